@@ -1,0 +1,14 @@
+# One interface target carries the compile policy of every target in the tree.
+add_library(orvanto_policy INTERFACE)
+target_compile_features(orvanto_policy INTERFACE cxx_std_20)
+target_compile_options(orvanto_policy INTERFACE
+  -Wall -Wextra -Wpedantic -Werror
+  -Wno-missing-field-initializers
+  $<$<CXX_COMPILER_ID:GNU>:-fcoroutines>)
+target_compile_definitions(orvanto_policy INTERFACE
+  QT_NO_KEYWORDS
+  QT_NO_CAST_FROM_BYTEARRAY
+  QT_STRICT_ITERATORS)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_compile_definitions(orvanto_policy INTERFACE _GLIBCXX_ASSERTIONS)
+endif()

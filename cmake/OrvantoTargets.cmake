@@ -1,0 +1,46 @@
+# Adds every immediate sub-folder of the current source folder that has its own
+# CMakeLists.txt, so that a new area only adds its folder.
+function(orvanto_add_child_dirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# A static library of the application; it joins the library the host links.
+function(orvanto_app_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC orvanto_policy)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app)
+  set_property(GLOBAL APPEND PROPERTY ORVANTO_APP_LIBRARIES ${name})
+endfunction()
+
+# A static library of the platform layer; public headers are included as
+# "platform/<area>/<header>.h".
+function(orvanto_platform_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC orvanto_policy)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# One GoogleTest executable per area. LABEL is one of: unit, page, peer, slow.
+# Usage: orvanto_add_test(NAME test_x LABEL unit SOURCES a.cpp LIBS lib [TIMEOUT s])
+function(orvanto_add_test)
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE orvanto_policy orvanto_test_support
+                        ${T_LIBS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANTO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+endfunction()
