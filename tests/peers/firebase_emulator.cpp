@@ -1,0 +1,283 @@
+#include "tests/peers/firebase_emulator.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTcpServer>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace orv::test {
+
+namespace {
+
+QString g_lastError;
+bool g_lastFailureWasInstall = false;
+
+QString tail(const QString &text, int lines = 25) {
+    QStringList all = text.split(QLatin1Char('\n'));
+    if (all.size() > lines)
+        all = all.mid(all.size() - lines);
+    return all.join(QLatin1Char('\n'));
+}
+
+bool dependenciesPresent(const QString &dir) {
+    QFile file(dir + QStringLiteral("/package.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonObject deps = QJsonDocument::fromJson(file.readAll())
+                                 .object()
+                                 .value(QStringLiteral("dependencies"))
+                                 .toObject();
+    for (auto it = deps.begin(); it != deps.end(); ++it) {
+        if (!QFileInfo::exists(dir + QStringLiteral("/node_modules/") + it.key() +
+                               QStringLiteral("/package.json")))
+            return false;
+    }
+    return true;
+}
+
+// Ports handed out by this process, so that two emulators started one after the
+// other never get the same one before the first has bound it.
+QSet<quint16> &usedPorts() {
+    static QSet<quint16> ports;
+    return ports;
+}
+
+quint16 freePort() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            continue;
+        const quint16 port = probe.serverPort();
+        if (!usedPorts().contains(port)) {
+            usedPorts().insert(port);
+            return port;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+QString peersDir() {
+    return QStringLiteral(ORVANTO_SOURCE_DIR "/tests/peers");
+}
+
+QString functionsFixtureDir() {
+    return QStringLiteral(ORVANTO_SOURCE_DIR "/tests/fixtures/functions");
+}
+
+bool ensureNpmPackages(const QString &dir, QString *error) {
+    if (dependenciesPresent(dir))
+        return true;
+
+    // Another test process may be installing into the same folder right now.
+    QLockFile lock(dir + QStringLiteral("/.npm-install.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(15 * 60 * 1000)) {
+        if (error)
+            *error = QStringLiteral("could not lock %1 for npm install").arg(dir);
+        return false;
+    }
+    if (dependenciesPresent(dir))
+        return true;
+
+    const QString npm = QStandardPaths::findExecutable(QStringLiteral("npm"));
+    if (npm.isEmpty()) {
+        if (error)
+            *error =
+                QStringLiteral("npm is not installed; the emulator tests need Node.js and npm");
+        return false;
+    }
+    const bool haveLock = QFileInfo::exists(dir + QStringLiteral("/package-lock.json"));
+    QStringList args{haveLock ? QStringLiteral("ci") : QStringLiteral("install"),
+                     QStringLiteral("--no-audit"),
+                     QStringLiteral("--no-fund"),
+                     QStringLiteral("--prefer-offline"),
+                     QStringLiteral("--fetch-retries=1"),
+                     QStringLiteral("--fetch-timeout=60000")};
+    qInfo().noquote() << "Installing the npm packages of" << dir << "(npm" << args.first() << ")";
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(npm, args);
+    if (!process.waitForStarted(30000) || !process.waitForFinished(15 * 60 * 1000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        if (error)
+            *error = QStringLiteral("npm %1 in %2 did not finish").arg(args.first(), dir);
+        return false;
+    }
+    const QString output = QString::fromLocal8Bit(process.readAll());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+        !dependenciesPresent(dir)) {
+        if (error)
+            *error = QStringLiteral(
+                         "npm %1 in %2 failed (no network and nothing in the npm cache?):\n%3")
+                         .arg(args.first(), dir, tail(output));
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<FirebaseEmulator> FirebaseEmulator::start(const QStringList &services,
+                                                          std::chrono::milliseconds timeout) {
+    g_lastError.clear();
+    g_lastFailureWasInstall = false;
+    auto fail = [](const QString &message, bool install = false) {
+        g_lastError = message;
+        g_lastFailureWasInstall = install;
+        return std::unique_ptr<FirebaseEmulator>();
+    };
+    if (services.isEmpty())
+        return fail(QStringLiteral("no emulator service requested"));
+
+    QString error;
+    if (!ensureNpmPackages(peersDir(), &error))
+        return fail(error, true);
+    if (services.contains(QStringLiteral("functions")) &&
+        !ensureNpmPackages(functionsFixtureDir(), &error))
+        return fail(error, true);
+
+    std::unique_ptr<FirebaseEmulator> emulator(new FirebaseEmulator);
+    if (!emulator->m_dir.isValid())
+        return fail(QStringLiteral("cannot create a temporary folder for the emulator"));
+    const QString dir = emulator->m_dir.path();
+
+    QJsonObject emulators;
+    emulators.insert(QStringLiteral("singleProjectMode"), true);
+    emulators.insert(QStringLiteral("ui"), QJsonObject{{QStringLiteral("enabled"), false}});
+    QStringList endpoints = services;
+    endpoints << QStringLiteral("hub") << QStringLiteral("logging");
+    for (const QString &name : endpoints) {
+        const quint16 port = freePort();
+        if (port == 0)
+            return fail(QStringLiteral("no free loopback port"));
+        emulator->m_ports.insert(name, port);
+        emulators.insert(name, QJsonObject{{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                                           {QStringLiteral("port"), port}});
+    }
+    QJsonObject config{{QStringLiteral("emulators"), emulators}};
+    if (services.contains(QStringLiteral("functions"))) {
+        config.insert(QStringLiteral("functions"),
+                      QJsonObject{{QStringLiteral("source"),
+                                   QDir(dir).relativeFilePath(functionsFixtureDir())}});
+    }
+    QFile configFile(dir + QStringLiteral("/firebase.json"));
+    if (!configFile.open(QIODevice::WriteOnly) ||
+        configFile.write(QJsonDocument(config).toJson()) < 0) {
+        return fail(QStringLiteral("cannot write %1").arg(configFile.fileName()));
+    }
+    configFile.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Keep the tool's own settings out of the user's home and its output plain.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir + QStringLiteral("/config"));
+    env.insert(QStringLiteral("NO_UPDATE_NOTIFIER"), QStringLiteral("1"));
+    env.insert(QStringLiteral("NO_COLOR"), QStringLiteral("1"));
+    env.insert(QStringLiteral("CI"), QStringLiteral("1"));
+
+    QProcess &process = emulator->m_process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // Own process group, so that stop() reaches the workers the emulator spawns;
+    // and killed with us if this test process dies first.
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+    const QString firebase = peersDir() + QStringLiteral("/node_modules/.bin/firebase");
+    process.start(firebase, {QStringLiteral("emulators:start"), QStringLiteral("--only"),
+                             services.join(QLatin1Char(',')), QStringLiteral("--project"),
+                             QString::fromLatin1(kProjectId)});
+    if (!process.waitForStarted(30000))
+        return fail(QStringLiteral("cannot run %1: %2").arg(firebase, process.errorString()));
+    emulator->m_pid = process.processId();
+
+    const QDeadlineTimer deadline(timeout);
+    while (true) {
+        process.waitForReadyRead(100);
+        emulator->readOutput();
+        if (emulator->m_output.contains(QStringLiteral("All emulators ready")))
+            break;
+        if (process.state() == QProcess::NotRunning) {
+            emulator->readOutput();
+            return fail(QStringLiteral("the emulator stopped before it was ready:\n%1")
+                            .arg(tail(emulator->m_output)));
+        }
+        if (deadline.hasExpired()) {
+            const QString output = emulator->m_output;
+            emulator->stop();
+            return fail(QStringLiteral("the emulator was not ready within %1 ms:\n%2")
+                            .arg(timeout.count())
+                            .arg(tail(output)));
+        }
+    }
+    return emulator;
+}
+
+QString FirebaseEmulator::lastError() {
+    return g_lastError;
+}
+
+bool FirebaseEmulator::lastFailureWasInstall() {
+    return g_lastFailureWasInstall;
+}
+
+FirebaseEmulator::~FirebaseEmulator() {
+    stop();
+}
+
+QString FirebaseEmulator::hostPort(const QString &service) const {
+    const quint16 p = port(service);
+    return p == 0 ? QString() : QStringLiteral("127.0.0.1:%1").arg(p);
+}
+
+quint16 FirebaseEmulator::port(const QString &service) const {
+    return m_ports.value(service, 0);
+}
+
+bool FirebaseEmulator::isRunning() const {
+    return m_process.state() != QProcess::NotRunning;
+}
+
+QString FirebaseEmulator::output() const {
+    const_cast<FirebaseEmulator *>(this)->readOutput();
+    return m_output;
+}
+
+void FirebaseEmulator::readOutput() {
+    if (m_process.state() != QProcess::NotRunning || m_process.bytesAvailable() > 0)
+        m_output += QString::fromUtf8(m_process.readAll());
+}
+
+void FirebaseEmulator::stop() {
+    if (m_pid <= 0)
+        return;
+    const pid_t group = static_cast<pid_t>(m_pid);
+    if (m_process.state() != QProcess::NotRunning) {
+        ::kill(-group, SIGTERM);
+        if (!m_process.waitForFinished(5000)) {
+            ::kill(-group, SIGKILL);
+            m_process.waitForFinished(5000);
+        }
+    }
+    // Workers that outlived the emulator itself.
+    ::kill(-group, SIGKILL);
+    readOutput();
+    m_pid = 0;
+}
+
+} // namespace orv::test

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QHash>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+namespace orv::test {
+
+// Folder with the package.json that pins the emulator tools.
+QString peersDir();
+// Folder of the callable functions the functions emulator serves.
+QString functionsFixtureDir();
+
+// Runs `npm ci` (or `npm install` without a lock file) in `dir` unless every
+// dependency of its package.json is already in node_modules. Concurrent test
+// processes wait for each other. On failure gives false and a readable reason.
+bool ensureNpmPackages(const QString &dir, QString *error);
+
+// The official cloud emulators on loopback, one process group per instance, with
+// the project "demo-orvanto" (demo projects never reach the network).
+//
+//   auto emulator = FirebaseEmulator::start({"auth"});
+//   if (!emulator) GTEST_SKIP() << FirebaseEmulator::lastError();  // or FAIL()
+//   QString hostPort = emulator->hostPort("auth");                  // "127.0.0.1:PORT"
+//
+// Stopping (or destroying the object) kills the whole process group.
+class FirebaseEmulator {
+public:
+    static constexpr const char *kProjectId = "demo-orvanto";
+
+    // Starts the emulators for `services` ("auth", "functions") on free loopback
+    // ports and waits until they are ready. The "functions" service serves the
+    // fixture functions. Installs the npm packages first when missing.
+    // nullptr on failure, with the reason in lastError().
+    static std::unique_ptr<FirebaseEmulator>
+    start(const QStringList &services,
+          std::chrono::milliseconds timeout = std::chrono::seconds(120));
+
+    // Why the last start() failed.
+    static QString lastError();
+    // True when the last start() failed because the npm packages could not be
+    // installed (typically: no network and no npm cache), not because of the
+    // emulator itself.
+    static bool lastFailureWasInstall();
+
+    ~FirebaseEmulator();
+    FirebaseEmulator(const FirebaseEmulator &) = delete;
+    FirebaseEmulator &operator=(const FirebaseEmulator &) = delete;
+
+    // "127.0.0.1:PORT" of a started service, empty for one not started.
+    QString hostPort(const QString &service) const;
+    quint16 port(const QString &service) const;
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    QString projectId() const { return QString::fromLatin1(kProjectId); }
+    bool isRunning() const;
+    // Everything the emulator printed so far.
+    QString output() const;
+    // Stops the emulators; idempotent.
+    void stop();
+
+private:
+    FirebaseEmulator() = default;
+    void readOutput();
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    qint64 m_pid = 0;
+    QHash<QString, quint16> m_ports;
+    QString m_output;
+};
+
+} // namespace orv::test
