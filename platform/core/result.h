@@ -20,11 +20,12 @@ struct Error {
 // The outcome of an operation that can fail: a value or an Error.
 template <typename T> class Result {
 public:
-    Result(T value) : m_state(std::move(value)) {}
-    Result(Error error) : m_state(std::move(error)) {}
+    Result(T value)
+        : m_state(std::move(value)) {}
+    Result(Error error)
+        : m_state(std::move(error)) {}
 
-    static Result failure(QString code, QString message = {})
-    {
+    static Result failure(QString code, QString message = {}) {
         return Result(Error{std::move(code), std::move(message)});
     }
 
@@ -48,10 +49,10 @@ private:
 class Status {
 public:
     Status() = default;
-    Status(Error error) : m_error(std::move(error)) {}
+    Status(Error error)
+        : m_error(std::move(error)) {}
 
-    static Status failure(QString code, QString message = {})
-    {
+    static Status failure(QString code, QString message = {}) {
         return Status(Error{std::move(code), std::move(message)});
     }
 
