@@ -21,14 +21,14 @@ QDateTime lastSundayUtc(int year, int month) {
     return QDateTime(d, QTime(1, 0), Qt::UTC);
 }
 
-QDate romeDateByRule(const QDateTime &instant) {
+} // namespace
+
+QDate detail::romeDateByEuRule(const QDateTime &instant) {
     const QDateTime utc = instant.toUTC();
     const int year = utc.date().year();
     const bool summer = utc >= lastSundayUtc(year, 3) && utc < lastSundayUtc(year, 10);
     return utc.addSecs(summer ? 7200 : 3600).date();
 }
-
-} // namespace
 
 QTimeZone romeTimeZone() {
     static const QTimeZone zone(QByteArrayLiteral("Europe/Rome"));
@@ -38,7 +38,7 @@ QTimeZone romeTimeZone() {
 QDate romeDate(const QDateTime &instant) {
     const QTimeZone zone = romeTimeZone();
     if (!zone.isValid())
-        return romeDateByRule(instant);
+        return detail::romeDateByEuRule(instant);
     return instant.toTimeZone(zone).date();
 }
 

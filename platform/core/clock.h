@@ -37,6 +37,11 @@ QTimeZone romeTimeZone();
 // The date in Europe/Rome of a UTC instant.
 QDate romeDate(const QDateTime &instant);
 
+namespace detail {
+// The same by the EU daylight-saving rule, used where the system has no zone data.
+QDate romeDateByEuRule(const QDateTime &instant);
+} // namespace detail
+
 // The process-wide clock (a SystemClock unless a test installed another one).
 Clock &clock();
 // Installs c as the process-wide clock; nullptr restores the system clock.
