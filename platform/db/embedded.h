@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/core/result.h"
+#include "platform/db/database.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace orv::db {
+
+struct EmbeddedOptions {
+    // Composite indexes, in the JSON shape the cloud database deploys
+    // (firestore.indexes.json). Empty: none.
+    QString indexFile;
+    // A query that would need a composite index missing from indexFile fails
+    // with "failed-precondition", as on the cloud database.
+    bool strictIndexes = false;
+    // How often live listeners look for writes made by another process.
+    std::chrono::milliseconds changePollInterval{100};
+};
+
+// Faults for tests; change them at any time on a live database.
+struct FaultInjection {
+    // Makes the Nth write (1-based) of every committed batch fail with
+    // writeErrorCode; the batch then writes nothing. 0: off.
+    int failBatchWrite = 0;
+    QString writeErrorCode = QStringLiteral("unavailable");
+    // Makes every new listener fail with this code (empty: off).
+    QString listenErrorCode;
+};
+
+// The embedded backend: one SQLite file.
+class EmbeddedDatabase : public Database {
+public:
+    ~EmbeddedDatabase() override;
+
+    FaultInjection &faults();
+    QString filePath() const;
+
+    struct Impl;
+
+protected:
+    EmbeddedDatabase();
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Opens (or creates) the database file. Fails with "invalid-argument" for a bad
+// index file and "unavailable" when the file cannot be opened.
+core::Result<std::shared_ptr<EmbeddedDatabase>>
+openEmbeddedDatabase(const QString &filePath, const EmbeddedOptions &options = {});
+
+} // namespace orv::db
