@@ -1,0 +1,377 @@
+#include "platform/auth/cloud_auth_service.h"
+
+#include "platform/core/clock.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace orv::auth {
+
+namespace {
+
+qint64 nowMs() {
+    return core::clock().now().toMSecsSinceEpoch();
+}
+
+// Our messages for the codes a user can meet; the service's text otherwise.
+QString messageFor(const QString &code) {
+    static const QHash<QString, QString> texts = {
+        {errors::invalidCredential(), QStringLiteral("email o password non corretti")},
+        {errors::emailAlreadyInUse(),
+         QStringLiteral("questa email è già usata da un altro account")},
+        {errors::invalidEmail(), QStringLiteral("l'indirizzo email non è valido")},
+        {errors::weakPassword(), QStringLiteral("la password deve avere almeno 6 caratteri")},
+        {errors::userDisabled(), QStringLiteral("questo account è stato disabilitato")},
+        {errors::tooManyRequests(),
+         QStringLiteral("troppi tentativi non riusciti, riprova più tardi")},
+        {errors::requiresRecentLogin(),
+         QStringLiteral("è passato troppo tempo dall'ultimo accesso, accedi di nuovo")},
+        {errors::operationNotAllowed(), QStringLiteral("operazione non consentita")},
+        {errors::networkRequestFailed(), QStringLiteral("connessione al servizio non riuscita")},
+    };
+    return texts.value(code);
+}
+
+bool isSessionError(const QString &code) {
+    return code == errors::userTokenExpired() || code == errors::userNotFound() ||
+           code == errors::userDisabled();
+}
+
+core::Error noCurrentUser() {
+    return core::Error{errors::noCurrentUser(), QStringLiteral("nessun utente connesso")};
+}
+
+AuthUser userFromLookup(const QJsonObject &u) {
+    AuthUser user;
+    user.uid = u.value(QStringLiteral("localId")).toString();
+    user.email = u.value(QStringLiteral("email")).toString();
+    user.displayName = u.value(QStringLiteral("displayName")).toString();
+    user.photoUrl = u.value(QStringLiteral("photoUrl")).toString();
+    user.phoneNumber = u.value(QStringLiteral("phoneNumber")).toString();
+    user.emailVerified = u.value(QStringLiteral("emailVerified")).toBool();
+    bool ok = false;
+    const qint64 lastLogin = u.value(QStringLiteral("lastLoginAt")).toString().toLongLong(&ok);
+    if (ok)
+        user.lastSignInTime = QDateTime::fromMSecsSinceEpoch(lastLogin, Qt::UTC);
+    for (const QJsonValue &p : u.value(QStringLiteral("providerUserInfo")).toArray()) {
+        const QJsonObject info = p.toObject();
+        user.providers.append(ProviderInfo{info.value(QStringLiteral("providerId")).toString(),
+                                           info.value(QStringLiteral("rawId")).toString(),
+                                           info.value(QStringLiteral("email")).toString()});
+    }
+    return user;
+}
+
+} // namespace
+
+CloudAuthService::CloudAuthService(CloudAuthOptions options, std::shared_ptr<Keyring> keyring)
+    : m_options(std::move(options))
+    , m_keyring(std::move(keyring)) {}
+
+CloudAuthService::~CloudAuthService() = default;
+
+core::Error CloudAuthService::errorFromService(const QString &serviceMessage) {
+    static const QHash<QString, QString> codes = {
+        {QStringLiteral("INVALID_LOGIN_CREDENTIALS"), errors::invalidCredential()},
+        {QStringLiteral("INVALID_PASSWORD"), errors::invalidCredential()},
+        {QStringLiteral("EMAIL_NOT_FOUND"), errors::invalidCredential()},
+        {QStringLiteral("EMAIL_EXISTS"), errors::emailAlreadyInUse()},
+        {QStringLiteral("INVALID_EMAIL"), errors::invalidEmail()},
+        {QStringLiteral("MISSING_EMAIL"), errors::invalidEmail()},
+        {QStringLiteral("WEAK_PASSWORD"), errors::weakPassword()},
+        {QStringLiteral("MISSING_PASSWORD"), errors::weakPassword()},
+        {QStringLiteral("USER_DISABLED"), errors::userDisabled()},
+        {QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"), errors::tooManyRequests()},
+        {QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"), errors::requiresRecentLogin()},
+        {QStringLiteral("OPERATION_NOT_ALLOWED"), errors::operationNotAllowed()},
+        {QStringLiteral("PASSWORD_LOGIN_DISABLED"), errors::operationNotAllowed()},
+        {QStringLiteral("USER_NOT_FOUND"), errors::userNotFound()},
+        {QStringLiteral("TOKEN_EXPIRED"), errors::userTokenExpired()},
+        {QStringLiteral("INVALID_ID_TOKEN"), errors::userTokenExpired()},
+        {QStringLiteral("INVALID_REFRESH_TOKEN"), errors::userTokenExpired()},
+        {QStringLiteral("INVALID_OOB_CODE"), errors::invalidActionCode()},
+        {QStringLiteral("EXPIRED_OOB_CODE"), errors::invalidActionCode()},
+    };
+    const QString name = serviceMessage.section(QLatin1Char(':'), 0, 0).trimmed();
+    const QString code = codes.value(name);
+    if (code.isEmpty())
+        return core::Error{errors::internalError(), serviceMessage};
+    return core::Error{code, messageFor(code).isEmpty() ? serviceMessage : messageFor(code)};
+}
+
+QUrl CloudAuthService::accountsUrl(const QString &method) const {
+    const QString base = m_options.emulatorHostPort.isEmpty()
+                             ? QStringLiteral("https://identitytoolkit.googleapis.com")
+                             : QStringLiteral("http://%1/identitytoolkit.googleapis.com")
+                                   .arg(m_options.emulatorHostPort);
+    QUrl url(base + QStringLiteral("/v1/accounts:") + method);
+    url.setQuery(QUrlQuery{{QStringLiteral("key"), m_options.apiKey}});
+    return url;
+}
+
+QUrl CloudAuthService::tokenUrl() const {
+    const QString base = m_options.emulatorHostPort.isEmpty()
+                             ? QStringLiteral("https://securetoken.googleapis.com")
+                             : QStringLiteral("http://%1/securetoken.googleapis.com")
+                                   .arg(m_options.emulatorHostPort);
+    QUrl url(base + QStringLiteral("/v1/token"));
+    url.setQuery(QUrlQuery{{QStringLiteral("key"), m_options.apiKey}});
+    return url;
+}
+
+QString CloudAuthService::keyringKey() const {
+    return QStringLiteral("cloud-session:%1:%2").arg(m_options.emulatorHostPort, m_options.apiKey);
+}
+
+QCoro::Task<core::Result<QJsonObject>> CloudAuthService::send(QUrl url, QByteArray body,
+                                                              QByteArray contentType) {
+    using R = core::Result<QJsonObject>;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setTransferTimeout(30000);
+    std::unique_ptr<QNetworkReply> reply(m_network.post(request, body));
+    co_await reply.get();
+    const QByteArray data = reply->readAll();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        co_return R::failure(errors::networkRequestFailed(),
+                             messageFor(errors::networkRequestFailed()));
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        co_return R::failure(
+            errors::internalError(),
+            QStringLiteral("risposta non valida del servizio (HTTP %1)").arg(status.toInt()));
+    const QJsonObject object = doc.object();
+    if (status.toInt() != 200) {
+        const QString message = object.value(QStringLiteral("error"))
+                                    .toObject()
+                                    .value(QStringLiteral("message"))
+                                    .toString();
+        co_return R(errorFromService(
+            message.isEmpty() ? QStringLiteral("HTTP %1").arg(status.toInt()) : message));
+    }
+    co_return R(object);
+}
+
+QCoro::Task<core::Result<QJsonObject>> CloudAuthService::accounts(QString method,
+                                                                  QJsonObject body) {
+    return send(accountsUrl(method), QJsonDocument(body).toJson(QJsonDocument::Compact),
+                QByteArrayLiteral("application/json"));
+}
+
+QCoro::Task<core::Result<AuthUser>> CloudAuthService::lookup() {
+    using R = core::Result<AuthUser>;
+    const QJsonObject body{{QStringLiteral("idToken"), m_idToken}};
+    auto reply = co_await accounts(QStringLiteral("lookup"), body);
+    if (!reply)
+        co_return R(reply.error());
+    const QJsonArray users = reply->value(QStringLiteral("users")).toArray();
+    if (users.isEmpty())
+        co_return R::failure(errors::userNotFound(), QStringLiteral("l'account non esiste più"));
+    co_return R(userFromLookup(users.first().toObject()));
+}
+
+QCoro::Task<core::Result<AuthUser>>
+CloudAuthService::adoptTokens(QString idToken, QString refreshToken, qint64 expiresInSeconds) {
+    using R = core::Result<AuthUser>;
+    const QString previousIdToken = m_idToken;
+    m_idToken = idToken;
+    auto user = co_await lookup();
+    if (!user) {
+        m_idToken = previousIdToken;
+        co_return R(user.error());
+    }
+    m_expiresAt = nowMs() + expiresInSeconds * 1000;
+    if (!refreshToken.isEmpty() && refreshToken != m_refreshToken) {
+        m_refreshToken = refreshToken;
+        if (m_keyring && !co_await m_keyring->write(keyringKey(), m_refreshToken))
+            qWarning("auth: no keyring answers, the session is not kept");
+    }
+    publish(*user, true);
+    co_return user;
+}
+
+QCoro::Task<core::Result<AuthUser>> CloudAuthService::signInReply(core::Result<QJsonObject> reply) {
+    using R = core::Result<AuthUser>;
+    if (!reply)
+        co_return R(reply.error());
+    co_return co_await adoptTokens(
+        reply->value(QStringLiteral("idToken")).toString(),
+        reply->value(QStringLiteral("refreshToken")).toString(),
+        reply->value(QStringLiteral("expiresIn")).toString().toLongLong());
+}
+
+QCoro::Task<core::Result<AuthUser>> CloudAuthService::signInWithEmailAndPassword(QString email,
+                                                                                 QString password) {
+    const QJsonObject body{{QStringLiteral("email"), email},
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("returnSecureToken"), true}};
+    auto reply = co_await accounts(QStringLiteral("signInWithPassword"), body);
+    co_return co_await signInReply(std::move(reply));
+}
+
+QCoro::Task<core::Result<AuthUser>>
+CloudAuthService::createUserWithEmailAndPassword(QString email, QString password) {
+    const QJsonObject body{{QStringLiteral("email"), email},
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("returnSecureToken"), true}};
+    auto reply = co_await accounts(QStringLiteral("signUp"), body);
+    co_return co_await signInReply(std::move(reply));
+}
+
+void CloudAuthService::clearSession() {
+    m_idToken.clear();
+    m_refreshToken.clear();
+    m_expiresAt = 0;
+}
+
+QCoro::Task<void> CloudAuthService::signOut() {
+    const bool kept = !m_refreshToken.isEmpty();
+    clearSession();
+    publish(std::nullopt, true);
+    if (kept && m_keyring)
+        co_await m_keyring->remove(keyringKey());
+}
+
+QCoro::Task<void> CloudAuthService::dropIfSessionGone(const core::Error &error) {
+    if (isSessionError(error.code) && currentUser())
+        co_await signOut();
+}
+
+QCoro::Task<core::Status> CloudAuthService::refresh() {
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
+    form.addQueryItem(QStringLiteral("refresh_token"), m_refreshToken);
+    auto reply = co_await send(tokenUrl(), form.toString(QUrl::FullyEncoded).toUtf8(),
+                               QByteArrayLiteral("application/x-www-form-urlencoded"));
+    if (!reply)
+        co_return reply.error();
+    auto user =
+        co_await adoptTokens(reply->value(QStringLiteral("id_token")).toString(),
+                             reply->value(QStringLiteral("refresh_token")).toString(),
+                             reply->value(QStringLiteral("expires_in")).toString().toLongLong());
+    if (!user)
+        co_return user.error();
+    co_return core::Status();
+}
+
+QCoro::Task<void> CloudAuthService::restoreSession() {
+    if (!m_keyring || currentUser())
+        co_return;
+    const auto token = co_await m_keyring->read(keyringKey());
+    if (!token || currentUser())
+        co_return;
+    m_refreshToken = *token;
+    const core::Status status = co_await refresh();
+    if (!status) {
+        m_refreshToken.clear();
+        if (isSessionError(status.errorCode()))
+            co_await m_keyring->remove(keyringKey());
+        else
+            qWarning("auth: session not restored: %s", qPrintable(status.error().message));
+    }
+}
+
+QCoro::Task<core::Result<QString>> CloudAuthService::idToken(bool forceRefresh) {
+    using R = core::Result<QString>;
+    if (!currentUser())
+        co_return R(noCurrentUser());
+    if (!forceRefresh && nowMs() < m_expiresAt)
+        co_return R(m_idToken);
+    const core::Status status = co_await refresh();
+    if (!status) {
+        co_await dropIfSessionGone(status.error());
+        co_return R(status.error());
+    }
+    co_return R(m_idToken);
+}
+
+QCoro::Task<core::Status> CloudAuthService::sendPasswordResetEmail(QString email) {
+    const QJsonObject body{{QStringLiteral("requestType"), QStringLiteral("PASSWORD_RESET")},
+                           {QStringLiteral("email"), email}};
+    auto reply = co_await accounts(QStringLiteral("sendOobCode"), body);
+    if (!reply)
+        co_return reply.error();
+    co_return core::Status();
+}
+
+QCoro::Task<core::Status> CloudAuthService::sendEmailVerification() {
+    auto token = co_await idToken();
+    if (!token)
+        co_return token.error();
+    const QJsonObject body{{QStringLiteral("requestType"), QStringLiteral("VERIFY_EMAIL")},
+                           {QStringLiteral("idToken"), *token}};
+    auto reply = co_await accounts(QStringLiteral("sendOobCode"), body);
+    if (!reply)
+        co_return reply.error();
+    co_return core::Status();
+}
+
+QCoro::Task<core::Status> CloudAuthService::verifyBeforeUpdateEmail(QString newEmail) {
+    auto token = co_await idToken();
+    if (!token)
+        co_return token.error();
+    const QJsonObject body{
+        {QStringLiteral("requestType"), QStringLiteral("VERIFY_AND_CHANGE_EMAIL")},
+        {QStringLiteral("idToken"), *token},
+        {QStringLiteral("newEmail"), newEmail}};
+    auto reply = co_await accounts(QStringLiteral("sendOobCode"), body);
+    if (!reply)
+        co_return reply.error();
+    co_return core::Status();
+}
+
+QCoro::Task<core::Status> CloudAuthService::updateEmail(QString newEmail) {
+    auto token = co_await idToken();
+    if (!token)
+        co_return token.error();
+    const QJsonObject body{{QStringLiteral("idToken"), *token},
+                           {QStringLiteral("email"), newEmail},
+                           {QStringLiteral("returnSecureToken"), true}};
+    auto reply = co_await accounts(QStringLiteral("update"), body);
+    if (!reply) {
+        co_await dropIfSessionGone(reply.error());
+        co_return reply.error();
+    }
+    auto user = co_await signInReply(std::move(reply));
+    if (!user)
+        co_return user.error();
+    co_return core::Status();
+}
+
+QCoro::Task<core::Status> CloudAuthService::updatePassword(QString newPassword) {
+    auto token = co_await idToken();
+    if (!token)
+        co_return token.error();
+    const QJsonObject body{{QStringLiteral("idToken"), *token},
+                           {QStringLiteral("password"), newPassword},
+                           {QStringLiteral("returnSecureToken"), true}};
+    auto reply = co_await accounts(QStringLiteral("update"), body);
+    if (!reply) {
+        co_await dropIfSessionGone(reply.error());
+        co_return reply.error();
+    }
+    auto user = co_await signInReply(std::move(reply));
+    if (!user)
+        co_return user.error();
+    co_return core::Status();
+}
+
+QCoro::Task<core::Status> CloudAuthService::reload() {
+    auto token = co_await idToken();
+    if (!token)
+        co_return token.error();
+    auto user = co_await lookup();
+    if (!user) {
+        co_await dropIfSessionGone(user.error());
+        co_return user.error();
+    }
+    publish(*user, false);
+    co_return core::Status();
+}
+
+} // namespace orv::auth

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/auth/auth_service.h"
+#include "platform/auth/keyring.h"
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace orv::auth {
+
+struct CloudAuthOptions {
+    QString apiKey;
+    // "host:port" of the auth emulator; empty for the real service.
+    QString emulatorHostPort;
+};
+
+// The cloud sign-in service over its public REST API. The refresh token is kept
+// only in the keyring (or not at all).
+class CloudAuthService : public AuthService {
+public:
+    CloudAuthService(CloudAuthOptions options, std::shared_ptr<Keyring> keyring);
+    ~CloudAuthService() override;
+
+    QCoro::Task<void> restoreSession() override;
+    QCoro::Task<core::Result<AuthUser>> signInWithEmailAndPassword(QString email,
+                                                                   QString password) override;
+    QCoro::Task<core::Result<AuthUser>> createUserWithEmailAndPassword(QString email,
+                                                                       QString password) override;
+    QCoro::Task<void> signOut() override;
+    QCoro::Task<core::Status> sendPasswordResetEmail(QString email) override;
+    QCoro::Task<core::Status> updateEmail(QString newEmail) override;
+    QCoro::Task<core::Status> verifyBeforeUpdateEmail(QString newEmail) override;
+    QCoro::Task<core::Status> updatePassword(QString newPassword) override;
+    QCoro::Task<core::Status> sendEmailVerification() override;
+    QCoro::Task<core::Status> reload() override;
+    QCoro::Task<core::Result<QString>> idToken(bool forceRefresh = false) override;
+
+    // The code name and message for an error text of the REST API
+    // ("WEAK_PASSWORD : Password should be at least 6 characters").
+    static core::Error errorFromService(const QString &serviceMessage);
+
+private:
+    QUrl accountsUrl(const QString &method) const;
+    QUrl tokenUrl() const;
+    QString keyringKey() const;
+    QCoro::Task<core::Result<QJsonObject>> send(QUrl url, QByteArray body, QByteArray contentType);
+    QCoro::Task<core::Result<QJsonObject>> accounts(QString method, QJsonObject body);
+    // Takes the tokens of a reply, reads the account and publishes it.
+    QCoro::Task<core::Result<AuthUser>> adoptTokens(QString idToken, QString refreshToken,
+                                                    qint64 expiresInSeconds);
+    QCoro::Task<core::Result<AuthUser>> lookup();
+    QCoro::Task<core::Result<AuthUser>> signInReply(core::Result<QJsonObject> reply);
+    QCoro::Task<core::Status> refresh();
+    // Sign-out after the service refused the session itself.
+    QCoro::Task<void> dropIfSessionGone(const core::Error &error);
+    void clearSession();
+
+    CloudAuthOptions m_options;
+    std::shared_ptr<Keyring> m_keyring;
+    QNetworkAccessManager m_network;
+    QString m_idToken;
+    QString m_refreshToken;
+    qint64 m_expiresAt = 0;
+};
+
+} // namespace orv::auth

@@ -1,0 +1,497 @@
+#include "platform/auth/embedded_auth_service.h"
+#include "platform/core/clock.h"
+#include "tests/platform/auth/fake_keyring.h"
+#include "tests/platform/auth/run_task.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+using orv::auth::ActionKind;
+using orv::auth::AuthUser;
+using orv::auth::EmbeddedAuthOptions;
+using orv::auth::EmbeddedAuthService;
+using orv::auth::MaybeUser;
+using orv::test::run;
+
+namespace {
+
+const QString kPassword = QStringLiteral("segreta-1");
+
+// Every value a stream delivered, in order.
+struct Recorder {
+    explicit Recorder(const orv::core::Stream<MaybeUser> &stream)
+        : sub(stream.subscribe([this](const MaybeUser &u) { values.push_back(u); })) {}
+    std::vector<MaybeUser> values;
+    orv::core::Subscription sub;
+};
+
+class EmbeddedAuthTest : public ::testing::Test {
+protected:
+    std::unique_ptr<EmbeddedAuthService> open(std::shared_ptr<orv::auth::Keyring> keyring = nullptr,
+                                              bool allowDirect = false) {
+        EmbeddedAuthOptions options;
+        options.databasePath = dbPath();
+        options.allowDirectEmailChange = allowDirect;
+        options.hashCost = orv::auth::PasswordHashCost::minimum();
+        auto service = EmbeddedAuthService::open(options, keyring ? keyring : this->keyring);
+        EXPECT_TRUE(service.ok());
+        return std::move(service).value();
+    }
+    QString dbPath() const { return dir.filePath(QStringLiteral("data.sqlite")); }
+
+    AuthUser create(EmbeddedAuthService &auth,
+                    const QString &email = QStringLiteral("anna@example.com")) {
+        auto user = run(auth.createUserWithEmailAndPassword(email, kPassword));
+        EXPECT_TRUE(user.ok()) << user.errorCode().toStdString();
+        return user.value();
+    }
+    QString signInCode(EmbeddedAuthService &auth, const QString &email, const QString &password) {
+        return run(auth.signInWithEmailAndPassword(email, password)).errorCode();
+    }
+    QList<orv::auth::OutboxEntry> outbox(EmbeddedAuthService &auth) {
+        auto list = auth.outbox();
+        EXPECT_TRUE(list.ok());
+        return list.value();
+    }
+
+    QTemporaryDir dir;
+    orv::core::ScopedClock clock;
+    std::shared_ptr<orv::test::FakeKeyring> keyring = std::make_shared<orv::test::FakeKeyring>();
+};
+
+TEST_F(EmbeddedAuthTest, CreateSignOutSignInAndToken) {
+    auto auth = open();
+    const AuthUser created = create(*auth, QStringLiteral("Anna@Example.com"));
+    EXPECT_EQ(created.email, QStringLiteral("anna@example.com"));
+    EXPECT_EQ(created.uid.size(), 28);
+    EXPECT_FALSE(created.emailVerified);
+    EXPECT_EQ(created.lastSignInTime, clock.now());
+    ASSERT_EQ(created.providers.size(), 1);
+    EXPECT_EQ(created.providers[0].providerId, QStringLiteral("password"));
+    EXPECT_EQ(auth->currentUser(), created);
+
+    run(auth->signOut());
+    EXPECT_FALSE(auth->currentUser());
+    EXPECT_EQ(run(auth->idToken()).errorCode(), QStringLiteral("no-current-user"));
+
+    clock.advance(10min);
+    auto user =
+        run(auth->signInWithEmailAndPassword(QStringLiteral("ANNA@example.com"), kPassword));
+    ASSERT_TRUE(user.ok());
+    EXPECT_EQ(user->uid, created.uid);
+    EXPECT_EQ(user->lastSignInTime, clock.now());
+
+    auto token = run(auth->idToken());
+    ASSERT_TRUE(token.ok());
+    const auto parts = token->split(QLatin1Char('.'));
+    ASSERT_EQ(parts.size(), 3);
+    const auto claims =
+        QJsonDocument::fromJson(
+            QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding))
+            .object();
+    EXPECT_EQ(claims.value(QStringLiteral("sub")).toString(), created.uid);
+    EXPECT_EQ(claims.value(QStringLiteral("email")).toString(), QStringLiteral("anna@example.com"));
+    EXPECT_EQ(claims.value(QStringLiteral("exp")).toInteger() -
+                  claims.value(QStringLiteral("iat")).toInteger(),
+              3600);
+}
+
+TEST_F(EmbeddedAuthTest, PasswordIsStoredOnlyAsArgon2idHash) {
+    auto auth = open();
+    create(*auth);
+    auto store = orv::auth::AccountStore::open(dbPath());
+    ASSERT_TRUE(store.ok());
+    auto accounts = store.value()->accounts();
+    ASSERT_TRUE(accounts.ok());
+    ASSERT_EQ(accounts->size(), 1);
+    EXPECT_TRUE(accounts->at(0).passwordHash.startsWith(QStringLiteral("$argon2id$")));
+    store.value().reset();
+    auth.reset();
+    for (const QString &file : {dbPath(), dbPath() + QStringLiteral("-wal")}) {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) {
+            EXPECT_FALSE(f.readAll().contains(kPassword.toUtf8())) << file.toStdString();
+        }
+    }
+}
+
+TEST_F(EmbeddedAuthTest, ErrorCodes) {
+    auto auth = open();
+    create(*auth);
+    {
+        // A disabled account, written by another connection to the same file.
+        auto store = orv::auth::AccountStore::open(dbPath());
+        orv::auth::AccountRecord off;
+        off.uid = QStringLiteral("disabled-uid");
+        off.email = QStringLiteral("spento@example.com");
+        off.passwordHash =
+            orv::auth::hashPassword(kPassword, orv::auth::PasswordHashCost::minimum()).value();
+        off.disabled = true;
+        ASSERT_TRUE(store.value()->insert(off).ok());
+    }
+    run(auth->signOut());
+
+    struct Row {
+        const char *name;
+        std::function<QString()> run;
+        const char *code;
+    };
+    EmbeddedAuthService &a = *auth;
+    const std::vector<Row> rows = {
+        {"sign-in malformed e-mail", [&] { return signInCode(a, "anna.example.com", kPassword); },
+         "invalid-email"},
+        {"sign-in e-mail with blanks",
+         [&] { return signInCode(a, " anna@example.com", kPassword); }, "invalid-email"},
+        {"sign-in unknown e-mail", [&] { return signInCode(a, "nessuno@example.com", kPassword); },
+         "invalid-credential"},
+        {"sign-in wrong password", [&] { return signInCode(a, "anna@example.com", "sbagliata"); },
+         "invalid-credential"},
+        {"sign-in password with blank",
+         [&] { return signInCode(a, "anna@example.com", kPassword + " "); }, "invalid-credential"},
+        {"sign-in disabled", [&] { return signInCode(a, "spento@example.com", kPassword); },
+         "user-disabled"},
+        {"create taken e-mail",
+         [&] {
+             return run(a.createUserWithEmailAndPassword("ANNA@example.com", kPassword))
+                 .errorCode();
+         },
+         "email-already-in-use"},
+        {"create weak password",
+         [&] {
+             return run(a.createUserWithEmailAndPassword("bea@example.com", "12345")).errorCode();
+         },
+         "weak-password"},
+        {"create malformed e-mail",
+         [&] { return run(a.createUserWithEmailAndPassword("bea@", kPassword)).errorCode(); },
+         "invalid-email"},
+        {"reset unknown e-mail",
+         [&] { return run(a.sendPasswordResetEmail("nessuno@example.com")).errorCode(); },
+         "invalid-credential"},
+        {"reset malformed e-mail", [&] { return run(a.sendPasswordResetEmail("x")).errorCode(); },
+         "invalid-email"},
+        {"verification signed out", [&] { return run(a.sendEmailVerification()).errorCode(); },
+         "no-current-user"},
+        {"e-mail change signed out",
+         [&] { return run(a.verifyBeforeUpdateEmail("b@example.com")).errorCode(); },
+         "no-current-user"},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(row.run(), QString::fromLatin1(row.code)) << row.name;
+        EXPECT_FALSE(auth->currentUser()) << row.name;
+    }
+    EXPECT_TRUE(outbox(*auth).isEmpty());
+}
+
+TEST_F(EmbeddedAuthTest, TooManyWrongPasswordsLockTheAccountForOneMinute) {
+    auto auth = open();
+    create(*auth);
+    run(auth->signOut());
+    const QString email = QStringLiteral("anna@example.com");
+
+    // Four wrong ones, then the window passes: the fifth starts a new count.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(signInCode(*auth, email, "sbagliata"), "invalid-credential");
+        clock.advance(1min);
+    }
+    clock.advance(12min);
+    EXPECT_EQ(signInCode(*auth, email, "sbagliata"), "invalid-credential");
+    EXPECT_EQ(signInCode(*auth, email, kPassword), "") << "only 4 failures inside 15 minutes";
+    run(auth->signOut());
+
+    // Five inside 15 minutes lock the account, even for the right password.
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            clock.advance(2min);
+        EXPECT_EQ(signInCode(*auth, email, "sbagliata"), "invalid-credential") << i;
+    }
+    EXPECT_EQ(signInCode(*auth, email, kPassword), "too-many-requests");
+    EXPECT_EQ(signInCode(*auth, email, "sbagliata"), "too-many-requests");
+    EXPECT_FALSE(auth->currentUser());
+    clock.advance(60s);
+    EXPECT_EQ(signInCode(*auth, email, kPassword), "");
+}
+
+TEST_F(EmbeddedAuthTest, LockLastsSixtySecondsFromTheFifthFailure) {
+    auto auth = open();
+    create(*auth);
+    create(*auth, QStringLiteral("bea@example.com"));
+    run(auth->signOut());
+    const QString email = QStringLiteral("anna@example.com");
+    for (int i = 0; i < 5; ++i)
+        signInCode(*auth, email, "sbagliata");
+    clock.advance(59s);
+    EXPECT_EQ(signInCode(*auth, email, kPassword), "too-many-requests");
+    EXPECT_EQ(signInCode(*auth, "bea@example.com", kPassword), "")
+        << "other accounts are not locked";
+    run(auth->signOut());
+    clock.advance(1s);
+    EXPECT_EQ(signInCode(*auth, email, kPassword), "");
+}
+
+TEST_F(EmbeddedAuthTest, ChangesNeedARecentSignIn) {
+    struct Row {
+        const char *name;
+        std::function<QCoro::Task<orv::core::Status>(EmbeddedAuthService &)> change;
+    };
+    const std::vector<Row> rows = {
+        {"direct e-mail change",
+         [](auto &a) { return a.updateEmail(QStringLiteral("nuova1@example.com")); }},
+        {"verify-before-change",
+         [](auto &a) { return a.verifyBeforeUpdateEmail(QStringLiteral("nuova2@example.com")); }},
+        {"password change",
+         [](auto &a) { return a.updatePassword(QStringLiteral("altra-password")); }},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        auto auth = open(nullptr, /*allowDirect=*/true);
+        const QString email = QStringLiteral("u%1@example.com").arg(++n);
+        create(*auth, email);
+        clock.advance(5min + 1ms);
+        EXPECT_EQ(run(row.change(*auth)).errorCode(), "requires-recent-login") << row.name;
+        // A session restored later still counts from the sign-in itself.
+        clock.advance(1h);
+        EXPECT_EQ(run(row.change(*auth)).errorCode(), "requires-recent-login") << row.name;
+        EXPECT_EQ(signInCode(*auth, email, kPassword), "");
+        clock.advance(5min);
+        EXPECT_TRUE(run(row.change(*auth)).ok()) << row.name << " at exactly 5 minutes";
+    }
+}
+
+TEST_F(EmbeddedAuthTest, DirectEmailChangeIsRefusedUnlessAllowed) {
+    auto auth = open();
+    const AuthUser user = create(*auth);
+    EXPECT_EQ(run(auth->updateEmail(QStringLiteral("nuova@example.com"))).errorCode(),
+              "operation-not-allowed");
+    EXPECT_EQ(auth->currentUser()->email, user.email);
+
+    auto allowed = open(nullptr, /*allowDirect=*/true);
+    create(*allowed, QStringLiteral("bea@example.com"));
+    EXPECT_EQ(run(allowed->updateEmail(QStringLiteral("anna@example.com"))).errorCode(),
+              "email-already-in-use");
+    EXPECT_EQ(run(allowed->updateEmail(QStringLiteral("bad"))).errorCode(), "invalid-email");
+    ASSERT_TRUE(run(allowed->updateEmail(QStringLiteral("Bea.Nuova@example.com"))).ok());
+    EXPECT_EQ(allowed->currentUser()->email, QStringLiteral("bea.nuova@example.com"));
+    run(allowed->signOut());
+    EXPECT_EQ(signInCode(*allowed, QStringLiteral("bea.nuova@example.com"), kPassword), "");
+}
+
+TEST_F(EmbeddedAuthTest, PasswordResetThroughTheOutbox) {
+    auto auth = open();
+    const AuthUser user = create(*auth);
+    run(auth->signOut());
+    ASSERT_TRUE(run(auth->sendPasswordResetEmail(QStringLiteral("Anna@example.com"))).ok());
+    const auto mails = outbox(*auth);
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].kind, ActionKind::PasswordReset);
+    EXPECT_EQ(mails[0].recipient, user.email);
+    EXPECT_EQ(mails[0].uid, user.uid);
+    EXPECT_FALSE(mails[0].appliedAt);
+    const QString code = mails[0].code;
+
+    EXPECT_EQ(run(auth->applyActionCode(code, QStringLiteral("corta"))).errorCode(),
+              "weak-password");
+    EXPECT_EQ(
+        run(auth->applyActionCode(QStringLiteral("inventato"), QStringLiteral("nuova-password")))
+            .errorCode(),
+        "invalid-action-code");
+    auto applied = run(auth->applyActionCode(code, QStringLiteral("nuova-password")));
+    ASSERT_TRUE(applied.ok());
+    EXPECT_EQ(applied->entry.kind, ActionKind::PasswordReset);
+    EXPECT_EQ(run(auth->applyActionCode(code, QStringLiteral("terza-password"))).errorCode(),
+              "invalid-action-code")
+        << "a code works once";
+    EXPECT_TRUE(outbox(*auth)[0].appliedAt);
+
+    EXPECT_EQ(signInCode(*auth, user.email, kPassword), "invalid-credential");
+    EXPECT_EQ(signInCode(*auth, user.email, QStringLiteral("nuova-password")), "");
+}
+
+TEST_F(EmbeddedAuthTest, PasswordResetLiftsALock) {
+    auto auth = open();
+    const AuthUser user = create(*auth);
+    run(auth->signOut());
+    for (int i = 0; i < 5; ++i)
+        signInCode(*auth, user.email, "sbagliata");
+    ASSERT_TRUE(run(auth->sendPasswordResetEmail(user.email)).ok());
+    ASSERT_TRUE(
+        run(auth->applyActionCode(outbox(*auth)[0].code, QStringLiteral("nuova-password"))).ok());
+    EXPECT_EQ(signInCode(*auth, user.email, QStringLiteral("nuova-password")), "");
+}
+
+TEST_F(EmbeddedAuthTest, VerificationAndEmailChangeCodes) {
+    auto auth = open();
+    const AuthUser user = create(*auth);
+    Recorder changes(auth->userChanges());
+    ASSERT_TRUE(run(auth->sendEmailVerification()).ok());
+    ASSERT_TRUE(run(auth->verifyBeforeUpdateEmail(QStringLiteral("Nuova@example.com"))).ok());
+    EXPECT_EQ(run(auth->verifyBeforeUpdateEmail(QStringLiteral("x@"))).errorCode(),
+              "invalid-email");
+    auto mails = outbox(*auth);
+    ASSERT_EQ(mails.size(), 2);
+    EXPECT_EQ(mails[0].kind, ActionKind::VerifyEmail);
+    EXPECT_EQ(mails[0].recipient, user.email);
+    EXPECT_EQ(mails[1].kind, ActionKind::VerifyAndChangeEmail);
+    EXPECT_EQ(mails[1].recipient, QStringLiteral("nuova@example.com"));
+    EXPECT_EQ(auth->currentUser()->email, user.email)
+        << "nothing changes before the link is followed";
+
+    // Applied by another process (the admin tool): seen after reload.
+    {
+        auto store = orv::auth::AccountStore::open(dbPath());
+        ASSERT_TRUE(orv::auth::applyActionCode(*store.value(), mails[0].code, {}, 0).ok());
+    }
+    EXPECT_FALSE(auth->currentUser()->emailVerified);
+    ASSERT_TRUE(run(auth->reload()).ok());
+    EXPECT_TRUE(auth->currentUser()->emailVerified);
+
+    // Applied through this service: the change shows at once.
+    ASSERT_TRUE(run(auth->applyActionCode(mails[1].code)).ok());
+    EXPECT_EQ(auth->currentUser()->email, QStringLiteral("nuova@example.com"));
+    EXPECT_TRUE(auth->currentUser()->emailVerified);
+
+    ASSERT_EQ(changes.values.size(), 3u);
+    EXPECT_FALSE(changes.values[0]->emailVerified);
+    EXPECT_TRUE(changes.values[1]->emailVerified);
+    EXPECT_EQ(changes.values[2]->email, QStringLiteral("nuova@example.com"));
+
+    run(auth->signOut());
+    EXPECT_EQ(signInCode(*auth, QStringLiteral("nuova@example.com"), kPassword), "");
+}
+
+TEST_F(EmbeddedAuthTest, EmailChangeCodeFailsWhenTheAddressWasTakenMeanwhile) {
+    auto auth = open();
+    create(*auth);
+    ASSERT_TRUE(run(auth->verifyBeforeUpdateEmail(QStringLiteral("bea@example.com"))).ok());
+    // An old verification link does not verify an address the account no longer has.
+    ASSERT_TRUE(run(auth->sendEmailVerification()).ok());
+    run(auth->signOut());
+    create(*auth, QStringLiteral("bea@example.com"));
+    const auto mails = outbox(*auth);
+    EXPECT_EQ(run(auth->applyActionCode(mails[0].code)).errorCode(), "email-already-in-use");
+    EXPECT_FALSE(outbox(*auth)[0].appliedAt);
+    EXPECT_EQ(run(auth->verifyBeforeUpdateEmail(QStringLiteral("anna@example.com"))).errorCode(),
+              "email-already-in-use");
+}
+
+TEST_F(EmbeddedAuthTest, StreamsGiveTheCurrentStateThenEachChange) {
+    auto auth = open();
+    Recorder state(auth->authStateChanges());
+    Recorder tokens(auth->idTokenChanges());
+    Recorder changes(auth->userChanges());
+    ASSERT_EQ(state.values.size(), 1u);
+    EXPECT_FALSE(state.values[0]);
+
+    const AuthUser user = create(*auth);
+    Recorder late(auth->authStateChanges());
+    ASSERT_EQ(late.values.size(), 1u);
+    EXPECT_EQ(late.values[0], user);
+
+    // The token is kept until it expires, then refreshed with a token event.
+    const QString first = run(auth->idToken()).value();
+    clock.advance(59min);
+    EXPECT_EQ(run(auth->idToken()).value(), first);
+    EXPECT_EQ(tokens.values.size(), 2u);
+    clock.advance(1min);
+    const QString second = run(auth->idToken()).value();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(tokens.values.size(), 3u);
+    EXPECT_TRUE(run(auth->idToken(/*forceRefresh=*/true)).ok());
+    EXPECT_EQ(tokens.values.size(), 4u);
+
+    // A reload without change tells nobody.
+    ASSERT_TRUE(run(auth->reload()).ok());
+    run(auth->signOut());
+
+    EXPECT_EQ(state.values, (std::vector<MaybeUser>{std::nullopt, user, std::nullopt}));
+    EXPECT_EQ(tokens.values.size(), 5u);
+    EXPECT_FALSE(tokens.values.back());
+    EXPECT_EQ(changes.values.size(), 5u);
+    EXPECT_EQ(late.values.size(), 2u);
+}
+
+TEST_F(EmbeddedAuthTest, DisabledOrDeletedAccountIsSignedOutAtTokenRefresh) {
+    auto auth = open();
+    const AuthUser user = create(*auth);
+    auto store = orv::auth::AccountStore::open(dbPath());
+    ASSERT_TRUE(store.value()->remove(user.uid).ok());
+    clock.advance(1h);
+    EXPECT_EQ(run(auth->idToken()).errorCode(), "user-not-found");
+    EXPECT_FALSE(auth->currentUser());
+}
+
+TEST_F(EmbeddedAuthTest, SessionIsRestoredFromTheKeyring) {
+    QString uid;
+    {
+        auto auth = open();
+        uid = create(*auth).uid;
+    }
+    ASSERT_EQ(keyring->values.size(), 1);
+    const QString secret = keyring->values.begin().value();
+
+    // The database keeps only a hash of the secret.
+    {
+        QFile db(dbPath());
+        ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+        QByteArray bytes = db.readAll();
+        QFile wal(dbPath() + QStringLiteral("-wal"));
+        if (wal.open(QIODevice::ReadOnly))
+            bytes += wal.readAll();
+        EXPECT_FALSE(bytes.contains(secret.toUtf8()));
+    }
+
+    clock.advance(2h);
+    auto restarted = open();
+    Recorder state(restarted->authStateChanges());
+    run(restarted->restoreSession());
+    ASSERT_TRUE(restarted->currentUser());
+    EXPECT_EQ(restarted->currentUser()->uid, uid);
+    ASSERT_EQ(state.values.size(), 2u);
+    EXPECT_FALSE(state.values[0]);
+    EXPECT_TRUE(run(restarted->idToken()).ok());
+    EXPECT_EQ(run(restarted->verifyBeforeUpdateEmail(QStringLiteral("b@example.com"))).errorCode(),
+              "requires-recent-login");
+
+    run(restarted->signOut());
+    EXPECT_TRUE(keyring->values.isEmpty());
+    auto again = open();
+    run(again->restoreSession());
+    EXPECT_FALSE(again->currentUser());
+}
+
+TEST_F(EmbeddedAuthTest, NothingIsKeptWithoutAKeyring) {
+    auto dead = std::make_shared<orv::test::DeadKeyring>();
+    {
+        auto auth = open(dead);
+        create(*auth);
+        EXPECT_EQ(dead->writes, 1);
+    }
+    auto restarted = open(dead);
+    run(restarted->restoreSession());
+    EXPECT_FALSE(restarted->currentUser());
+    // The same file with a working keyring finds no session either.
+    auto other = open(keyring);
+    run(other->restoreSession());
+    EXPECT_FALSE(other->currentUser());
+}
+
+TEST_F(EmbeddedAuthTest, StaleSecretRestoresNothingAndIsForgotten) {
+    {
+        auto auth = open();
+        create(*auth);
+    }
+    keyring->values.begin().value() = QStringLiteral("altro-segreto");
+    auto restarted = open();
+    run(restarted->restoreSession());
+    EXPECT_FALSE(restarted->currentUser());
+    EXPECT_TRUE(keyring->values.isEmpty());
+}
+
+} // namespace
