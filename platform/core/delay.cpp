@@ -3,7 +3,9 @@
 namespace orv::core {
 
 QCoro::Task<> delay(std::chrono::milliseconds after) {
-    co_await detail::DelayAwaiter{after, nullptr};
+    // A named awaiter: g++ 12 mishandles aggregate temporaries inside co_await.
+    detail::DelayAwaiter awaiter{after, nullptr};
+    co_await std::move(awaiter);
 }
 
 Timer::Timer(QObject *parent)

@@ -337,7 +337,9 @@ template <typename T> struct FirstWithinAwaiter {
 // timeout or on an error.
 template <typename T>
 QCoro::Task<std::optional<T>> firstWithin(Stream<T> source, std::chrono::milliseconds timeout) {
-    co_return co_await detail::FirstWithinAwaiter<T>{std::move(source), timeout};
+    // A named awaiter: g++ 12 mishandles aggregate temporaries inside co_await.
+    detail::FirstWithinAwaiter<T> awaiter{std::move(source), timeout};
+    co_return co_await std::move(awaiter);
 }
 
 } // namespace orv::core
