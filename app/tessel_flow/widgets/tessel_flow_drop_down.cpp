@@ -1,0 +1,276 @@
+#include "tessel_flow/widgets/tessel_flow_drop_down.h"
+
+#include <QAbstractButton>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+constexpr int kEntryHeight = 48;
+
+class DropDownEntry : public QAbstractButton {
+public:
+    DropDownEntry(DropDownBox *box, int index, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_box(box)
+        , m_index(index) {
+        setObjectName(QStringLiteral("dropdown_option_%1").arg(index));
+        setFixedHeight(kEntryHeight);
+        setFocusPolicy(Qt::NoFocus);
+        setText(box->optionLabel(index));
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics fm(m_box->style().textStyle.toFont());
+        int w = fm.horizontalAdvance(text()) + m_box->style().margin.left() +
+                m_box->style().margin.right();
+        if (m_box->isMultiSelect())
+            w += 18 + 16;
+        return {w, kEntryHeight};
+    }
+
+    bool isTicked() const { return m_box->isTicked(m_index); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const DropDownStyle &s = m_box->style();
+        qreal x = s.margin.left();
+        const QColor textColor = s.textStyle.color.value_or(QColor(0, 0, 0));
+        if (m_box->isMultiSelect()) {
+            const QRectF tick(x, (height() - 18) / 2.0, 18, 18);
+            if (isTicked()) {
+                QPainterPath path;
+                path.addRoundedRect(tick, 2, 2);
+                p.fillPath(path, textColor);
+                QPen pen(s.fillColor, 2);
+                p.setPen(pen);
+                p.drawPolyline(
+                    QPolygonF({tick.topLeft() + QPointF(4, 9), tick.topLeft() + QPointF(7.5, 12.5),
+                               tick.topLeft() + QPointF(14, 5.5)}));
+            } else {
+                p.setPen(QPen(textColor, 2));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(tick.adjusted(1, 1, -1, -1), 2, 2);
+            }
+            x += 18 + 16;
+        }
+        p.setFont(s.textStyle.toFont());
+        p.setPen(textColor);
+        p.drawText(QRectF(x, 0, width() - x - s.margin.right(), height()),
+                   Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    }
+
+private:
+    DropDownBox *m_box;
+    int m_index;
+};
+
+} // namespace
+
+// The open menu: a transparent layer over the window that closes the menu on
+// a press outside, holding the panel of entries under the box.
+class DropDownMenu : public QWidget {
+public:
+    DropDownMenu(DropDownBox *box, QWidget *host)
+        : QWidget(host)
+        , m_box(box) {
+        setObjectName(QStringLiteral("dropdown_menu"));
+        setGeometry(host->rect());
+        setFocusPolicy(Qt::StrongFocus);
+        m_panel = new QWidget(this);
+        m_panel->setObjectName(QStringLiteral("dropdown_panel"));
+        m_panel->setAutoFillBackground(true);
+        QPalette pal = m_panel->palette();
+        pal.setColor(QPalette::Window, box->style().fillColor);
+        m_panel->setPalette(pal);
+        auto *shadow = new QGraphicsDropShadowEffect(m_panel);
+        shadow->setBlurRadius(box->style().elevation * 3);
+        shadow->setOffset(0, box->style().elevation / 2);
+        shadow->setColor(QColor(0, 0, 0, 0x50));
+        m_panel->setGraphicsEffect(shadow);
+        auto *layout = new QVBoxLayout(m_panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        for (int i = 0; i < box->optionCount(); ++i) {
+            auto *entry = new DropDownEntry(box, i, m_panel);
+            QObject::connect(entry, &QAbstractButton::clicked, this,
+                             [this, i] { m_box->entryActivated(i); });
+            layout->addWidget(entry);
+            m_entries << entry;
+        }
+        const QPoint below = box->mapTo(host, QPoint(0, box->height()));
+        int w = box->width();
+        for (QWidget *e : m_entries)
+            w = std::max(w, e->sizeHint().width());
+        const int h = std::min(int(m_entries.size()) * kEntryHeight,
+                               std::max(kEntryHeight, host->height() - below.y()));
+        m_panel->setGeometry(below.x(), below.y(), std::min(w, host->width() - below.x()), h);
+    }
+
+    void refresh() {
+        for (QWidget *e : m_entries)
+            e->update();
+    }
+
+    QList<QWidget *> entries() const { return m_entries; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override {
+        event->accept();
+        m_box->closeMenu();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override {
+        switch (event->key()) {
+        case Qt::Key_Escape:
+            m_box->closeMenu();
+            return;
+        case Qt::Key_Down:
+            m_current = std::min(int(m_entries.size()) - 1, m_current + 1);
+            return;
+        case Qt::Key_Up:
+            m_current = std::max(0, m_current - 1);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (m_current >= 0)
+                m_box->entryActivated(m_current);
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+        }
+    }
+
+private:
+    DropDownBox *m_box;
+    QWidget *m_panel = nullptr;
+    QList<QWidget *> m_entries;
+    int m_current = -1;
+};
+
+DropDownBox::DropDownBox(const DropDownStyle &style, bool multiSelect, QWidget *parent)
+    : QWidget(parent)
+    , m_style(style)
+    , m_multi(multiSelect) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(style.width ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                  style.height ? QSizePolicy::Fixed : QSizePolicy::Preferred);
+}
+
+DropDownBox::~DropDownBox() {
+    delete m_menu.data();
+}
+
+QString DropDownBox::shownText() const {
+    const QString v = valueText();
+    return v.isEmpty() ? m_style.hintText : v;
+}
+
+void DropDownBox::openMenu() {
+    if (m_style.disabled || m_menu)
+        return;
+    QWidget *host = window();
+    auto *menu = new DropDownMenu(this, host);
+    m_menu = menu;
+    menu->show();
+    menu->raise();
+    menu->setFocus();
+    Q_EMIT menuOpened();
+}
+
+void DropDownBox::closeMenu() {
+    if (!m_menu)
+        return;
+    QWidget *menu = m_menu;
+    m_menu = nullptr;
+    menu->hide();
+    menu->deleteLater();
+    setFocus();
+    update();
+    Q_EMIT menuClosed();
+}
+
+void DropDownBox::refreshMenu() {
+    if (auto *menu = static_cast<DropDownMenu *>(m_menu.data()))
+        menu->refresh();
+}
+
+void DropDownBox::entryActivated(int index) {
+    activate(index);
+}
+
+QSize DropDownBox::sizeHint() const {
+    const QFontMetrics fm(m_style.textStyle.toFont());
+    const int w = m_style.width ? qRound(*m_style.width)
+                                : fm.horizontalAdvance(shownText()) + m_style.margin.left() +
+                                      m_style.margin.right() + 24 + 8;
+    const int h = m_style.height
+                      ? qRound(*m_style.height)
+                      : std::max(48, fm.height() + m_style.margin.top() + m_style.margin.bottom());
+    return {w, h};
+}
+
+void DropDownBox::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), m_style.borderRadius, m_style.borderRadius);
+    p.fillPath(box, m_style.fillColor);
+    if (m_style.borderWidth > 0) {
+        p.setPen(QPen(m_style.borderColor, m_style.borderWidth));
+        p.drawPath(box);
+    }
+    const QRect content = rect().marginsRemoved(m_style.margin);
+    const qreal iconSize = 24;
+    const QColor color = m_style.textStyle.color.value_or(QColor(0, 0, 0));
+    p.setFont(m_style.textStyle.toFont());
+    p.setPen(color);
+    const QRect textRect = content.adjusted(0, 0, -int(iconSize) - 4, 0);
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+               QFontMetrics(p.font()).elidedText(shownText(), Qt::ElideRight, textRect.width()));
+    const QColor iconColor = m_style.icon.color.value_or(color);
+    const QPixmap pm = iconPixmap(m_style.icon.name, iconSize, iconColor, devicePixelRatioF());
+    p.drawPixmap(QPointF(content.right() - iconSize + 1, content.center().y() - iconSize / 2 + 0.5),
+                 pm);
+}
+
+void DropDownBox::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        openMenu();
+}
+
+void DropDownBox::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        openMenu();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void DropDownBox::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void DropDownBox::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+} // namespace orv

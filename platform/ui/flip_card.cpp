@@ -1,0 +1,111 @@
+#include "platform/ui/flip_card.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QtMath>
+
+namespace orv::ui {
+
+FlipCard::FlipCard(QWidget *front, QWidget *back, QWidget *parent)
+    : QWidget(parent)
+    , m_frontWidget(front)
+    , m_backWidget(back) {
+    for (QWidget *w : {front, back}) {
+        if (w)
+            w->setParent(this);
+    }
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    m_animation.setDuration(400);
+    m_animation.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(&m_animation, &QVariantAnimation::finished, this, [this] {
+        m_from = {};
+        m_to = {};
+        showFaces();
+        Q_EMIT flipped(m_front);
+    });
+    showFaces();
+}
+
+void FlipCard::flip() {
+    if (isFlipping())
+        return;
+    QWidget *from = m_front ? m_frontWidget : m_backWidget;
+    QWidget *to = m_front ? m_backWidget : m_frontWidget;
+    if (from)
+        m_from = from->grab();
+    if (to) {
+        to->setGeometry(rect());
+        m_to = to->grab();
+    }
+    m_front = !m_front;
+    if (m_frontWidget)
+        m_frontWidget->hide();
+    if (m_backWidget)
+        m_backWidget->hide();
+    m_animation.start();
+}
+
+void FlipCard::finishFlip() {
+    if (isFlipping())
+        m_animation.setCurrentTime(m_animation.duration());
+}
+
+void FlipCard::setFrontShown(bool front) {
+    m_animation.stop();
+    m_front = front;
+    m_from = {};
+    m_to = {};
+    showFaces();
+}
+
+void FlipCard::showFaces() {
+    if (m_frontWidget) {
+        m_frontWidget->setGeometry(rect());
+        m_frontWidget->setVisible(m_front);
+    }
+    if (m_backWidget) {
+        m_backWidget->setGeometry(rect());
+        m_backWidget->setVisible(!m_front);
+    }
+    update();
+}
+
+QSize FlipCard::sizeHint() const {
+    QSize s;
+    for (QWidget *w : {m_frontWidget.data(), m_backWidget.data()}) {
+        if (w)
+            s = s.expandedTo(w->sizeHint());
+    }
+    return s;
+}
+
+void FlipCard::paintEvent(QPaintEvent *) {
+    if (!isFlipping())
+        return;
+    const qreal t = m_animation.currentValue().toReal();
+    // First half: the old face narrows to nothing; second half: the new face
+    // opens out.
+    const QPixmap &face = t < 0.5 ? m_from : m_to;
+    const qreal scale = std::abs(std::cos(t * M_PI));
+    if (face.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(width() / 2.0, 0);
+    p.scale(scale, 1.0);
+    p.drawPixmap(QPointF(-width() / 2.0, 0), face);
+}
+
+void FlipCard::resizeEvent(QResizeEvent *) {
+    if (!isFlipping())
+        showFaces();
+}
+
+void FlipCard::mouseReleaseEvent(QMouseEvent *event) {
+    if (m_flipOnTouch && event->button() == Qt::LeftButton && rect().contains(event->pos()))
+        flip();
+}
+
+} // namespace orv::ui

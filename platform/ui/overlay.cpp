@@ -1,0 +1,192 @@
+#include "platform/ui/overlay.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace orv::ui {
+
+namespace {
+
+// The card behind an overlay's content.
+class OverlayCard : public QWidget {
+public:
+    OverlayCard(const OverlayOptions &options, QWidget *parent)
+        : QWidget(parent)
+        , m_options(options) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (m_options.transparentBackground)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal r = m_options.cornerRadius;
+        QPainterPath path;
+        if (m_options.placement == OverlayPlacement::bottomSheet) {
+            // Rounded at the top only; the bottom runs into the window edge.
+            const QRectF rc = QRectF(rect()).adjusted(0, 0, 0, r);
+            path.addRoundedRect(rc, r, r);
+        } else {
+            path.addRoundedRect(QRectF(rect()), r, r);
+        }
+        p.fillPath(path, m_options.backgroundColor);
+    }
+
+private:
+    OverlayOptions m_options;
+};
+
+} // namespace
+
+ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const OverlayOptions &options)
+    : QWidget(context ? context->window() : nullptr)
+    , m_options(options)
+    , m_content(content) {
+    setObjectName(options.placement == OverlayPlacement::bottomSheet
+                      ? QStringLiteral("orv_sheet")
+                      : QStringLiteral("orv_dialog"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    m_card = new OverlayCard(options, this);
+    m_card->setObjectName(objectName() + QStringLiteral("_card"));
+    auto *layout = new QVBoxLayout(m_card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (content) {
+        content->setParent(m_card);
+        layout->addWidget(content);
+        content->show();
+    }
+    if (QWidget *host = parentWidget())
+        host->installEventFilter(this);
+    if (context && context != parentWidget())
+        connect(context, &QObject::destroyed, this, [this] { dismiss(); });
+    relayout();
+}
+
+ModalOverlay::~ModalOverlay() {
+    m_result.finish();
+}
+
+void ModalOverlay::closeWith(QVariant result) {
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_result.finish(std::move(result));
+    hide();
+    deleteLater();
+}
+
+ModalOverlay *ModalOverlay::enclosing(const QWidget *w) {
+    for (QObject *o = const_cast<QWidget *>(w); o; o = o->parent()) {
+        if (auto *ov = qobject_cast<ModalOverlay *>(o))
+            return ov;
+    }
+    return nullptr;
+}
+
+QList<ModalOverlay *> ModalOverlay::openOverlays(const QWidget *anyInWindow) {
+    QList<ModalOverlay *> list;
+    if (!anyInWindow)
+        return list;
+    for (ModalOverlay *ov :
+         anyInWindow->window()->findChildren<ModalOverlay *>(Qt::FindDirectChildrenOnly)) {
+        if (!ov->m_closing)
+            list << ov;
+    }
+    return list;
+}
+
+void ModalOverlay::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), m_options.barrierColor);
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent *event) {
+    // Presses that reach the overlay itself fell outside the card.
+    event->accept();
+    if (m_options.dismissible)
+        dismiss();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && m_options.dismissible) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ModalOverlay::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && (event->type() == QEvent::Resize))
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalOverlay::relayout() {
+    QWidget *host = parentWidget();
+    if (!host)
+        return;
+    setGeometry(host->rect());
+    const QSize area = host->size();
+    QSize hint = m_card->sizeHint().expandedTo(m_card->minimumSizeHint());
+    if (m_options.placement == OverlayPlacement::bottomSheet) {
+        int w = area.width();
+        if (m_options.maxWidth > 0)
+            w = std::min(w, m_options.maxWidth);
+        if (m_content && m_content->maximumWidth() < w)
+            w = m_content->maximumWidth();
+        int h = m_card->hasHeightForWidth() ? m_card->heightForWidth(w) : hint.height();
+        h = std::clamp(h, 0, std::max(0, area.height() - m_options.liftBy));
+        m_card->setGeometry((area.width() - w) / 2, area.height() - m_options.liftBy - h, w, h);
+    } else {
+        const int maxW = std::max(0, area.width() - 2 * m_options.margin);
+        int w = std::min(hint.width(), maxW);
+        if (m_options.maxWidth > 0)
+            w = std::min(w, m_options.maxWidth);
+        int h = m_card->hasHeightForWidth() ? m_card->heightForWidth(w) : hint.height();
+        h = std::min(h, std::max(0, area.height() - 2 * m_options.margin));
+        m_card->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
+    }
+    raise();
+}
+
+QCoro::Task<QVariant> showBottomSheet(QWidget *context, QWidget *content, OverlayOptions options) {
+    options.placement = OverlayPlacement::bottomSheet;
+    if (!context) {
+        qWarning("ui: a bottom sheet needs a widget to open from");
+        delete content;
+        co_return QVariant();
+    }
+    auto *overlay = new ModalOverlay(context, content, options);
+    const PendingResult result = overlay->result();
+    overlay->show();
+    overlay->setFocus();
+    co_return co_await result;
+}
+
+QCoro::Task<QVariant> showDialog(QWidget *context, QWidget *content, OverlayOptions options) {
+    options.placement = OverlayPlacement::centeredDialog;
+    if (!context) {
+        qWarning("ui: a dialog needs a widget to open from");
+        delete content;
+        co_return QVariant();
+    }
+    auto *overlay = new ModalOverlay(context, content, options);
+    const PendingResult result = overlay->result();
+    overlay->show();
+    overlay->setFocus();
+    co_return co_await result;
+}
+
+bool closeOverlay(const QWidget *inside, QVariant result) {
+    ModalOverlay *ov = ModalOverlay::enclosing(inside);
+    if (!ov)
+        return false;
+    ov->closeWith(std::move(result));
+    return true;
+}
+
+} // namespace orv::ui
