@@ -117,10 +117,8 @@ template <typename T> Stream<T> shareReplay(const Stream<T> &source) {
         const std::uint64_t id = state->hub.nextId++;
         state->hub.observers.emplace_back(id, o);
         std::weak_ptr<State> weak = state;
-        Subscription mine([weak, id] {
-            auto s = weak.lock();
-            if (!s)
-                return;
+        // Listeners keep the shared state alive, the shared stream object need not.
+        Subscription mine([s = state, id] {
             s->hub.remove(id);
             if (s->hub.observers.empty()) {
                 ++s->connection;

@@ -405,6 +405,16 @@ TEST(ShareReplay, OneUpstreamWhileListenedAndLastValueForLateListeners) {
     EXPECT_EQ(again.events, QStringList{"4"});
 }
 
+TEST(ShareReplay, ListenersOutliveTheSharedStreamObject) {
+    CountedSource src;
+    Recorder<int> r;
+    r.listen(shareReplay(src.stream())); // the shared stream is a temporary
+    src.subject.add(1);
+    EXPECT_EQ(r.events, QStringList{"1"});
+    r.sub.reset();
+    EXPECT_EQ(src.listeners(), 0);
+}
+
 TEST(ShareReplay, SynchronousSourceAndListenersJoiningOrLeavingDuringDelivery) {
     int subscribes = 0;
     auto source = Stream<int>::create([&](Observer<int> o) {
