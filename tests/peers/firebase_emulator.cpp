@@ -81,6 +81,11 @@ QString functionsFixtureDir() {
 bool ensureNpmPackages(const QString &dir, QString *error) {
     if (dependenciesPresent(dir))
         return true;
+    if (!QFileInfo::exists(dir + QStringLiteral("/package.json"))) {
+        if (error)
+            *error = QStringLiteral("no package.json in %1").arg(dir);
+        return false;
+    }
 
     // Another test process may be installing into the same folder right now.
     QLockFile lock(dir + QStringLiteral("/.npm-install.lock"));
@@ -268,8 +273,9 @@ void FirebaseEmulator::stop() {
         return;
     const pid_t group = static_cast<pid_t>(m_pid);
     if (m_process.state() != QProcess::NotRunning) {
+        // A clean shutdown waits for functions still running; no test needs that.
         ::kill(-group, SIGTERM);
-        if (!m_process.waitForFinished(5000)) {
+        if (!m_process.waitForFinished(2000)) {
             ::kill(-group, SIGKILL);
             m_process.waitForFinished(5000);
         }
