@@ -185,6 +185,16 @@ QString randomToken(int bytes) {
         raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
+QString newAccountUid() {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    if (sodium_init() < 0)
+        qFatal("libsodium could not start");
+    QString uid;
+    for (int i = 0; i < 28; ++i)
+        uid.append(QLatin1Char(alphabet[randombytes_uniform(sizeof alphabet - 1)]));
+    return uid;
+}
+
 AccountStore::AccountStore(sqlite3 *db, QString path)
     : m_db(db)
     , m_path(std::move(path)) {}

@@ -56,6 +56,8 @@ QString normalizedEmail(const QString &email);
 core::Status checkEmail(const QString &email);
 // A random text of URL-safe characters.
 QString randomToken(int bytes);
+// A new account id: 28 characters from [A-Za-z0-9].
+QString newAccountUid();
 
 // The embedded backend's tables inside the document database file. The
 // connection is its own (WAL, busy timeout); every value is bound.

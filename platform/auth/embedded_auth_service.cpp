@@ -33,14 +33,6 @@ QString secretHash(const QString &secret) {
         QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
 }
 
-QString newUid() {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString uid;
-    for (int i = 0; i < 28; ++i)
-        uid.append(QLatin1Char(alphabet[randombytes_uniform(sizeof alphabet - 1)]));
-    return uid;
-}
-
 QByteArray base64Url(const QByteArray &data) {
     return data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
@@ -229,7 +221,7 @@ EmbeddedAuthService::createUserWithEmailAndPassword(QString email, QString passw
         co_return R(hash.error());
     const qint64 now = nowMs();
     AccountRecord account;
-    account.uid = newUid();
+    account.uid = newAccountUid();
     account.email = normalizedEmail(email);
     account.passwordHash = *hash;
     account.createdAt = now;

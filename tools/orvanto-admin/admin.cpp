@@ -1,0 +1,470 @@
+#include "tools/orvanto-admin/admin.h"
+
+#include "platform/core/clock.h"
+#include "platform/db/database.h"
+#include "platform/db/embedded.h"
+#include "tools/orvanto-admin/value_json.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+
+namespace orv::admin {
+
+namespace {
+
+constexpr int kBatchLimit = 500;
+
+core::Error bad(const QString &message) {
+    return core::Error{QStringLiteral("invalid-argument"), message};
+}
+
+struct PlannedDocument {
+    db::DocumentReference reference;
+    db::Map fields;
+};
+
+struct Plan {
+    QList<PlannedDocument> documents;
+    QList<auth::AccountRecord> accounts;
+};
+
+std::optional<qint64> msFromJson(const QJsonValue &v) {
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (const auto t = timestampFromText(v.toString()))
+        return t->seconds * 1000 + t->nanos / 1000000;
+    return std::nullopt;
+}
+
+QString msToText(qint64 ms) {
+    return timestampToText(db::Timestamp::fromMSecsSinceEpoch(ms));
+}
+
+core::Result<PlannedDocument> readDocument(const QJsonValue &json, QSet<QString> &seen) {
+    const QJsonObject object = json.toObject();
+    if (!json.isObject())
+        return bad(QStringLiteral("non è un oggetto"));
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (it.key() != QLatin1String("path") && it.key() != QLatin1String("fields"))
+            return bad(QStringLiteral("chiave sconosciuta \"%1\"").arg(it.key()));
+    const db::DocumentReference reference(object.value(QStringLiteral("path")).toString());
+    if (!reference.isValid())
+        return bad(QStringLiteral("percorso non valido: %1").arg(reference.error()));
+    if (seen.contains(reference.path()))
+        return bad(QStringLiteral("percorso \"%1\" ripetuto").arg(reference.path()));
+    seen.insert(reference.path());
+    const QJsonValue fields = object.value(QStringLiteral("fields"));
+    if (!fields.isObject())
+        return bad(QStringLiteral("\"%1\": manca l'oggetto \"fields\"").arg(reference.path()));
+    auto value = valueFromJson(QJsonObject{{QStringLiteral("$map"), fields}});
+    if (!value)
+        return bad(QStringLiteral("\"%1\": %2").arg(reference.path(), value.error().message));
+    return PlannedDocument{reference, value->toMap()};
+}
+
+core::Result<auth::AccountRecord> readAccount(const QJsonValue &json, qint64 now) {
+    static const QSet<QString> known = {
+        QStringLiteral("uid"),           QStringLiteral("email"),    QStringLiteral("passwordHash"),
+        QStringLiteral("displayName"),   QStringLiteral("photoUrl"), QStringLiteral("phoneNumber"),
+        QStringLiteral("emailVerified"), QStringLiteral("disabled"), QStringLiteral("createdAt"),
+        QStringLiteral("lastSignInAt")};
+    const QJsonObject o = json.toObject();
+    if (!json.isObject())
+        return bad(QStringLiteral("non è un oggetto"));
+    if (o.contains(QStringLiteral("password")))
+        return bad(QStringLiteral("le password in chiaro non si importano: "
+                                  "togliere \"password\", verrà chiesta all'importazione"));
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (!known.contains(it.key()))
+            return bad(QStringLiteral("chiave sconosciuta \"%1\"").arg(it.key()));
+    for (const char *key :
+         {"uid", "email", "passwordHash", "displayName", "photoUrl", "phoneNumber"})
+        if (o.contains(QLatin1String(key)) && !o.value(QLatin1String(key)).isString())
+            return bad(QStringLiteral("\"%1\" deve essere un testo").arg(QLatin1String(key)));
+    for (const char *key : {"emailVerified", "disabled"})
+        if (o.contains(QLatin1String(key)) && !o.value(QLatin1String(key)).isBool())
+            return bad(QStringLiteral("\"%1\" deve essere true o false").arg(QLatin1String(key)));
+    auth::AccountRecord a;
+    a.email = o.value(QStringLiteral("email")).toString();
+    if (auto s = auth::checkEmail(a.email); !s)
+        return bad(QStringLiteral("email \"%1\" non valida").arg(a.email));
+    a.email = auth::normalizedEmail(a.email);
+    a.uid = o.value(QStringLiteral("uid")).toString();
+    if (o.contains(QStringLiteral("uid")) && !db::checkId(a.uid).isEmpty())
+        return bad(QStringLiteral("uid non valido: %1").arg(db::checkId(a.uid)));
+    if (a.uid.size() > 128)
+        return bad(QStringLiteral("uid più lungo di 128 caratteri"));
+    a.passwordHash = o.value(QStringLiteral("passwordHash")).toString();
+    if (o.contains(QStringLiteral("passwordHash")) && !auth::isPasswordHash(a.passwordHash))
+        return bad(QStringLiteral("passwordHash non è un hash Argon2id"));
+    a.displayName = o.value(QStringLiteral("displayName")).toString();
+    a.photoUrl = o.value(QStringLiteral("photoUrl")).toString();
+    a.phoneNumber = o.value(QStringLiteral("phoneNumber")).toString();
+    a.emailVerified = o.value(QStringLiteral("emailVerified")).toBool();
+    a.disabled = o.value(QStringLiteral("disabled")).toBool();
+    for (const char *key : {"createdAt", "lastSignInAt"}) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isNull() && !msFromJson(v))
+            return bad(QStringLiteral("\"%1\" non è una data come \"2026-01-15T09:00:00Z\"")
+                           .arg(QLatin1String(key)));
+    }
+    a.createdAt = msFromJson(o.value(QStringLiteral("createdAt"))).value_or(now);
+    a.lastSignInAt = msFromJson(o.value(QStringLiteral("lastSignInAt")));
+    return a;
+}
+
+// Reads and checks the whole file; the first fault ends it with its position.
+core::Result<Plan> readPlan(const QByteArray &json, auth::AccountStore &store, qint64 now) {
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return bad(QStringLiteral("JSON non valido al carattere %1: %2")
+                       .arg(parseError.offset)
+                       .arg(parseError.errorString()));
+    if (!doc.isObject())
+        return bad(QStringLiteral("il file deve contenere un oggetto"));
+    const QJsonObject root = doc.object();
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (it.key() != QLatin1String("documents") && it.key() != QLatin1String("accounts"))
+            return bad(QStringLiteral("chiave sconosciuta \"%1\"").arg(it.key()));
+    for (const char *key : {"documents", "accounts"})
+        if (root.contains(QLatin1String(key)) && !root.value(QLatin1String(key)).isArray())
+            return bad(QStringLiteral("\"%1\" deve essere un array").arg(QLatin1String(key)));
+
+    Plan plan;
+    QSet<QString> paths;
+    const QJsonArray documents = root.value(QStringLiteral("documents")).toArray();
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        auto d = readDocument(documents[i], paths);
+        if (!d)
+            return bad(QStringLiteral("documento n. %1: %2").arg(i + 1).arg(d.error().message));
+        plan.documents.append(std::move(d).value());
+    }
+
+    QSet<QString> emails, uids;
+    const QJsonArray accounts = root.value(QStringLiteral("accounts")).toArray();
+    for (qsizetype i = 0; i < accounts.size(); ++i) {
+        const auto fail = [i](const QString &why) {
+            return bad(QStringLiteral("account n. %1: %2").arg(i + 1).arg(why));
+        };
+        auto a = readAccount(accounts[i], now);
+        if (!a)
+            return fail(a.error().message);
+        auth::AccountRecord account = std::move(a).value();
+        if (emails.contains(account.email))
+            return fail(QStringLiteral("email \"%1\" ripetuta").arg(account.email));
+        if (!account.uid.isEmpty() && uids.contains(account.uid))
+            return fail(QStringLiteral("uid \"%1\" ripetuto").arg(account.uid));
+        auto byEmail = store.findByEmail(account.email);
+        if (!byEmail)
+            return byEmail.error();
+        if (byEmail->has_value())
+            return fail(
+                QStringLiteral("esiste già un account con l'email \"%1\"").arg(account.email));
+        if (!account.uid.isEmpty()) {
+            auto byUid = store.findByUid(account.uid);
+            if (!byUid)
+                return byUid.error();
+            if (byUid->has_value())
+                return fail(
+                    QStringLiteral("esiste già un account con uid \"%1\"").arg(account.uid));
+        }
+        emails.insert(account.email);
+        uids.insert(account.uid);
+        plan.accounts.append(account);
+    }
+    return plan;
+}
+
+// Writes the documents in batches; if one fails, puts back what the earlier
+// ones changed, so that the import stays all or nothing.
+QCoro::Task<core::Status> writeDocuments(db::Database &database, QList<PlannedDocument> documents) {
+    QList<db::DocumentSnapshot> before;
+    for (const PlannedDocument &d : documents) {
+        auto snap = co_await database.get(d.reference);
+        if (!snap)
+            co_return snap.error();
+        before.append(*snap);
+    }
+    for (qsizetype start = 0; start < documents.size(); start += kBatchLimit) {
+        db::WriteBatch batch = database.batch();
+        const qsizetype end = std::min<qsizetype>(start + kBatchLimit, documents.size());
+        for (qsizetype i = start; i < end; ++i)
+            batch.set(documents[i].reference, documents[i].fields);
+        const core::Status status = co_await batch.commit();
+        if (status)
+            continue;
+        for (qsizetype undoStart = 0; undoStart < start; undoStart += kBatchLimit) {
+            db::WriteBatch undo = database.batch();
+            for (qsizetype i = undoStart; i < std::min(undoStart + kBatchLimit, start); ++i) {
+                if (before[i].exists())
+                    undo.set(before[i].reference(), before[i].data());
+                else
+                    undo.remove(before[i].reference());
+            }
+            if (auto s = co_await undo.commit(); !s)
+                qWarning("orvanto-admin: could not undo a partial import: %s",
+                         qPrintable(s.error().message));
+        }
+        co_return status;
+    }
+    co_return core::Status();
+}
+
+} // namespace
+
+QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteArray json,
+                                                    PasswordSource passwords,
+                                                    auth::PasswordHashCost cost) {
+    using R = core::Result<ImportSummary>;
+    auto store = auth::AccountStore::open(databasePath);
+    if (!store)
+        co_return R(store.error());
+    const qint64 now = core::clock().now().toMSecsSinceEpoch();
+    auto plan = readPlan(json, *store.value(), now);
+    if (!plan)
+        co_return R(plan.error());
+
+    for (qsizetype i = 0; i < plan->accounts.size(); ++i) {
+        auth::AccountRecord &account = plan.value().accounts[i];
+        if (account.uid.isEmpty())
+            account.uid = auth::newAccountUid();
+        if (!account.passwordHash.isEmpty())
+            continue;
+        const std::optional<QString> password = passwords ? passwords(account.email) : std::nullopt;
+        if (!password)
+            co_return R(bad(QStringLiteral("account n. %1: manca la password di \"%2\"")
+                                .arg(i + 1)
+                                .arg(account.email)));
+        if (auto s = auth::checkPasswordStrength(*password); !s)
+            co_return R(bad(QStringLiteral("account n. %1: %2").arg(i + 1).arg(s.error().message)));
+        auto hash = co_await auth::hashPasswordAsync(*password, cost);
+        if (!hash)
+            co_return R(hash.error());
+        account.passwordHash = *hash;
+    }
+
+    auto database = db::openEmbeddedDatabase(databasePath);
+    if (!database)
+        co_return R(database.error());
+
+    const core::Status inserted = store.value()->transaction([&]() -> core::Status {
+        for (const auth::AccountRecord &account : plan->accounts)
+            if (auto s = store.value()->insert(account); !s)
+                return s;
+        return {};
+    });
+    if (!inserted)
+        co_return R(inserted.error());
+    if (auto s = co_await writeDocuments(*database.value(), plan->documents); !s) {
+        store.value()->transaction([&]() -> core::Status {
+            for (const auth::AccountRecord &account : plan->accounts)
+                store.value()->remove(account.uid);
+            return {};
+        });
+        co_return R(s.error());
+    }
+    co_return R(ImportSummary{int(plan->documents.size()), int(plan->accounts.size())});
+}
+
+QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringList collections) {
+    using R = core::Result<QByteArray>;
+    auto store = auth::AccountStore::open(databasePath);
+    if (!store)
+        co_return R(store.error());
+    auto database = db::openEmbeddedDatabase(databasePath);
+    if (!database)
+        co_return R(database.error());
+
+    QJsonArray documents;
+    for (const QString &path : collections) {
+        const db::CollectionReference collection(path);
+        if (!collection.isValid())
+            co_return R(bad(
+                QStringLiteral("collezione \"%1\" non valida: %2").arg(path, collection.error())));
+        auto snapshot = co_await database.value()->get(collection.query());
+        if (!snapshot)
+            co_return R(snapshot.error());
+        for (const db::DecodeError &e : snapshot->decodeErrors)
+            qWarning("orvanto-admin: document %s skipped: %s", qPrintable(e.reference.path()),
+                     qPrintable(e.message));
+        for (const db::DocumentSnapshot &doc : snapshot->docs) {
+            const QJsonValue fields = valueToJson(db::Value(doc.data()));
+            documents.append(QJsonObject{
+                {QStringLiteral("path"), doc.reference().path()},
+                {QStringLiteral("fields"),
+                 fields.toObject().contains(QStringLiteral("$map")) && fields.toObject().size() == 1
+                     ? fields.toObject().value(QStringLiteral("$map"))
+                     : fields}});
+        }
+    }
+
+    auto accounts = store.value()->accounts();
+    if (!accounts)
+        co_return R(accounts.error());
+    QJsonArray accountArray;
+    for (const auth::AccountRecord &a : *accounts) {
+        QJsonObject o{{QStringLiteral("uid"), a.uid},
+                      {QStringLiteral("email"), a.email},
+                      {QStringLiteral("passwordHash"), a.passwordHash},
+                      {QStringLiteral("emailVerified"), a.emailVerified},
+                      {QStringLiteral("disabled"), a.disabled},
+                      {QStringLiteral("createdAt"), msToText(a.createdAt)}};
+        if (!a.displayName.isEmpty())
+            o.insert(QStringLiteral("displayName"), a.displayName);
+        if (!a.photoUrl.isEmpty())
+            o.insert(QStringLiteral("photoUrl"), a.photoUrl);
+        if (!a.phoneNumber.isEmpty())
+            o.insert(QStringLiteral("phoneNumber"), a.phoneNumber);
+        if (a.lastSignInAt)
+            o.insert(QStringLiteral("lastSignInAt"), msToText(*a.lastSignInAt));
+        accountArray.append(o);
+    }
+    const QJsonObject root{{QStringLiteral("documents"), documents},
+                           {QStringLiteral("accounts"), accountArray}};
+    co_return R(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+core::Result<QString> outboxText(const QString &databasePath) {
+    auto store = auth::AccountStore::open(databasePath);
+    if (!store)
+        return store.error();
+    auto entries = store.value()->outbox();
+    if (!entries)
+        return entries.error();
+    QString text;
+    for (const auth::OutboxEntry &e : *entries) {
+        QStringList fields{msToText(e.createdAt), auth::actionKindName(e.kind), e.recipient, e.code,
+                           e.appliedAt ? QStringLiteral("usato") : QStringLiteral("da usare")};
+        text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QCoro::Task<core::Result<auth::AppliedAction>> applyCode(QString databasePath, QString code,
+                                                         PasswordSource passwords,
+                                                         auth::PasswordHashCost cost) {
+    using R = core::Result<auth::AppliedAction>;
+    auto store = auth::AccountStore::open(databasePath);
+    if (!store)
+        co_return R(store.error());
+    auto found = store.value()->findCode(code);
+    if (!found)
+        co_return R(found.error());
+    QString hash;
+    if (found->has_value() && (*found)->kind == auth::ActionKind::PasswordReset &&
+        !(*found)->appliedAt) {
+        const auto password = passwords ? passwords((*found)->recipient) : std::nullopt;
+        if (!password)
+            co_return R(bad(QStringLiteral("manca la nuova password")));
+        if (auto s = auth::checkPasswordStrength(*password); !s)
+            co_return R(s.error());
+        auto made = co_await auth::hashPasswordAsync(*password, cost);
+        if (!made)
+            co_return R(made.error());
+        hash = *made;
+    }
+    co_return auth::applyActionCode(*store.value(), code, hash,
+                                    core::clock().now().toMSecsSinceEpoch());
+}
+
+} // namespace orv::admin
+
+namespace orv::admin {
+
+namespace {
+
+const char *const kUsage =
+    "Uso:\n"
+    "  orvanto-admin import <database> <file.json>\n"
+    "      importa documenti e account; le password mancanti si leggono dallo standard input,\n"
+    "      una riga per account, nell'ordine del file\n"
+    "  orvanto-admin export <database> <file.json|-> [collezione...]\n"
+    "      esporta gli account (con l'hash della password) e i documenti delle collezioni date\n"
+    "  orvanto-admin outbox <database>\n"
+    "      elenca le email che sarebbero state inviate, con il loro codice\n"
+    "  orvanto-admin apply-code <database> <codice>\n"
+    "      applica un codice; per un ripristino la nuova password si legge dallo standard input\n";
+
+PasswordSource linesFrom(QTextStream &in, QTextStream &err, const QString &prompt) {
+    return [&in, &err, prompt](const QString &email) -> std::optional<QString> {
+        err << prompt.arg(email) << Qt::flush;
+        const QString line = in.readLine();
+        if (line.isNull())
+            return std::nullopt;
+        return line;
+    };
+}
+
+} // namespace
+
+QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream &out,
+                            QTextStream &err) {
+    const QString command = arguments.value(0);
+    const auto usage = [&]() {
+        err << kUsage << Qt::flush;
+        return 2;
+    };
+    const auto failed = [&](const core::Error &e) {
+        err << "Errore: " << e.message << " (" << e.code << ")\n" << Qt::flush;
+        return 1;
+    };
+    const auth::PasswordHashCost cost = auth::PasswordHashCost::interactive();
+
+    if (command == QLatin1String("import") && arguments.size() == 3) {
+        QFile file(arguments[2]);
+        if (!file.open(QIODevice::ReadOnly))
+            co_return failed(bad(QStringLiteral("impossibile leggere %1").arg(arguments[2])));
+        auto summary =
+            co_await importData(arguments[1], file.readAll(),
+                                linesFrom(in, err, QStringLiteral("Password per %1: ")), cost);
+        if (!summary)
+            co_return failed(summary.error());
+        out << "Importati " << summary->documents << " documenti e " << summary->accounts
+            << " account\n"
+            << Qt::flush;
+        co_return 0;
+    }
+    if (command == QLatin1String("export") && arguments.size() >= 3) {
+        auto json = co_await exportData(arguments[1], arguments.mid(3));
+        if (!json)
+            co_return failed(json.error());
+        if (arguments[2] == QLatin1String("-")) {
+            out << QString::fromUtf8(*json) << Qt::flush;
+            co_return 0;
+        }
+        QFile file(arguments[2]);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(*json) != json->size())
+            co_return failed(bad(QStringLiteral("impossibile scrivere %1").arg(arguments[2])));
+        co_return 0;
+    }
+    if (command == QLatin1String("outbox") && arguments.size() == 2) {
+        auto text = outboxText(arguments[1]);
+        if (!text)
+            co_return failed(text.error());
+        out << *text << Qt::flush;
+        co_return 0;
+    }
+    if (command == QLatin1String("apply-code") && arguments.size() == 3) {
+        auto applied =
+            co_await applyCode(arguments[1], arguments[2],
+                               linesFrom(in, err, QStringLiteral("Nuova password per %1: ")), cost);
+        if (!applied)
+            co_return failed(applied.error());
+        out << "Codice applicato: " << auth::actionKindName(applied->entry.kind) << " per "
+            << applied->email << "\n"
+            << Qt::flush;
+        co_return 0;
+    }
+    co_return usage();
+}
+
+} // namespace orv::admin

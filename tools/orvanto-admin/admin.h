@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/auth/account_store.h"
+#include "platform/auth/password_hash.h"
+#include "platform/core/result.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+#include <optional>
+
+namespace orv::admin {
+
+// Asks for the password of an account (by e-mail); nothing when none is given.
+using PasswordSource = std::function<std::optional<QString>(const QString &email)>;
+
+struct ImportSummary {
+    int documents = 0;
+    int accounts = 0;
+};
+
+// Imports documents and accounts from the JSON text into the embedded database
+// file. Everything is checked first: with one bad entry nothing is written and
+// the error names its position ("invalid-argument"). Accounts without a
+// password hash get the password the source gives.
+QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteArray json,
+                                                    PasswordSource passwords,
+                                                    auth::PasswordHashCost cost);
+
+// The documents of the given collections (paths, also of subcollections) and
+// every account, with password hashes, as JSON text in the import form.
+QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringList collections);
+
+// The outbox, one e-mail a line.
+core::Result<QString> outboxText(const QString &databasePath);
+
+// Applies an action code; a reset asks the source for the new password.
+QCoro::Task<core::Result<auth::AppliedAction>> applyCode(QString databasePath, QString code,
+                                                         PasswordSource passwords,
+                                                         auth::PasswordHashCost cost);
+
+// Runs the command line (without the program name); gives the exit code.
+// Reads passwords from `in`, writes results to `out` and errors to `err`.
+QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream &out,
+                            QTextStream &err);
+
+} // namespace orv::admin
