@@ -180,6 +180,7 @@ template <typename T> struct HubState {
     std::vector<std::pair<std::uint64_t, Observer<T>>> observers;
     std::uint64_t nextId = 0;
     std::optional<T> value;
+    std::uint64_t version = 0; // bumped by every new value
     bool replay = false;
 
     // A snapshot: listeners added during delivery do not get this event, and
@@ -261,12 +262,18 @@ public:
     BehaviorSubject(const BehaviorSubject &) = delete;
     BehaviorSubject &operator=(const BehaviorSubject &) = delete;
 
+    // A listener that adds a newer value while this one is delivered has
+    // already given the newer value to everyone, so the older one stops there.
     void add(const T &value) {
         auto state = m_state;
         state->value = value;
-        const T current = value; // a listener may add again while we deliver
-        for (const auto &o : state->snapshot())
+        const std::uint64_t version = ++state->version;
+        const T current = value;
+        for (const auto &o : state->snapshot()) {
+            if (state->version != version)
+                break;
             o.next(current);
+        }
     }
     void addError(const StreamError &error) {
         auto state = m_state;

@@ -134,9 +134,15 @@ template <typename T> Stream<T> shareReplay(const Stream<T> &source) {
                     if (!s)
                         return;
                     s->hub.value = v;
+                    const std::uint64_t version = ++s->hub.version;
                     const T current = v;
-                    for (const auto &obs : s->hub.snapshot())
+                    for (const auto &obs : s->hub.snapshot()) {
+                        // A newer value, delivered from inside a listener,
+                        // already reached everyone.
+                        if (s->hub.version != version)
+                            break;
                         obs.next(current);
+                    }
                 },
                 [weak](const StreamError &e) {
                     auto s = weak.lock();

@@ -10,6 +10,11 @@
 
 using namespace std::chrono_literals;
 
+// Readable failure output.
+inline void PrintTo(const QString &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace orv::core {
 namespace {
 
@@ -60,7 +65,7 @@ struct CountedSource {
 // --- Scripted table tests ---------------------------------------------------
 // A script is a list of steps: "a3" adds 3 to subject a, "b!" adds an error
 // "e" to subject b, "+100" advances the manual clock by 100 ms, "x" cancels the
-// listener.
+// listener, "L" subscribes a late second listener whose events show as "L:…".
 struct ScriptRow {
     const char *name;
     QStringList steps;
@@ -74,11 +79,20 @@ QStringList runScript(const ScriptRow &row, const StreamFactory &make) {
     std::map<char, Subject<int>> subjects;
     subjects['a'];
     subjects['b'];
-    Recorder<int> rec;
-    rec.listen(make(subjects));
+    QStringList log;
+    auto listen = [&log](const Stream<int> &stream, QString prefix) {
+        return stream.subscribe(
+            [&log, prefix](const int &v) { log << prefix + show(v); },
+            [&log, prefix](const StreamError &e) { log << prefix + QLatin1Char('!') + e.code; });
+    };
+    const Stream<int> stream = make(subjects);
+    Subscription main = listen(stream, QString());
+    Subscription late;
     for (const QString &step : row.steps) {
         if (step == QLatin1String("x")) {
-            rec.sub.reset();
+            main.reset();
+        } else if (step == QLatin1String("L")) {
+            late = listen(stream, QStringLiteral("L:"));
         } else if (step.startsWith(QLatin1Char('+'))) {
             clock.advance(std::chrono::milliseconds(step.mid(1).toInt()));
         } else {
@@ -89,7 +103,7 @@ QStringList runScript(const ScriptRow &row, const StreamFactory &make) {
                 subject.add(step.mid(1).toInt());
         }
     }
-    return rec.events;
+    return log;
 }
 
 std::string rowName(const char *name) {
@@ -110,6 +124,8 @@ StreamFactory factoryFor(const std::string &op) {
         return [](auto &s) { return map(s['a'].stream(), [](int v) { return v * 10; }); };
     if (op == "distinct")
         return [](auto &s) { return distinct(s['a'].stream()); };
+    if (op == "shareReplay")
+        return [](auto &s) { return shareReplay(s['a'].stream()); };
     if (op == "startWith")
         return [](auto &s) { return startWith(s['a'].stream(), 0); };
     if (op == "debounce")
@@ -169,7 +185,34 @@ INSTANTIATE_TEST_SUITE_P(
                 {"2", "300", "4"}}},
         OpCase{"switchMap",
                {"outer and inner errors pass", {"a!", "a1", "b!", "b5"}, {"!e", "!e", "5"}}},
-        OpCase{"switchMap", {"cancel stops inner", {"a1", "b1", "x", "b2", "a2"}, {"1"}}}),
+        OpCase{"switchMap", {"cancel stops inner", {"a1", "b1", "x", "b2", "a2"}, {"1"}}},
+        // A late listener of a cold stream starts from scratch.
+        OpCase{"map", {"late listener", {"a1", "L", "a2"}, {"10", "20", "L:20"}}},
+        OpCase{
+            "distinct",
+            {"late listener has its own last", {"a1", "L", "a1", "a2"}, {"1", "L:1", "2", "L:2"}}},
+        OpCase{"startWith", {"late listener", {"a1", "L", "a2"}, {"0", "1", "L:0", "2", "L:2"}}},
+        OpCase{"debounce",
+               {"late listener has its own timer", {"a1", "+60", "L", "a2", "+100"}, {"2", "L:2"}}},
+        OpCase{"combineLatest",
+               {"late listener waits for both again",
+                {"a1", "b2", "L", "a3", "b4"},
+                {"12", "32", "34", "L:34"}}},
+        OpCase{"switchMap",
+               {"late listener", {"a1", "L", "b1", "a2", "b2"}, {"1", "200", "L:200"}}},
+        // The shared stream: one upstream, the last value replayed to a late listener.
+        OpCase{"shareReplay",
+               {"late listener gets the last value",
+                {"a1", "a2", "L", "a3"},
+                {"1", "2", "L:2", "3", "L:3"}}},
+        OpCase{"shareReplay",
+               {"errors reach everyone",
+                {"a1", "L", "a!", "a2"},
+                {"1", "L:1", "!e", "L:!e", "2", "L:2"}}},
+        OpCase{"shareReplay",
+               {"first listener leaving keeps the late one",
+                {"a1", "L", "x", "a2"},
+                {"1", "L:1", "L:2"}}}),
     [](const auto &info) {
         return std::string(info.param.op) + "_" + rowName(info.param.row.name);
     });
@@ -255,6 +298,21 @@ TEST(BehaviorSubject, ReplaysTheCurrentValueExactlyOnce) {
     Recorder<QString> r;
     r.listen(seeded.stream());
     EXPECT_EQ(r.events, QStringList{"x"});
+}
+
+TEST(BehaviorSubject, NewerValueAddedDuringDeliveryIsTheLastEverybodySees) {
+    BehaviorSubject<int> s(0);
+    Recorder<int> before, after;
+    before.listen(s.stream());
+    auto corrector = s.stream().subscribe([&](const int &v) {
+        if (v < 0)
+            s.add(-v);
+    });
+    after.listen(s.stream());
+    s.add(-5);
+    EXPECT_EQ(before.events, (QStringList{"0", "-5", "5"}));
+    EXPECT_EQ(after.events, (QStringList{"0", "5"}));
+    EXPECT_EQ(s.value(), 5);
 }
 
 TEST(BehaviorSubject, ListenerCancellingOnReplayIsNotRegistered) {
@@ -450,6 +508,23 @@ TEST(ShareReplay, SynchronousSourceAndListenersJoiningOrLeavingDuringDelivery) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(counted.listeners(), 0);
     EXPECT_EQ(trigger.listenerCount(), 0);
+}
+
+TEST(ShareReplay, NewerValueFromInsideAListenerIsTheLastEverybodySees) {
+    Subject<int> src;
+    auto shared = shareReplay(src.stream());
+    Recorder<int> before, after, late;
+    before.listen(shared);
+    auto corrector = shared.subscribe([&](const int &v) {
+        if (v < 0)
+            src.add(-v);
+    });
+    after.listen(shared);
+    src.add(-5);
+    late.listen(shared);
+    EXPECT_EQ(before.events, (QStringList{"-5", "5"}));
+    EXPECT_EQ(after.events, QStringList{"5"});
+    EXPECT_EQ(late.events, QStringList{"5"});
 }
 
 TEST(CombineLatest, EmptyListGivesOneEmptyVectorAndTriplesCombine) {
