@@ -180,6 +180,22 @@ TEST(SystemClock, TimerRunsOnTheEventLoopAndCancelsOnDestruction) {
     EXPECT_FALSE(cancelled);
 }
 
+TEST(SystemClock, DelayAndTimerRunOnTheRealClock) {
+    QElapsedTimer wall;
+    wall.start();
+    QCoro::waitFor(delay(20ms));
+    EXPECT_GE(wall.elapsed(), 19);
+
+    int ticks = 0;
+    Timer timer;
+    timer.start(5ms, [&] {
+        if (++ticks == 3)
+            timer.stop();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !timer.isActive(); }, 2000));
+    EXPECT_EQ(ticks, 3);
+}
+
 struct RomeDateCase {
     const char *name;
     QDateTime instant;
