@@ -1,0 +1,144 @@
+#include "main/my_app.h"
+
+#include "tessel_flow/router/routes/nav_routes.h"
+
+#include <QHBoxLayout>
+#include <QPalette>
+#include <QResizeEvent>
+
+#include <exception>
+
+namespace orv {
+
+namespace {
+
+// Runs a hook at the boundary of the root: a failing hook is reported and
+// leaves the rest of the start-up going.
+template <typename F> void guarded(const char *what, F &&f) {
+    try {
+        f();
+    } catch (const std::exception &e) {
+        qWarning("Root hook %s failed: %s", what, e.what());
+    } catch (...) {
+        qWarning("Root hook %s failed", what);
+    }
+}
+
+} // namespace
+
+RootHooks &rootHooks() {
+    static RootHooks hooks;
+    return hooks;
+}
+
+PageWidthFrame::PageWidthFrame(QWidget *page, QWidget *parent)
+    : QWidget(parent)
+    , m_page(page) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xEC, 0xED, 0xEF));
+    setPalette(pal);
+    page->setParent(this);
+    page->show();
+}
+
+void PageWidthFrame::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (!m_page)
+        return;
+    const int w = std::min(width(), kMaxWidth);
+    m_page->setGeometry((width() - w) / 2, 0, w, height());
+}
+
+MyApp::MyApp(QWidget *parent)
+    : QWidget(parent) {
+    auto &hooks = rootHooks();
+    for (const auto &subscribe : hooks.rootSubscriptions)
+        guarded("root subscription", [&] { m_rootSubscriptions.push_back(subscribe()); });
+    for (const auto &start : hooks.beforeRouter)
+        guarded("start", start);
+
+    m_appStateNotifier = AppStateNotifier::instance();
+    m_router = createRouter(m_appStateNotifier);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setColonnaNavDesktop(nullptr);
+    m_pageFrame = new PageWidthFrame(m_router->navigator(), this);
+    layout->addWidget(m_pageFrame, 1);
+
+    connect(m_appStateNotifier, &AppStateNotifier::changed, this, &MyApp::updateLayout);
+    connect(m_router.get(), &AppRouter::locationChanged, this, [this] {
+        updateLayout();
+        Q_EMIT routeChanged(getRoute());
+    });
+
+    if (hooks.signInStream) {
+        guarded("sign-in stream", [&] {
+            QPointer<AppStateNotifier> notifier = m_appStateNotifier;
+            m_signInSubscription = hooks.signInStream().subscribe([notifier](const SignInEvent &e) {
+                if (notifier)
+                    notifier->update(e);
+            });
+        });
+    }
+    for (const auto &subscribe : hooks.afterSignIn)
+        guarded("subscription", [&] { m_afterSignIn.push_back(subscribe()); });
+
+    QPointer<AppStateNotifier> notifier = m_appStateNotifier;
+    m_splashTimer = core::clock().schedule(kSplashDuration, [notifier] {
+        if (notifier)
+            notifier->stopShowingSplashImage();
+    });
+    updateLayout();
+}
+
+MyApp::~MyApp() {
+    m_splashTimer.reset();
+    m_signInSubscription.reset();
+    m_afterSignIn.clear();
+    m_rootSubscriptions.clear();
+    // The navigator belongs to the frame, which Qt deletes with this widget;
+    // the router must go first so that it does not touch it afterwards.
+    m_router.reset();
+}
+
+QString MyApp::getRoute() const {
+    return m_router ? m_router->currentPath() : QString();
+}
+
+void MyApp::naviga(const QString &routeName) {
+    if (m_router)
+        m_router->goNamed(routeName);
+}
+
+void MyApp::setColonnaNavDesktop(QWidget *column) {
+    if (!column) {
+        column = new QWidget();
+        column->setObjectName(QStringLiteral("colonnaNavDesktopSegnaposto"));
+    }
+    if (m_sideColumn)
+        m_sideColumn->deleteLater();
+    column->setParent(this);
+    static_cast<QHBoxLayout *>(layout())->insertWidget(0, column, 0);
+    m_sideColumn = column;
+    updateLayout();
+}
+
+bool MyApp::sideColumnShown() const {
+    return m_appStateNotifier && window()->width() >= kSideColumnMinWindowWidth &&
+           m_appStateNotifier->loggedIn() && !m_appStateNotifier->showingSplashImage();
+}
+
+void MyApp::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    updateLayout();
+}
+
+void MyApp::updateLayout() {
+    if (m_sideColumn)
+        m_sideColumn->setVisible(sideColumnShown());
+}
+
+} // namespace orv

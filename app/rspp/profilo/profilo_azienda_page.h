@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QWidget>
+
+namespace orv {
+
+// The page of route "ProfiloAzienda".
+class ProfiloAziendaPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProfiloAziendaPage(QWidget *parent = nullptr);
+};
+
+} // namespace orv

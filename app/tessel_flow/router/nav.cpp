@@ -1,0 +1,388 @@
+#include "tessel_flow/router/nav.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <coroutine>
+#include <exception>
+#include <utility>
+
+namespace orv {
+
+// The result a page leaves the stack with, and who waits for it.
+struct PageResult {
+    std::optional<QVariant> value;
+    std::coroutine_handle<> waiter;
+};
+
+namespace {
+
+QPointer<AppRouter> &processRouter() {
+    static QPointer<AppRouter> router;
+    return router;
+}
+
+struct PageResultAwaiter {
+    std::shared_ptr<PageResult> slot;
+
+    bool await_ready() const noexcept { return slot->value.has_value(); }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { slot->waiter = handle; }
+    QVariant await_resume() const { return slot->value.value_or(QVariant()); }
+};
+
+} // namespace
+
+NavHooks &navHooks() {
+    static NavHooks hooks;
+    return hooks;
+}
+
+SplashImage::SplashImage(QWidget *parent)
+    : QWidget(parent) {
+    setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *image = new QLabel(this);
+    image->setAlignment(Qt::AlignCenter);
+    const QPixmap pixmap(QStringLiteral(":/assets/images/Rosa_dei_venti.pdf.png"));
+    if (!pixmap.isNull())
+        image->setPixmap(pixmap.scaledToWidth(150, Qt::SmoothTransformation));
+    layout->addWidget(image, 0, Qt::AlignCenter);
+}
+
+// ---------------------------------------------------------------------------
+
+RoutePage::RoutePage(AppRouter *router, FFRoute route, RouterState state, QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+    , m_route(std::move(route))
+    , m_state(std::move(state))
+    , m_params(std::make_shared<FFParameters>(m_state, m_route.asyncParams))
+    , m_result(std::make_shared<PageResult>()) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+RoutePage::~RoutePage() {
+    close(QVariant());
+}
+
+void RoutePage::close(const QVariant &result) {
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_result->value = result;
+    if (auto waiter = std::exchange(m_result->waiter, {})) {
+        // Resumed from the event loop, never from inside the pop or go.
+        QMetaObject::invokeMethod(
+            qApp, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+    Q_EMIT closed(result);
+}
+
+void RoutePage::refresh() {
+    if (m_closed || !m_router || !m_router->appState())
+        return;
+    const AppStateNotifier *notifier = m_router->appState();
+    if (notifier->showsSplash()) {
+        if (!m_splash)
+            showSplash();
+        return;
+    }
+    if (!m_page || (m_route.followsSignIn && m_builtLoggedIn != notifier->loggedIn()))
+        buildContent();
+}
+
+void RoutePage::showSplash() {
+    m_page = nullptr;
+    auto *splash = new SplashImage(this);
+    setChild(splash);
+    m_splash = splash;
+}
+
+void RoutePage::buildContent() {
+    const AppStateNotifier *notifier = m_router ? m_router->appState() : nullptr;
+    m_builtLoggedIn = notifier && notifier->loggedIn();
+    QWidget *page = nullptr;
+    try {
+        page = m_route.builder ? m_route.builder(*m_params) : nullptr;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("Error building page %1: %2")
+                                    .arg(m_route.name, QString::fromStdString(e.what()));
+    }
+    if (!page)
+        page = new QWidget();
+    ++m_buildCount;
+    m_page = page;
+    QWidget *shown = page;
+    if (const auto &wrap = navHooks().wrapPage) {
+        if (QWidget *wrapped = wrap(page))
+            shown = wrapped;
+    }
+    setChild(shown);
+    m_splash = nullptr;
+    Q_EMIT pageBuilt(page);
+    if (!m_loadStarted && m_params->hasFutures()) {
+        m_loadStarted = true;
+        loadDocuments();
+    }
+}
+
+QCoro::Task<> RoutePage::loadDocuments() {
+    QPointer<RoutePage> self(this);
+    auto params = m_params;
+    co_await params->completeFutures();
+    if (!self || self->m_closed || !self->m_router || self->m_router->appState()->showsSplash())
+        co_return; // the content built after the splash sees the loaded records
+    self->buildContent();
+}
+
+void RoutePage::setChild(QWidget *child) {
+    QWidget *old = m_child;
+    child->setParent(this);
+    layout()->addWidget(child);
+    child->show();
+    m_child = child;
+    if (old && old != child) {
+        layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater(); // it may be the sender of what made us rebuild
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+AppRouter::AppRouter(QList<FFRoute> routes, FFRoute errorRoute, AppStateNotifier *notifier,
+                     QString signInRoute, QString initialLocation, QObject *parent)
+    : QObject(parent)
+    , m_routes(std::move(routes))
+    , m_errorRoute(std::move(errorRoute))
+    , m_notifier(notifier)
+    , m_signInRoute(std::move(signInRoute))
+    , m_navigator(new QStackedWidget()) {
+    m_errorRoute.name.clear();
+    m_navigator->setObjectName(QStringLiteral("appNavigator"));
+    processRouter() = this;
+    connect(m_notifier, &AppStateNotifier::changed, this, &AppRouter::refresh);
+    go(initialLocation);
+}
+
+AppRouter::~AppRouter() {
+    closeAll();
+    if (m_navigator && !m_navigator->parent())
+        delete m_navigator;
+}
+
+const FFRoute *AppRouter::routeNamed(const QString &name) const {
+    for (const FFRoute &route : m_routes) {
+        if (route.name == name)
+            return &route;
+    }
+    return nullptr;
+}
+
+RouterState AppRouter::match(const QString &location, const QVariantMap &extra, bool pushed) const {
+    const QUrl url(location);
+    RouterState state;
+    state.path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
+    const QUrlQuery query(url);
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded))
+        state.queryParameters.insert(key, value);
+    state.extra = extra;
+    state.pushed = pushed;
+    for (const FFRoute &route : m_routes) {
+        if (route.path == state.path) {
+            state.name = route.name;
+            return state;
+        }
+    }
+    return state; // no name: the error page
+}
+
+RouterState AppRouter::named(const QString &name, const QMap<QString, QString> &query,
+                             const QVariantMap &extra, bool pushed) const {
+    RouterState state;
+    const FFRoute *route = routeNamed(name);
+    if (!route) {
+        qWarning().noquote() << QStringLiteral("No route named ") + name;
+        state.path = QLatin1Char('/') + name;
+        state.pushed = pushed;
+        return state;
+    }
+    state.name = route->name;
+    state.path = route->path;
+    state.queryParameters = query;
+    state.extra = extra;
+    state.pushed = pushed;
+    return state;
+}
+
+bool AppRouter::signedInNow() const {
+    if (const auto &isSignedIn = navHooks().isSignedIn)
+        return isSignedIn();
+    return m_notifier && m_notifier->loggedIn();
+}
+
+RouterState AppRouter::guarded(RouterState state) const {
+    const FFRoute *route = routeNamed(state.name);
+    if (!route || !route->requireAuth)
+        return state;
+    if (!signedInNow())
+        return named(m_signInRoute, {}, {}, state.pushed);
+    if (const auto &roleRedirect = navHooks().roleRedirect) {
+        if (const auto other = roleRedirect(state.name); other && *other != state.name)
+            return named(*other, {}, {}, state.pushed);
+    }
+    return state;
+}
+
+RoutePage *AppRouter::makePage(const RouterState &matched) {
+    RouterState state = guarded(matched);
+    state.pageKey = m_nextPageKey++;
+    const FFRoute *route = routeNamed(state.name);
+    auto *page = new RoutePage(this, route ? *route : m_errorRoute, state, m_navigator);
+    m_navigator->addWidget(page);
+    m_navigator->setCurrentWidget(page);
+    page->refresh();
+    return page;
+}
+
+void AppRouter::closeAll() {
+    if (!m_navigator)
+        return;
+    while (m_navigator->count() > 0) {
+        auto *page = qobject_cast<RoutePage *>(m_navigator->widget(m_navigator->count() - 1));
+        m_navigator->removeWidget(m_navigator->widget(m_navigator->count() - 1));
+        if (page) {
+            page->close(QVariant());
+            page->deleteLater();
+        }
+    }
+}
+
+void AppRouter::go(const QString &location, const QVariantMap &extra) {
+    closeAll();
+    makePage(match(location, extra, false));
+    Q_EMIT locationChanged();
+}
+
+void AppRouter::goNamed(const QString &name, const QMap<QString, QString> &queryParameters,
+                        const QVariantMap &extra) {
+    closeAll();
+    makePage(named(name, queryParameters, extra, false));
+    Q_EMIT locationChanged();
+}
+
+RoutePage *AppRouter::push(const QString &location, const QVariantMap &extra) {
+    RoutePage *page = makePage(match(location, extra, true));
+    Q_EMIT locationChanged();
+    return page;
+}
+
+RoutePage *AppRouter::pushNamed(const QString &name, const QMap<QString, QString> &queryParameters,
+                                const QVariantMap &extra) {
+    RoutePage *page = makePage(named(name, queryParameters, extra, true));
+    Q_EMIT locationChanged();
+    return page;
+}
+
+QCoro::Task<QVariant> AppRouter::pushNamedForResult(QString name,
+                                                    QMap<QString, QString> queryParameters,
+                                                    QVariantMap extra) {
+    RoutePage *page = pushNamed(name, queryParameters, extra);
+    auto slot = page->m_result;
+    co_return co_await PageResultAwaiter{slot};
+}
+
+bool AppRouter::canPop() const {
+    return m_navigator && m_navigator->count() > 1;
+}
+
+void AppRouter::pop(const QVariant &result) {
+    if (!canPop()) {
+        qWarning("Nothing to pop: the first page stays");
+        return;
+    }
+    auto *page = currentPage();
+    m_navigator->removeWidget(page);
+    m_navigator->setCurrentIndex(m_navigator->count() - 1);
+    page->close(result);
+    page->deleteLater();
+    Q_EMIT locationChanged();
+}
+
+QList<RoutePage *> AppRouter::pages() const {
+    QList<RoutePage *> out;
+    if (!m_navigator)
+        return out;
+    for (int i = 0; i < m_navigator->count(); ++i) {
+        if (auto *page = qobject_cast<RoutePage *>(m_navigator->widget(i)))
+            out << page;
+    }
+    return out;
+}
+
+RoutePage *AppRouter::currentPage() const {
+    const auto all = pages();
+    return all.isEmpty() ? nullptr : all.last();
+}
+
+QString AppRouter::currentPath() const {
+    const RoutePage *page = currentPage();
+    return page ? page->state().path : QString();
+}
+
+void AppRouter::refresh() {
+    for (RoutePage *page : pages())
+        page->refresh();
+    RoutePage *top = currentPage();
+    if (top && top->route().requireAuth && !m_notifier->showsSplash() && !signedInNow())
+        goNamed(m_signInRoute);
+}
+
+AppRouter *AppRouter::of(const QWidget *context) {
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        if (const auto *page = qobject_cast<const RoutePage *>(w))
+            return page->router();
+    }
+    return processRouter();
+}
+
+AppRouter *appNavigatorKey() {
+    return processRouter();
+}
+
+QCoro::Task<QVariant> pushNamedAuth(QWidget *context, QString name, bool mounted,
+                                    QMap<QString, QString> queryParameters, QVariantMap extra) {
+    if (!mounted)
+        co_return QVariant();
+    AppRouter *router = AppRouter::of(context);
+    if (!router)
+        co_return QVariant();
+    co_return co_await router->pushNamedForResult(std::move(name), std::move(queryParameters),
+                                                  std::move(extra));
+}
+
+void goNamedAuth(QWidget *context, bool mounted) {
+    if (!mounted)
+        return;
+    if (AppRouter *router = AppRouter::of(context))
+        router->goNamed(QStringLiteral("utenteLogin"));
+}
+
+void safePop(QWidget *context) {
+    AppRouter *router = AppRouter::of(context);
+    if (!router)
+        return;
+    if (router->canPop())
+        router->pop();
+    else
+        router->go(QStringLiteral("/"));
+}
+
+} // namespace orv

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "tessel_flow/router/app_state_notifier.h"
+#include "tessel_flow/router/ff_parameters.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orv {
+
+class AppRouter;
+
+// One named route.
+struct FFRoute {
+    QString name;
+    QString path;
+    // Document parameters that may arrive as text and are then loaded.
+    QMap<QString, DocumentLoader> asyncParams;
+    std::function<QWidget *(FFParameters &params)> builder;
+    // Whether a signed-in account is needed to open the route.
+    bool requireAuth = true;
+    // The page is chosen by the sign-in state ("/" and the error page): it is
+    // built again when that state changes.
+    bool followsSignIn = false;
+};
+
+// Seams that later parts fill; every one has a working default.
+struct NavHooks {
+    // Whether an account is signed in right now. Unset: the notifier's state.
+    std::function<bool()> isSignedIn;
+    // The role rule of a route for the signed-in user: the name of the route
+    // to show instead, or nothing to let it open. Unset: every route opens.
+    std::function<std::optional<QString>(const QString &routeName)> roleRedirect;
+    // Wraps every routed page once it is shown (the push-notification
+    // handler). Unset: the page itself.
+    std::function<QWidget *(QWidget *page)> wrapPage;
+};
+NavHooks &navHooks();
+
+// The splash: the rose of winds, 150 wide, centred on a transparent area.
+class SplashImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit SplashImage(QWidget *parent = nullptr);
+};
+
+// The page of one navigation: the splash while the notifier asks for it, else
+// the route's page (built again once its document parameters are loaded).
+class RoutePage : public QWidget {
+    Q_OBJECT
+public:
+    RoutePage(AppRouter *router, FFRoute route, RouterState state, QWidget *parent = nullptr);
+    ~RoutePage() override;
+
+    AppRouter *router() const { return m_router; }
+    const FFRoute &route() const { return m_route; }
+    const RouterState &state() const { return m_state; }
+    const FFParameters &params() const { return *m_params; }
+
+    // The page the route's builder made last (nullptr during the splash).
+    QWidget *page() const { return m_page; }
+    bool showingSplash() const { return m_splash != nullptr; }
+    int buildCount() const { return m_buildCount; }
+
+    // Re-evaluates splash, page and sign-in choice.
+    void refresh();
+
+Q_SIGNALS:
+    void pageBuilt(QWidget *page);
+    // The page left the stack, with the result it was popped with.
+    void closed(const QVariant &result);
+
+private:
+    friend class AppRouter;
+    void showSplash();
+    void buildContent();
+    void setChild(QWidget *child);
+    void close(const QVariant &result);
+    QCoro::Task<> loadDocuments();
+
+    QPointer<AppRouter> m_router;
+    FFRoute m_route;
+    RouterState m_state;
+    std::shared_ptr<FFParameters> m_params;
+    QPointer<QWidget> m_child;
+    QPointer<QWidget> m_page;
+    QPointer<SplashImage> m_splash;
+    bool m_builtLoggedIn = false;
+    bool m_loadStarted = false;
+    bool m_closed = false;
+    int m_buildCount = 0;
+    std::shared_ptr<struct PageResult> m_result;
+};
+
+// The router: a stack of navigations shown in one navigator widget.
+class AppRouter : public QObject {
+    Q_OBJECT
+public:
+    // `errorRoute` builds the page of a location that matches no route;
+    // `signInRoute` names the page a guarded route leads to when signed out.
+    AppRouter(QList<FFRoute> routes, FFRoute errorRoute, AppStateNotifier *notifier,
+              QString signInRoute, QString initialLocation = QStringLiteral("/"),
+              QObject *parent = nullptr);
+    ~AppRouter() override;
+
+    // The navigator widget; the caller places it (and may own it).
+    QWidget *navigator() const { return m_navigator; }
+    AppStateNotifier *appState() const { return m_notifier; }
+    const QList<FFRoute> &routes() const { return m_routes; }
+    const FFRoute *routeNamed(const QString &name) const;
+
+    // Makes the location the only page (go) or puts it on top (push).
+    void go(const QString &location, const QVariantMap &extra = {});
+    void goNamed(const QString &name, const QMap<QString, QString> &queryParameters = {},
+                 const QVariantMap &extra = {});
+    RoutePage *push(const QString &location, const QVariantMap &extra = {});
+    RoutePage *pushNamed(const QString &name, const QMap<QString, QString> &queryParameters = {},
+                         const QVariantMap &extra = {});
+    // Pushes and waits until the page leaves the stack; gives its result.
+    QCoro::Task<QVariant> pushNamedForResult(QString name,
+                                             QMap<QString, QString> queryParameters = {},
+                                             QVariantMap extra = {});
+
+    bool canPop() const;
+    void pop(const QVariant &result = {});
+
+    // The navigations, bottom first, and the one on top.
+    QList<RoutePage *> pages() const;
+    RoutePage *currentPage() const;
+    // The path of the page on top, without query.
+    QString currentPath() const;
+
+    // The next sign-in event does not refresh the pages.
+    void prepareAuthEvent() { m_notifier->prepareAuthEvent(); }
+    bool shouldRedirect() const { return false; }
+    void clearRedirectLocation() {}
+
+    // Rebuilds what depends on the notifier; sends a guarded page on top to
+    // the sign-in page when nobody is signed in any more.
+    void refresh();
+
+    // The router a page belongs to (or the process's router).
+    static AppRouter *of(const QWidget *context);
+
+Q_SIGNALS:
+    // The stack changed (a push, go or pop).
+    void locationChanged();
+
+private:
+    RouterState match(const QString &location, const QVariantMap &extra, bool pushed) const;
+    RouterState named(const QString &name, const QMap<QString, QString> &query,
+                      const QVariantMap &extra, bool pushed) const;
+    RouterState guarded(RouterState state) const;
+    bool signedInNow() const;
+    RoutePage *makePage(const RouterState &state);
+    void closeAll();
+
+    QList<FFRoute> m_routes;
+    FFRoute m_errorRoute;
+    QPointer<AppStateNotifier> m_notifier;
+    QString m_signInRoute;
+    QPointer<QStackedWidget> m_navigator;
+    quint64 m_nextPageKey = 1;
+};
+
+// The router's navigator, for code that has no page of its own at hand.
+AppRouter *appNavigatorKey();
+
+// Pushes the route when the calling page is still shown; gives the pushed
+// page's result (nothing when not shown).
+QCoro::Task<QVariant> pushNamedAuth(QWidget *context, QString name, bool mounted,
+                                    QMap<QString, QString> queryParameters = {},
+                                    QVariantMap extra = {});
+// Goes to the login page when the calling page is still shown.
+void goNamedAuth(QWidget *context, bool mounted);
+// Back one page, or to "/" on the first page.
+void safePop(QWidget *context);
+
+} // namespace orv
