@@ -75,7 +75,9 @@ public:
         const int colon = value.lastIndexOf(QLatin1Char(':'));
         bool portOk = false;
         const int port = colon > 0 ? value.mid(colon + 1).toInt(&portOk) : 0;
-        if (colon <= 0 || !portOk || port < 1 || port > 65535) {
+        const bool plainHost =
+            !value.contains(QLatin1Char('/')) && !value.contains(QLatin1Char(' '));
+        if (colon <= 0 || !plainHost || !portOk || port < 1 || port > 65535) {
             warn(QStringLiteral("\"%1\" must be host:port, not \"%2\"; ignored").arg(name, value));
             return;
         }
