@@ -196,6 +196,18 @@ TEST(SystemClock, DelayAndTimerRunOnTheRealClock) {
     EXPECT_EQ(ticks, 3);
 }
 
+TEST(RomeDate, FallbackRuleAgreesWithTheZoneDatabaseHourByHour) {
+    if (!romeTimeZone().isValid())
+        GTEST_SKIP() << "no zone data on this system";
+    int checked = 0;
+    for (QDateTime t = utc(2025, 1, 1, 0, 30); t < utc(2029, 1, 1, 0, 0); t = t.addSecs(3600)) {
+        ASSERT_EQ(detail::romeDateByEuRule(t), t.toTimeZone(romeTimeZone()).date())
+            << t.toString(Qt::ISODate).toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 35000);
+}
+
 struct RomeDateCase {
     const char *name;
     QDateTime instant;
