@@ -49,14 +49,17 @@ QSize LottiePlayer::sizeHint() const {
     return {int(std::ceil(m_box.width())), int(std::ceil(m_box.height()))};
 }
 
-void LottiePlayer::tick() {
+int LottiePlayer::currentFrame() const {
     if (!m_animation)
-        return;
-    const qint64 elapsed = m_started.msecsTo(core::clock().now());
+        return 0;
+    const qint64 elapsed = std::max<qint64>(0, m_started.msecsTo(core::clock().now()));
     const auto frames = qint64(m_animation->totalFrame());
-    const qint64 frame = qint64(
-        std::floor(double(std::max<qint64>(0, elapsed)) * m_animation->frameRate() / 1000.0));
-    const int next = int(frame % frames);
+    const auto frame = qint64(std::floor(double(elapsed) * m_animation->frameRate() / 1000.0));
+    return int(frame % frames);
+}
+
+void LottiePlayer::tick() {
+    const int next = currentFrame();
     if (next != m_frame) {
         m_frame = next;
         update();
@@ -66,6 +69,7 @@ void LottiePlayer::tick() {
 QImage LottiePlayer::currentImage() {
     if (!m_animation || width() <= 0 || height() <= 0)
         return {};
+    m_frame = currentFrame();
     const qreal dpr = devicePixelRatioF();
     const QSize px(int(width() * dpr), int(height() * dpr));
     if (m_imageFrame == m_frame && m_image.size() == px)

@@ -25,8 +25,8 @@ public:
     bool isValid() const { return m_animation != nullptr; }
     int totalFrames() const;
     double frameRate() const;
-    // The frame on show (from the time played so far).
-    int currentFrame() const { return m_frame; }
+    // The frame due now (from the time played so far).
+    int currentFrame() const;
     // The rendered image of the current frame at the widget's size.
     QImage currentImage();
 
