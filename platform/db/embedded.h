@@ -29,6 +29,8 @@ struct FaultInjection {
     QString writeErrorCode = QStringLiteral("unavailable");
     // Makes every new listener fail with this code (empty: off).
     QString listenErrorCode;
+    // Caps the file at this many pages, as a full disk would (0: off).
+    int maxPageCount = 0;
 };
 
 // The embedded backend: one SQLite file.

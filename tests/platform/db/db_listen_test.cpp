@@ -1,0 +1,243 @@
+#include "db_fixture.h"
+
+namespace orv::db::test {
+namespace {
+
+const QString kColl = QStringLiteral("cards");
+
+struct QueryLog {
+    QList<QuerySnapshot> snapshots;
+    QList<core::Error> errors;
+
+    QStringList lastIds() const {
+        QStringList out;
+        if (!snapshots.isEmpty()) {
+            for (const auto &d : snapshots.last().docs)
+                out << d.id();
+        }
+        return out;
+    }
+};
+
+ListenerRegistration listenQuery(Database &db, const Query &q, QueryLog &log) {
+    return db.listen(
+        q, [&log](const QuerySnapshot &s) { log.snapshots.append(s); },
+        [&log](const core::Error &e) { log.errors.append(e); });
+}
+
+Map card(int n, const QString &company = QStringLiteral("A")) {
+    return {{QStringLiteral("n"), n}, {QStringLiteral("company"), company}};
+}
+
+class Listen : public DbTest {
+protected:
+    void SetUp() override {
+        EmbeddedOptions options;
+        options.changePollInterval = std::chrono::milliseconds(20);
+        db = open(options);
+        for (int i = 1; i <= 5; ++i)
+            put(*db, kColl + QStringLiteral("/c%1").arg(i), card(i * 10));
+    }
+
+    void write(const QString &id, const Map &data) {
+        put(*db, kColl + QLatin1Char('/') + id, data);
+    }
+
+    std::shared_ptr<EmbeddedDatabase> db;
+};
+
+TEST_F(Listen, FirstSnapshotThenOnePerChangeAfterTheWriteReturns) {
+    QueryLog log;
+    const Query q = Database::collection(kColl)
+                        .query()
+                        .where(QStringLiteral("company"), Op::Equal, QStringLiteral("A"))
+                        .orderBy(QStringLiteral("n"));
+    auto reg = listenQuery(*db, q, log);
+    EXPECT_TRUE(log.snapshots.isEmpty()); // never from inside listen()
+    settle();
+    ASSERT_EQ(log.snapshots.size(), 1);
+    EXPECT_EQ(log.lastIds(), (QStringList{"c1", "c2", "c3", "c4", "c5"}));
+    EXPECT_EQ(log.snapshots.last().changes.size(), 5);
+
+    write(QStringLiteral("c6"), card(25));
+    EXPECT_EQ(log.snapshots.size(), 1); // delivered after the write returns
+    settle();
+    ASSERT_EQ(log.snapshots.size(), 2);
+    EXPECT_EQ(log.lastIds(), (QStringList{"c1", "c2", "c6", "c3", "c4", "c5"}));
+    ASSERT_EQ(log.snapshots.last().changes.size(), 1);
+    EXPECT_EQ(log.snapshots.last().changes.first().type, DocumentChange::Type::Added);
+    EXPECT_EQ(log.snapshots.last().changes.first().newIndex, 2);
+
+    // A write that leaves the result as it was gives nothing.
+    write(QStringLiteral("c6"), card(25));
+    write(QStringLiteral("other"), card(1, QStringLiteral("B")));
+    settle();
+    EXPECT_EQ(log.snapshots.size(), 2);
+
+    // Modified, moved, removed (leaving the filter), deleted.
+    write(QStringLiteral("c1"), card(99));
+    settle();
+    ASSERT_EQ(log.snapshots.size(), 3);
+    EXPECT_EQ(log.lastIds(), (QStringList{"c2", "c6", "c3", "c4", "c5", "c1"}));
+    EXPECT_EQ(log.snapshots.last().changes.first().type, DocumentChange::Type::Modified);
+    write(QStringLiteral("c2"), card(20, QStringLiteral("B")));
+    ASSERT_TRUE(wait(db->remove(Database::doc(kColl + QStringLiteral("/c3")))).ok());
+    settle();
+    ASSERT_EQ(log.snapshots.size(),
+              4); // two writes before the loop ran: one snapshot of the latest state
+    EXPECT_EQ(log.lastIds(), (QStringList{"c6", "c4", "c5", "c1"}));
+    EXPECT_TRUE(log.errors.isEmpty());
+
+    // Cancelling stops delivery, also of what is already queued.
+    write(QStringLiteral("c7"), card(1));
+    reg.reset();
+    write(QStringLiteral("c8"), card(2));
+    settle();
+    EXPECT_EQ(log.snapshots.size(), 4);
+}
+
+TEST_F(Listen, LimitEdgeIsKept) {
+    QueryLog log;
+    auto reg = listenQuery(*db,
+                           Database::collection(kColl)
+                               .query()
+                               .orderBy(QStringLiteral("n"), Direction::Descending)
+                               .limit(3),
+                           log);
+    settle();
+    EXPECT_EQ(log.lastIds(), (QStringList{"c5", "c4", "c3"}));
+    // A document below the edge changes nothing.
+    write(QStringLiteral("c1"), card(11));
+    settle();
+    EXPECT_EQ(log.snapshots.size(), 1);
+    // One leaving the top three lets the next one in.
+    ASSERT_TRUE(wait(db->remove(Database::doc(kColl + QStringLiteral("/c4")))).ok());
+    settle();
+    EXPECT_EQ(log.lastIds(), (QStringList{"c5", "c3", "c2"}));
+    // One sinking past the edge is replaced by the one that now ranks above it.
+    write(QStringLiteral("c5"), card(5));
+    settle();
+    EXPECT_EQ(log.lastIds(), (QStringList{"c3", "c2", "c1"}));
+    // A new one entering pushes the last out.
+    write(QStringLiteral("c9"), card(25));
+    settle();
+    EXPECT_EQ(log.lastIds(), (QStringList{"c3", "c9", "c2"}));
+}
+
+TEST_F(Listen, DocumentListener) {
+    QList<DocumentSnapshot> seen;
+    auto reg = db->listen(Database::doc(kColl + QStringLiteral("/x")),
+                          [&](const DocumentSnapshot &s) { seen.append(s); });
+    settle();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_FALSE(seen.last().exists());
+    write(QStringLiteral("x"), card(1));
+    settle();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen.last().get(QStringLiteral("n")), Value(1));
+    write(QStringLiteral("x"), card(1)); // unchanged
+    write(QStringLiteral("y"), card(1)); // another document
+    settle();
+    EXPECT_EQ(seen.size(), 2);
+    ASSERT_TRUE(wait(db->remove(Database::doc(kColl + QStringLiteral("/x")))).ok());
+    settle();
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_FALSE(seen.last().exists());
+}
+
+TEST_F(Listen, SubcollectionScope) {
+    QueryLog x, y;
+    auto rx = listenQuery(*db, Database::collection(QStringLiteral("p/x/items")), x);
+    auto ry = listenQuery(*db, Database::collection(QStringLiteral("p/y/items")), y);
+    settle();
+    put(*db, QStringLiteral("p/x/items/1"), {{QStringLiteral("a"), 1}});
+    put(*db, QStringLiteral("items/1"), {{QStringLiteral("a"), 1}});
+    settle();
+    ASSERT_EQ(x.snapshots.size(), 2);
+    EXPECT_EQ(x.lastIds(), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(y.snapshots.size(), 1);
+    EXPECT_TRUE(y.lastIds().isEmpty());
+}
+
+TEST_F(Listen, ErrorsArriveThroughTheErrorCallback) {
+    db->faults().listenErrorCode = QStringLiteral("permission-denied");
+    QueryLog refused;
+    auto r1 = listenQuery(*db, Database::collection(kColl), refused);
+    db->faults().listenErrorCode.clear();
+    QueryLog invalid;
+    auto r2 = listenQuery(
+        *db, Database::collection(kColl).query().where(QStringLiteral("a"), Op::In, Array{}),
+        invalid);
+    EmbeddedOptions strict;
+    strict.strictIndexes = true;
+    auto strictDb = open(strict);
+    QueryLog needsIndex;
+    auto r3 = listenQuery(*strictDb,
+                          Database::collection(kColl)
+                              .query()
+                              .where(QStringLiteral("company"), Op::Equal, QStringLiteral("A"))
+                              .orderBy(QStringLiteral("n")),
+                          needsIndex);
+    settle();
+    ASSERT_EQ(refused.errors.size(), 1);
+    EXPECT_EQ(refused.errors.first().code, QStringLiteral("permission-denied"));
+    ASSERT_EQ(invalid.errors.size(), 1);
+    EXPECT_EQ(invalid.errors.first().code, QStringLiteral("invalid-argument"));
+    ASSERT_EQ(needsIndex.errors.size(), 1);
+    EXPECT_EQ(needsIndex.errors.first().code, QStringLiteral("failed-precondition"));
+    EXPECT_TRUE(refused.snapshots.isEmpty() && invalid.snapshots.isEmpty() &&
+                needsIndex.snapshots.isEmpty());
+    // A failed listener stays silent afterwards.
+    write(QStringLiteral("c1"), card(3));
+    settle();
+    EXPECT_EQ(refused.errors.size(), 1);
+    EXPECT_TRUE(refused.snapshots.isEmpty());
+}
+
+TEST_F(Listen, AnotherProcessOnTheSameFile) {
+    QueryLog log;
+    auto reg = listenQuery(
+        *db, Database::collection(kColl).query().where(QStringLiteral("n"), Op::GreaterOrEqual, 40),
+        log);
+    QList<DocumentSnapshot> docSeen;
+    auto docReg = db->listen(Database::doc(kColl + QStringLiteral("/c1")),
+                             [&](const DocumentSnapshot &s) { docSeen.append(s); });
+    QueryLog untouched;
+    auto otherReg = listenQuery(*db, Database::collection(QStringLiteral("elsewhere")), untouched);
+    settle();
+    ASSERT_EQ(log.snapshots.size(), 1);
+
+    // A second connection is what another process has: its own file handle.
+    auto second = open();
+    QElapsedTimer timer;
+    timer.start();
+    put(*second, kColl + QStringLiteral("/c9"), card(45));
+    put(*second, kColl + QStringLiteral("/c1"), card(1));
+    ASSERT_TRUE(spinUntil([&] { return log.snapshots.size() == 2 && docSeen.size() == 2; }, 2000));
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_EQ(log.lastIds(), (QStringList{"c4", "c9", "c5"}));
+    EXPECT_EQ(docSeen.last().get(QStringLiteral("n")), Value(1));
+    EXPECT_EQ(untouched.snapshots.size(), 1);
+}
+
+TEST_F(Listen, StreamsAndDestroyedDatabase) {
+    QList<QuerySnapshot> seen;
+    QList<core::StreamError> errors;
+    core::Subscription sub = db->snapshots(Database::collection(kColl).query().limit(2))
+                                 .subscribe([&](const QuerySnapshot &s) { seen.append(s); },
+                                            [&](const core::StreamError &e) { errors.append(e); });
+    settle();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.first().size(), 2);
+    auto stream = db->snapshots(Database::doc(kColl + QStringLiteral("/c1")));
+    db.reset(); // the registration outlives the database harmlessly
+    sub.reset();
+    QList<core::StreamError> late;
+    auto sub2 = stream.subscribe([](const DocumentSnapshot &) {},
+                                 [&](const core::StreamError &e) { late.append(e); });
+    ASSERT_EQ(late.size(), 1);
+    EXPECT_EQ(late.first().code, QStringLiteral("unavailable"));
+}
+
+} // namespace
+} // namespace orv::db::test

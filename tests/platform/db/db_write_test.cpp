@@ -1,0 +1,311 @@
+#include "db_fixture.h"
+
+#include "platform/core/clock.h"
+
+#include <sqlite3.h>
+
+namespace orv::db::test {
+namespace {
+
+const QString kDoc = QStringLiteral("things/one");
+
+DocumentReference ref(const QString &path = kDoc) {
+    return Database::doc(path);
+}
+
+TEST_F(DbTest, BadInputIsRefusedAndNothingIsWritten) {
+    auto db = open();
+    put(*db, kDoc, {{QStringLiteral("keep"), 1}});
+    const std::vector<std::pair<const char *, std::function<QCoro::Task<core::Status>()>>> cases = {
+        {"empty path segment",
+         [&] {
+             return db->set(ref(QStringLiteral("things//x")), {{QStringLiteral("a"), 1}});
+         }},
+        {"slash inside an id",
+         [&] {
+             return db->set(
+                 Database::collection(QStringLiteral("things")).doc(QStringLiteral("a/b")), {});
+         }},
+        {"path of the wrong depth",
+         [&] {
+             return db->set(ref(QStringLiteral("things")), {{QStringLiteral("a"), 1}});
+         }},
+        {"array directly inside an array",
+         [&] {
+             return db->set(ref(), {{QStringLiteral("a"), Array{Array{1}}}});
+         }},
+        {"array inside an array inside a map",
+         [&] {
+             return db->set(ref(),
+                            {{QStringLiteral("m"), Map{{QStringLiteral("a"), Array{1, Array{}}}}}});
+         }},
+        {"deleteField in a plain set",
+         [&] {
+             return db->set(ref(), {{QStringLiteral("keep"), FieldValue::deleteField()}});
+         }},
+        {"transform inside an array",
+         [&] {
+             return db->set(ref(), {{QStringLiteral("a"), Array{FieldValue::serverTimestamp()}}});
+         }},
+        {"empty field name",
+         [&] {
+             return db->set(ref(), {{QString(), 1}});
+         }},
+        {"reserved field name",
+         [&] {
+             return db->set(ref(), {{QStringLiteral("__x__"), 1}});
+         }},
+        {"bad reference value",
+         [&] {
+             return db->set(ref(),
+                            {{QStringLiteral("r"), Value::reference(QStringLiteral("users"))}});
+         }},
+        {"geo point out of range",
+         [&] {
+             return db->set(ref(), {{QStringLiteral("g"), GeoPoint{91, 0}}});
+         }},
+        {"field path with an empty segment",
+         [&] {
+             return db->update(ref(), Map{{QStringLiteral("a..b"), 1}});
+         }},
+        {"empty explicit segment",
+         [&] {
+             return db->update(
+                 ref(), FieldUpdates{{FieldPath(QStringList{QStringLiteral("a"), QString()}), 1}});
+         }},
+        {"overlapping update paths",
+         [&] {
+             return db->update(ref(), Map{{QStringLiteral("a"), 1}, {QStringLiteral("a.b"), 2}});
+         }},
+        {"update without fields", [&] { return db->update(ref(), Map{}); }},
+        {"more than 500 writes",
+         [&] {
+             auto b = db->batch();
+             for (int i = 0; i < 501; ++i)
+                 b.set(ref(QStringLiteral("things/n%1").arg(i)), {{QStringLiteral("i"), i}});
+             return b.commit();
+         }},
+        {"one bad write spoils the batch",
+         [&] {
+             auto b = db->batch();
+             b.set(ref(QStringLiteral("things/fine")), {{QStringLiteral("a"), 1}});
+             b.set(ref(QStringLiteral("things/")), {{QStringLiteral("a"), 1}});
+             return b.commit();
+         }},
+    };
+    for (const auto &[name, call] : cases) {
+        const core::Status st = wait(call());
+        ASSERT_FALSE(st.ok()) << name;
+        EXPECT_EQ(st.error().code, QStringLiteral("invalid-argument")) << name;
+        EXPECT_FALSE(st.error().message.isEmpty()) << name;
+    }
+    EXPECT_EQ(wait(db->count(Database::collection(QStringLiteral("things")))).value(), 1);
+    EXPECT_EQ(getDoc(*db, kDoc).data(), (Map{{QStringLiteral("keep"), 1}}));
+}
+
+TEST_F(DbTest, SetUpdateRemove) {
+    auto db = open();
+    EXPECT_FALSE(getDoc(*db, kDoc).exists());
+    put(*db, kDoc,
+        {{QStringLiteral("a"), 1},
+         {QStringLiteral("m"), Map{{QStringLiteral("x"), 1}, {QStringLiteral("y"), 2}}}});
+    // Set overwrites the whole document.
+    put(*db, kDoc, {{QStringLiteral("b"), 2}});
+    EXPECT_EQ(getDoc(*db, kDoc).data(), (Map{{QStringLiteral("b"), 2}}));
+
+    // Update of a dotted path writes inside maps; an explicit segment with a dot is literal.
+    ASSERT_TRUE(wait(db->update(ref(), Map{{QStringLiteral("m.x"), 5}})).ok());
+    ASSERT_TRUE(
+        wait(db->update(ref(), FieldUpdates{{FieldPath(QStringList{QStringLiteral("m.y")}), 6}}))
+            .ok());
+    EXPECT_EQ(getDoc(*db, kDoc).data(), (Map{{QStringLiteral("b"), 2},
+                                             {QStringLiteral("m"), Map{{QStringLiteral("x"), 5}}},
+                                             {QStringLiteral("m.y"), 6}}));
+
+    // Merge keeps other fields, merges nested maps and can delete.
+    ASSERT_TRUE(wait(db->set(ref(),
+                             {{QStringLiteral("m"), Map{{QStringLiteral("z"), 7}}},
+                              {QStringLiteral("b"), FieldValue::deleteField()}},
+                             SetOptions{true}))
+                    .ok());
+    EXPECT_EQ(getDoc(*db, kDoc).data(),
+              (Map{{QStringLiteral("m"), Map{{QStringLiteral("x"), 5}, {QStringLiteral("z"), 7}}},
+                   {QStringLiteral("m.y"), 6}}));
+
+    const core::Status missing =
+        wait(db->update(ref(QStringLiteral("things/none")), Map{{QStringLiteral("a"), 1}}));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code, QStringLiteral("not-found"));
+    EXPECT_FALSE(getDoc(*db, QStringLiteral("things/none")).exists());
+
+    ASSERT_TRUE(wait(db->remove(ref())).ok());
+    EXPECT_FALSE(getDoc(*db, kDoc).exists());
+    EXPECT_TRUE(wait(db->remove(ref())).ok()); // already gone
+    EXPECT_EQ(wait(db->count(Database::collection(QStringLiteral("things"))
+                                 .query()
+                                 .where(QStringLiteral("m.x"), Op::Equal, 5)))
+                  .value(),
+              0);
+
+    auto added =
+        wait(db->add(Database::collection(QStringLiteral("things")), {{QStringLiteral("n"), 1}}));
+    ASSERT_TRUE(added.ok());
+    EXPECT_EQ(added->id().size(), 20);
+    EXPECT_TRUE(getDoc(*db, added->path()).exists());
+}
+
+TEST_F(DbTest, Transforms) {
+    core::ScopedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 30, 15, 250), Qt::UTC));
+    auto db = open();
+    const QString n = QStringLiteral("n");
+    struct Row {
+        const char *name;
+        Value before; // null Value with absent=true means missing
+        bool absent;
+        Value transform;
+        Value after;
+    };
+    const Row rows[] = {
+        {"increment an integer", 5, false, FieldValue::increment(2), 7},
+        {"increment by a double", 5, false, FieldValue::increment(0.5), 5.5},
+        {"increment a double by an integer", 1.5, false, FieldValue::increment(1), 2.5},
+        {"increment a missing field", Value(), true, FieldValue::increment(3), 3},
+        {"increment a string", QStringLiteral("x"), false, FieldValue::increment(3), 3},
+        {"increment saturates", Value(std::numeric_limits<qint64>::max()), false,
+         FieldValue::increment(1), Value(std::numeric_limits<qint64>::max())},
+        {"array union adds what is missing", Array{1, 2}, false,
+         FieldValue::arrayUnion({2.0, 3, 3}), Array{1, 2, 3}},
+        {"array union on a missing field", Value(), true, FieldValue::arrayUnion({1}), Array{1}},
+        {"array remove removes every equal element", Array{1, 2, 1.0, 3}, false,
+         FieldValue::arrayRemove({1}), Array{2, 3}},
+        {"array remove on a scalar", 4, false, FieldValue::arrayRemove({4}), Array{}},
+        {"server timestamp", 1, false, FieldValue::serverTimestamp(),
+         Timestamp{clock.now().toSecsSinceEpoch(), 250'000'000}},
+    };
+    for (const Row &r : rows) {
+        Map start{{QStringLiteral("other"), true}};
+        if (!r.absent)
+            start.insert(n, r.before);
+        put(*db, kDoc, start);
+        const auto st = wait(db->update(ref(), Map{{n, r.transform}}));
+        ASSERT_TRUE(st.ok()) << r.name << ": " << qPrintable(st.error().message);
+        const DocumentSnapshot s = getDoc(*db, kDoc);
+        EXPECT_EQ(s.get(n), r.after)
+            << r.name << ": " << qPrintable(s.get(n).value_or(Value()).debugString());
+        EXPECT_EQ(s.get(QStringLiteral("other")), Value(true)) << r.name;
+    }
+    // In a set, transforms see no previous value; inside maps they apply at their path.
+    put(*db, kDoc, {{n, 10}});
+    ASSERT_TRUE(wait(db->set(ref(), {{n, FieldValue::increment(1)},
+                                     {QStringLiteral("m"),
+                                      Map{{QStringLiteral("t"), FieldValue::serverTimestamp()}}}}))
+                    .ok());
+    const DocumentSnapshot s = getDoc(*db, kDoc);
+    EXPECT_EQ(s.get(n), Value(1));
+    EXPECT_EQ(s.get(QStringLiteral("m.t"))->kind(), Value::Kind::Timestamp);
+    // Delete field through update, also nested.
+    put(*db, kDoc,
+        {{n, 1}, {QStringLiteral("m"), Map{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}}}});
+    ASSERT_TRUE(wait(db->update(ref(), Map{{n, FieldValue::deleteField()},
+                                           {QStringLiteral("m.a"), FieldValue::deleteField()}}))
+                    .ok());
+    EXPECT_EQ(getDoc(*db, kDoc).data(),
+              (Map{{QStringLiteral("m"), Map{{QStringLiteral("b"), 2}}}}));
+}
+
+TEST_F(DbTest, ABatchIsAllOrNothing) {
+    auto db = open();
+    put(*db, QStringLiteral("things/keep"), {{QStringLiteral("v"), 0}});
+    auto makeBatch = [&] {
+        auto b = db->batch();
+        b.set(ref(QStringLiteral("things/a")), {{QStringLiteral("v"), 1}});
+        b.update(ref(QStringLiteral("things/keep")), Map{{QStringLiteral("v"), 2}});
+        b.set(ref(QStringLiteral("things/b")), {{QStringLiteral("v"), 3}});
+        b.remove(ref(QStringLiteral("things/keep")));
+        return b;
+    };
+    for (int failing = 1; failing <= 4; ++failing) {
+        db->faults().failBatchWrite = failing;
+        db->faults().writeErrorCode = QStringLiteral("permission-denied");
+        const core::Status st = wait(makeBatch().commit());
+        ASSERT_FALSE(st.ok()) << failing;
+        EXPECT_EQ(st.error().code, QStringLiteral("permission-denied"));
+        EXPECT_FALSE(getDoc(*db, QStringLiteral("things/a")).exists()) << failing;
+        EXPECT_FALSE(getDoc(*db, QStringLiteral("things/b")).exists()) << failing;
+        EXPECT_EQ(getDoc(*db, QStringLiteral("things/keep")).get(QStringLiteral("v")), Value(0))
+            << failing;
+        EXPECT_EQ(wait(db->count(Database::collection(QStringLiteral("things"))
+                                     .query()
+                                     .where(QStringLiteral("v"), Op::Equal, 1)))
+                      .value(),
+                  0);
+    }
+    // A later update of a missing document also undoes the earlier writes.
+    db->faults().failBatchWrite = 0;
+    auto b = db->batch();
+    b.set(ref(QStringLiteral("things/a")), {{QStringLiteral("v"), 1}});
+    b.update(ref(QStringLiteral("things/none")), Map{{QStringLiteral("v"), 1}});
+    EXPECT_EQ(wait(b.commit()).errorCode(), QStringLiteral("not-found"));
+    EXPECT_FALSE(getDoc(*db, QStringLiteral("things/a")).exists());
+
+    ASSERT_TRUE(wait(makeBatch().commit()).ok());
+    EXPECT_TRUE(getDoc(*db, QStringLiteral("things/a")).exists());
+    EXPECT_FALSE(getDoc(*db, QStringLiteral("things/keep")).exists());
+    // Writes later in the batch see the earlier ones.
+    auto c = db->batch();
+    c.set(ref(QStringLiteral("things/c")), {{QStringLiteral("v"), 1}});
+    c.update(ref(QStringLiteral("things/c")), Map{{QStringLiteral("v"), FieldValue::increment(1)}});
+    ASSERT_TRUE(wait(c.commit()).ok());
+    EXPECT_EQ(getDoc(*db, QStringLiteral("things/c")).get(QStringLiteral("v")), Value(2));
+}
+
+TEST_F(DbTest, ALockedFileIsUnavailableAndLosesNothing) {
+    auto db = open();
+    put(*db, QStringLiteral("things/a"), {{QStringLiteral("v"), 1}});
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const core::Status st =
+        wait(db->set(ref(QStringLiteral("things/b")), {{QStringLiteral("v"), 2}}));
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().code, QStringLiteral("unavailable"));
+    // Reads go on while another process writes.
+    EXPECT_TRUE(getDoc(*db, QStringLiteral("things/a")).exists());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(wait(db->set(ref(QStringLiteral("things/b")), {{QStringLiteral("v"), 2}})).ok());
+    EXPECT_EQ(wait(db->count(Database::collection(QStringLiteral("things")))).value(), 2);
+}
+
+TEST_F(DbTest, AFullDiskIsUnavailableAndLosesNothing) {
+    auto db = open();
+    put(*db, QStringLiteral("things/a"), {{QStringLiteral("v"), 1}});
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &raw), SQLITE_OK);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(raw, "PRAGMA page_count", -1, &s, nullptr);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    const int pages = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+
+    db->faults().maxPageCount = pages;
+    auto big = db->batch();
+    for (int i = 0; i < 200; ++i)
+        big.set(ref(QStringLiteral("things/n%1").arg(i)),
+                {{QStringLiteral("text"), QString(2000, QLatin1Char('x'))}});
+    const core::Status st = wait(big.commit());
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().code, QStringLiteral("unavailable"));
+    EXPECT_EQ(wait(db->count(Database::collection(QStringLiteral("things")))).value(), 1);
+
+    db->faults().maxPageCount = 0;
+    ASSERT_TRUE(wait(big.commit()).ok());
+    db.reset();
+    db = open();
+    EXPECT_EQ(wait(db->count(Database::collection(QStringLiteral("things")))).value(), 201);
+    EXPECT_EQ(getDoc(*db, QStringLiteral("things/a")).get(QStringLiteral("v")), Value(1));
+}
+
+} // namespace
+} // namespace orv::db::test
