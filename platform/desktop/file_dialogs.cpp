@@ -71,7 +71,8 @@ QCoro::Task<core::Result<QList<PickedFile>>> DialogFilePicker::pickFiles(PickOpt
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
     dialog->open();
 
-    const int result = co_await detail::DialogFinished{dialog.data()};
+    detail::DialogFinished finished(dialog.data());
+    const int result = co_await finished;
     if (result != QDialog::Accepted || !dialog)
         co_return QList<PickedFile>();
     const QStringList paths = dialog->selectedFiles();
@@ -111,7 +112,8 @@ QCoro::Task<core::Result<QString>> DialogFileSaver::saveFile(SaveOptions options
     dialog->selectFile(name);
     dialog->open();
 
-    const int result = co_await detail::DialogFinished{dialog.data()};
+    detail::DialogFinished finished(dialog.data());
+    const int result = co_await finished;
     if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
         co_return QString();
     const QString path = dialog->selectedFiles().first();

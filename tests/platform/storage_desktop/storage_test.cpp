@@ -122,9 +122,10 @@ TEST_F(EmbeddedStorageTest, LinksInsideTheFolderCannotLeadOut) {
         QFile::link(dataDir() + QStringLiteral("/nowhere"), root + QStringLiteral("/dangling")));
     const auto before = snapshot();
 
-    for (const QString &path : {QStringLiteral("dirlink/new.txt"),
-                               QStringLiteral("dirlink/secret.txt"), QStringLiteral("filelink.txt"),
-                               QStringLiteral("dangling"), QStringLiteral("dangling/x.txt")}) {
+    for (const QString &path :
+         {QStringLiteral("dirlink/new.txt"), QStringLiteral("dirlink/secret.txt"),
+          QStringLiteral("filelink.txt"), QStringLiteral("dangling"),
+          QStringLiteral("dangling/x.txt")}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(wait(storage.upload(path, "evil", {})).errorCode(),
                   QStringLiteral("invalid-argument"));
