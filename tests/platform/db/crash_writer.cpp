@@ -1,0 +1,66 @@
+// Child process of the crash test: commits batches forever and prints the
+// number of each batch once its commit has returned.
+#include "platform/db/embedded.h"
+
+#include <QCoreApplication>
+
+#include <QCoro/QCoroTask>
+
+#include <cstdio>
+#include <optional>
+
+using namespace orv::db;
+
+namespace {
+
+template <typename T> QCoro::Task<void> storeResult(QCoro::Task<T> task, std::optional<T> *out) {
+    out->emplace(co_await std::move(task));
+}
+
+template <typename T> T wait(QCoro::Task<T> &&task) {
+    std::optional<T> out;
+    QCoro::waitFor(storeResult(std::move(task), &out));
+    return std::move(*out);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 3)
+        return 2;
+    const int perBatch = std::atoi(argv[2]);
+    auto opened = openEmbeddedDatabase(QString::fromLocal8Bit(argv[1]));
+    if (!opened.ok()) {
+        std::fprintf(stderr, "open: %s\n", qPrintable(opened.error().message));
+        return 1;
+    }
+    auto db = opened.value();
+    auto counter = wait(db->get(Database::doc(QStringLiteral("meta/counter"))));
+    if (!counter.ok())
+        return 1;
+    qint64 next = counter->get(QStringLiteral("last")).value_or(Value(0)).toInteger() + 1;
+    for (;; ++next) {
+        auto batch = db->batch();
+        for (int i = 0; i < perBatch; ++i) {
+            batch.set(
+                Database::doc(QStringLiteral("crash/b%1_%2").arg(next).arg(i)),
+                {{QStringLiteral("batch"), next},
+                 {QStringLiteral("i"), i},
+                 {QStringLiteral("text"), QString(200 + (i * 37) % 300, QLatin1Char('a' + i % 26))},
+                 {QStringLiteral("tags"), Array{next % 7, i}}});
+        }
+        // Earlier batches are changed too, so that a crash can hit an update.
+        if (next > 1)
+            batch.update(Database::doc(QStringLiteral("crash/b%1_0").arg(next - 1)),
+                         Map{{QStringLiteral("touched"), FieldValue::increment(1)}});
+        batch.set(Database::doc(QStringLiteral("meta/counter")), {{QStringLiteral("last"), next}});
+        const auto st = wait(batch.commit());
+        if (!st.ok()) {
+            std::fprintf(stderr, "commit: %s\n", qPrintable(st.error().message));
+            return 1;
+        }
+        std::printf("%lld\n", static_cast<long long>(next));
+        std::fflush(stdout);
+    }
+}
