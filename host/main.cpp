@@ -1,12 +1,13 @@
-// Placeholder until the host and the application start-up exist.
-#include <QApplication>
-#include <QLabel>
+// The program Orvanto: one window with the application inside.
+#include "host/host_program.h"
 
-int main(int argc, char **argv)
-{
+#include <QApplication>
+
+int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QLabel placeholder(QStringLiteral("Orvanto"));
-    placeholder.resize(480, 320);
-    placeholder.show();
-    return QApplication::exec();
+    QApplication::setOrganizationName(QStringLiteral("Orvanto"));
+    QApplication::setApplicationName(QStringLiteral("orvanto"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvanto"));
+    QApplication::setApplicationVersion(orv::host::programVersion());
+    return orv::host::runHost(orv::host::parseHostArguments(QApplication::arguments()));
 }
