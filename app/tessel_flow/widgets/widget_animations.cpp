@@ -3,9 +3,9 @@
 namespace orv {
 
 const std::vector<ui::Effect> &AnimationInfo::effects() {
-    if (!m_effects)
-        m_effects = buildEffects ? buildEffects() : std::vector<ui::Effect>{};
-    return *m_effects;
+    if (!builtEffects)
+        builtEffects = buildEffects ? buildEffects() : std::vector<ui::Effect>{};
+    return *builtEffects;
 }
 
 void createAnimation(AnimationInfo &info, QObject *tickerSource) {

@@ -25,8 +25,7 @@ struct AnimationInfo {
     // Built on first read, then kept.
     const std::vector<ui::Effect> &effects();
 
-private:
-    std::optional<std::vector<ui::Effect>> m_effects;
+    std::optional<std::vector<ui::Effect>> builtEffects;
 };
 
 // Gives the animation a new controller owned by the page (`tickerSource`).
