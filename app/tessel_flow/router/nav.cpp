@@ -129,7 +129,10 @@ void RoutePage::buildContent() {
     Q_EMIT pageBuilt(page);
     if (!m_loadStarted && m_params->hasFutures()) {
         m_loadStarted = true;
-        loadDocuments();
+        // From the event loop, so that the page is always first shown without
+        // its documents, even when they are at hand at once.
+        QMetaObject::invokeMethod(
+            this, [this] { loadDocuments(); }, Qt::QueuedConnection);
     }
 }
 

@@ -142,8 +142,7 @@ std::optional<QDateTime> deserializeDateTime(const QString &text) {
     const auto ms = parseWholeNumber(digits);
     if (!ms)
         return std::nullopt;
-    return utc ? QDateTime::fromMSecsSinceEpoch(*ms, QTimeZone::utc())
-               : QDateTime::fromMSecsSinceEpoch(*ms);
+    return utc ? QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC) : QDateTime::fromMSecsSinceEpoch(*ms);
 }
 
 QVariant deserializeImpl(const QString &param, ParamType paramType,
