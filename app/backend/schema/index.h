@@ -1,0 +1,23 @@
+#pragma once
+
+// Every record class of the data model.
+#include "backend/schema/app2_carrello_record.h"
+#include "backend/schema/app2_menu_record.h"
+#include "backend/schema/app2_ordini_raggruppati_record.h"
+#include "backend/schema/app2_ordini_record.h"
+#include "backend/schema/aziende_pubbliche_record.h"
+#include "backend/schema/doc_categorie_record.h"
+#include "backend/schema/documenti_record.h"
+#include "backend/schema/enums/enums.h"
+#include "backend/schema/ferie_record.h"
+#include "backend/schema/gruppi_aziende_rspp_record.h"
+#include "backend/schema/info_utenti_record.h"
+#include "backend/schema/liste_record.h"
+#include "backend/schema/richiesta_trasferta_record.h"
+#include "backend/schema/richieste_record.h"
+#include "backend/schema/richieste_timbrature_record.h"
+#include "backend/schema/structs/pausa_pranzo_effettiva_struct.h"
+#include "backend/schema/timbrature_record.h"
+#include "backend/schema/time_computo_giornaliero_record.h"
+#include "backend/schema/tutte_le_richieste_record.h"
+#include "backend/schema/users_record.h"

@@ -1,0 +1,335 @@
+#include "backend/backend.h"
+#include "platform/core/clock.h"
+#include "test_database.h"
+
+#include <QCoro/QCoroTask>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+// Collects the console lines printed while it lives.
+class ConsoleCapture {
+public:
+    ConsoleCapture() {
+        s_lines = &m_lines;
+        m_previous = qInstallMessageHandler(&ConsoleCapture::handler);
+    }
+    ~ConsoleCapture() {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    QStringList linesStartingWith(const QString &prefix) const {
+        QStringList out;
+        for (const QString &line : m_lines) {
+            if (line.startsWith(prefix))
+                out.append(line);
+        }
+        return out;
+    }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &message) {
+        if (s_lines)
+            s_lines->append(message);
+    }
+    static inline QStringList *s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+template <typename T> QCoro::Task<void> storeInto(QCoro::Task<T> task, std::optional<T> *out) {
+    out->emplace(co_await std::move(task));
+}
+
+// Runs a task to its end (results need not be default-constructible).
+template <typename T> T await(QCoro::Task<T> &&task) {
+    std::optional<T> out;
+    QCoro::waitFor(storeInto(std::move(task), &out));
+    return std::move(*out);
+}
+
+void put(const QString &path, const db::Map &data) {
+    const core::Status st = await(firestore().set(db::DocumentReference(path), data));
+    ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
+}
+
+db::Map fields(std::initializer_list<std::pair<QString, db::Value>> entries) {
+    db::Map m;
+    for (const auto &e : entries)
+        m.insert(e.first, e.second);
+    return m;
+}
+
+void putMany(const QString &collection, int count, const db::Map &data = {}) {
+    db::WriteBatch batch = firestore().batch();
+    for (int i = 0; i < count; ++i)
+        batch.set(db::DocumentReference(
+                      QStringLiteral("%1/d%2").arg(collection).arg(i, 3, 10, QLatin1Char('0'))),
+                  data);
+    const core::Status st = await(batch.commit());
+    ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
+}
+
+QStringList ids(const QList<UsersRecord> &records) {
+    QStringList out;
+    for (const UsersRecord &r : records)
+        out.append(r.reference().id());
+    return out;
+}
+
+// Follows a live query and keeps every list it delivers.
+template <typename R> struct LiveLists {
+    explicit LiveLists(const core::Stream<QList<R>> &stream)
+        : subscription(stream.subscribe([this](const QList<R> &list) { lists.append(list); })) {}
+    bool waitForLists(int n) {
+        return QTest::qWaitFor([&] { return lists.size() >= n; }, 3000);
+    }
+    QList<QList<R>> lists;
+    core::Subscription subscription;
+};
+
+class QueryLayer : public ::testing::Test {
+protected:
+    test::TestDatabase database;
+};
+
+} // namespace
+
+TEST_F(QueryLayer, LimitRuleLiveAndOnce) {
+    putMany("users", 5);
+    struct Case {
+        int limit;
+        bool single;
+        int expected;
+    };
+    for (const Case &c : std::vector<Case>{{5, true, 1},
+                                           {0, false, 5},
+                                           {-1, true, 1},
+                                           {3, false, 3},
+                                           {-1, false, 5},
+                                           {0, true, 1}}) {
+        const auto once = await(queryUsersRecordOnce({.limit = c.limit, .singleRecord = c.single}));
+        ASSERT_TRUE(once.ok());
+        EXPECT_EQ(once.value().size(), c.expected) << c.limit << " " << c.single;
+
+        LiveLists<UsersRecord> live(queryCollection<UsersRecord>(
+            UsersRecord::collection(), &UsersRecord::fromSnapshot, {}, c.limit, c.single));
+        ASSERT_TRUE(live.waitForLists(1));
+        EXPECT_EQ(live.lists.first().size(), c.expected) << c.limit << " " << c.single;
+    }
+}
+
+TEST_F(QueryLayer, FixedLimitsOfThePerCollectionFunctions) {
+    putMany("app2Carrello", 251);
+    putMany("Ferie", 3);
+    putMany("infoUtenti", 2);
+    putMany("Timbrature", 2);
+    EXPECT_EQ(await(queryApp2CarrelloRecordOnce()).value().size(), 250);
+    EXPECT_EQ(await(queryFerieRecordOnce()).value().size(), 2);
+    EXPECT_EQ(await(queryInfoUtentiRecordOnce()).value().size(), 1);
+    EXPECT_EQ(await(queryTimbratureRecordOnce()).value().size(), 1);
+    EXPECT_EQ(await(queryTimbratureRecordOnce(
+                        [](db::Query q) { return q.where("azienda", db::Op::Equal, "nessuna"); }))
+                  .value()
+                  .size(),
+              0);
+}
+
+TEST_F(QueryLayer, UnreadableDocumentsAreLeftOutWithAConsoleLine) {
+    put("users/a", fields({{"grado", 1}}));
+    put("users/b", fields({{"grado", "primo"}}));
+    put("users/c", fields({{"grado", 3.0}}));
+    const auto byName = [](db::Query q) { return q.orderBy("grado"); };
+
+    {
+        ConsoleCapture console;
+        const auto once = await(queryUsersRecordOnce({.queryBuilder = byName}));
+        ASSERT_TRUE(once.ok());
+        EXPECT_EQ(ids(once.value()), (QStringList{"a", "c"}));
+        const QStringList lines = console.linesStartingWith("Error serializing doc ");
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().startsWith("Error serializing doc users/b:\n"))
+            << lines.first().toStdString();
+        EXPECT_TRUE(lines.first().contains("grado"));
+    }
+    {
+        ConsoleCapture console;
+        LiveLists<UsersRecord> live(queryUsersRecord());
+        ASSERT_TRUE(live.waitForLists(1));
+        EXPECT_EQ(ids(live.lists.first()), (QStringList{"a", "c"}));
+        EXPECT_EQ(console.linesStartingWith("Error serializing doc users/b:\n").size(), 1);
+
+        // Repairing the document brings it into the next list.
+        put("users/b", fields({{"grado", 2}}));
+        ASSERT_TRUE(live.waitForLists(2));
+        EXPECT_EQ(ids(live.lists.last()), (QStringList{"a", "b", "c"}));
+    }
+}
+
+TEST_F(QueryLayer, RefusedLiveQueryPrintsAndDeliversNothing) {
+    put("liste/x", fields({{"azienda", "Alfa"}}));
+    database->faults().listenErrorCode = QStringLiteral("permission-denied");
+    ConsoleCapture console;
+    LiveLists<ListeRecord> live(queryListeRecord());
+    QTest::qWait(50);
+    EXPECT_TRUE(live.lists.isEmpty());
+    const QStringList lines = console.linesStartingWith("Error querying ");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains("liste")) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains("permission-denied"));
+}
+
+TEST_F(QueryLayer, FailedOneShotAndCountFailTheirResult) {
+    const auto badBuilder = [](db::Query q) { return q.where("", db::Op::Equal, 1); };
+    ConsoleCapture console;
+    EXPECT_FALSE(await(queryDocumentiRecordOnce({.queryBuilder = badBuilder})).ok());
+    EXPECT_TRUE(console.linesStartingWith("Error querying ").isEmpty());
+
+    const auto count = await(queryUsersRecordCount(badBuilder));
+    EXPECT_FALSE(count.ok());
+    EXPECT_EQ(console.linesStartingWith("Error querying CollectionReference(users)").size(), 1);
+}
+
+TEST_F(QueryLayer, CountUsesTheBuilderAndNoCap) {
+    putMany("users", 4, fields({{"azienda", "Alfa"}}));
+    put("users/z", fields({{"azienda", "Beta"}}));
+    EXPECT_EQ(await(queryUsersRecordCount()).value(), 5);
+    EXPECT_EQ(await(queryUsersRecordCount([](db::Query q) {
+                  return q.where("azienda", db::Op::Equal, "Alfa");
+              })).value(),
+              4);
+}
+
+TEST_F(QueryLayer, WhereEqualsIfPresentDropsOnlyAnAbsentValue) {
+    put("users/a", fields({{"azienda", "Alfa"}}));
+    put("users/b", fields({{"azienda", "Beta"}}));
+    struct Case {
+        const char *name;
+        QVariant value;
+        QStringList expected;
+    };
+    for (const Case &c : std::vector<Case>{{"absent", QVariant(), {"a", "b"}},
+                                           {"present", QStringLiteral("Beta"), {"b"}},
+                                           {"empty text is a value", QStringLiteral(""), {}}}) {
+        const auto result = await(queryUsersRecordOnce({.queryBuilder = [&](db::Query q) {
+            return whereEqualsIfPresent(q, "azienda", c.value);
+        }}));
+        ASSERT_TRUE(result.ok()) << c.name;
+        EXPECT_EQ(ids(result.value()), c.expected) << c.name;
+    }
+    const auto typed = await(queryUsersRecordOnce({.queryBuilder = [](db::Query q) {
+        return whereEqualsIfPresent(q, "azienda", std::optional<QString>());
+    }}));
+    EXPECT_EQ(typed.value().size(), 2);
+}
+
+TEST_F(QueryLayer, GetDocumentLiveAndOnce) {
+    const db::DocumentReference ref("infoUtenti/p1");
+    const auto missing = await(InfoUtentiRecord::getDocumentOnce(ref));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code, "not-found");
+
+    QList<InfoUtentiRecord> records;
+    QStringList errors;
+    core::Subscription sub = InfoUtentiRecord::getDocument(ref).subscribe(
+        [&](const InfoUtentiRecord &r) { records.append(r); },
+        [&](const core::StreamError &e) { errors.append(e.code); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 3000));
+    EXPECT_EQ(errors, QStringList{"not-found"});
+
+    put(ref.path(), fields({{"idUtente", "dodici"}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.size() == 2; }, 3000));
+    put(ref.path(), fields({{"idUtente", 12}, {"nomeUtente", "Ada Rossi"}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records.size() == 1; }, 3000));
+    EXPECT_EQ(records.first().idUtente(), 12);
+    EXPECT_EQ(await(InfoUtentiRecord::getDocumentOnce(ref)).value().nomeUtente(), "Ada Rossi");
+}
+
+TEST_F(QueryLayer, MaybeCreateUserCreatesOnlyAMissingDocument) {
+    core::ScopedClock clock(QDateTime(QDate(2026, 3, 2), QTime(8, 30), Qt::UTC));
+    setCurrentUserRecord(std::nullopt);
+
+    struct Case {
+        const char *name;
+        auth::AuthUser user;
+        std::optional<auth::AuthUser> current;
+        QStringList expectedKeys;
+        QString expectedEmail;
+    };
+    auth::AuthUser withAll{.uid = "u1",
+                           .email = "ada@x.it",
+                           .displayName = "Ada",
+                           .photoUrl = "http://foto",
+                           .phoneNumber = "+39 1"};
+    auth::AuthUser noEmail{.uid = "u2", .displayName = "Bruno"};
+    auth::AuthUser providerOnly{.uid = "u3",
+                                .providers = {auth::ProviderInfo{"password", "u3", "p@x.it"}}};
+    auth::AuthUser nothing{.uid = "u4"};
+    const std::vector<Case> cases = {
+        {"all values",
+         withAll,
+         std::nullopt,
+         {"created_time", "display_name", "email", "phone_number", "photo_url", "uid"},
+         "ada@x.it"},
+        {"current account's e-mail",
+         noEmail,
+         auth::AuthUser{.uid = "u2", .email = "cur@x.it"},
+         {"created_time", "display_name", "email", "uid"},
+         "cur@x.it"},
+        {"first provider's e-mail",
+         providerOnly,
+         std::nullopt,
+         {"created_time", "email", "uid"},
+         "p@x.it"},
+        {"no e-mail at all", nothing, std::nullopt, {"created_time", "uid"}, ""},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(await(maybeCreateUser(c.user, c.current)).ok()) << c.name;
+        const auto snap = await(firestore().get(db::DocumentReference("users/" + c.user.uid)));
+        ASSERT_TRUE(snap.ok() && snap.value().exists()) << c.name;
+        EXPECT_EQ(snap.value().data().keys(), c.expectedKeys) << c.name;
+        ASSERT_TRUE(currentUserRecord().has_value());
+        EXPECT_EQ(currentUserRecord()->reference().path(), "users/" + c.user.uid);
+        EXPECT_EQ(currentUserRecord()->email(), c.expectedEmail) << c.name;
+        EXPECT_EQ(currentUserRecord()->createdTime(), clock.now());
+    }
+
+    // An existing document is read, never written.
+    put("users/u5", fields({{"email", "old@x.it"}, {"grado", 2}}));
+    ASSERT_TRUE(await(maybeCreateUser(auth::AuthUser{.uid = "u5", .email = "new@x.it"})).ok());
+    const auto existing = await(firestore().get(db::DocumentReference("users/u5")));
+    EXPECT_EQ(existing.value().data(), fields({{"email", "old@x.it"}, {"grado", 2}}));
+    EXPECT_EQ(currentUserRecord()->grado(), 2);
+}
+
+TEST_F(QueryLayer, MaybeCreateUserGoesOnWhenTheCreationIsRefused) {
+    setCurrentUserRecord(std::nullopt);
+    database->faults().failBatchWrite = 1;
+    database->faults().writeErrorCode = QStringLiteral("permission-denied");
+    ConsoleCapture console;
+    EXPECT_TRUE(await(maybeCreateUser(auth::AuthUser{.uid = "u9", .email = "a@x.it"})).ok());
+    EXPECT_FALSE(currentUserRecord().has_value());
+    EXPECT_EQ(console.linesStartingWith("maybeCreateUser: creazione doc users negata "
+                                        "(permission-denied), proseguo senza doc per u9"),
+              QStringList{"maybeCreateUser: creazione doc users negata (permission-denied), "
+                          "proseguo senza doc per u9"});
+}
+
+TEST_F(QueryLayer, UpdateUserDocumentWritesOnlyTheEmail) {
+    setCurrentUserRecord(std::nullopt);
+    put("users/u1", fields({{"email", "old@x.it"}, {"grado", 3}}));
+    EXPECT_TRUE(await(updateUserDocument("new@x.it")).ok());
+    EXPECT_EQ(await(firestore().get(db::DocumentReference("users/u1"))).value().data(),
+              fields({{"email", "old@x.it"}, {"grado", 3}}));
+
+    setCurrentUserRecord(
+        await(UsersRecord::getDocumentOnce(db::DocumentReference("users/u1"))).value());
+    EXPECT_TRUE(await(updateUserDocument("new@x.it")).ok());
+    EXPECT_EQ(await(firestore().get(db::DocumentReference("users/u1"))).value().data(),
+              fields({{"email", "new@x.it"}, {"grado", 3}}));
+    setCurrentUserRecord(std::nullopt);
+}
