@@ -53,24 +53,37 @@ void AutocompleteOptionsList::setOptions(const QStringList &options) {
     rebuild();
 }
 
-QLabel *AutocompleteOptionsList::row(int index) const {
+QWidget *AutocompleteOptionsList::row(int index) const {
+    return index >= 0 && index < m_boxes.size() ? m_boxes[index] : nullptr;
+}
+
+QLabel *AutocompleteOptionsList::rowText(int index) const {
     return index >= 0 && index < m_rows.size() ? m_rows[index] : nullptr;
 }
 
 void AutocompleteOptionsList::rebuild() {
-    qDeleteAll(m_rows);
+    qDeleteAll(m_boxes);
+    m_boxes.clear();
     m_rows.clear();
     auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
     for (int i = 0; i < m_settings.options.size(); ++i) {
-        auto *label = new QLabel(m_body);
-        label->setObjectName(QStringLiteral("autocomplete_option_%1").arg(i));
+        // The padding lives in the row's own layout: a style may reset a
+        // label's contents margins.
+        auto *box = new QWidget(m_body);
+        box->setObjectName(QStringLiteral("autocomplete_option_%1").arg(i));
+        box->setAutoFillBackground(true);
+        box->setCursor(Qt::PointingHandCursor);
+        box->installEventFilter(this);
+        auto *boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(16, 16, 16, 16);
+        auto *label = new QLabel(box);
+        label->setObjectName(QStringLiteral("autocomplete_option_text_%1").arg(i));
         label->setTextFormat(Qt::RichText);
         label->setWordWrap(true);
-        label->setContentsMargins(16, 16, 16, 16);
-        label->setAutoFillBackground(true);
-        label->setCursor(Qt::PointingHandCursor);
-        label->installEventFilter(this);
-        layout->addWidget(label);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        boxLayout->addWidget(label);
+        layout->addWidget(box);
+        m_boxes << box;
         m_rows << label;
     }
     restyleRows();
@@ -82,12 +95,11 @@ void AutocompleteOptionsList::restyleRows() {
     const ui::SpanStyle base = spanStyle(m_settings.textStyle);
     const ui::SpanStyle hl = spanStyle(m_settings.textHighlightStyle);
     for (int i = 0; i < m_rows.size(); ++i) {
-        QLabel *label = m_rows[i];
-        label->setText(ui::highlightHtml(m_settings.options[i], typed, base, hl));
-        QPalette pal = label->palette();
+        m_rows[i]->setText(ui::highlightHtml(m_settings.options[i], typed, base, hl));
+        QPalette pal = m_boxes[i]->palette();
         pal.setColor(QPalette::Window, i == m_highlighted ? m_settings.highlightedOptionColor
                                                           : m_settings.optionBackgroundColor);
-        label->setPalette(pal);
+        m_boxes[i]->setPalette(pal);
     }
     fitToField();
 }
@@ -95,8 +107,11 @@ void AutocompleteOptionsList::restyleRows() {
 void AutocompleteOptionsList::fitToField() {
     const int w = m_field ? m_field->width() : width();
     int contentH = 0;
-    for (QLabel *l : m_rows)
-        contentH += l->heightForWidth(w) > 0 ? l->heightForWidth(w) : l->sizeHint().height();
+    for (QLabel *l : m_rows) {
+        const int textW = std::max(1, w - 32);
+        contentH +=
+            (l->heightForWidth(textW) > 0 ? l->heightForWidth(textW) : l->sizeHint().height()) + 32;
+    }
     setFixedSize(w, std::min(int(m_settings.maxHeight), contentH));
 }
 
@@ -106,9 +121,9 @@ void AutocompleteOptionsList::setHighlightedIndex(int index) {
     m_highlighted = std::clamp(index, 0, int(m_rows.size()) - 1);
     restyleRows();
     // Keep the highlighted row centred in view.
-    QLabel *label = m_rows[m_highlighted];
+    QWidget *box = m_boxes[m_highlighted];
     m_body->adjustSize();
-    const int centre = label->y() + label->height() / 2;
+    const int centre = box->y() + box->height() / 2;
     verticalScrollBar()->setValue(centre - viewport()->height() / 2);
 }
 
@@ -138,7 +153,7 @@ bool AutocompleteOptionsList::eventFilter(QObject *watched, QEvent *event) {
         return QScrollArea::eventFilter(watched, event);
     }
     if (event->type() == QEvent::MouseButtonRelease) {
-        const int i = int(m_rows.indexOf(static_cast<QLabel *>(watched)));
+        const int i = int(m_boxes.indexOf(static_cast<QWidget *>(watched)));
         if (i >= 0 && m_settings.onSelected) {
             m_settings.onSelected(m_settings.options[i]);
             return true;

@@ -37,7 +37,9 @@ public:
     QStringList options() const { return m_settings.options; }
     int highlightedIndex() const { return m_highlighted; }
     void setHighlightedIndex(int index);
-    QLabel *row(int index) const;
+    // The row (its background) and its text.
+    QWidget *row(int index) const;
+    QLabel *rowText(int index) const;
     int rowCount() const { return int(m_rows.size()); }
 
 protected:
@@ -51,6 +53,7 @@ private:
     QPointer<QLineEdit> m_field;
     Settings m_settings;
     QWidget *m_body = nullptr;
+    QList<QWidget *> m_boxes;
     QList<QLabel *> m_rows;
     int m_highlighted = -1;
 };

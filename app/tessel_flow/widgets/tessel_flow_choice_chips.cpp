@@ -1,9 +1,11 @@
 #include "tessel_flow/widgets/tessel_flow_choice_chips.h"
 
 #include <QPainter>
+
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <cmath>
 
 namespace orv {
 
@@ -25,11 +27,11 @@ public:
     const ChipStyle &style() const { return m_chosen() ? *m_selected : *m_unselected; }
 
     QSize sizeHint() const override {
-        const QFontMetrics fm(style().textStyle.toFont());
-        const QFontMetrics other(m_chosen() ? m_unselected->textStyle.toFont()
-                                            : m_selected->textStyle.toFont());
-        const int w = std::max(fm.horizontalAdvance(text()), other.horizontalAdvance(text()));
-        return {w + 24, std::max(32, fm.height() + 12)};
+        const QFontMetricsF fm(style().textStyle.toFont());
+        const QFontMetricsF other(m_chosen() ? m_unselected->textStyle.toFont()
+                                             : m_selected->textStyle.toFont());
+        const qreal w = std::max(fm.horizontalAdvance(text()), other.horizontalAdvance(text()));
+        return {int(std::ceil(w)) + 26, std::max(32, int(std::ceil(fm.height())) + 12)};
     }
 
 protected:

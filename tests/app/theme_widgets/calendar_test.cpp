@@ -20,8 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QDateTime rome(int y, int m, int d, int h = 0, int min = 0)
-{
+QDateTime rome(int y, int m, int d, int h = 0, int min = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, min), core::romeTimeZone());
 }
 
@@ -31,8 +30,7 @@ struct Reports {
 };
 
 TesselFlowCalendar *makeCalendar(QWidget *parent, Reports &reports, bool multiDay = false,
-                                 DateChooser chooser = {})
-{
+                                 DateChooser chooser = {}) {
     TesselFlowCalendar::Settings s;
     s.color = QColor::fromRgba(0xFF1A9DD9);
     s.onChange = [&reports](const DateTimeRange &r) { reports.ranges << r; };
@@ -45,15 +43,13 @@ TesselFlowCalendar *makeCalendar(QWidget *parent, Reports &reports, bool multiDa
     return c;
 }
 
-QPushButton *headerButton(TesselFlowCalendar *c, const char *key)
-{
+QPushButton *headerButton(TesselFlowCalendar *c, const char *key) {
     return c->findChild<QPushButton *>(QString::fromLatin1(key));
 }
 
 } // namespace
 
-TEST(TesselFlowCalendar, SingleDayReportsTodayOnceThenEachNewDay)
-{
+TEST(TesselFlowCalendar, SingleDayReportsTodayOnceThenEachNewDay) {
     core::ScopedClock clock(rome(2026, 12, 14, 15, 30).toUTC());
     TestWindow win;
     Reports reports;
@@ -89,8 +85,7 @@ TEST(TesselFlowCalendar, SingleDayReportsTodayOnceThenEachNewDay)
     EXPECT_EQ(reports.ranges.size(), 5);
 }
 
-TEST(TesselFlowCalendar, MultiDayTogglesTapsAndJumpsOnlyAdd)
-{
+TEST(TesselFlowCalendar, MultiDayTogglesTapsAndJumpsOnlyAdd) {
     core::ScopedClock clock(rome(2026, 12, 14, 9, 0).toUTC());
     TestWindow win;
     Reports reports;
@@ -115,8 +110,7 @@ TEST(TesselFlowCalendar, MultiDayTogglesTapsAndJumpsOnlyAdd)
     EXPECT_TRUE(reports.ranges.isEmpty());
 }
 
-TEST(TesselFlowCalendar, WeekStepsAreCalendarWeeksAcrossDaylightSaving)
-{
+TEST(TesselFlowCalendar, WeekStepsAreCalendarWeeksAcrossDaylightSaving) {
     struct Row {
         const char *name;
         QDateTime now;
@@ -140,8 +134,9 @@ TEST(TesselFlowCalendar, WeekStepsAreCalendarWeeksAcrossDaylightSaving)
         TesselFlowCalendar *cal = makeCalendar(win.get(), reports);
         settle();
         for (int i = 0; i < std::abs(r.steps); ++i)
-            QTest::mouseClick(headerButton(cal, r.steps < 0 ? "calendar_prev_week" : "calendar_next_week"),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                headerButton(cal, r.steps < 0 ? "calendar_prev_week" : "calendar_next_week"),
+                Qt::LeftButton);
         EXPECT_EQ(cal->shownWeek().first(), r.firstShown) << r.name;
         EXPECT_EQ(cal->focusedDay().time(), r.now.time()) << r.name;
         // Stepping changes the week on show, not the chosen day.
@@ -149,8 +144,7 @@ TEST(TesselFlowCalendar, WeekStepsAreCalendarWeeksAcrossDaylightSaving)
     }
 }
 
-TEST(TesselFlowCalendar, SwipingTheDaysChangesTheWeek)
-{
+TEST(TesselFlowCalendar, SwipingTheDaysChangesTheWeek) {
     core::ScopedClock clock(rome(2026, 12, 14, 9, 0).toUTC());
     TestWindow win;
     Reports reports;
@@ -163,14 +157,14 @@ TEST(TesselFlowCalendar, SwipingTheDaysChangesTheWeek)
     EXPECT_EQ(reports.ranges.size(), 1);
 }
 
-TEST(TesselFlowCalendar, DateChooserJumpsAndIgnoresLateOrNoAnswers)
-{
+TEST(TesselFlowCalendar, DateChooserJumpsAndIgnoresLateOrNoAnswers) {
     core::ScopedClock clock(rome(2026, 12, 14, 9, 0).toUTC());
     TestWindow win;
     Reports reports;
     std::optional<QDateTime> answer = rome(2027, 2, 3);
     QDateTime askedWith;
-    DateChooser chooser = [&](QWidget *, QDateTime initial) -> QCoro::Task<std::optional<QDateTime>> {
+    DateChooser chooser = [&](QWidget *,
+                              QDateTime initial) -> QCoro::Task<std::optional<QDateTime>> {
         askedWith = initial;
         co_await core::delay(100ms);
         co_return answer;
@@ -198,18 +192,19 @@ TEST(TesselFlowCalendar, DateChooserJumpsAndIgnoresLateOrNoAnswers)
     EXPECT_EQ(reports.ranges.size(), 2);
 }
 
-TEST(ScegliDataMenu, PicksADayAtMidnightWithinTheCalendarBounds)
-{
+TEST(ScegliDataMenu, PicksADayAtMidnightWithinTheCalendarBounds) {
     TestWindow win;
     auto task = scegliDataMenu(win.get(), rome(2026, 12, 14, 15, 30));
     settle();
-    auto *calendar = win.get()->findChild<QCalendarWidget *>(QStringLiteral("date_picker_calendar"));
+    auto *calendar =
+        win.get()->findChild<QCalendarWidget *>(QStringLiteral("date_picker_calendar"));
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->minimumDate(), QDate(1970, 1, 1));
     EXPECT_EQ(calendar->maximumDate(), QDate(2100, 1, 1));
     EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 14));
     QTest::keyClick(calendar->findChild<QAbstractItemView *>(), Qt::Key_Down);
-    QTest::mouseClick(win.get()->findChild<QPushButton *>(QStringLiteral("date_picker_ok")), Qt::LeftButton);
+    QTest::mouseClick(win.get()->findChild<QPushButton *>(QStringLiteral("date_picker_ok")),
+                      Qt::LeftButton);
     const auto picked = QCoro::waitFor(task);
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(*picked, rome(2026, 12, 21));

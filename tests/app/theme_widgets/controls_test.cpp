@@ -25,8 +25,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-FFButtonOptions buttonOptions()
-{
+FFButtonOptions buttonOptions() {
     FFButtonOptions o;
     o.height = 40;
     o.color = QColor::fromRgba(0xFF1A9DD9);
@@ -38,8 +37,7 @@ FFButtonOptions buttonOptions()
 
 } // namespace
 
-TEST(FFButtonWidget, PressesWhileTheActionRunsAreDropped)
-{
+TEST(FFButtonWidget, PressesWhileTheActionRunsAreDropped) {
     core::ScopedClock clock;
     TestWindow win;
     int started = 0;
@@ -71,11 +69,11 @@ TEST(FFButtonWidget, PressesWhileTheActionRunsAreDropped)
     clock.advance(1000ms);
 }
 
-TEST(FFButtonWidget, AFailingActionClearsBusy)
-{
+TEST(FFButtonWidget, AFailingActionClearsBusy) {
     TestWindow win;
     auto *button = new FFButtonWidget(
-        QStringLiteral("Salva"), []() -> QCoro::Task<void> {
+        QStringLiteral("Salva"),
+        []() -> QCoro::Task<void> {
             throw std::runtime_error("rete assente");
             co_return;
         },
@@ -86,8 +84,7 @@ TEST(FFButtonWidget, AFailingActionClearsBusy)
     EXPECT_FALSE(button->isBusy());
 }
 
-TEST(FFButtonWidget, ClosedDuringItsActionDoesNotTouchItself)
-{
+TEST(FFButtonWidget, ClosedDuringItsActionDoesNotTouchItself) {
     core::ScopedClock clock;
     TestWindow win;
     bool after = false;
@@ -106,11 +103,11 @@ TEST(FFButtonWidget, ClosedDuringItsActionDoesNotTouchItself)
     EXPECT_TRUE(after);
 }
 
-TEST(FFButtonWidget, LabelLookAndLayouts)
-{
+TEST(FFButtonWidget, LabelLookAndLayouts) {
     TestWindow win;
     // Without an action: same colours, no reaction.
-    auto *disabled = new FFButtonWidget(QStringLiteral("Chiudi"), {}, buttonOptions(), {}, win.get());
+    auto *disabled =
+        new FFButtonWidget(QStringLiteral("Chiudi"), {}, buttonOptions(), {}, win.get());
     EXPECT_FALSE(disabled->isEnabled());
     QTest::mouseClick(disabled, Qt::LeftButton);
     EXPECT_FALSE(disabled->isBusy());
@@ -124,7 +121,8 @@ TEST(FFButtonWidget, LabelLookAndLayouts)
     // A long label shrinks down to 12 and then ends with an ellipsis.
     FFButtonOptions fixed = buttonOptions();
     fixed.width = 120;
-    FFButtonWidget longer(QStringLiteral("Una etichetta davvero molto lunga per il bottone"), {}, fixed);
+    FFButtonWidget longer(QStringLiteral("Una etichetta davvero molto lunga per il bottone"), {},
+                          fixed);
     longer.resize(longer.sizeHint());
     EXPECT_EQ(longer.width(), 120);
     EXPECT_EQ(longer.labelPixelSize(), 12);
@@ -138,19 +136,19 @@ TEST(FFButtonWidget, LabelLookAndLayouts)
     FFButtonOptions iconOnly = buttonOptions();
     iconOnly.textStyle.fontSize = 0;
     iconOnly.borderSide = BorderSide{QColor(Qt::black), 1};
-    FFButtonWidget icon(QStringLiteral("Nascosta"), {}, iconOnly, FFIcon{QStringLiteral("add"), 24, std::nullopt});
+    FFButtonWidget icon(QStringLiteral("Nascosta"), {}, iconOnly,
+                        FFIcon{QStringLiteral("add"), 24, std::nullopt});
     EXPECT_FALSE(icon.hasLabel());
     EXPECT_TRUE(icon.shownLabel().isEmpty());
 }
 
-TEST(TesselFlowIconButton, GuardsItsActionAndTakesTheIconColour)
-{
+TEST(TesselFlowIconButton, GuardsItsActionAndTakesTheIconColour) {
     core::ScopedClock clock;
     TestWindow win;
     int presses = 0;
     auto *button = new TesselFlowIconButton(
-        {FFIcon{QStringLiteral("refresh"), 24, QColor::fromRgba(0xFF1A9DD9)}, 8.0, 40.0, QColor(Qt::white),
-         QColor(Qt::black), 1.0},
+        {FFIcon{QStringLiteral("refresh"), 24, QColor::fromRgba(0xFF1A9DD9)}, 8.0, 40.0,
+         QColor(Qt::white), QColor(Qt::black), 1.0},
         [&]() -> QCoro::Task<void> {
             ++presses;
             co_await core::delay(200ms);
@@ -174,8 +172,7 @@ TEST(TesselFlowIconButton, GuardsItsActionAndTakesTheIconColour)
 
 namespace {
 
-DropDownStyle dropStyle()
-{
+DropDownStyle dropStyle() {
     DropDownStyle s;
     s.hintText = QStringLiteral("Seleziona...");
     s.width = 220;
@@ -185,13 +182,11 @@ DropDownStyle dropStyle()
     return s;
 }
 
-QWidget *menuOf(QWidget *window)
-{
+QWidget *menuOf(QWidget *window) {
     return window->findChild<QWidget *>(QStringLiteral("dropdown_menu"));
 }
 
-void clickOption(QWidget *window, int index)
-{
+void clickOption(QWidget *window, int index) {
     auto *entry = window->findChild<QWidget *>(QStringLiteral("dropdown_option_%1").arg(index));
     ASSERT_NE(entry, nullptr) << index;
     QTest::mouseClick(entry, Qt::LeftButton);
@@ -199,13 +194,13 @@ void clickOption(QWidget *window, int index)
 
 } // namespace
 
-TEST(TesselFlowDropDown, SingleChoiceByMouseAndKeyboard)
-{
+TEST(TesselFlowDropDown, SingleChoiceByMouseAndKeyboard) {
     TestWindow win;
     FormFieldController<QString> controller(QStringLiteral("Altro"));
     QList<std::optional<QString>> told;
     auto *drop = TesselFlowDropDown<QString>::single(
-        &controller, {QStringLiteral("ferie"), QStringLiteral("permesso"), QStringLiteral("malattia")},
+        &controller,
+        {QStringLiteral("ferie"), QStringLiteral("permesso"), QStringLiteral("malattia")},
         QStringList{QStringLiteral("Ferie"), QStringLiteral("Permesso")},
         [&](const std::optional<QString> &v) { told << v; }, dropStyle(), win.get());
     drop->show();
@@ -250,13 +245,13 @@ TEST(TesselFlowDropDown, SingleChoiceByMouseAndKeyboard)
     EXPECT_EQ(menuOf(win.get()), nullptr);
 }
 
-TEST(TesselFlowDropDown, MultipleChoiceTogglesInPlaceAndJoinsInOptionOrder)
-{
+TEST(TesselFlowDropDown, MultipleChoiceTogglesInPlaceAndJoinsInOptionOrder) {
     TestWindow win;
     FormListFieldController<int> controller;
     QList<std::optional<QList<int>>> told;
     auto *drop = TesselFlowDropDown<int>::multi(
-        &controller, {1, 2, 3}, QStringList{QStringLiteral("Uno"), QStringLiteral("Due"), QStringLiteral("Tre")},
+        &controller, {1, 2, 3},
+        QStringList{QStringLiteral("Uno"), QStringLiteral("Due"), QStringLiteral("Tre")},
         [&](const std::optional<QList<int>> &v) { told << v; }, dropStyle(), win.get());
     drop->show();
     EXPECT_TRUE(drop->isShowingHint());
@@ -284,14 +279,14 @@ TEST(TesselFlowDropDown, MultipleChoiceTogglesInPlaceAndJoinsInOptionOrder)
     EXPECT_EQ(controller.value(), (QList<int>{9, 2}));
 }
 
-TEST(TesselFlowDropDown, DisabledDoesNotOpen)
-{
+TEST(TesselFlowDropDown, DisabledDoesNotOpen) {
     TestWindow win;
     FormFieldController<QString> controller;
     DropDownStyle s = dropStyle();
     s.disabled = true;
-    auto *drop = TesselFlowDropDown<QString>::single(&controller, {QStringLiteral("a")}, std::nullopt,
-                                                     [](const std::optional<QString> &) {}, s, win.get());
+    auto *drop = TesselFlowDropDown<QString>::single(
+        &controller, {QStringLiteral("a")}, std::nullopt, [](const std::optional<QString> &) {}, s,
+        win.get());
     drop->show();
     QTest::mouseClick(drop, Qt::LeftButton);
     QTest::keyClick(drop, Qt::Key_Space);
@@ -301,15 +296,15 @@ TEST(TesselFlowDropDown, DisabledDoesNotOpen)
 namespace {
 
 TesselFlowChoiceChips::Settings chipSettings(FormFieldController<QStringList> *controller,
-                                             QList<QStringList> *told)
-{
+                                             QList<QStringList> *told) {
     TesselFlowChoiceChips::Settings s;
     for (const char *label : {"Primo", "Secondo", "Contorno", "Dolce"})
         s.options << ChipData{QString::fromLatin1(label), {}};
     s.onChanged = [told](const QStringList &v) { told->append(v); };
     s.controller = controller;
     s.selectedChipStyle.backgroundColor = QColor::fromRgba(0xFF1A9DD9);
-    s.selectedChipStyle.textStyle = LightModeTheme().bodyMedium().override({.color = QColor(Qt::white)});
+    s.selectedChipStyle.textStyle =
+        LightModeTheme().bodyMedium().override({.color = QColor(Qt::white)});
     s.unselectedChipStyle.backgroundColor = QColor::fromRgba(0xFFEEEFEE);
     s.unselectedChipStyle.textStyle = LightModeTheme().bodyMedium();
     return s;
@@ -317,8 +312,7 @@ TesselFlowChoiceChips::Settings chipSettings(FormFieldController<QStringList> *c
 
 } // namespace
 
-TEST(TesselFlowChoiceChips, OneChoiceThatCannotBeCleared)
-{
+TEST(TesselFlowChoiceChips, OneChoiceThatCannotBeCleared) {
     TestWindow win;
     FormFieldController<QStringList> controller;
     QList<QStringList> told;
@@ -348,8 +342,7 @@ TEST(TesselFlowChoiceChips, OneChoiceThatCannotBeCleared)
     EXPECT_EQ(controller.value(), QStringList{QStringLiteral("Contorno")});
 }
 
-TEST(TesselFlowChoiceChips, APresetChoiceIsReportedOnceAfterTheFirstFrame)
-{
+TEST(TesselFlowChoiceChips, APresetChoiceIsReportedOnceAfterTheFirstFrame) {
     TestWindow win;
     FormFieldController<QStringList> preset(QStringList{QStringLiteral("Dolce")});
     QList<QStringList> told;
@@ -388,10 +381,10 @@ TEST(TesselFlowChoiceChips, APresetChoiceIsReportedOnceAfterTheFirstFrame)
 
 namespace {
 
-TesselFlowButtonTabBar::Settings tabSettings(QList<int> *taps)
-{
+TesselFlowButtonTabBar::Settings tabSettings(QList<int> *taps) {
     TesselFlowButtonTabBar::Settings s;
-    s.tabs = {QStringLiteral("NUOVI"), QStringLiteral("IN APP."), QStringLiteral("APPRO."), QStringLiteral("NEGATI")};
+    s.tabs = {QStringLiteral("NUOVI"), QStringLiteral("IN APP."), QStringLiteral("APPRO."),
+              QStringLiteral("NEGATI")};
     s.backgroundColor = QColor::fromRgba(0xFFFEBC2E);
     s.labelStyle = LightModeTheme().titleSmall().override({.fontWeight = 700});
     s.unselectedLabelStyle = LightModeTheme().titleSmall();
@@ -404,8 +397,7 @@ TesselFlowButtonTabBar::Settings tabSettings(QList<int> *taps)
 
 } // namespace
 
-TEST(TesselFlowButtonTabBar, BlendsFromTheTabLeftToTheTabChosen)
-{
+TEST(TesselFlowButtonTabBar, BlendsFromTheTabLeftToTheTabChosen) {
     TestWindow win;
     ui::TabController controller(4, 1);
     QList<int> taps;
@@ -452,8 +444,7 @@ TEST(TesselFlowButtonTabBar, BlendsFromTheTabLeftToTheTabChosen)
     EXPECT_EQ(bar->currentIndex(), 3);
 }
 
-TEST(TesselFlowButtonTabBar, NoTabsIsAnEmptyBoxOfTheMinimumHeight)
-{
+TEST(TesselFlowButtonTabBar, NoTabsIsAnEmptyBoxOfTheMinimumHeight) {
     TestWindow win;
     QList<int> taps;
     auto settings = tabSettings(&taps);
@@ -464,29 +455,30 @@ TEST(TesselFlowButtonTabBar, NoTabsIsAnEmptyBoxOfTheMinimumHeight)
     EXPECT_EQ(bar.tab(0), nullptr);
 }
 
-TEST(AutocompleteOptionsList, HighlightsTheTypedTextAndPicksByKeyboardOrClick)
-{
+TEST(AutocompleteOptionsList, HighlightsTheTypedTextAndPicksByKeyboardOrClick) {
     TestWindow win;
     auto *field = new QLineEdit(win.get());
     field->setGeometry(10, 10, 300, 30);
     field->show();
     QStringList picked;
     AutocompleteOptionsList::Settings s;
-    s.options = {QStringLiteral("Mario Rossi"), QStringLiteral("Rosa Bianchi"), QStringLiteral("Anna Verdi")};
+    s.options = {QStringLiteral("Mario Rossi"), QStringLiteral("Rosa Bianchi"),
+                 QStringLiteral("Anna Verdi")};
     s.onSelected = [&](const QString &v) { picked << v; };
     s.textStyle = LightModeTheme().bodyMedium();
-    s.textHighlightStyle = LightModeTheme().bodyMedium().override({.color = QColor(Qt::red), .fontWeight = 700});
+    s.textHighlightStyle =
+        LightModeTheme().bodyMedium().override({.color = QColor(Qt::red), .fontWeight = 700});
     auto *list = new AutocompleteOptionsList(field, s, win.get());
     list->move(10, 40);
     list->show();
     EXPECT_EQ(list->width(), 300);
     // Empty typed text: nothing highlighted.
-    EXPECT_FALSE(list->row(0)->text().contains(QStringLiteral("#ff0000")));
+    EXPECT_FALSE(list->rowText(0)->text().contains(QStringLiteral("#ff0000")));
 
     QTest::keyClicks(field, QStringLiteral("ros"));
-    EXPECT_TRUE(list->row(0)->text().contains(QStringLiteral("color:#ff0000;\">Ros</span>")));
-    EXPECT_TRUE(list->row(1)->text().contains(QStringLiteral("color:#ff0000;\">Ros</span>")));
-    EXPECT_FALSE(list->row(2)->text().contains(QStringLiteral("#ff0000")));
+    EXPECT_TRUE(list->rowText(0)->text().contains(QStringLiteral("color:#ff0000;\">Ros</span>")));
+    EXPECT_TRUE(list->rowText(1)->text().contains(QStringLiteral("color:#ff0000;\">Ros</span>")));
+    EXPECT_FALSE(list->rowText(2)->text().contains(QStringLiteral("#ff0000")));
 
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Down);
@@ -501,8 +493,7 @@ TEST(AutocompleteOptionsList, HighlightsTheTypedTextAndPicksByKeyboardOrClick)
     EXPECT_LT(list->height(), 200);
 }
 
-TEST(AutocompleteOptionsList, ManyOptionsScrollWithTheHighlightedRowCentred)
-{
+TEST(AutocompleteOptionsList, ManyOptionsScrollWithTheHighlightedRowCentred) {
     TestWindow win;
     auto *field = new QLineEdit(win.get());
     field->setGeometry(10, 10, 300, 30);
@@ -517,25 +508,28 @@ TEST(AutocompleteOptionsList, ManyOptionsScrollWithTheHighlightedRowCentred)
     for (int i = 0; i < 10; ++i)
         QTest::keyClick(field, Qt::Key_Down);
     EXPECT_EQ(list->highlightedIndex(), 9);
-    QLabel *row = list->row(9);
+    QWidget *row = list->row(9);
     const int centreInView = row->y() + row->height() / 2 - list->verticalScrollBar()->value();
     EXPECT_NEAR(centreInView, list->viewport()->height() / 2, 2);
 }
 
-TEST(WidgetAnimations, StartedByNameOnTheUsersAction)
-{
+TEST(WidgetAnimations, StartedByNameOnTheUsersAction) {
     TestWindow win;
     PageAnimations animations;
-    animations.animationsMap[QStringLiteral("containerOnActionTriggerAnimation")] = AnimationInfo{
-        AnimationTrigger::onActionTrigger,
-        [] {
-            return std::vector<ui::Effect>{ui::Effect::fade(0, 300, 0, 1, QEasingCurve::Linear),
-                                           ui::Effect::move(0, 300, {0, 40}, {0, 0}, QEasingCurve::Linear)};
-        },
-        false};
+    animations.animationsMap[QStringLiteral("containerOnActionTriggerAnimation")] =
+        AnimationInfo{AnimationTrigger::onActionTrigger,
+                      [] {
+                          return std::vector<ui::Effect>{
+                              ui::Effect::fade(0, 300, 0, 1, QEasingCurve::Linear),
+                              ui::Effect::move(0, 300, {0, 40}, {0, 0}, QEasingCurve::Linear)};
+                      },
+                      false};
     animations.animationsMap[QStringLiteral("buttonOnActionTriggerAnimation")] = AnimationInfo{
         AnimationTrigger::onActionTrigger,
-        [] { return std::vector<ui::Effect>{ui::Effect::scale(0, 200, {1, 1}, {1.2, 1.2})}; }, true};
+        [] {
+            return std::vector<ui::Effect>{ui::Effect::scale(0, 200, {1, 1}, {1.2, 1.2})};
+        },
+        true};
     animations.setup(win.get());
     auto *box = new QLabel(QStringLiteral("Contenuto"), win.get());
     auto *button = new QLabel(QStringLiteral("Bottone"), win.get());
@@ -544,7 +538,8 @@ TEST(WidgetAnimations, StartedByNameOnTheUsersAction)
     // Not triggered and no initial state: left unchanged; with it: wrapped, not running.
     EXPECT_EQ(box->graphicsEffect(), nullptr);
     ASSERT_NE(button->graphicsEffect(), nullptr);
-    EXPECT_FALSE(animations.controller(QStringLiteral("buttonOnActionTriggerAnimation"))->isRunning());
+    EXPECT_FALSE(
+        animations.controller(QStringLiteral("buttonOnActionTriggerAnimation"))->isRunning());
 
     EXPECT_TRUE(animations.trigger(QStringLiteral("containerOnActionTriggerAnimation")));
     EXPECT_FALSE(animations.trigger(QStringLiteral("sconosciuta")));
@@ -561,8 +556,7 @@ TEST(WidgetAnimations, StartedByNameOnTheUsersAction)
     EXPECT_EQ(controller->elapsed(), 0);
 }
 
-TEST(PickerLooks, TakeTheThemeColours)
-{
+TEST(PickerLooks, TakeTheThemeColours) {
     const LightModeTheme t;
     const ui::DatePickerLook date = wrapInMaterialDatePickerTheme(nullptr, t.headlineLarge());
     EXPECT_EQ(date.headerBackground, t.primary());

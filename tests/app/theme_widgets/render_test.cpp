@@ -28,8 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void save(QWidget *w, const QString &name)
-{
+void save(QWidget *w, const QString &name) {
     const QString path = orv::test::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png");
     EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
 }
@@ -38,10 +37,9 @@ void save(QWidget *w, const QString &name)
 
 // Renders the theme and every control offscreen (light theme, Italian
 // texts) for review; the files land in the build's test-output folder.
-TEST(Render, ThemeAndControlsForReview)
-{
+TEST(Render, ThemeAndControlsForReview) {
     core::ScopedClock clock(QDateTime(QDate(2026, 12, 14), QTime(14, 30), Qt::UTC));
-    TestWindow win({420, 900});
+    TestWindow win({420, 1050});
     const LightModeTheme t;
 
     // The palette and the text styles.
@@ -66,11 +64,13 @@ TEST(Render, ThemeAndControlsForReview)
             const TextStyle s = *t.styleNamed(name);
             p.setFont(s.toFont());
             p.setPen(*s.color);
-            p.drawText(QRect(8, y, 412, 44), Qt::AlignVCenter, name + QStringLiteral(" — Àgile Orvanto"));
+            p.drawText(QRect(8, y, 412, 44), Qt::AlignVCenter,
+                       name + QStringLiteral(" — Àgile Orvanto"));
             y += 44;
         }
         p.end();
-        EXPECT_TRUE(sheet.save(orv::test::outputDir() + QStringLiteral("/theme_palette_styles.png")));
+        EXPECT_TRUE(
+            sheet.save(orv::test::outputDir() + QStringLiteral("/theme_palette_styles.png")));
     }
     // Every glyph of the icon table.
     {
@@ -79,7 +79,8 @@ TEST(Render, ThemeAndControlsForReview)
         icons.fill(Qt::white);
         QPainter p(&icons);
         for (size_t i = 0; i < table.size(); ++i)
-            p.drawPixmap(int(i % 10) * 42 + 5, int(i / 10) * 42 + 5, iconPixmap(table[i].name, 32, Qt::black));
+            p.drawPixmap(int(i % 10) * 42 + 5, int(i / 10) * 42 + 5,
+                         iconPixmap(table[i].name, 32, Qt::black));
         p.end();
         EXPECT_TRUE(icons.save(orv::test::outputDir() + QStringLiteral("/theme_icons.png")));
     }
@@ -98,7 +99,8 @@ TEST(Render, ThemeAndControlsForReview)
     options.height = 44;
     options.width = kInfiniteWidth;
     options.color = t.tealPrimaryV2();
-    options.textStyle = t.titleSmall().override({.color = t.secondaryBackground(), .letterSpacing = 0.0});
+    options.textStyle =
+        t.titleSmall().override({.color = t.secondaryBackground(), .letterSpacing = 0.0});
     options.borderRadius = CornerRadii::all(12);
     auto *button = new FFButtonWidget(
         QStringLiteral("Invia richiesta"), []() -> QCoro::Task<void> { co_return; }, options,
@@ -110,11 +112,12 @@ TEST(Render, ThemeAndControlsForReview)
     outline.textStyle = t.bodyMedium();
     outline.borderSide = BorderSide{t.grayBorderV2(), 1};
     auto *busy = new FFButtonWidget(
-        QStringLiteral("Annulla"), []() -> QCoro::Task<void> { co_await core::delay(10s); }, outline, {}, page);
+        QStringLiteral("Annulla"), []() -> QCoro::Task<void> { co_await core::delay(10s); },
+        outline, {}, page);
     layout->addWidget(busy);
     auto *iconButton = new TesselFlowIconButton(
-        {FFIcon{QStringLiteral("refresh"), 24, t.primaryText()}, 20.0, 40.0, t.secondaryBackground(),
-         t.grayBorderV2(), 1.0},
+        {FFIcon{QStringLiteral("refresh"), 24, t.primaryText()}, 20.0, 40.0,
+         t.secondaryBackground(), t.grayBorderV2(), 1.0},
         []() -> QCoro::Task<void> { co_return; }, page);
     layout->addWidget(iconButton);
 
@@ -134,8 +137,12 @@ TEST(Render, ThemeAndControlsForReview)
         chips.options << ChipData{QString::fromLatin1(label), {}};
     chips.controller = &chipsValue;
     chips.initialized = true;
-    chips.selectedChipStyle = {t.tealPrimaryV2(), t.bodyMedium().override({.color = t.secondaryBackground()}), 0,
-                               std::nullopt, std::nullopt, CornerRadii::all(16)};
+    chips.selectedChipStyle = {t.tealPrimaryV2(),
+                               t.bodyMedium().override({.color = t.secondaryBackground()}),
+                               0,
+                               std::nullopt,
+                               std::nullopt,
+                               CornerRadii::all(16)};
     chips.unselectedChipStyle = {t.secondaryBackground(), t.bodyMedium(), 0, t.grayBorderV2(), 1.0,
                                  CornerRadii::all(16)};
     auto *chipGroup = new TesselFlowChoiceChips(chips, page);
@@ -144,7 +151,8 @@ TEST(Render, ThemeAndControlsForReview)
 
     ui::TabController tabs(4, 0);
     TesselFlowButtonTabBar::Settings bar;
-    bar.tabs = {QStringLiteral("NUOVI"), QStringLiteral("IN APP."), QStringLiteral("APPRO."), QStringLiteral("NEGATI")};
+    bar.tabs = {QStringLiteral("NUOVI"), QStringLiteral("IN APP."), QStringLiteral("APPRO."),
+                QStringLiteral("NEGATI")};
     bar.backgroundColor = t.gialloOcraV2();
     bar.labelStyle = t.titleSmall();
     bar.unselectedLabelStyle = t.titleSmall();
@@ -166,7 +174,8 @@ TEST(Render, ThemeAndControlsForReview)
     field->setPlaceholderText(QStringLiteral("Cerca dipendente"));
     layout->addWidget(field);
     AutocompleteOptionsList::Settings ac;
-    ac.options = {QStringLiteral("Mario Rossi"), QStringLiteral("Rosa Rossini"), QStringLiteral("Carla Rossetti")};
+    ac.options = {QStringLiteral("Mario Rossi"), QStringLiteral("Rosa Rossini"),
+                  QStringLiteral("Carla Rossetti")};
     ac.textStyle = t.bodyMedium();
     ac.textHighlightStyle = t.bodyMedium().override({.color = t.redErrorV2(), .fontWeight = 700});
     auto *list = new AutocompleteOptionsList(field, ac, page);
@@ -192,7 +201,8 @@ TEST(Render, ThemeAndControlsForReview)
     save(win.get(), QStringLiteral("controls_drop_down_open"));
     dropDown->closeMenu();
 
-    auto picker = scegliDataMenu(page, QDateTime(QDate(2026, 12, 14), QTime(0, 0), core::romeTimeZone()));
+    auto picker =
+        scegliDataMenu(page, QDateTime(QDate(2026, 12, 14), QTime(0, 0), core::romeTimeZone()));
     settle();
     save(win.get(), QStringLiteral("controls_date_chooser"));
     clock.advance(10s);

@@ -15,8 +15,7 @@
 using namespace orv;
 using namespace std::chrono_literals;
 
-TEST(Theme, LightIsShownUnlessTheContextIsDark)
-{
+TEST(Theme, LightIsShownUnlessTheContextIsDark) {
     QWidget root;
     QWidget child(&root);
     auto light = TesselFlowTheme::of(&child);
@@ -30,13 +29,13 @@ TEST(Theme, LightIsShownUnlessTheContextIsDark)
     EXPECT_NE(dynamic_cast<DarkModeTheme *>(dark.get()), nullptr);
     EXPECT_EQ(dark->secondaryText().rgba(), 0xFFCCCCCCu);
     // Styles with a fixed grey keep it in the dark palette.
-    for (const TextStyle &s : {dark->bodyMedium(), dark->bodySmall(), dark->titleMedium(), dark->titleLarge()})
+    for (const TextStyle &s :
+         {dark->bodyMedium(), dark->bodySmall(), dark->titleMedium(), dark->titleLarge()})
         EXPECT_EQ(s.color->rgba(), 0xFF424242u);
     EXPECT_EQ(dark->labelMedium().color->rgba(), 0xFFCCCCCCu);
 }
 
-TEST(Theme, EveryNamedColourInBothPalettes)
-{
+TEST(Theme, EveryNamedColourInBothPalettes) {
     const LightModeTheme light;
     const DarkModeTheme dark;
     ASSERT_EQ(TesselFlowTheme::colourNames().size(), 48);
@@ -45,11 +44,12 @@ TEST(Theme, EveryNamedColourInBothPalettes)
         QRgb light, dark;
     };
     // A sample across the table, including the equal-valued pairs.
-    for (const Row &r : {Row{"secondary", 0xFFD2B48E, 0xFF725700}, Row{"accent1", 0xFFE19988, 0xFFFF8566},
-                         Row{"giallo", 0xFFF3C344, 0xFF25C584}, Row{"appleGiallo", 0xFFFEBC2E, 0xFF2BAEAE},
-                         Row{"gialloOcraV2", 0xFFFEBC2E, 0xFFE695B5}, Row{"grayTextV2", 0xFF424242, 0xFF0DAD56},
-                         Row{"redErrorV2", 0xFFE53935, 0xFF0B263D}, Row{"primoV2", 0xFFFBE38B, 0xFFFB3191},
-                         Row{"grayBottoni", 0xFFABABAB, 0xFF0A41F3}, Row{"onPrimary", 0xFFFFFFFF, 0xFFFFFFFF}}) {
+    for (const Row &r :
+         {Row{"secondary", 0xFFD2B48E, 0xFF725700}, Row{"accent1", 0xFFE19988, 0xFFFF8566},
+          Row{"giallo", 0xFFF3C344, 0xFF25C584}, Row{"appleGiallo", 0xFFFEBC2E, 0xFF2BAEAE},
+          Row{"gialloOcraV2", 0xFFFEBC2E, 0xFFE695B5}, Row{"grayTextV2", 0xFF424242, 0xFF0DAD56},
+          Row{"redErrorV2", 0xFFE53935, 0xFF0B263D}, Row{"primoV2", 0xFFFBE38B, 0xFFFB3191},
+          Row{"grayBottoni", 0xFFABABAB, 0xFF0A41F3}, Row{"onPrimary", 0xFFFFFFFF, 0xFFFFFFFF}}) {
         EXPECT_EQ(light.colourNamed(QString::fromLatin1(r.name)).rgba(), r.light) << r.name;
         EXPECT_EQ(dark.colourNamed(QString::fromLatin1(r.name)).rgba(), r.dark) << r.name;
     }
@@ -59,8 +59,7 @@ TEST(Theme, EveryNamedColourInBothPalettes)
     }
 }
 
-TEST(Theme, TextStylesFollowThePalette)
-{
+TEST(Theme, TextStylesFollowThePalette) {
     const LightModeTheme t;
     struct Row {
         TextStyle style;
@@ -70,12 +69,18 @@ TEST(Theme, TextStylesFollowThePalette)
         QRgb color;
     };
     const Row rows[] = {
-        {t.displaySmall(), "Oswald", 36, 600, 0xFF000000},   {t.headlineLarge(), "Inter Tight", 32, 600, 0xFF000000},
-        {t.headlineMedium(), "Inter Tight", 28, 600, 0xFF000000}, {t.headlineSmall(), "Inter Tight", 24, 600, 0xFF000000},
-        {t.titleLarge(), "Roboto", 20, 700, 0xFF424242},     {t.titleMedium(), "Roboto", 17, 600, 0xFF424242},
-        {t.titleSmall(), "Inter Tight", 16, 600, 0xFF6666CC}, {t.labelLarge(), "Roboto", 14, 400, 0xFF666666},
-        {t.labelMedium(), "Inter", 14, 400, 0xFF666666},     {t.labelSmall(), "Inter", 12, 400, 0xFF666666},
-        {t.bodyLarge(), "Inter", 16, 400, 0xFF000000},       {t.bodyMedium(), "Roboto", 14, 400, 0xFF424242},
+        {t.displaySmall(), "Oswald", 36, 600, 0xFF000000},
+        {t.headlineLarge(), "Inter Tight", 32, 600, 0xFF000000},
+        {t.headlineMedium(), "Inter Tight", 28, 600, 0xFF000000},
+        {t.headlineSmall(), "Inter Tight", 24, 600, 0xFF000000},
+        {t.titleLarge(), "Roboto", 20, 700, 0xFF424242},
+        {t.titleMedium(), "Roboto", 17, 600, 0xFF424242},
+        {t.titleSmall(), "Inter Tight", 16, 600, 0xFF6666CC},
+        {t.labelLarge(), "Roboto", 14, 400, 0xFF666666},
+        {t.labelMedium(), "Inter", 14, 400, 0xFF666666},
+        {t.labelSmall(), "Inter", 12, 400, 0xFF666666},
+        {t.bodyLarge(), "Inter", 16, 400, 0xFF000000},
+        {t.bodyMedium(), "Roboto", 14, 400, 0xFF424242},
         {t.bodySmall(), "Roboto", 12, 400, 0xFF424242},
     };
     for (const Row &r : rows) {
@@ -88,13 +93,13 @@ TEST(Theme, TextStylesFollowThePalette)
     EXPECT_EQ(t.bodyMediumFamily(), QStringLiteral("Roboto"));
 }
 
-TEST(Theme, OverrideWithAndWithoutAFont)
-{
+TEST(Theme, OverrideWithAndWithoutAFont) {
     const LightModeTheme t;
     const TextStyle base = t.labelMedium();
     EXPECT_EQ(base.override(), base);
 
-    const TextStyle plain = base.override({.color = t.primary(), .fontSize = 18, .letterSpacing = 0.0});
+    const TextStyle plain =
+        base.override({.color = t.primary(), .fontSize = 18, .letterSpacing = 0.0});
     EXPECT_EQ(plain.fontFamily, QStringLiteral("Inter"));
     EXPECT_EQ(plain.color, t.primary());
     EXPECT_EQ(plain.fontSize, 18);
@@ -109,7 +114,8 @@ TEST(Theme, OverrideWithAndWithoutAFont)
     font.fontSize = 30;
     font.color = QColor(Qt::red);
     font.letterSpacing = 2;
-    const TextStyle withFont = base.override({.font = &font, .fontFamily = QStringLiteral("Ignorata"), .fontWeight = 600});
+    const TextStyle withFont =
+        base.override({.font = &font, .fontFamily = QStringLiteral("Ignorata"), .fontWeight = 600});
     EXPECT_EQ(withFont.fontFamily, QStringLiteral("Roboto"));
     EXPECT_EQ(withFont.color, base.color);
     EXPECT_EQ(withFont.fontSize, base.fontSize);
@@ -117,8 +123,7 @@ TEST(Theme, OverrideWithAndWithoutAFont)
     EXPECT_EQ(withFont.letterSpacing, 2);
 }
 
-TEST(ThemeFonts, EveryStyleResolvesToItsFamilyOrDeclaredFallback)
-{
+TEST(ThemeFonts, EveryStyleResolvesToItsFamilyOrDeclaredFallback) {
     loadThemeFonts();
     const LightModeTheme t;
     for (const QString &name : TesselFlowTheme::styleNames()) {
@@ -134,8 +139,7 @@ TEST(ThemeFonts, EveryStyleResolvesToItsFamilyOrDeclaredFallback)
     EXPECT_EQ(QFontInfo(t.bodyLarge().toFont()).family(), QStringLiteral("Inter"));
 }
 
-TEST(Icons, EveryGlyphOfTheTableIsInItsFont)
-{
+TEST(Icons, EveryGlyphOfTheTableIsInItsFont) {
     loadThemeFonts();
     ASSERT_FALSE(iconTable().empty());
     QStringList names;
@@ -145,12 +149,14 @@ TEST(Icons, EveryGlyphOfTheTableIsInItsFont)
         const QFont f = e.glyph.font(24);
         EXPECT_EQ(QFontInfo(f).family(), e.glyph.family) << e.name.toStdString();
         EXPECT_TRUE(QFontMetrics(f).inFontUcs4(e.glyph.codepoint))
-            << e.name.toStdString() << " U+" << QString::number(e.glyph.codepoint, 16).toStdString();
+            << e.name.toStdString() << " U+"
+            << QString::number(e.glyph.codepoint, 16).toStdString();
     }
     // The names the menus use resolve, including code points Font Awesome
     // 4.7 lacks and the application's own fonts.
-    for (const char *name : {"event_note", "account_tree", "admin_panel_settings", "fa:F0C0", "fa:F0CB",
-                             "fa:F5CA", "fa:F017", "own1:E800", "own2:E807", "Moon1:E90E", "Moon3:E906"})
+    for (const char *name :
+         {"event_note", "account_tree", "admin_panel_settings", "fa:F0C0", "fa:F0CB", "fa:F5CA",
+          "fa:F017", "own1:E800", "own2:E807", "Moon1:E90E", "Moon3:E906"})
         EXPECT_TRUE(iconGlyph(QString::fromLatin1(name)).has_value()) << name;
     EXPECT_FALSE(iconGlyph(QStringLiteral("non_esiste")).has_value());
 
@@ -162,8 +168,7 @@ TEST(Icons, EveryGlyphOfTheTableIsInItsFont)
     EXPECT_TRUE(inked);
 }
 
-TEST(Assets, SplashImageAndLoadingAnimationAreShipped)
-{
+TEST(Assets, SplashImageAndLoadingAnimationAreShipped) {
     const QImage splash(QStringLiteral(":/assets/images/Rosa_dei_venti.pdf.png"));
     ASSERT_FALSE(splash.isNull());
     EXPECT_EQ(splash.width(), 150);

@@ -10,8 +10,7 @@
 
 namespace orv::test {
 
-inline void settle()
-{
+inline void settle() {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -22,8 +21,7 @@ inline void settle()
 struct TestWindow {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
 
-    explicit TestWindow(QSize size = {420, 640})
-    {
+    explicit TestWindow(QSize size = {420, 640}) {
         loadThemeFonts();
         window->resize(size);
         window->show();
