@@ -1,15 +1,132 @@
 #include "host/platform_services.h"
 
 #include "host/updater.h"
+#include "platform/auth/cloud_auth_service.h"
+#include "platform/auth/embedded_auth_service.h"
+#include "platform/auth/keyring.h"
+#include "platform/db/embedded.h"
+#include "platform/desktop/app_lifecycle.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/desktop/file_dialogs.h"
+#include "platform/desktop/http_fetcher.h"
+#include "platform/desktop/icon_badge.h"
+#include "platform/desktop/link_opener.h"
+#include "platform/desktop/share_service.h"
+#include "platform/functions/http_functions_client.h"
+#include "platform/messaging/messaging.h"
+#include "platform/prefs/preferences.h"
+#include "platform/storage/embedded_file_storage.h"
+
+#include <QDebug>
+#include <QDir>
 
 namespace orv::host {
 
+namespace {
+
+const QString kDatabaseFile = QStringLiteral("orvanto.db");
+const QString kKeyringService = QStringLiteral("Orvanto");
+
+void problem(PlatformServices &services, const QString &text) {
+    qWarning().noquote() << text;
+    services.problems.append(text);
+}
+
+QCoro::Task<> openQuietly(std::shared_ptr<desktop::LinkOpener> opener, QUrl url) {
+    const core::Status status = co_await opener->openLink(url);
+    if (!status)
+        qWarning().noquote() << "Link" << url.toString() << "not opened:" << status.error().message;
+}
+
+} // namespace
+
 void PlatformServices::configureUpdater(Updater &updater) const {
-    updater.setLinkOpener(&openWebPage);
+    if (!linkOpener) {
+        updater.setLinkOpener(&openWebPage);
+        return;
+    }
+    updater.setLinkOpener([opener = linkOpener](const QUrl &url) {
+        openQuietly(opener, url);
+        return true;
+    });
+}
+
+PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
+    PlatformServices services;
+    services.config = loaded.config;
+    const config::PlatformConfig &config = services.config;
+    for (const QString &warning : loaded.warnings)
+        problem(services, QStringLiteral("Configurazione: ") + warning);
+
+    services.dataDirectory = config.dataDirectory;
+    if (!QDir().mkpath(services.dataDirectory))
+        problem(services,
+                QStringLiteral("Cartella dei dati non disponibile: ") + services.dataDirectory);
+    const QString databasePath = QDir(services.dataDirectory).filePath(kDatabaseFile);
+    const bool cloud = config.backend == config::Backend::Cloud;
+
+    // The cloud document database and file storage are not available on this
+    // platform yet: the embedded ones serve in their place.
+    if (cloud)
+        problem(services, QStringLiteral(
+                              "Database e archivio file cloud non disponibili: uso quelli locali"));
+    if (auto opened = db::openEmbeddedDatabase(databasePath); opened.ok())
+        services.database = opened.value();
+    else
+        problem(services, QStringLiteral("Database non disponibile: ") + opened.error().message);
+    auto storage = std::make_shared<storage::EmbeddedFileStorage>(
+        storage::EmbeddedFileStorage::folderIn(services.dataDirectory));
+    services.storage = storage;
+
+    auto keyring = std::make_shared<auth::SystemKeyring>(kKeyringService);
+    if (cloud) {
+        services.auth = std::make_shared<auth::CloudAuthService>(
+            auth::CloudAuthOptions{config.cloud.apiKey, config.emulators.auth}, keyring);
+    } else {
+        auth::EmbeddedAuthOptions options;
+        options.databasePath = databasePath;
+        options.allowDirectEmailChange = config.allowDirectEmailChange;
+        if (auto opened = auth::EmbeddedAuthService::open(options, keyring); opened.ok())
+            services.auth = std::shared_ptr<auth::AuthService>(std::move(opened.value()));
+        else
+            problem(services, QStringLiteral("Accesso non disponibile: ") + opened.error().message);
+    }
+
+    functions::FunctionsEndpoint endpoint;
+    endpoint.projectId = config.cloud.projectId;
+    endpoint.region = config.cloud.functionsRegion;
+    endpoint.emulatorHost = config.emulators.functions;
+    functions::IdTokenProvider idToken;
+    if (services.auth) {
+        idToken = [auth = std::weak_ptr<auth::AuthService>(
+                       services.auth)]() -> QCoro::Task<core::Result<QString>> {
+            if (auto live = auth.lock())
+                co_return co_await live->idToken(false);
+            co_return core::Result<QString>::failure(QStringLiteral("unauthenticated"));
+        };
+    }
+    services.functions = std::make_shared<functions::HttpFunctionsClient>(endpoint, idToken);
+
+    services.messaging = std::make_shared<messaging::LocalMessaging>();
+    services.preferences =
+        std::make_shared<prefs::QSettingsPreferences>(prefs::QSettingsPreferences::defaultPath());
+
+    const desktop::OwnFileCheck ownFile = storage->ownUrlCheck();
+    services.iconBadge = std::make_shared<desktop::LauncherEntryBadge>();
+    services.filePicker = std::make_shared<desktop::DialogFilePicker>();
+    services.fileSaver = std::make_shared<desktop::DialogFileSaver>();
+    services.share = std::make_shared<desktop::DesktopShareService>();
+    services.linkOpener = std::make_shared<desktop::DesktopLinkOpener>(ownFile);
+    services.clipboard = std::make_shared<desktop::SystemClipboard>();
+    services.httpFetcher = std::make_shared<desktop::NetworkHttpFetcher>(ownFile);
+    services.lifecycle = std::make_shared<desktop::QtAppLifecycle>();
+
+    services.updateFeed = QUrl(config.updateFeed.trimmed());
+    return services;
 }
 
 PlatformServices buildPlatformServices() {
-    return PlatformServices{};
+    return buildPlatformServices(config::loadPlatformConfig(config::defaultPlatformConfigPath()));
 }
 
 } // namespace orv::host

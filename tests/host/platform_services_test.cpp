@@ -1,0 +1,49 @@
+#include "host/platform_services.h"
+#include "platform/auth/cloud_auth_service.h"
+#include "platform/auth/embedded_auth_service.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace orv::host {
+namespace {
+
+TEST(PlatformServices, EmbeddedBackendBuildsEveryService) {
+    QTemporaryDir dir;
+    config::LoadedConfig loaded{config::defaultPlatformConfig(), {}};
+    loaded.config.dataDirectory = dir.filePath(QStringLiteral("dati"));
+    loaded.config.updateFeed = QStringLiteral(" https://orvanto.example/feed.json ");
+
+    const PlatformServices services = buildPlatformServices(loaded);
+    EXPECT_TRUE(services.problems.isEmpty())
+        << services.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(services.database && services.auth && services.functions && services.storage &&
+                services.messaging && services.preferences);
+    EXPECT_TRUE(services.iconBadge && services.filePicker && services.fileSaver && services.share &&
+                services.linkOpener && services.clipboard && services.httpFetcher &&
+                services.lifecycle);
+    EXPECT_NE(dynamic_cast<auth::EmbeddedAuthService *>(services.auth.get()), nullptr);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("dati/orvanto.db"))));
+    EXPECT_EQ(services.updateFeed, QUrl(QStringLiteral("https://orvanto.example/feed.json")));
+}
+
+TEST(PlatformServices, CloudBackendSaysWhatServesLocally) {
+    QTemporaryDir dir;
+    config::LoadedConfig loaded{config::defaultPlatformConfig(),
+                                {QStringLiteral("platform.json: backend")}};
+    loaded.config.dataDirectory = dir.path();
+    loaded.config.backend = config::Backend::Cloud;
+    loaded.config.cloud.apiKey = QStringLiteral("demo-key");
+    loaded.config.cloud.projectId = QStringLiteral("demo-orvanto");
+
+    const PlatformServices services = buildPlatformServices(loaded);
+    EXPECT_NE(dynamic_cast<auth::CloudAuthService *>(services.auth.get()), nullptr);
+    EXPECT_TRUE(services.database && services.storage);
+    ASSERT_EQ(services.problems.size(), 2);
+    EXPECT_TRUE(services.problems[0].contains(QStringLiteral("platform.json: backend")));
+    EXPECT_TRUE(services.updateFeed.isEmpty());
+}
+
+} // namespace
+} // namespace orv::host
