@@ -54,15 +54,25 @@ template <typename F> QCoro::Task<> startUpStep(const char *what, F step) {
     }
 }
 
+ApplicationPlatform &platformServices() {
+    static ApplicationPlatform platform;
+    return platform;
+}
+
 } // namespace
+
+const ApplicationPlatform &applicationPlatform() {
+    return platformServices();
+}
 
 QCoro::Task<QPointer<MyApp>> runApplication(ApplicationPlatform platform, QWidget *host) {
     QPointer<QWidget> hostGuard(host);
 
+    platformServices() = platform;
     // The cloud application: the database the host built from its configuration.
     if (platform.database)
         setFirestore(platform.database);
-    connectSignIn(platform.auth);
+    connectSignIn(platform.auth.get());
 
     co_await startUpStep("locale", [] { return configuraLocaleItaliano(); });
     co_await startUpStep("theme", [] { return TesselFlowTheme::initialize(); });
