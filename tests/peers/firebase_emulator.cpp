@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -23,6 +24,7 @@ namespace {
 
 QString g_lastError;
 bool g_lastFailureWasInstall = false;
+bool g_stoppedEarly = false;
 
 QString tail(const QString &text, int lines = 25) {
     QStringList all = text.split(QLatin1Char('\n'));
@@ -54,16 +56,19 @@ QSet<quint16> &usedPorts() {
     return ports;
 }
 
+// A port below the kernel's ephemeral range (32768 and up), so that outgoing
+// connections of other tests cannot take it between this check and the
+// emulator binding it.
 quint16 freePort() {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const auto port = quint16(QRandomGenerator::global()->bounded(20000, 32000));
+        if (usedPorts().contains(port))
             continue;
-        const quint16 port = probe.serverPort();
-        if (!usedPorts().contains(port)) {
-            usedPorts().insert(port);
-            return port;
-        }
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, port))
+            continue;
+        usedPorts().insert(port);
+        return port;
     }
     return 0;
 }
@@ -165,6 +170,9 @@ std::unique_ptr<FirebaseEmulator> FirebaseEmulator::start(const QStringList &ser
     emulators.insert(QStringLiteral("ui"), QJsonObject{{QStringLiteral("enabled"), false}});
     QStringList endpoints = services;
     endpoints << QStringLiteral("hub") << QStringLiteral("logging");
+    // The functions emulator also runs these two, on fixed ports unless told.
+    if (services.contains(QStringLiteral("functions")))
+        endpoints << QStringLiteral("eventarc") << QStringLiteral("tasks");
     for (const QString &name : endpoints) {
         const quint16 port = freePort();
         if (port == 0)
@@ -219,8 +227,13 @@ std::unique_ptr<FirebaseEmulator> FirebaseEmulator::start(const QStringList &ser
             break;
         if (process.state() == QProcess::NotRunning) {
             emulator->readOutput();
-            return fail(QStringLiteral("the emulator stopped before it was ready:\n%1")
-                            .arg(tail(emulator->m_output)));
+            g_stoppedEarly = true;
+            QFile debugLog(dir + QStringLiteral("/firebase-debug.log"));
+            const QString details = debugLog.open(QIODevice::ReadOnly)
+                                        ? QString::fromUtf8(debugLog.readAll())
+                                        : QString();
+            return fail(QStringLiteral("the emulator stopped before it was ready:\n%1\n%2")
+                            .arg(tail(emulator->m_output), tail(details, 15)));
         }
         if (deadline.hasExpired()) {
             const QString output = emulator->m_output;

@@ -65,6 +65,8 @@ public:
 
 private:
     FirebaseEmulator() = default;
+    static std::unique_ptr<FirebaseEmulator> startOnce(const QStringList &services,
+                                                       std::chrono::milliseconds timeout);
     void readOutput();
 
     QTemporaryDir m_dir;
