@@ -1,6 +1,7 @@
 #include "main/my_app.h"
 
 #include "tessel_flow/router/routes/nav_routes.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QHBoxLayout>
 #include <QPalette>
@@ -58,6 +59,8 @@ MyApp::MyApp(QWidget *parent)
     for (const auto &start : hooks.beforeRouter)
         guarded("start", start);
 
+    // The theme mode is fixed to light.
+    setAmbientBrightness(this, ThemeBrightness::light);
     m_appStateNotifier = AppStateNotifier::instance();
     m_router = createRouter(m_appStateNotifier);
 
