@@ -148,7 +148,9 @@ void TesselFlowButtonTabBar::indexChanged(int index) {
 }
 
 void TesselFlowButtonTabBar::rebuildTabs() {
-    for (int i = 0; i < m_settings.tabs.size(); ++i) {
+    while (m_tabs.size() > m_settings.tabs.size())
+        delete m_tabs.takeLast();
+    for (int i = int(m_tabs.size()); i < m_settings.tabs.size(); ++i) {
         auto *b = new TabButton(this, i, m_settings.tabs[i], &m_settings);
         connect(b, &QAbstractButton::clicked, this, [this, i] {
             if (m_controller)
@@ -156,9 +158,17 @@ void TesselFlowButtonTabBar::rebuildTabs() {
             if (m_settings.onTap)
                 m_settings.onTap(i);
         });
+        b->show();
         m_tabs << b;
     }
+    for (int i = 0; i < m_tabs.size(); ++i)
+        m_tabs[i]->setText(m_settings.tabs[i]);
     relayout();
+}
+
+void TesselFlowButtonTabBar::setTabs(const QStringList &tabs) {
+    m_settings.tabs = tabs;
+    rebuildTabs();
 }
 
 QSize TesselFlowButtonTabBar::sizeHint() const {

@@ -40,6 +40,8 @@ public:
                            QWidget *parent = nullptr);
     ~TesselFlowButtonTabBar() override;
 
+    // New tabs from the owner: buttons are added or dropped at the end.
+    void setTabs(const QStringList &tabs);
     // Follows another controller from now on.
     void setController(ui::TabController *controller);
     ui::TabController *controller() const { return m_controller; }

@@ -299,7 +299,13 @@ void TesselFlowCalendar::vaiAlGiorno(const QDateTime &day) {
 QCoro::Task<void> TesselFlowCalendar::saltaAGiornoScelto() {
     QPointer<TesselFlowCalendar> self(this);
     const DateChooser chooser = m_settings.dateChooser;
-    const std::optional<QDateTime> picked = co_await chooser(this, m_focusedDay);
+    std::optional<QDateTime> picked;
+    try {
+        picked = co_await chooser(this, m_focusedDay);
+    } catch (const std::exception &e) {
+        qWarning("calendar: date chooser failed: %s", e.what());
+        co_return;
+    }
     if (!self || !picked)
         co_return;
     vaiAlGiorno(*picked);

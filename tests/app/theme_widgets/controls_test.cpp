@@ -442,6 +442,15 @@ TEST(TesselFlowButtonTabBar, BlendsFromTheTabLeftToTheTabChosen) {
     EXPECT_EQ(bar->currentIndex(), 3);
     controller.animateTo(1);
     EXPECT_EQ(bar->currentIndex(), 3);
+
+    // Rebuilt with fewer and then more tabs: buttons follow at the end.
+    bar->setTabs({QStringLiteral("NUOVI"), QStringLiteral("NEGATI")});
+    EXPECT_EQ(bar->tab(2), nullptr);
+    EXPECT_EQ(bar->tab(1)->text(), QStringLiteral("NEGATI"));
+    bar->setTabs({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    ASSERT_NE(bar->tab(2), nullptr);
+    QTest::mouseClick(bar->tab(2), Qt::LeftButton);
+    EXPECT_EQ(taps.last(), 2);
 }
 
 TEST(TesselFlowButtonTabBar, NoTabsIsAnEmptyBoxOfTheMinimumHeight) {
