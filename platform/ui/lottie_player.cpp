@@ -26,11 +26,21 @@ LottiePlayer::LottiePlayer(const QString &path, QWidget *parent)
     }
     m_started = core::clock().now();
     const double fps = m_animation->frameRate() > 0 ? m_animation->frameRate() : 30;
-    const auto interval = std::chrono::milliseconds(std::max(1, int(std::lround(1000.0 / fps))));
-    m_timer.start(interval, [this] { tick(); });
+    m_interval = std::chrono::milliseconds(std::max(1, int(std::lround(1000.0 / fps))));
 }
 
 LottiePlayer::~LottiePlayer() = default;
+
+void LottiePlayer::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_animation)
+        m_timer.start(m_interval, [this] { tick(); });
+}
+
+void LottiePlayer::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    m_timer.stop();
+}
 
 int LottiePlayer::totalFrames() const {
     return m_animation ? int(m_animation->totalFrame()) : 0;

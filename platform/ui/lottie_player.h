@@ -34,6 +34,9 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // Frames are only redrawn while the player is on show.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *) override;
 
 private:
@@ -41,6 +44,7 @@ private:
 
     std::unique_ptr<rlottie::Animation> m_animation;
     core::Timer m_timer;
+    std::chrono::milliseconds m_interval{33};
     QDateTime m_started;
     int m_frame = 0;
     QImage m_image;
