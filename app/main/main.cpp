@@ -54,6 +54,13 @@ template <typename F> QCoro::Task<> startUpStep(const char *what, F step) {
     }
 }
 
+// The cloud application: the database the host built from the platform's
+// configuration becomes the one every record reads.
+void initFirebase(const ApplicationPlatform &platform) {
+    if (platform.database)
+        setFirestore(platform.database);
+}
+
 ApplicationPlatform &platformServices() {
     static ApplicationPlatform platform;
     return platform;
@@ -69,9 +76,7 @@ QCoro::Task<QPointer<MyApp>> runApplication(ApplicationPlatform platform, QWidge
     QPointer<QWidget> hostGuard(host);
 
     platformServices() = platform;
-    // The cloud application: the database the host built from its configuration.
-    if (platform.database)
-        setFirestore(platform.database);
+    initFirebase(platform);
     connectSignIn(platform.auth.get());
 
     co_await startUpStep("locale", [] { return configuraLocaleItaliano(); });

@@ -45,7 +45,7 @@ class FFParameters {
 public:
     explicit FFParameters(RouterState state, QMap<QString, DocumentLoader> documentLoaders = {});
 
-    const RouterState &state() const { return m_state; }
+    const RouterState &routerState() const { return m_state; }
     const QVariantMap &loadedValues() const { return m_loadedValues; }
 
     // Path parameters, then query parameters, then extra data; a later source

@@ -61,7 +61,7 @@ RoutePage::RoutePage(AppRouter *router, FFRoute route, RouterState state, QWidge
     , m_router(router)
     , m_route(std::move(route))
     , m_state(std::move(state))
-    , m_params(std::make_shared<FFParameters>(m_state, m_route.asyncParams))
+    , m_params(std::make_shared<FFParameters>(m_state, m_route.documentLoaders))
     , m_result(std::make_shared<PageResult>()) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -337,7 +337,7 @@ RoutePage *AppRouter::currentPage() const {
 
 QString AppRouter::currentPath() const {
     const RoutePage *page = currentPage();
-    return page ? page->state().path : QString();
+    return page ? page->routerState().path : QString();
 }
 
 void AppRouter::refresh() {

@@ -26,7 +26,7 @@ struct FFRoute {
     QString name;
     QString path;
     // Document parameters that may arrive as text and are then loaded.
-    QMap<QString, DocumentLoader> asyncParams;
+    QMap<QString, DocumentLoader> documentLoaders;
     std::function<QWidget *(FFParameters &params)> builder;
     // Whether a signed-in account is needed to open the route.
     bool requireAuth = true;
@@ -65,7 +65,7 @@ public:
 
     AppRouter *router() const { return m_router; }
     const FFRoute &route() const { return m_route; }
-    const RouterState &state() const { return m_state; }
+    const RouterState &routerState() const { return m_state; }
     const FFParameters &params() const { return *m_params; }
 
     // The page the route's builder made last (nullptr during the splash).

@@ -363,7 +363,7 @@ TEST_F(RouterTest, SignedOutOnlyLoginAndPasswordResetOpen) {
                                             {{QStringLiteral("azienda"), QStringLiteral("X")}});
         EXPECT_EQ(className(page->page()), QString::fromLatin1(row.page));
         if (QString::fromLatin1(row.page) == QStringLiteral("orv::UtenteLoginWidget")) {
-            EXPECT_EQ(page->state().path, QStringLiteral("/utenteLogin"));
+            EXPECT_EQ(page->routerState().path, QStringLiteral("/utenteLogin"));
         }
         router->pop();
     }

@@ -93,12 +93,12 @@ template <typename W> FFRoute simpleRoute(const char *name, const char *path) {
 }
 
 FFRoute route(const char *name, const char *path, std::function<QWidget *(FFParameters &)> builder,
-              QMap<QString, DocumentLoader> asyncParams = {}) {
+              QMap<QString, DocumentLoader> documentLoaders = {}) {
     FFRoute r;
     r.name = QString::fromLatin1(name);
     r.path = QString::fromLatin1(path);
     r.builder = std::move(builder);
-    r.asyncParams = std::move(asyncParams);
+    r.documentLoaders = std::move(documentLoaders);
     return r;
 }
 
