@@ -10,7 +10,9 @@ void PendingResult::finish(QVariant result) {
         return;
     m_state->done = true;
     m_state->result = std::move(result);
-    if (!m_state->waiter)
+    // Without an event loop (the application is going away) nothing can
+    // resume the waiter any more.
+    if (!m_state->waiter || !QCoreApplication::instance())
         return;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

@@ -267,6 +267,11 @@ TEST(DatePicker, KeepsToItsBoundsAndGivesThePickedDay) {
                       Qt::LeftButton);
     EXPECT_EQ(QCoro::waitFor(task), std::optional<QDate>(QDate(2026, 1, 30)));
 
+    // Bounds that are not a range open nothing.
+    auto reversed = ui::showDatePicker(win.page, QDate(2026, 1, 10), last, first);
+    EXPECT_EQ(QCoro::waitFor(reversed), std::nullopt);
+    EXPECT_TRUE(ui::ModalOverlay::openOverlays(win.window.get()).isEmpty());
+
     auto cancelled = ui::showDatePicker(win.page, QDate(2026, 1, 10), first, last);
     settle();
     QTest::mouseClick(find<QPushButton>(win.window.get(), QStringLiteral("date_picker_cancel")),
