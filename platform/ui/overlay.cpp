@@ -35,6 +35,9 @@ protected:
         p.fillPath(path, m_options.backgroundColor);
     }
 
+    // Presses on the card itself never reach the barrier behind it.
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+
 private:
     OverlayOptions m_options;
 };

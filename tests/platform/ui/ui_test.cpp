@@ -95,11 +95,15 @@ TEST(BottomSheet, TypedResultAndDismissal) {
                       Qt::LeftButton);
     EXPECT_EQ(QCoro::waitFor(task), std::optional<QString>(QStringLiteral("ferie")));
 
-    // A click on the dimmed window outside the sheet dismisses it.
+    // A click on the sheet's own empty area keeps it; one on the dimmed
+    // window outside it dismisses it.
     auto dismissed = ui::showBottomSheetFor<QString>(win.page, sheetContent(QStringLiteral("x")));
     settle();
     auto overlays = ui::ModalOverlay::openOverlays(win.window.get());
     ASSERT_EQ(overlays.size(), 1);
+    QTest::mouseClick(overlays.first()->card(), Qt::LeftButton, {}, QPoint(2, 2));
+    settle();
+    EXPECT_FALSE(dismissed.isReady());
     QTest::mouseClick(overlays.first(), Qt::LeftButton, {}, QPoint(200, 20));
     EXPECT_EQ(QCoro::waitFor(dismissed), std::nullopt);
 
