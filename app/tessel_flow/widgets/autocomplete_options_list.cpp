@@ -2,6 +2,7 @@
 
 #include "platform/ui/highlight.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -37,6 +38,11 @@ AutocompleteOptionsList::AutocompleteOptionsList(QLineEdit *field, Settings sett
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setWidget(m_body);
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(m_settings.elevation * 3);
+    shadow->setOffset(0, m_settings.elevation / 2);
+    shadow->setColor(QColor(0, 0, 0, 0x50));
+    setGraphicsEffect(shadow);
     if (m_field) {
         m_field->installEventFilter(this);
         connect(m_field, &QLineEdit::textChanged, this, [this] {

@@ -74,6 +74,27 @@ private:
     int m_index;
 };
 
+// The open menu's card: the fill colour with corners of radius 4.
+class MenuPanel : public QWidget {
+public:
+    MenuPanel(const QColor &fill, QWidget *parent)
+        : QWidget(parent)
+        , m_fill(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 4, 4);
+        p.fillPath(path, m_fill);
+    }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+
+private:
+    QColor m_fill;
+};
+
 } // namespace
 
 // The open menu: a transparent layer over the window that closes the menu on
@@ -86,12 +107,8 @@ public:
         setObjectName(QStringLiteral("dropdown_menu"));
         setGeometry(host->rect());
         setFocusPolicy(Qt::StrongFocus);
-        m_panel = new QWidget(this);
+        m_panel = new MenuPanel(box->style().fillColor, this);
         m_panel->setObjectName(QStringLiteral("dropdown_panel"));
-        m_panel->setAutoFillBackground(true);
-        QPalette pal = m_panel->palette();
-        pal.setColor(QPalette::Window, box->style().fillColor);
-        m_panel->setPalette(pal);
         auto *shadow = new QGraphicsDropShadowEffect(m_panel);
         shadow->setBlurRadius(box->style().elevation * 3);
         shadow->setOffset(0, box->style().elevation / 2);
