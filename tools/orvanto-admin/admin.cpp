@@ -227,8 +227,19 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
     auto store = auth::AccountStore::open(databasePath);
     if (!store)
         co_return R(store.error());
-    const qint64 now = core::clock().now().toMSecsSinceEpoch();
-    auto plan = readPlan(json, *store.value(), now);
+    auto database = db::openEmbeddedDatabase(databasePath);
+    if (!database)
+        co_return R(database.error());
+    co_return co_await importInto(*database.value(), *store.value(), std::move(json),
+                                  std::move(passwords), cost);
+}
+
+QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
+                                                    auth::AccountStore &store, QByteArray json,
+                                                    PasswordSource passwords,
+                                                    auth::PasswordHashCost cost) {
+    using R = core::Result<ImportSummary>;
+    auto plan = readPlan(json, store, core::clock().now().toMSecsSinceEpoch());
     if (!plan)
         co_return R(plan.error());
 
@@ -251,22 +262,18 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
         account.passwordHash = *hash;
     }
 
-    auto database = db::openEmbeddedDatabase(databasePath);
-    if (!database)
-        co_return R(database.error());
-
-    const core::Status inserted = store.value()->transaction([&]() -> core::Status {
+    const core::Status inserted = store.transaction([&]() -> core::Status {
         for (const auth::AccountRecord &account : plan->accounts)
-            if (auto s = store.value()->insert(account); !s)
+            if (auto s = store.insert(account); !s)
                 return s;
         return {};
     });
     if (!inserted)
         co_return R(inserted.error());
-    if (auto s = co_await writeDocuments(*database.value(), plan->documents); !s) {
-        store.value()->transaction([&]() -> core::Status {
+    if (auto s = co_await writeDocuments(database, plan->documents); !s) {
+        store.transaction([&]() -> core::Status {
             for (const auth::AccountRecord &account : plan->accounts)
-                store.value()->remove(account.uid);
+                store.remove(account.uid);
             return {};
         });
         co_return R(s.error());

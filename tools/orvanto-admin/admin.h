@@ -3,6 +3,7 @@
 #include "platform/auth/account_store.h"
 #include "platform/auth/password_hash.h"
 #include "platform/core/result.h"
+#include "platform/db/database.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -28,6 +29,12 @@ struct ImportSummary {
 // the error names its position ("invalid-argument"). Accounts without a
 // password hash get the password the source gives.
 QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteArray json,
+                                                    PasswordSource passwords,
+                                                    auth::PasswordHashCost cost);
+
+// The same on an open database and account store of one file.
+QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
+                                                    auth::AccountStore &store, QByteArray json,
                                                     PasswordSource passwords,
                                                     auth::PasswordHashCost cost);
 

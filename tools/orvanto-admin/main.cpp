@@ -1,8 +1,7 @@
 #include "tools/orvanto-admin/admin.h"
 
 #include <QCoreApplication>
-
-#include <cstdio>
+#include <QTimer>
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
@@ -10,8 +9,12 @@ int main(int argc, char **argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    orv::admin::runCommand(arguments, in, out, err).then([](int code) {
-        QCoreApplication::exit(code);
+    // Started from inside the event loop, so that exit() also works for a
+    // command that finishes without waiting.
+    QTimer::singleShot(0, &app, [&]() {
+        orv::admin::runCommand(arguments, in, out, err).then([](int code) {
+            QCoreApplication::exit(code);
+        });
     });
     return QCoreApplication::exec();
 }

@@ -1,0 +1,349 @@
+#include "platform/auth/embedded_auth_service.h"
+#include "platform/db/embedded.h"
+#include "tests/platform/auth/fake_keyring.h"
+#include "tests/platform/auth/run_task.h"
+#include "tools/orvanto-admin/admin.h"
+#include "tools/orvanto-admin/value_json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using orv::test::run;
+namespace admin = orv::admin;
+namespace db = orv::db;
+
+namespace {
+
+const auto kCost = orv::auth::PasswordHashCost::minimum();
+
+TEST(ValueJson, EveryKindRoundTripsExactly) {
+    db::Map nested{{QStringLiteral("$solo"), db::Value(1)}};
+    const db::Value value(db::Map{
+        {QStringLiteral("null"), db::Value()},
+        {QStringLiteral("bool"), db::Value(true)},
+        {QStringLiteral("int"), db::Value(qint64(9007199254740993LL))},
+        {QStringLiteral("negative"), db::Value(-7)},
+        {QStringLiteral("wholeDouble"), db::Value(2.0)},
+        {QStringLiteral("double"), db::Value(0.25)},
+        {QStringLiteral("nan"), db::Value(std::numeric_limits<double>::quiet_NaN())},
+        {QStringLiteral("inf"), db::Value(-std::numeric_limits<double>::infinity())},
+        {QStringLiteral("time"), db::Value(db::Timestamp{1768467600, 123456789})},
+        {QStringLiteral("text"), db::Value(QStringLiteral("città \"x\""))},
+        {QStringLiteral("bytes"), db::Value::bytes(QByteArray("\0\1\2", 3))},
+        {QStringLiteral("ref"), db::Value::reference(QStringLiteral("users/abc"))},
+        {QStringLiteral("geo"), db::Value(db::GeoPoint{45.46, 9.19})},
+        {QStringLiteral("array"),
+         db::Value(db::Array{db::Value(1), db::Value(QStringLiteral("a"))})},
+        {QStringLiteral("dollarMap"), db::Value(nested)},
+    });
+    // Through text, as a file carries it.
+    const QByteArray text =
+        QJsonDocument(admin::valueToJson(value).toObject()).toJson(QJsonDocument::Compact);
+    auto back = admin::valueFromJson(QJsonDocument::fromJson(text).object());
+    ASSERT_TRUE(back.ok()) << back.error().message.toStdString();
+    EXPECT_EQ(*back, value) << back->debugString().toStdString();
+    EXPECT_EQ(back->toMap().value(QStringLiteral("int")).kind(), db::Value::Kind::Integer);
+    EXPECT_EQ(back->toMap().value(QStringLiteral("wholeDouble")).kind(), db::Value::Kind::Double);
+}
+
+TEST(ValueJson, BadValuesAreRefusedWithAReason) {
+    const std::vector<std::pair<const char *, const char *>> rows = {
+        {"unknown tag", R"({"v": {"$data": 1}})"},
+        {"timestamp text", R"({"v": {"$timestamp": "ieri"}})"},
+        {"timestamp without zone", R"({"v": {"$timestamp": "2026-01-15T09:00:00"}})"},
+        {"bytes not base64", R"({"v": {"$bytes": "!!"}})"},
+        {"reference to a collection", R"({"v": {"$reference": "users"}})"},
+        {"geopoint out of range", R"({"v": {"$geopoint": [95, 0]}})"},
+        {"array in array", R"({"v": [[1]]})"},
+        {"empty field name", R"({"v": {"": 1}})"},
+    };
+    for (const auto &[name, json] : rows) {
+        auto v =
+            admin::valueFromJson(QJsonDocument::fromJson(json).object().value(QStringLiteral("v")));
+        EXPECT_EQ(v.errorCode(), QStringLiteral("invalid-argument")) << name;
+        if (!v.ok()) {
+            EXPECT_FALSE(v.error().message.isEmpty()) << name;
+        }
+    }
+}
+
+class AdminToolTest : public ::testing::Test {
+protected:
+    QString dbPath(const QString &name = QStringLiteral("data.sqlite")) const {
+        return dir.filePath(name);
+    }
+
+    // Answers each password question from the list and records who was asked.
+    admin::PasswordSource passwords(QStringList answers) {
+        return [this, answers](const QString &email) mutable -> std::optional<QString> {
+            asked << email;
+            if (answers.isEmpty())
+                return std::nullopt;
+            return answers.takeFirst();
+        };
+    }
+
+    std::unique_ptr<orv::auth::EmbeddedAuthService> auth(const QString &path) {
+        orv::auth::EmbeddedAuthOptions options;
+        options.databasePath = path;
+        options.hashCost = kCost;
+        return std::move(orv::auth::EmbeddedAuthService::open(options, nullptr)).value();
+    }
+
+    QString signIn(const QString &path, const QString &email, const QString &password) {
+        auto service = auth(path);
+        return run(service->signInWithEmailAndPassword(email, password)).errorCode();
+    }
+
+    std::optional<db::Map> document(const QString &path, const QString &docPath) {
+        auto database = db::openEmbeddedDatabase(path);
+        EXPECT_TRUE(database.ok());
+        auto snap = run(database.value()->get(db::DocumentReference(docPath)));
+        EXPECT_TRUE(snap.ok());
+        if (!snap->exists())
+            return std::nullopt;
+        return snap->data();
+    }
+
+    static QByteArray file(const QJsonArray &documents, const QJsonArray &accounts) {
+        return QJsonDocument(QJsonObject{{QStringLiteral("documents"), documents},
+                                         {QStringLiteral("accounts"), accounts}})
+            .toJson();
+    }
+    static QJsonObject doc(const QString &path, const QJsonObject &fields) {
+        return QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("fields"), fields}};
+    }
+
+    QTemporaryDir dir;
+    QStringList asked;
+};
+
+TEST_F(AdminToolTest, ImportWritesDocumentsAndAccounts) {
+    const QString hash = orv::auth::hashPassword(QStringLiteral("gia-hashata"), kCost).value();
+    const QByteArray json = file(
+        {doc(QStringLiteral("aziende/acme"),
+             {{QStringLiteral("nome"), QStringLiteral("Acme")},
+              {QStringLiteral("dipendenti"), 12},
+              {QStringLiteral("creata"), QJsonObject{{QStringLiteral("$timestamp"),
+                                                      QStringLiteral("2026-01-15T09:00:00Z")}}}}),
+         doc(QStringLiteral("aziende/acme/sedi/milano"),
+             {{QStringLiteral("cap"), QStringLiteral("20100")}})},
+        {QJsonObject{{QStringLiteral("email"), QStringLiteral("Anna@Example.com")},
+                     {QStringLiteral("displayName"), QStringLiteral("Anna")}},
+         QJsonObject{{QStringLiteral("uid"), QStringLiteral("bea-uid")},
+                     {QStringLiteral("email"), QStringLiteral("bea@example.com")},
+                     {QStringLiteral("passwordHash"), hash},
+                     {QStringLiteral("emailVerified"), true}}});
+
+    auto summary =
+        run(admin::importData(dbPath(), json, passwords({QStringLiteral("password-anna")}), kCost));
+    ASSERT_TRUE(summary.ok()) << summary.error().message.toStdString();
+    EXPECT_EQ(summary->documents, 2);
+    EXPECT_EQ(summary->accounts, 2);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("anna@example.com")})
+        << "only accounts without a hash are asked";
+
+    const auto acme = document(dbPath(), QStringLiteral("aziende/acme"));
+    ASSERT_TRUE(acme);
+    EXPECT_EQ(acme->value(QStringLiteral("dipendenti")), db::Value(12));
+    EXPECT_EQ(acme->value(QStringLiteral("creata")), db::Value(db::Timestamp{1768467600, 0}));
+    EXPECT_TRUE(document(dbPath(), QStringLiteral("aziende/acme/sedi/milano")));
+
+    EXPECT_EQ(signIn(dbPath(), QStringLiteral("anna@example.com"), QStringLiteral("password-anna")),
+              "");
+    EXPECT_EQ(signIn(dbPath(), QStringLiteral("bea@example.com"), QStringLiteral("gia-hashata")),
+              "");
+}
+
+TEST_F(AdminToolTest, OneBadEntryImportsNothingAndNamesItsPosition) {
+    const QJsonObject good = doc(QStringLiteral("aziende/a"), {{QStringLiteral("n"), 1}});
+    const QJsonObject anna{{QStringLiteral("email"), QStringLiteral("anna@example.com")}};
+    struct Row {
+        const char *name;
+        QByteArray json;
+        QStringList answers;
+        const char *position;
+    };
+    const std::vector<Row> rows = {
+        {"bad document path",
+         file({good, doc(QStringLiteral("aziende/b"), {}), doc(QStringLiteral("aziende"), {})},
+              {anna}),
+         {"password-anna"},
+         "documento n. 3"},
+        {"bad value",
+         file({good, doc(QStringLiteral("aziende/b"),
+                         {{QStringLiteral("t"), QJsonObject{{QStringLiteral("$timestamp"), 5}}}})},
+              {anna}),
+         {"password-anna"},
+         "documento n. 2"},
+        {"repeated path", file({good, good}, {}), {}, "documento n. 2"},
+        {"document without fields",
+         file({QJsonObject{{QStringLiteral("path"), QStringLiteral("a/b")}}}, {}),
+         {},
+         "documento n. 1"},
+        {"bad e-mail",
+         file({good}, {anna, QJsonObject{{QStringLiteral("email"), QStringLiteral("bea")}}}),
+         {"password-anna"},
+         "account n. 2"},
+        {"plain password in the file",
+         file({good}, {QJsonObject{{QStringLiteral("email"), QStringLiteral("c@example.com")},
+                                   {QStringLiteral("password"), QStringLiteral("in-chiaro")}}}),
+         {},
+         "account n. 1"},
+        {"repeated e-mail",
+         file({good},
+              {anna, QJsonObject{{QStringLiteral("email"), QStringLiteral("ANNA@example.com")}}}),
+         {"password-anna", "altra-pass"},
+         "account n. 2"},
+        {"no password given", file({good}, {anna}), {}, "account n. 1"},
+        {"weak password given", file({good}, {anna}), {"123"}, "account n. 1"},
+        {"not a hash",
+         file({good}, {QJsonObject{{QStringLiteral("email"), QStringLiteral("d@example.com")},
+                                   {QStringLiteral("passwordHash"), QStringLiteral("md5:abc")}}}),
+         {},
+         "account n. 1"},
+        {"not JSON", QByteArray("{\"documents\": ["), {}, "JSON non valido"},
+    };
+    for (const Row &row : rows) {
+        auto result = run(admin::importData(dbPath(), row.json, passwords(row.answers), kCost));
+        ASSERT_FALSE(result.ok()) << row.name;
+        EXPECT_EQ(result.errorCode(), QStringLiteral("invalid-argument")) << row.name;
+        EXPECT_TRUE(result.error().message.contains(QString::fromLatin1(row.position)))
+            << row.name << ": " << result.error().message.toStdString();
+        EXPECT_FALSE(document(dbPath(), QStringLiteral("aziende/a"))) << row.name;
+        auto store = orv::auth::AccountStore::open(dbPath());
+        EXPECT_TRUE(store.value()->accounts()->isEmpty()) << row.name;
+    }
+}
+
+TEST_F(AdminToolTest, AccountAlreadyInTheDatabaseStopsTheImport) {
+    ASSERT_TRUE(run(admin::importData(dbPath(),
+                                      file({}, {QJsonObject{{QStringLiteral("email"),
+                                                             QStringLiteral("anna@example.com")}}}),
+                                      passwords({QStringLiteral("password-anna")}), kCost))
+                    .ok());
+    auto again = run(admin::importData(
+        dbPath(),
+        file({doc(QStringLiteral("aziende/a"), {})},
+             {QJsonObject{{QStringLiteral("email"), QStringLiteral("anna@example.com")}}}),
+        passwords({QStringLiteral("altra-password")}), kCost));
+    EXPECT_TRUE(again.error().message.contains(QStringLiteral("account n. 1")));
+    EXPECT_FALSE(document(dbPath(), QStringLiteral("aziende/a")));
+    EXPECT_EQ(signIn(dbPath(), QStringLiteral("anna@example.com"), QStringLiteral("password-anna")),
+              "");
+}
+
+TEST_F(AdminToolTest, ManyDocumentsGoInSeveralBatches) {
+    QJsonArray documents;
+    for (int i = 0; i < 1203; ++i)
+        documents.append(doc(QStringLiteral("voci/v%1").arg(i), {{QStringLiteral("n"), i}}));
+    auto summary = run(admin::importData(dbPath(), file(documents, {}), passwords({}), kCost));
+    ASSERT_TRUE(summary.ok()) << summary.error().message.toStdString();
+    EXPECT_EQ(summary->documents, 1203);
+    EXPECT_EQ(document(dbPath(), QStringLiteral("voci/v1202")),
+              (db::Map{{QStringLiteral("n"), db::Value(1202)}}));
+}
+
+TEST_F(AdminToolTest, FailedDocumentWriteTakesTheAccountsBack) {
+    auto database = db::openEmbeddedDatabase(dbPath());
+    auto store = orv::auth::AccountStore::open(dbPath());
+    database.value()->faults().failBatchWrite = 2;
+    auto result = run(admin::importInto(
+        *database.value(), *store.value(),
+        file({doc(QStringLiteral("aziende/a"), {}), doc(QStringLiteral("aziende/b"), {})},
+             {QJsonObject{{QStringLiteral("email"), QStringLiteral("anna@example.com")}}}),
+        passwords({QStringLiteral("password-anna")}), kCost));
+    EXPECT_EQ(result.errorCode(), QStringLiteral("unavailable"));
+    EXPECT_TRUE(store.value()->accounts()->isEmpty());
+    EXPECT_FALSE(document(dbPath(), QStringLiteral("aziende/a")));
+}
+
+TEST_F(AdminToolTest, ExportCarriesHashesNeverPasswordsAndReimports) {
+    const QByteArray json =
+        file({doc(QStringLiteral("aziende/acme"),
+                  {{QStringLiteral("quota"), QJsonObject{{QStringLiteral("$double"), 3}}}}),
+              doc(QStringLiteral("aziende/acme/sedi/roma"), {{QStringLiteral("n"), 1}}),
+              doc(QStringLiteral("altro/x"), {{QStringLiteral("n"), 2}})},
+             {QJsonObject{{QStringLiteral("email"), QStringLiteral("anna@example.com")},
+                          {QStringLiteral("phoneNumber"), QStringLiteral("+39 02 1234")}}});
+    ASSERT_TRUE(
+        run(admin::importData(dbPath(), json, passwords({QStringLiteral("password-anna")}), kCost))
+            .ok());
+
+    auto exported = run(admin::exportData(
+        dbPath(), {QStringLiteral("aziende"), QStringLiteral("aziende/acme/sedi")}));
+    ASSERT_TRUE(exported.ok()) << exported.error().message.toStdString();
+    EXPECT_FALSE(exported->contains("password-anna"));
+    const QJsonObject root = QJsonDocument::fromJson(*exported).object();
+    const QJsonArray accounts = root.value(QStringLiteral("accounts")).toArray();
+    ASSERT_EQ(accounts.size(), 1);
+    EXPECT_FALSE(accounts[0].toObject().contains(QStringLiteral("password")));
+    EXPECT_TRUE(accounts[0]
+                    .toObject()
+                    .value(QStringLiteral("passwordHash"))
+                    .toString()
+                    .startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_EQ(root.value(QStringLiteral("documents")).toArray().size(), 2)
+        << "only the collections asked";
+
+    asked.clear();
+    auto reimported = run(
+        admin::importData(dbPath(QStringLiteral("copia.sqlite")), *exported, passwords({}), kCost));
+    ASSERT_TRUE(reimported.ok()) << reimported.error().message.toStdString();
+    EXPECT_TRUE(asked.isEmpty()) << "hashes are carried, no password is asked";
+    EXPECT_EQ(document(dbPath(QStringLiteral("copia.sqlite")), QStringLiteral("aziende/acme")),
+              (db::Map{{QStringLiteral("quota"), db::Value(3.0)}}));
+    EXPECT_EQ(signIn(dbPath(QStringLiteral("copia.sqlite")), QStringLiteral("anna@example.com"),
+                     QStringLiteral("password-anna")),
+              "");
+    auto store = orv::auth::AccountStore::open(dbPath(QStringLiteral("copia.sqlite")));
+    EXPECT_EQ(store.value()->accounts()->at(0).phoneNumber, QStringLiteral("+39 02 1234"));
+
+    EXPECT_EQ(run(admin::exportData(dbPath(), {QStringLiteral("aziende/acme")})).errorCode(),
+              QStringLiteral("invalid-argument"));
+}
+
+TEST_F(AdminToolTest, CommandLineListsTheOutboxAndAppliesACode) {
+    {
+        auto service = auth(dbPath());
+        ASSERT_TRUE(run(service->createUserWithEmailAndPassword(QStringLiteral("anna@example.com"),
+                                                                QStringLiteral("vecchia-password")))
+                        .ok());
+        ASSERT_TRUE(run(service->sendPasswordResetEmail(QStringLiteral("anna@example.com"))).ok());
+    }
+    QString input = QStringLiteral("nuova-password\n");
+    QString output, errors;
+    QTextStream in(&input), out(&output), err(&errors);
+
+    EXPECT_EQ(run(admin::runCommand({QStringLiteral("outbox"), dbPath()}, in, out, err)), 0);
+    const QStringList fields = output.trimmed().split(QLatin1Char('\t'));
+    ASSERT_EQ(fields.size(), 5) << output.toStdString();
+    EXPECT_EQ(fields[1], QStringLiteral("PASSWORD_RESET"));
+    EXPECT_EQ(fields[2], QStringLiteral("anna@example.com"));
+    EXPECT_EQ(fields[4], QStringLiteral("da usare"));
+    const QString code = fields[3];
+
+    output.clear();
+    EXPECT_EQ(run(admin::runCommand({QStringLiteral("apply-code"), dbPath(), code}, in, out, err)),
+              0)
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Nuova password per anna@example.com")));
+    EXPECT_FALSE(output.contains(QStringLiteral("nuova-password")));
+    EXPECT_EQ(
+        signIn(dbPath(), QStringLiteral("anna@example.com"), QStringLiteral("nuova-password")), "");
+
+    errors.clear();
+    EXPECT_EQ(run(admin::runCommand({QStringLiteral("apply-code"), dbPath(), code}, in, out, err)),
+              1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("invalid-action-code")));
+    EXPECT_EQ(run(admin::runCommand({QStringLiteral("sconosciuto")}, in, out, err)), 2);
+}
+
+} // namespace
