@@ -4,6 +4,8 @@
 #include "host/main_window.h"
 #include "host/platform_services.h"
 #include "host/updater.h"
+#include "main/main.h"
+#include "platform/auth/auth_service.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,13 +32,43 @@ HostOptions parseHostArguments(const QStringList &arguments) {
     return options;
 }
 
-QWidget *createApplicationView(PlatformServices &services, QWidget *parent) {
-    Q_UNUSED(services);
-    // Shown until the application library's start-up takes the window over.
+QWidget *createPlaceholderView(QWidget *parent) {
     auto *placeholder = new QLabel(QStringLiteral("Orvanto"), parent);
     placeholder->setObjectName(QStringLiteral("vista_applicazione"));
     placeholder->setAlignment(Qt::AlignCenter);
     return placeholder;
+}
+
+ApplicationPlatform applicationPlatformOf(const PlatformServices &services) {
+    ApplicationPlatform platform;
+    platform.database = services.database;
+    platform.auth = services.auth;
+    platform.functions = services.functions;
+    platform.storage = services.storage;
+    platform.messaging = services.messaging;
+    platform.preferences = services.preferences;
+    platform.iconBadge = services.iconBadge;
+    platform.filePicker = services.filePicker;
+    platform.fileSaver = services.fileSaver;
+    platform.share = services.share;
+    platform.linkOpener = services.linkOpener;
+    platform.clipboard = services.clipboard;
+    platform.httpFetcher = services.httpFetcher;
+    platform.lifecycle = services.lifecycle;
+    return platform;
+}
+
+QCoro::Task<> startApplication(const PlatformServices &services, QPointer<QMainWindow> window) {
+    try {
+        // The account of the last session comes back before the first page is chosen.
+        if (services.auth)
+            co_await services.auth->restoreSession();
+        if (!window)
+            co_return;
+        co_await runApplication(applicationPlatformOf(services), window.data());
+    } catch (const std::exception &e) {
+        qWarning("The application could not start: %s", e.what());
+    }
 }
 
 namespace {
@@ -51,6 +83,8 @@ bool writeSelfTestDump(const MainWindow &window, const QString &path) {
                 QJsonArray::fromStringList(firstMenuItems(window.menuBar())));
     dump.insert(QStringLiteral("geometry"), rectArray(window.geometry()));
     dump.insert(QStringLiteral("frame"), rectArray(window.frameGeometry()));
+    if (const QWidget *view = window.centralWidget())
+        dump.insert(QStringLiteral("view"), QString::fromLatin1(view->metaObject()->className()));
     if (QScreen *screen = QGuiApplication::primaryScreen())
         dump.insert(QStringLiteral("available"), rectArray(screen->availableGeometry()));
     QFile file(path);
@@ -59,13 +93,27 @@ bool writeSelfTestDump(const MainWindow &window, const QString &path) {
     return file.write(QJsonDocument(dump).toJson()) >= 0;
 }
 
+namespace {
+// Once the application has started: the dump, then the window closes.
+QCoro::Task<> selfTest(const PlatformServices &services, QPointer<MainWindow> window,
+                       QString path) {
+    co_await startApplication(services, window.data());
+    if (!window)
+        co_return;
+    if (!writeSelfTestDump(*window, path))
+        qWarning("Self-test dump could not be written");
+    window->close();
+}
+} // namespace
+
 int runHost(const HostOptions &options) {
     QApplication::setQuitOnLastWindowClosed(true);
 
     PlatformServices services = buildPlatformServices();
 
     MainWindow window(MainWindow::openSettings());
-    window.setCentralWidget(createApplicationView(services, &window));
+    // The placeholder shows until the application's start-up puts its root in the window.
+    window.setCentralWidget(createPlaceholderView(&window));
     buildApplicationMenu(window.menuBar(), &window, programVersion());
 
     Updater updater(services.updateFeed, programVersion(), &window);
@@ -74,19 +122,12 @@ int runHost(const HostOptions &options) {
 
     window.restoreOrFit();
     window.show();
+    if (options.selfTestDump)
+        selfTest(services, &window, *options.selfTestDump);
+    else
+        startApplication(services, &window);
     updater.checkAtLaunch();
 
-    if (options.selfTestDump) {
-        const QString path = *options.selfTestDump;
-        QMetaObject::invokeMethod(
-            &window,
-            [&window, path] {
-                if (!writeSelfTestDump(window, path))
-                    qWarning("Self-test dump could not be written");
-                window.close();
-            },
-            Qt::QueuedConnection);
-    }
     return QApplication::exec();
 }
 

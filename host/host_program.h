@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <QCoro/QCoroTask>
 
 #include <optional>
 
 class QWidget;
+
+namespace orv {
+struct ApplicationPlatform;
+}
 
 namespace orv::host {
 
@@ -17,18 +25,27 @@ QString programVersion();
 
 // What the command line asks of the host. Only a test-only switch exists:
 // "--self-test-dump <file>" writes the first menu's items and the window's
-// place to <file> as JSON once the window is shown, then closes the window.
+// place to <file> as JSON once the application has started, then closes the
+// window.
 struct HostOptions {
     std::optional<QString> selfTestDump;
 };
 HostOptions parseHostArguments(const QStringList &arguments);
 
-// The view of the application library inside the main window.
-QWidget *createApplicationView(PlatformServices &services, QWidget *parent);
+// What the window shows until the application's start-up puts its root there.
+QWidget *createPlaceholderView(QWidget *parent);
 
-// {"menu": [...], "geometry": [x, y, w, h], "frame": [...], "available": [...]}:
-// the window's inside, its frame and the screen's available area.
+// {"menu": [...], "geometry": [x, y, w, h], "frame": [...], "available": [...],
+// "view": class}: the window's inside, its frame, the screen's available area
+// and the class of the view the window shows.
 bool writeSelfTestDump(const MainWindow &window, const QString &path);
+
+// The application library's view of the services.
+ApplicationPlatform applicationPlatformOf(const PlatformServices &services);
+
+// Restores the last session, then runs the application library's start-up,
+// which puts its root in the window.
+QCoro::Task<> startApplication(const PlatformServices &services, QPointer<QMainWindow> window);
 
 // Runs the program: window, menu, services, update check; returns the exit code.
 int runHost(const HostOptions &options);

@@ -58,6 +58,8 @@ TEST_F(ProgramTest, FirstMenuAndWindowPlaceAcrossTwoStarts) {
     EXPECT_EQ(first.value(QStringLiteral("menu")).toArray(),
               (QJsonArray{QStringLiteral("Informazioni su Orvanto"), QStringLiteral("-"),
                           QStringLiteral("Controlla aggiornamenti…"), QStringLiteral("Esci")}));
+    // The application's root took the placeholder's place.
+    EXPECT_EQ(first.value(QStringLiteral("view")).toString(), QStringLiteral("orv::MyApp"));
     // First start: the whole window, frame included, fitted to the screen.
     const QRect available = rect(first.value(QStringLiteral("available")));
     ASSERT_TRUE(available.isValid());
