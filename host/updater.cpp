@@ -117,10 +117,12 @@ QCoro::Task<UpdateCheckResult> Updater::check() {
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(kFeedTimeoutMs);
     QPointer<Updater> self(this);
-    QNetworkReply *reply = m_network->get(request);
-    co_await reply;
-    reply->deleteLater();
-    if (!self)
+    // The reply belongs to the updater's network manager and goes with it.
+    QPointer<QNetworkReply> reply = m_network->get(request);
+    co_await reply.data();
+    if (reply)
+        reply->deleteLater();
+    if (!self || !reply)
         co_return UpdateCheckResult{
             Outcome::Unreadable, {}, {}, QStringLiteral("controllo interrotto")};
     if (reply->error() != QNetworkReply::NoError) {
