@@ -178,20 +178,27 @@ QCoro::Task<core::Result<AuthUser>> CloudAuthService::lookup() {
 QCoro::Task<core::Result<AuthUser>>
 CloudAuthService::adoptTokens(QString idToken, QString refreshToken, qint64 expiresInSeconds) {
     using R = core::Result<AuthUser>;
+    // A change that gives no new token leaves the current one in place.
+    const bool newToken = !idToken.isEmpty();
+    if (!newToken && m_idToken.isEmpty())
+        co_return R::failure(errors::internalError(),
+                             QStringLiteral("risposta del servizio senza token"));
     const QString previousIdToken = m_idToken;
-    m_idToken = idToken;
+    if (newToken)
+        m_idToken = idToken;
     auto user = co_await lookup();
     if (!user) {
         m_idToken = previousIdToken;
         co_return R(user.error());
     }
-    m_expiresAt = nowMs() + expiresInSeconds * 1000;
+    if (newToken)
+        m_expiresAt = nowMs() + expiresInSeconds * 1000;
     if (!refreshToken.isEmpty() && refreshToken != m_refreshToken) {
         m_refreshToken = refreshToken;
         if (m_keyring && !co_await m_keyring->write(keyringKey(), m_refreshToken))
             qWarning("auth: no keyring answers, the session is not kept");
     }
-    publish(*user, true);
+    publish(*user, newToken);
     co_return user;
 }
 

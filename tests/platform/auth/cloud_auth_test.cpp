@@ -140,6 +140,17 @@ TEST_F(CloudAuthLoopbackTest, FailedRepliesBecomeErrorsAndChangeNothing) {
     }
 }
 
+TEST_F(CloudAuthLoopbackTest, SignInReplyWithoutTokenSignsNobodyIn) {
+    scripted["/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"] =
+        Response::json(200, "{}");
+    EXPECT_EQ(run(auth->signInWithEmailAndPassword(QStringLiteral("anna@example.com"),
+                                                   QStringLiteral("password")))
+                  .errorCode(),
+              QStringLiteral("internal-error"));
+    EXPECT_FALSE(auth->currentUser());
+    EXPECT_TRUE(keyring->values.isEmpty());
+}
+
 TEST_F(CloudAuthLoopbackTest, RefusedRefreshSignsOut) {
     signIn();
     scripted["/securetoken.googleapis.com/v1/token"] =
