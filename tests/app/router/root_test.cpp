@@ -3,6 +3,7 @@
 #include "time_utenti/time_home_v2_widget.h"
 #include "utente_profilo/utente_login_widget.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,17 @@ TEST_F(RootTest, SplashThenLoginWhenNobodyIsSignedIn) {
     EXPECT_EQ(shownPage(), QStringLiteral("orv::UtenteLoginWidget"));
     EXPECT_EQ(app->getRoute(), QStringLiteral("/"));
     EXPECT_FALSE(app->sideColumnShown());
+}
+
+TEST_F(RootTest, SplashShowsTheRoseOfWinds150Wide) {
+    start();
+    RoutePage *page = app->router()->currentPage();
+    ASSERT_TRUE(page->showingSplash());
+    auto *splash = page->findChild<SplashImage *>();
+    ASSERT_TRUE(splash);
+    auto *image = splash->findChild<QLabel *>();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixmap().width(), 150);
 }
 
 TEST_F(RootTest, SplashLastsUntilTheFirstSignInEvent) {
