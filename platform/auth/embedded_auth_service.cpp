@@ -113,6 +113,11 @@ QCoro::Task<void> EmbeddedAuthService::startSession(AccountRecord account, qint6
 
     const QString secret = randomToken(32);
     if (m_keyring && co_await m_keyring->write(sessionKey(), secret)) {
+        if (!currentUser() || currentUser()->uid != account.uid) {
+            // Signed out (or in as someone else) while the keyring was busy.
+            co_await m_keyring->remove(sessionKey());
+            co_return;
+        }
         const QString hash = secretHash(secret);
         if (auto s = m_store->putSession(hash, SessionRecord{account.uid, now}); s)
             m_sessionHash = hash;
@@ -233,11 +238,11 @@ EmbeddedAuthService::createUserWithEmailAndPassword(QString email, QString passw
 }
 
 QCoro::Task<void> EmbeddedAuthService::signOut() {
-    co_await dropSession();
     m_token.clear();
     m_tokenExpiry = 0;
     m_authTime = 0;
     publish(std::nullopt, true);
+    co_await dropSession();
 }
 
 QCoro::Task<core::Status> EmbeddedAuthService::sendPasswordResetEmail(QString email) {
