@@ -1,3 +1,23 @@
+# While several areas are written at once, a source listed before it exists is
+# dropped with a warning instead of failing everyone's configure.
+option(ORVANTO_ALLOW_MISSING_SOURCES "Drop listed sources that do not exist yet" ON)
+function(orvanto_existing_sources out)
+  set(kept "")
+  foreach(src IN LISTS ARGN)
+    if(IS_ABSOLUTE "${src}")
+      set(path "${src}")
+    else()
+      set(path "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
+    endif()
+    if(ORVANTO_ALLOW_MISSING_SOURCES AND NOT EXISTS "${path}" AND NOT src MATCHES "^\\$<")
+      message(WARNING "Missing source dropped: ${path}")
+    else()
+      list(APPEND kept "${src}")
+    endif()
+  endforeach()
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
 # Adds every immediate sub-folder of the current source folder that has its own
 # CMakeLists.txt, so that a new area only adds its folder.
 function(orvanto_add_child_dirs)
@@ -14,7 +34,8 @@ endfunction()
 
 # A static library of the application; it joins the library the host links.
 function(orvanto_app_library name)
-  add_library(${name} STATIC ${ARGN})
+  orvanto_existing_sources(sources ${ARGN})
+  add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC orvanto_policy)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   set_property(GLOBAL APPEND PROPERTY ORVANTO_APP_LIBRARIES ${name})
@@ -23,7 +44,8 @@ endfunction()
 # A static library of the platform layer; public headers are included as
 # "platform/<area>/<header>.h".
 function(orvanto_platform_library name)
-  add_library(${name} STATIC ${ARGN})
+  orvanto_existing_sources(sources ${ARGN})
+  add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC orvanto_policy)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
@@ -35,7 +57,8 @@ function(orvanto_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
+  orvanto_existing_sources(sources ${T_SOURCES})
+  add_executable(${T_NAME} ${sources})
   target_link_libraries(${T_NAME} PRIVATE orvanto_policy orvanto_test_support
                         ${T_LIBS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${T_NAME}
