@@ -106,7 +106,8 @@ std::optional<UsersRecord> &currentUsersRecordSlot() {
 template <typename T> std::optional<T> nonEmpty(const QString &text) {
     return text.isEmpty() ? std::nullopt : std::optional<T>(text);
 }
-// Builders run outside the coroutines: GCC 12 mishandles aggregate temporaries inside them.
+// The maps are built in plain functions: g++ 12 destroys braced temporaries inside co_await
+// twice.
 db::Map newUserData(const auth::AuthUser &user,
                     const std::optional<auth::AuthUser> &currentAccount) {
     QString email = user.email;

@@ -19,6 +19,8 @@
 namespace orv {
 
 // Adds filters, orderings and cursors to the query of a collection.
+// Inside a coroutine, give a capturing builder a name before the co_await: g++ 12 destroys the
+// captures of a lambda (and the members of a braced temporary) inside co_await twice.
 using QueryBuilder = std::function<db::Query(db::Query)>;
 
 template <typename R>

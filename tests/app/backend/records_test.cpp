@@ -505,6 +505,11 @@ TEST(RecordRules, FieldsWithReadingRulesOfTheirOwn) {
     badIndex.insert("indiceInfortunistico", "alto");
     EXPECT_FALSE(tryRead<ListeRecord>(badIndex).ok());
 
+    db::Map listAsText;
+    listAsText.insert("listaAllergie", "glutine");
+    EXPECT_FALSE(read<UsersRecord>(listAsText).hasListaAllergie());
+    EXPECT_TRUE(read<UsersRecord>(listAsText).listaAllergie().isEmpty());
+
     db::Map info;
     info.insert("modificatoDaAmministrazione", kTs);
     info.insert("idUtente", 12.0);

@@ -334,7 +334,10 @@ private:                                                                        
         return ::qHash(record.reference().path(), seed);                                           \
     }
 
-// The parameters of a record's map builder and the builder's own declaration.
+// The parameters of a record's map builder and the builder's own declaration:
+//     const db::Map data = createUsersRecordData({.email = e, .grado = 2});
+// Designators follow the reading order of the keys. g++ 12 destroys a braced temporary inside
+// a co_await expression twice, so build the map in its own statement before awaiting the write.
 #define ORV_RECORD_BUILDER_DECL(Class, FIELDS)                                                     \
     struct Class##Data {                                                                           \
         FIELDS(ORV_RECORD_DATA_MEMBER)                                                             \
