@@ -1,0 +1,68 @@
+#include "custom_code/actions/action_services.h"
+
+#include "platform/desktop/app_lifecycle.h"
+#include "platform/desktop/icon_badge.h"
+#include "platform/desktop/link_opener.h"
+#include "platform/functions/functions_client.h"
+
+namespace orv {
+
+namespace {
+
+struct Services {
+    std::shared_ptr<functions::FunctionsClient> functions;
+    std::shared_ptr<desktop::IconBadge> badge;
+    std::shared_ptr<desktop::AppLifecycle> lifecycle;
+    std::shared_ptr<desktop::LinkOpener> opener;
+    CurrentUserEmailReader email;
+};
+
+Services &services() {
+    static Services s;
+    return s;
+}
+
+} // namespace
+
+std::shared_ptr<functions::FunctionsClient> functionsClient() {
+    return services().functions;
+}
+
+void setFunctionsClient(std::shared_ptr<functions::FunctionsClient> client) {
+    services().functions = std::move(client);
+}
+
+std::shared_ptr<desktop::IconBadge> iconBadge() {
+    return services().badge;
+}
+
+void setIconBadge(std::shared_ptr<desktop::IconBadge> badge) {
+    services().badge = std::move(badge);
+}
+
+std::shared_ptr<desktop::AppLifecycle> appLifecycle() {
+    return services().lifecycle;
+}
+
+void setAppLifecycle(std::shared_ptr<desktop::AppLifecycle> lifecycle) {
+    services().lifecycle = std::move(lifecycle);
+}
+
+std::shared_ptr<desktop::LinkOpener> linkOpener() {
+    return services().opener;
+}
+
+void setLinkOpener(std::shared_ptr<desktop::LinkOpener> opener) {
+    services().opener = std::move(opener);
+}
+
+void setCurrentUserEmailReader(CurrentUserEmailReader reader) {
+    services().email = std::move(reader);
+}
+
+QString actionsCurrentUserEmail() {
+    const CurrentUserEmailReader &reader = services().email;
+    return reader ? reader() : QString();
+}
+
+} // namespace orv

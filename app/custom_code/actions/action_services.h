@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace orv::functions {
+class FunctionsClient;
+}
+namespace orv::desktop {
+class IconBadge;
+class AppLifecycle;
+class LinkOpener;
+} // namespace orv::desktop
+
+namespace orv {
+
+// The platform services the server actions use, set once by the start-up (and
+// by tests). Each may be unset: a server call then fails with "unavailable",
+// the badge and the lifecycle recount do nothing, an export link is not opened.
+
+// The client of the callable functions of the default project, region
+// "europe-west1"; one for the whole process.
+std::shared_ptr<functions::FunctionsClient> functionsClient();
+void setFunctionsClient(std::shared_ptr<functions::FunctionsClient> client);
+
+std::shared_ptr<desktop::IconBadge> iconBadge();
+void setIconBadge(std::shared_ptr<desktop::IconBadge> badge);
+
+std::shared_ptr<desktop::AppLifecycle> appLifecycle();
+void setAppLifecycle(std::shared_ptr<desktop::AppLifecycle> lifecycle);
+
+std::shared_ptr<desktop::LinkOpener> linkOpener();
+void setLinkOpener(std::shared_ptr<desktop::LinkOpener> opener);
+
+// The signed-in account's e-mail, empty when signed out. The sign-in layer
+// plugs its own reader in at start-up; until then the e-mail is empty.
+using CurrentUserEmailReader = std::function<QString()>;
+void setCurrentUserEmailReader(CurrentUserEmailReader reader);
+QString actionsCurrentUserEmail();
+
+} // namespace orv
