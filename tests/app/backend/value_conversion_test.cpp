@@ -159,6 +159,7 @@ TEST(MapToFirestore, EveryKindWritesInStoredForm) {
         {"double", 1.5},
         {"when", when},
         {"text", "t"},
+        {"bytes", QByteArray("\x00\x01", 2)},
         {"ref", QVariant::fromValue(db::DocumentReference("users/u1"))},
         {"geo", QVariant::fromValue(LatLng{1.5, 2.5})},
         {"color", QColor(255, 0, 0)},
@@ -179,6 +180,7 @@ TEST(MapToFirestore, EveryKindWritesInStoredForm) {
     EXPECT_EQ(stored.value("double"), db::Value(1.5));
     EXPECT_EQ(stored.value("when"), db::Value(db::Timestamp{1767225600, 123000000}));
     EXPECT_EQ(stored.value("text"), db::Value("t"));
+    EXPECT_EQ(stored.value("bytes"), db::Value::bytes(QByteArray("\x00\x01", 2)));
     EXPECT_EQ(stored.value("ref"), db::Value::reference("users/u1"));
     EXPECT_EQ(stored.value("geo"), db::Value(db::GeoPoint{1.5, 2.5}));
     EXPECT_EQ(stored.value("color"), db::Value("#f00"));

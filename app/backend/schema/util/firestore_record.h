@@ -173,6 +173,15 @@ std::optional<typename Kind::Type> readField(const QVariantMap &data, const QStr
 template <typename T> struct IsOptional : std::false_type {};
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
 
+// No silent narrowing into a stored kind: a yes/no takes only a bool, a whole number only a
+// whole number (not a bool, not a decimal), a decimal any number but a bool.
+template <typename T, typename U>
+inline constexpr bool AcceptsArg =
+    std::is_same_v<T, bool>     ? std::is_same_v<U, bool>
+    : std::is_same_v<T, qint64> ? std::is_integral_v<U> && !std::is_same_v<U, bool>
+    : std::is_same_v<T, double> ? std::is_arithmetic_v<U> && !std::is_same_v<U, bool>
+                                : true;
+
 // One optional parameter of a map builder: a value of the key's kind, a field transform
 // (db::FieldValue::...) passed on unchanged, or nothing (the key is left out of the map).
 // An invalid date-time or reference counts as nothing.
@@ -182,8 +191,7 @@ public:
     Arg(std::nullopt_t) {}
     template <typename U>
     requires(std::is_convertible_v<U &&, T> && !std::is_same_v<std::remove_cvref_t<U>, db::Value> &&
-             !IsOptional<std::remove_cvref_t<U>>::value &&
-             (!std::is_same_v<T, bool> || std::is_same_v<std::remove_cvref_t<U>, bool>))
+             !IsOptional<std::remove_cvref_t<U>>::value && AcceptsArg<T, std::remove_cvref_t<U>>)
         Arg(U &&value) {
         set(T(std::forward<U>(value)));
     }
