@@ -333,3 +333,52 @@ TEST_F(QueryLayer, UpdateUserDocumentWritesOnlyTheEmail) {
               fields({{"email", "new@x.it"}, {"grado", 3}}));
     setCurrentUserRecord(std::nullopt);
 }
+
+// The queries of the shell, the server actions and the shared panels run in strict index mode
+// with the application's index file.
+TEST_F(QueryLayer, SharedQueriesRunWithTheDeclaredIndexes) {
+    put("timeComputoGiornaliero/t1",
+        fields({{"IdUtente", 7}, {"azienda", "Alfa"}, {"dataString", "02/03/2026"}}));
+    put("Timbrature/b1", fields({{"codiceDocTimbratura", "7 - 02/03/2026"}, {"azienda", "Alfa"}}));
+    put("users/u1", fields({{"email", "a@x.it"}, {"azienda", "Alfa"}}));
+    put("liste/l1", fields({{"azienda", "Alfa"}}));
+    put("aziendePubbliche/p1", fields({{"azienda", "Alfa"}}));
+
+    const QueryBuilder nightSplit = [](db::Query q) {
+        return q.where("IdUtente", db::Op::Equal, 7)
+            .where("azienda", db::Op::Equal, "Alfa")
+            .where("dataString", db::Op::Equal, "02/03/2026");
+    };
+    EXPECT_EQ(await(queryTimeComputoGiornalieroRecordOnce({.queryBuilder = nightSplit, .limit = 1}))
+                  .value()
+                  .size(),
+              1);
+    EXPECT_EQ(await(queryTimbratureRecordOnce([](db::Query q) {
+                  return q.where("codiceDocTimbratura", db::Op::Equal, "7 - 02/03/2026")
+                      .where("azienda", db::Op::Equal, "Alfa");
+              }))
+                  .value()
+                  .size(),
+              1);
+    EXPECT_EQ(await(queryUsersRecordOnce({.queryBuilder =
+                                              [](db::Query q) {
+                                                  return q.where(
+                                                      "email", db::Op::In,
+                                                      db::Value(db::Array{"a@x.it", "b@x.it"}));
+                                              },
+                                          .limit = 5}))
+                  .value()
+                  .size(),
+              1);
+    EXPECT_EQ(await(queryListeRecordOnce(
+                        {.queryBuilder =
+                             [](db::Query q) { return q.where("azienda", db::Op::Equal, "Alfa"); },
+                         .singleRecord = true}))
+                  .value()
+                  .size(),
+              1);
+    LiveLists<AziendePubblicheRecord> register_(queryAziendePubblicheRecord(
+        {.queryBuilder = [](db::Query q) { return q.orderBy("azienda"); }}));
+    ASSERT_TRUE(register_.waitForLists(1));
+    EXPECT_EQ(register_.lists.first().size(), 1);
+}
