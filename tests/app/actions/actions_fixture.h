@@ -39,7 +39,9 @@ protected:
                                 JournalStep step) -> QCoro::Task<ResultMap> {
             journalled.append(azione);
             journalDetails.append(dettagli);
-            co_return co_await step();
+            ResultMap result = co_await step();
+            journalResults.append(result);
+            co_return result;
         });
     }
     void TearDown() override {
@@ -59,6 +61,8 @@ protected:
     std::shared_ptr<FakeFunctionsClient> fake = std::make_shared<FakeFunctionsClient>();
     QStringList journalled;
     QList<QVariantMap> journalDetails;
+    // What each journalled step gave back, before the action reshaped it.
+    QList<ResultMap> journalResults;
 };
 
 } // namespace orv::test

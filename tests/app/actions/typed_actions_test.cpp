@@ -389,6 +389,12 @@ TEST_F(TypedActionsTest, RepliesAreReshapedWhateverTheServerSays) {
     EXPECT_EQ(ferie(), (ResultMap{{QStringLiteral("success"), false},
                                   {QStringLiteral("message"), QStringLiteral("Periodo chiuso")}}));
     EXPECT_EQ(journalled, QStringList{"richiesta_ferie"});
+    // The journal judges the server-call result itself, which succeeded.
+    ASSERT_EQ(journalResults.size(), 1);
+    EXPECT_TRUE(journalResults.first().isSuccess());
+    EXPECT_EQ(journalResults.first().value(QStringLiteral("data")).toMap(),
+              (QVariantMap{{QStringLiteral("success"), false},
+                           {QStringLiteral("message"), QStringLiteral("Periodo chiuso")}}));
 
     fake->answerOnce(fn, reply(R"({"message": "ok"})"));
     EXPECT_EQ(ferie(), (ResultMap{{QStringLiteral("success"), true},
