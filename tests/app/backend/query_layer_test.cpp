@@ -175,7 +175,9 @@ TEST_F(QueryLayer, RefusedLiveQueryPrintsAndDeliversNothing) {
     database->faults().listenErrorCode = QStringLiteral("permission-denied");
     ConsoleCapture console;
     LiveLists<ListeRecord> live(queryListeRecord());
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !console.linesStartingWith("Error querying ").isEmpty(); }, 3000));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(live.lists.isEmpty());
     const QStringList lines = console.linesStartingWith("Error querying ");
     ASSERT_EQ(lines.size(), 1);
