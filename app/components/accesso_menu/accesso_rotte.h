@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orv {
+
+// The role rule a route needs. A page reached from a menu entry, and the
+// sub-pages it opens, need that entry's rule.
+enum class RegolaRotta {
+    Libera,            // any user (the sign-in requirement is the router's)
+    Mensa,             // haMensaCorrente
+    Sibe,              // vedeSibeCorrente
+    Personale,         // haMansionePersonaleCorrente
+    Archivio,          // haFiguraEsternaCorrente or soloDatoreCorrente
+    ProfiloAzienda,    // the "Profilo azienda" entry
+    RevisioneArchivio, // reached from the archive and from the company profile
+    Cucina,            // puoAprireMenuCucinaCorrente
+    Amministratore,    // isAmministratoreCorrente
+};
+
+struct AccessoRotta {
+    QString nomeRotta;
+    RegolaRotta regola;
+};
+
+// All 49 routes, in the router's order.
+const QList<AccessoRotta> &tabellaAccessoRotte();
+// The rule of a route; none for a name that is no route.
+std::optional<RegolaRotta> regolaDiRotta(const QString &nomeRotta);
+
+// Whether the signed-in user's last record satisfies the rule.
+bool regolaSoddisfattaCorrente(RegolaRotta regola);
+
+enum class DecisioneAccesso {
+    Consenti,
+    Rifiuta,
+    // The user's record, or the kitchen map the rule reads, has not arrived.
+    Attendi,
+};
+// The decision for the signed-in user right now.
+DecisioneAccesso decisioneAccessoCorrente(const QString &nomeRotta);
+
+// The route a refused navigation shows instead: "/", which decides by sign-in.
+QString rottaRifiuto();
+
+// Plugs the table into the router's role hook. A route that must wait opens,
+// and is decided again when the record or the kitchen map arrives: if refused
+// then, the router goes to "/".
+void installaAccessoRotte();
+// Unplugs it and forgets pending decisions (tests).
+void disinstallaAccessoRotte();
+
+} // namespace orv

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/core/stream.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace orv {
+
+// One navigation entry. The route name and path are asked for when the entry
+// is used, so they follow the user record of that moment.
+struct VoceNav {
+    QString id;
+    QString etichetta;
+    // A name of the icon table.
+    QString icona;
+    std::function<QString()> nomeRotta;
+    std::function<QString()> percorso;
+    // "timbratura", "permesso", "ferie" or "trasferta" on the four entries
+    // that show a pending count.
+    std::optional<QString> tipoPending;
+    // The source of a red warning dot.
+    std::function<core::Stream<bool>()> avviso;
+};
+
+struct SezioneNav {
+    QString titolo;
+    QList<VoceNav> voci;
+};
+
+// The sections and entries of the signed-in user, given the pending total.
+QList<SezioneNav> sezioniNavCorrenti(int pendingTotale);
+// The footer entry of the column.
+VoceNav voceProfilo();
+
+// Live: whether the regulatory check is overdue (the flag of the settings
+// shared by all companies); false while that record or the flag is missing.
+core::Stream<bool> badgeControlloScaduto();
+
+} // namespace orv

@@ -1,0 +1,463 @@
+#include "components/accesso_menu/accesso_menu.h"
+#include "components/accesso_menu/accesso_rotte.h"
+#include "components/accesso_menu/menu_voci.h"
+#include "components_fixture.h"
+#include "tessel_flow/router/nav.h"
+
+#include <QLabel>
+#include <QSet>
+
+namespace orv::test {
+namespace {
+
+using R = RegolaRotta;
+
+QVariantMap m(std::initializer_list<std::pair<const char *, QVariant>> campi) {
+    QVariantMap out;
+    for (const auto &[k, v] : campi)
+        out.insert(QString::fromLatin1(k), v);
+    return out;
+}
+
+QStringList l(std::initializer_list<const char *> voci) {
+    QStringList out;
+    for (const char *v : voci)
+        out << QString::fromUtf8(v);
+    return out;
+}
+
+// "Title[id,id]|Title[]" for the sections of the signed-in user.
+QString menuComeTesto(int pending) {
+    QStringList parti;
+    for (const SezioneNav &s : sezioniNavCorrenti(pending)) {
+        QStringList ids;
+        for (const VoceNav &v : s.voci)
+            ids << v.id;
+        parti << s.titolo + QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    return parti.join(QLatin1Char('|'));
+}
+
+const char kLavoro[] = "Il mio lavoro[richieste,storico]";
+const char kHr[] = "Quadri / HR[personale,staffTree,timbrature,assenze,pasti,parametri,"
+                   "gestioneIncarichi]";
+const char kQuadro[] = "Quadri / HR[assenze]";
+const char kValuta[] = "Valutazioni[valutaTimbratura,valutaPermesso,valutaFerie,valutaTrasferte]";
+const char kCucina[] = "Cucina[chefMenu,chefCreaPiatto,chefClienti,chefOrdini]";
+const char kGestore[] = "Gestore piattaforma[creaAzienda,abbonamenti,aggiornamentiNormativi]";
+
+QString unisci(std::initializer_list<QString> parti) {
+    return QStringList(parti).join(QLatin1Char('|'));
+}
+QString s(const char *t) {
+    return QString::fromUtf8(t);
+}
+// "Il mio lavoro" with extra entries after the two fixed ones.
+QString lavoro(const char *extra) {
+    return QStringLiteral("Il mio lavoro[richieste,storico,%1]").arg(QString::fromLatin1(extra));
+}
+
+struct Utente {
+    const char *nome;
+    std::optional<QVariantMap> campi; // none: the record has not arrived
+    int pending;
+    QString menu;
+    QSet<RegolaRotta> regole; // the rules other than Libera that hold
+    // isAmministratore, haMansionePersonale, haFiguraEsterna, soloDatore, soloMedico,
+    // menuQuadro, menuCucina, vedeSibe
+    const char *predicati;
+};
+
+// "Alfa" has a kitchen, "Beta" has a document without one, "Gamma" has no document.
+std::vector<Utente> utenti() {
+    const QVariant alfa = QStringLiteral("Alfa");
+    const QVariant beta = QStringLiteral("Beta");
+    return {
+        {"non caricato", std::nullopt, 0, s(kLavoro), {}, "00000000"},
+        {"non caricato con pendenti",
+         std::nullopt,
+         2,
+         unisci({s(kLavoro), s(kValuta)}),
+         {},
+         "00000000"},
+        {"grado 1 con mensa",
+         m({{"grado", 1}, {"azienda", alfa}}),
+         0,
+         lavoro("mensa"),
+         {R::Mensa},
+         "00000000"},
+        {"grado 1 con richieste da decidere",
+         m({{"grado", 1}, {"azienda", beta}}),
+         3,
+         unisci({s(kLavoro), s(kValuta)}),
+         {},
+         "00000000"},
+        {"grado 1 con Sibe",
+         m({{"grado", 1}, {"azienda", beta}, {"puoUsareSibe", true}}),
+         0,
+         lavoro("sibe"),
+         {R::Sibe},
+         "00000001"},
+        {"grado 2",
+         m({{"grado", 2}, {"azienda", beta}}),
+         0,
+         unisci({s(kLavoro), s(kQuadro), s(kValuta)}),
+         {},
+         "00000100"},
+        {"grado 3",
+         m({{"grado", 3}, {"azienda", QStringLiteral("Gamma")}}),
+         0,
+         unisci({s(kLavoro), s(kQuadro), s(kValuta)}),
+         {},
+         "00000100"},
+        {"grado 4 con mensa",
+         m({{"grado", 4}, {"azienda", alfa}}),
+         0,
+         unisci({lavoro("mensa"), s(kQuadro), s(kValuta)}),
+         {R::Mensa},
+         "00000100"},
+        {"ufficio personale",
+         m({{"grado", 1}, {"azienda", alfa}, {"livelloGestione", "QuadroHR"}}),
+         0,
+         unisci({lavoro("mensa"), s(kHr), s(kValuta), s("RSPP[profiloAzienda]")}),
+         {R::Mensa, R::Personale, R::ProfiloAzienda, R::RevisioneArchivio},
+         "01000100"},
+        {"cucina con mensa",
+         m({{"azienda", alfa}, {"livelloGestione", " Cucina "}}),
+         0,
+         unisci({lavoro("mensa"), s(kCucina)}),
+         {R::Mensa, R::Cucina},
+         "00000010"},
+        {"cucina senza mensa",
+         m({{"azienda", beta}, {"livelloGestione", "Cucina"}}),
+         0,
+         s(kLavoro),
+         {},
+         "00000000"},
+        {"amministratore",
+         m({{"azienda", alfa}, {"livelloGestione", " Amministratore "}}),
+         0,
+         unisci({lavoro("mensa,sibe"), s(kHr), s(kValuta), s("RSPP[profiloAzienda]"), s(kCucina),
+                 s(kGestore)}),
+         {R::Mensa, R::Sibe, R::Personale, R::ProfiloAzienda, R::RevisioneArchivio, R::Cucina,
+          R::Amministratore},
+         "11000111"},
+        {"amministratore senza mensa",
+         m({{"azienda", beta}, {"livelloGestione", "Amministratore"}}),
+         0,
+         unisci({lavoro("sibe"), s(kHr), s(kValuta), s("RSPP[profiloAzienda]"), s(kGestore)}),
+         {R::Sibe, R::Personale, R::ProfiloAzienda, R::RevisioneArchivio, R::Amministratore},
+         "11000101"},
+        {"amministratore in minuscolo",
+         m({{"azienda", alfa}, {"livelloGestione", "amministratore"}}),
+         0,
+         lavoro("mensa"),
+         {R::Mensa},
+         "00000000"},
+        {"RSPP",
+         m({{"azienda", beta}, {"isRspp", true}, {"aziendeGestiteRspp", l({"Beta"})}}),
+         0,
+         unisci({s(kLavoro), s(kQuadro), s(kValuta), s("RSPP[rspp,profiloAzienda]")}),
+         {R::Archivio, R::ProfiloAzienda, R::RevisioneArchivio},
+         "00100100"},
+        {"RLS",
+         m({{"azienda", beta}, {"figureEsterne", l({"rls"})}}),
+         0,
+         unisci({s(kLavoro), s(kQuadro), s(kValuta), s("RSPP[rspp,profiloAzienda]")}),
+         {R::Archivio, R::ProfiloAzienda, R::RevisioneArchivio},
+         "00100100"},
+        {"RSPP e medico",
+         m({{"isRspp", true}, {"aziendeSeguiteMedico", l({"Beta"})}}),
+         0,
+         unisci({s(kLavoro), s(kQuadro), s(kValuta), s("RSPP[rspp,profiloAzienda]")}),
+         {R::Archivio, R::ProfiloAzienda, R::RevisioneArchivio},
+         "00100100"},
+        {"solo medico di grado 3",
+         m({{"grado", 3}, {"aziendeSeguiteMedico", l({"Beta"})}}),
+         0,
+         s(kLavoro),
+         {},
+         "00001100"},
+        {"solo medico con pendenti",
+         m({{"aziendeSeguiteMedico", l({"Beta"})}}),
+         1,
+         unisci({s(kLavoro), s(kValuta)}),
+         {},
+         "00001000"},
+        {"ufficio personale e solo medico",
+         m({{"livelloGestione", "QuadroHR"}, {"aziendeSeguiteMedico", l({"Beta"})}}),
+         0,
+         unisci({s(kLavoro), s(kHr), s("RSPP[]")}),
+         {R::Personale},
+         "01001100"},
+        {"solo datore",
+         m({{"datoreDi", " Alfa "}}),
+         0,
+         unisci({s(kLavoro), s("Datore di lavoro[laMiaAzienda]")}),
+         {R::Archivio, R::RevisioneArchivio},
+         "00010100"},
+        {"datore con figura esterna",
+         m({{"datoreDi", "Alfa"}, {"figureEsterne", l({"rspp"})}}),
+         0,
+         unisci({s(kLavoro), s(kQuadro), s(kValuta), s("RSPP[rspp,profiloAzienda]")}),
+         {R::Archivio, R::ProfiloAzienda, R::RevisioneArchivio},
+         "00100100"},
+        {"datore vuoto", m({{"datoreDi", "   "}}), 0, s(kLavoro), {}, "00000000"},
+    };
+}
+
+class RuoliTest : public ComponentsTest, public ::testing::WithParamInterface<Utente> {
+protected:
+    void SetUp() override {
+        ComponentsTest::SetUp();
+        scrivi(QStringLiteral("cucineAziende/Alfa"), {{QStringLiteral("cucina"), " K1 "}});
+        scrivi(QStringLiteral("cucineAziende/Beta"), {{QStringLiteral("cucina"), "  "}});
+    }
+};
+
+TEST_P(RuoliTest, RegoleMenuERotte) {
+    const Utente &u = GetParam();
+    std::optional<UsersRecord> record;
+    if (u.campi)
+        record = utente(QStringLiteral("u1"), *u.campi);
+    accedi(record);
+
+    EXPECT_EQ(menuComeTesto(u.pending), u.menu);
+
+    const QString predicati =
+        QString::number(isAmministratoreCorrente()) +
+        QString::number(haMansionePersonaleCorrente()) +
+        QString::number(haFiguraEsternaCorrente()) + QString::number(soloDatoreCorrente()) +
+        QString::number(soloMedicoCorrente()) + QString::number(puoAprireMenuQuadroCorrente()) +
+        QString::number(puoAprireMenuCucinaCorrente()) + QString::number(vedeSibeCorrente());
+    EXPECT_EQ(predicati, QString::fromLatin1(u.predicati));
+
+    for (const AccessoRotta &rotta : tabellaAccessoRotte()) {
+        SCOPED_TRACE(rotta.nomeRotta.toStdString());
+        DecisioneAccesso attesa = DecisioneAccesso::Consenti;
+        if (rotta.regola != R::Libera) {
+            if (!u.campi)
+                attesa = DecisioneAccesso::Attendi;
+            else if (!u.regole.contains(rotta.regola))
+                attesa = DecisioneAccesso::Rifiuta;
+        }
+        EXPECT_EQ(decisioneAccessoCorrente(rotta.nomeRotta), attesa);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Utenti, RuoliTest, ::testing::ValuesIn(utenti()),
+                         [](const ::testing::TestParamInfo<Utente> &info) {
+                             QString nome = QString::fromUtf8(info.param.nome);
+                             nome.replace(QLatin1Char(' '), QLatin1Char('_'));
+                             return nome.toStdString();
+                         });
+
+TEST(RegolePure, MansioniEtichetteERuoli) {
+    EXPECT_TRUE(isAmministratore(QStringLiteral("  Amministratore ")));
+    EXPECT_FALSE(isAmministratore(QStringLiteral("amministratore")));
+    EXPECT_EQ(etichettaMansione(QStringLiteral(" QuadroHR ")),
+              QStringLiteral("Ufficio personale e amministrazione"));
+    EXPECT_EQ(etichettaMansione(QStringLiteral(" Cucina ")), QStringLiteral("Cucina"));
+    EXPECT_EQ(etichettaMansione(QString()), QString());
+    EXPECT_EQ(ruoloLeggibile(4, QStringLiteral("QuadroHR")),
+              QStringLiteral("Ufficio personale e amministrazione"));
+    EXPECT_EQ(ruoloLeggibile(5, QString()), QStringLiteral("Dipendente"));
+    EXPECT_EQ(ruoloLeggibile(-1, QString()), QStringLiteral("Dipendente"));
+    EXPECT_EQ(ruoloLeggibile(2, QStringLiteral("Altro")), QStringLiteral("Capo reparto"));
+    EXPECT_EQ(ruoloLeggibile(3, QString()), QStringLiteral("Quadro"));
+    EXPECT_EQ(ruoloLeggibile(1, QStringLiteral(" Cucina")), QStringLiteral("Cucina"));
+    EXPECT_EQ(opzioniDropdownMansione(), l({"—", "Amministratore", "QuadroHR", "Cucina"}));
+    EXPECT_EQ(etichetteDropdownMansione(),
+              l({"—", "Gestore piattaforma", "Ufficio personale e amministrazione", "Cucina"}));
+
+    EXPECT_FALSE(serveAssegnazioneMansione(QStringLiteral("A"), QStringLiteral("B"), false));
+    EXPECT_FALSE(
+        serveAssegnazioneMansione(QStringLiteral(" Cucina "), QStringLiteral("Cucina"), true));
+    EXPECT_TRUE(
+        serveAssegnazioneMansione(QStringLiteral("Cucina"), QStringLiteral(" Cucina"), true));
+
+    EXPECT_FALSE(puoAprireMenuCucina(false, QStringLiteral("Amministratore")));
+    EXPECT_TRUE(puoAprireMenuCucina(true, QStringLiteral("Amministratore")));
+    EXPECT_FALSE(puoAprireMenuQuadro({.grado = 1}));
+    EXPECT_TRUE(puoAprireMenuQuadro({.grado = 1, .haPendingIndirizzati = true}));
+}
+
+TEST(RegolePure, PerimetroEArchivio) {
+    EXPECT_EQ(aziendePerimetroEsterno(l({"Z"}), l({"B", "A", "B", ""}), false), l({"A", "B"}));
+    EXPECT_EQ(aziendePerimetroEsterno(l({"Z", " A"}), l({"A"}), true), l({" A", "A", "Z"}));
+    EXPECT_EQ(aziendeArchivio(QStringLiteral(" D "), l({"C", "", "D"})), l({"C", "D"}));
+    EXPECT_EQ(aziendeArchivio(QStringLiteral("  "), l({})), l({}));
+}
+
+TEST_F(ComponentsTest, RegoleCorrentiSenzaUtente) {
+    accedi(std::nullopt);
+    EXPECT_FALSE(isAmministratoreCorrente());
+    EXPECT_FALSE(puoAprireMenuQuadroCorrente());
+    EXPECT_TRUE(aziendePerimetroEsternoCorrente().isEmpty());
+    EXPECT_TRUE(aziendeArchivioCorrente().isEmpty());
+    EXPECT_EQ(osservatoreCorrente(), Osservatore());
+    // A grade-1 user without roles opens the managers' menu only with pending requests.
+    accedi(utente(QStringLiteral("u1"), {{QStringLiteral("grado"), 1}}), false);
+    EXPECT_FALSE(puoAprireMenuQuadroCorrente());
+    EXPECT_TRUE(puoAprireMenuQuadroCorrente(true));
+}
+
+TEST_F(ComponentsTest, OsservatoreCorrenteTieneICampiComeSalvati) {
+    fontiUtenteCorrente().uid = [] { return QStringLiteral("uid-7"); };
+    accedi(utente(QStringLiteral("uid-7"), {{QStringLiteral("livelloGestione"), " QuadroHR "},
+                                            {QStringLiteral("azienda"), "Alfa"},
+                                            {QStringLiteral("isRspp"), true},
+                                            {QStringLiteral("aziendeGestiteRspp"), l({"B", "A"})},
+                                            {QStringLiteral("aziendeSeguiteMedico"), l({"C"})},
+                                            {QStringLiteral("datoreDi"), " D "}}),
+           false);
+    EXPECT_EQ(osservatoreCorrente(),
+              Osservatore(QStringLiteral(" QuadroHR "), QStringLiteral("Alfa"),
+                          QStringLiteral("uid-7"), true, l({"B", "A"}), l({"C"}),
+                          QStringLiteral(" D ")));
+    EXPECT_EQ(aziendeArchivioCorrente(), l({"A", "B", "C", "D"}));
+}
+
+TEST_F(ComponentsTest, VoceSibeSegueIlConsenso) {
+    accedi(utente(QStringLiteral("u1"), {{QStringLiteral("livelloGestione"), "Amministratore"}}),
+           false);
+    auto sibe = [] {
+        const QList<SezioneNav> sezioni = sezioniNavCorrenti(0);
+        for (const VoceNav &v : sezioni.first().voci) {
+            if (v.id == QStringLiteral("sibe"))
+                return v;
+        }
+        return VoceNav();
+    };
+    const VoceNav voce = sibe();
+    ASSERT_EQ(voce.id, QStringLiteral("sibe"));
+    EXPECT_EQ(voce.nomeRotta(), QStringLiteral("privacySibe"));
+    EXPECT_EQ(voce.percorso(), QStringLiteral("/sibeChat"));
+    // Evaluated when used: the consent given later changes the route of the same entry.
+    notificaRecordUtente(
+        utente(QStringLiteral("u1"), {{QStringLiteral("livelloGestione"), "Amministratore"},
+                                      {QStringLiteral("consensoSibe"), true}}));
+    EXPECT_EQ(voce.nomeRotta(), QStringLiteral("SibeChat"));
+
+    const VoceNav profilo = voceProfilo();
+    EXPECT_EQ(profilo.id, QStringLiteral("profilo"));
+    EXPECT_EQ(profilo.etichetta, QStringLiteral("Profilo e impostazioni"));
+    EXPECT_EQ(profilo.nomeRotta(), QStringLiteral("utenteHomeV2"));
+    EXPECT_EQ(profilo.percorso(), QStringLiteral("/utenteHomeV2"));
+}
+
+TEST_F(ComponentsTest, SoloLaVoceNormativaHaUnAvvisoCheSegueIlControllo) {
+    accedi(utente(QStringLiteral("u1"), {{QStringLiteral("livelloGestione"), "Amministratore"}}),
+           false);
+    const VoceNav *normativa = nullptr;
+    const QList<SezioneNav> sezioni = sezioniNavCorrenti(0);
+    for (const SezioneNav &sezione : sezioni) {
+        for (const VoceNav &v : sezione.voci) {
+            if (v.id == QStringLiteral("aggiornamentiNormativi"))
+                normativa = &v;
+            else
+                EXPECT_FALSE(v.avviso) << v.id.toStdString();
+            const bool valuta = sezione.titolo == QStringLiteral("Valutazioni");
+            EXPECT_EQ(v.tipoPending.has_value(), valuta) << v.id.toStdString();
+        }
+    }
+    ASSERT_TRUE(normativa && normativa->avviso);
+    QList<bool> valori;
+    core::Subscription sub = normativa->avviso().subscribe([&](bool v) { valori << v; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !valori.isEmpty(); }, 5000));
+    EXPECT_FALSE(valori.last());
+    scrivi(QStringLiteral("liste/tutte"), {{QStringLiteral("azienda"), "TUTTE"},
+                                           {QStringLiteral("controlloNormativoScaduto"), true}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return valori.last(); }, 5000));
+}
+
+TEST(TabellaRotte, QuarantanoveRotteUnaVolta) {
+    QSet<QString> nomi;
+    for (const AccessoRotta &r : tabellaAccessoRotte())
+        nomi.insert(r.nomeRotta);
+    EXPECT_EQ(tabellaAccessoRotte().size(), 49);
+    EXPECT_EQ(nomi.size(), 49);
+    EXPECT_EQ(regolaDiRotta(QStringLiteral("TimeQuadriAssenzeV2")), R::Libera);
+    EXPECT_EQ(regolaDiRotta(QStringLiteral("timeQuadriFerieV2")), R::Libera);
+    EXPECT_EQ(regolaDiRotta(QStringLiteral("HRorariUtenteV2")), R::Personale);
+    EXPECT_EQ(regolaDiRotta(QStringLiteral("ChefPopUp")), R::Cucina);
+    EXPECT_EQ(regolaDiRotta(QStringLiteral("SibeChat")), R::Sibe);
+    EXPECT_FALSE(regolaDiRotta(QStringLiteral("nonEsiste")));
+}
+
+// The guard inside a router: a route that waits for data opens, and is sent
+// to "/" once the record arrives and refuses it.
+class GuardiaTest : public ComponentsTest {
+protected:
+    void SetUp() override {
+        ComponentsTest::SetUp();
+        navHooks() = {};
+        navHooks().isSignedIn = [] { return true; };
+        notifier.update(SignInEvent{true, QStringLiteral("u1")});
+        notifier.stopShowingSplashImage();
+        installaAccessoRotte();
+        QList<FFRoute> rotte;
+        for (const char *nome : {"timeHomeV2", "CreaAzienda", "mensaHomeV2"}) {
+            FFRoute r;
+            r.name = QString::fromLatin1(nome);
+            r.path = QStringLiteral("/") + r.name;
+            r.builder = [n = r.name](FFParameters &) -> QWidget * { return new QLabel(n); };
+            rotte << r;
+        }
+        FFRoute radice;
+        radice.name = rottaRifiuto();
+        radice.path = QStringLiteral("/");
+        radice.requireAuth = false;
+        radice.builder = [](FFParameters &) -> QWidget * {
+            return new QLabel(QStringLiteral("/"));
+        };
+        rotte.prepend(radice);
+        router =
+            std::make_unique<AppRouter>(rotte, radice, &notifier, QStringLiteral("_initialize"));
+    }
+    void TearDown() override {
+        router.reset();
+        disinstallaAccessoRotte();
+        navHooks() = {};
+        ComponentsTest::TearDown();
+    }
+    QString pagina() const {
+        auto *label = qobject_cast<QLabel *>(router->currentPage()->page());
+        return label ? label->text() : QString();
+    }
+
+    AppStateNotifier notifier;
+    std::unique_ptr<AppRouter> router;
+};
+
+TEST_F(GuardiaTest, RottaRifiutataMostraLaRadice) {
+    accedi(utente(QStringLiteral("u1"), {{QStringLiteral("grado"), 1}}), false);
+    router->pushNamed(QStringLiteral("CreaAzienda"));
+    EXPECT_EQ(pagina(), QStringLiteral("/"));
+    router->pushNamed(QStringLiteral("timeHomeV2"));
+    EXPECT_EQ(pagina(), QStringLiteral("timeHomeV2"));
+}
+
+TEST_F(GuardiaTest, SenzaRecordAttendeEDecideAlSuoArrivo) {
+    router->pushNamed(QStringLiteral("CreaAzienda"));
+    EXPECT_EQ(pagina(), QStringLiteral("CreaAzienda")); // never refused on missing data
+    notificaRecordUtente(utente(QStringLiteral("u1"), {{QStringLiteral("grado"), 4}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pagina() == QStringLiteral("/"); }, 5000));
+}
+
+TEST_F(GuardiaTest, AttendeLaMappaDelleCucine) {
+    scrivi(QStringLiteral("cucineAziende/Alfa"), {{QStringLiteral("cucina"), "K"}});
+    // The record is there, the map is not loaded yet: the canteen waits.
+    notificaRecordUtente(utente(QStringLiteral("u1"), {{QStringLiteral("azienda"), "Alfa"}}));
+    router->pushNamed(QStringLiteral("mensaHomeV2"));
+    EXPECT_EQ(pagina(), QStringLiteral("mensaHomeV2"));
+    CucineAziende::instance().avviaSuAuth();
+    ASSERT_TRUE(QTest::qWaitFor([] { return CucineAziende::instance().mappaCaricata(); }, 5000));
+    QTest::qWait(20);
+    EXPECT_EQ(pagina(), QStringLiteral("mensaHomeV2"));
+    // Allowed once decided: a later record of another user without kitchen is not re-checked
+    // here; the route is already decided.
+}
+
+} // namespace
+} // namespace orv::test

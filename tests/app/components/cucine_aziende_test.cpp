@@ -1,0 +1,75 @@
+#include "components/cucine_aziende/cucine_aziende.h"
+#include "components_fixture.h"
+
+namespace orv::test {
+namespace {
+
+TEST(CucinaDaMappa, ConfrontoEsattoDelNome) {
+    const CucineAziende::Mappa mappa{{QStringLiteral("Alfa"), QStringLiteral("K1")},
+                                     {QString(), QStringLiteral("X")}};
+    EXPECT_EQ(cucinaDaMappa(mappa, QStringLiteral("Alfa")), QStringLiteral("K1"));
+    EXPECT_EQ(cucinaDaMappa(mappa, QStringLiteral("alfa")), QString());
+    EXPECT_EQ(cucinaDaMappa(mappa, QStringLiteral(" Alfa")), QString());
+    EXPECT_EQ(cucinaDaMappa(mappa, QString()), QString());
+}
+
+TEST_F(ComponentsTest, MappaDelleCucineSegueAccessoEDati) {
+    scrivi(QStringLiteral("cucineAziende/Alfa"), {{QStringLiteral("cucina"), " K1 "}});
+    scrivi(QStringLiteral("cucineAziende/Beta"), {{QStringLiteral("cucina"), "   "}});
+    scrivi(QStringLiteral("cucineAziende/Gamma"), {{QStringLiteral("altro"), 1}});
+    CucineAziende &cucine = CucineAziende::instance();
+    int notifiche = 0;
+    core::Subscription ascolto = cucine.aggiungiAscoltatore([&] { ++notifiche; });
+
+    // Before the first snapshot nobody has a canteen.
+    accedi(utente(QStringLiteral("u1"), {{QStringLiteral("azienda"), "Alfa"}}), false);
+    EXPECT_FALSE(cucine.mappaCaricata());
+    EXPECT_FALSE(haMensaCorrente());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cucine.mappaCaricata(); }, 5000));
+    EXPECT_EQ(notifiche, 1);
+    EXPECT_EQ(cucinaUtenteCorrente(), QStringLiteral("K1"));
+    EXPECT_TRUE(haMensaCorrente());
+    EXPECT_EQ(cucine.cucinaDi(QStringLiteral("Beta")), QString());
+    EXPECT_EQ(cucine.cucinaDi(QStringLiteral("Gamma")), QString());
+    EXPECT_EQ(cucine.cucinaDi(QStringLiteral("Delta")), QString());
+
+    // A change on the server arrives with the next snapshot.
+    scrivi(QStringLiteral("cucineAziende/Beta"), {{QStringLiteral("cucina"), "K2"}});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cucine.cucinaDi(QStringLiteral("Beta")) == QStringLiteral("K2"); }, 5000));
+    EXPECT_EQ(notifiche, 2);
+
+    // Signing out forgets the map and notifies; signing in again starts anew.
+    notificaRecordUtente(std::nullopt);
+    EXPECT_FALSE(cucine.mappaCaricata());
+    EXPECT_FALSE(cucine.inAscolto());
+    EXPECT_EQ(notifiche, 3);
+    EXPECT_EQ(cucine.cucinaDi(QStringLiteral("Alfa")), QString()); // nobody signed in: no listener
+    EXPECT_FALSE(cucine.inAscolto());
+    notificaRecordUtente(utente(QStringLiteral("u2"), {{QStringLiteral("azienda"), "Beta"}}));
+    EXPECT_TRUE(cucine.inAscolto());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cucine.mappaCaricata(); }, 5000));
+    EXPECT_EQ(cucinaUtenteCorrente(), QStringLiteral("K2"));
+}
+
+TEST_F(ComponentsTest, UtenteSenzaAziendaNonHaMensa) {
+    scrivi(QStringLiteral("cucineAziende/Alfa"), {{QStringLiteral("cucina"), "K1"}});
+    accedi(utente(QStringLiteral("u1"), {}));
+    EXPECT_TRUE(CucineAziende::instance().mappaCaricata());
+    EXPECT_FALSE(haMensaCorrente());
+}
+
+TEST_F(ComponentsTest, AggancioSoloConUnDatabase) {
+    setFirestore(nullptr);
+    CucineAziende::instance().avviaSuAuth();
+    notificaRecordUtente(utente(QStringLiteral("u1"), {{QStringLiteral("azienda"), "Alfa"}}));
+    EXPECT_FALSE(CucineAziende::instance().inAscolto());
+    EXPECT_EQ(cucinaUtenteCorrente(), QString());
+    setFirestore(database);
+    // A later call installs the hook.
+    CucineAziende::instance().avviaSuAuth();
+    EXPECT_TRUE(CucineAziende::instance().inAscolto());
+}
+
+} // namespace
+} // namespace orv::test
