@@ -6,6 +6,8 @@
 #include "host/updater.h"
 #include "main/main.h"
 #include "platform/auth/auth_service.h"
+#include "platform/core/delay.h"
+#include "tessel_flow/router/nav.h"
 
 #include <QApplication>
 #include <QFile>
@@ -77,8 +79,8 @@ QJsonArray rectArray(const QRect &r) {
 }
 } // namespace
 
-bool writeSelfTestDump(const MainWindow &window, const QString &path) {
-    QJsonObject dump;
+bool writeSelfTestDump(const MainWindow &window, const QString &path, const QJsonObject &extra) {
+    QJsonObject dump = extra;
     dump.insert(QStringLiteral("menu"),
                 QJsonArray::fromStringList(firstMenuItems(window.menuBar())));
     dump.insert(QStringLiteral("geometry"), rectArray(window.geometry()));
@@ -98,9 +100,25 @@ namespace {
 QCoro::Task<> selfTest(const PlatformServices &services, QPointer<MainWindow> window,
                        QString path) {
     co_await startApplication(services, window.data());
+    // What the user sees first, then the page that follows the splash.
+    QJsonObject shown;
+    bool splashSeen = false;
+    for (int step = 0; step < 100 && window; ++step) {
+        AppRouter *router = appNavigatorKey();
+        RoutePage *current = router ? router->currentPage() : nullptr;
+        if (current && current->showingSplash())
+            splashSeen = true;
+        else if (current && current->page()) {
+            shown.insert(QStringLiteral("page"),
+                         QString::fromLatin1(current->page()->metaObject()->className()));
+            break;
+        }
+        co_await core::delay(std::chrono::milliseconds(100));
+    }
+    shown.insert(QStringLiteral("splashSeen"), splashSeen);
     if (!window)
         co_return;
-    if (!writeSelfTestDump(*window, path))
+    if (!writeSelfTestDump(*window, path, shown))
         qWarning("Self-test dump could not be written");
     window->close();
 }

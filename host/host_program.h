@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -38,7 +39,8 @@ QWidget *createPlaceholderView(QWidget *parent);
 // {"menu": [...], "geometry": [x, y, w, h], "frame": [...], "available": [...],
 // "view": class}: the window's inside, its frame, the screen's available area
 // and the class of the view the window shows.
-bool writeSelfTestDump(const MainWindow &window, const QString &path);
+bool writeSelfTestDump(const MainWindow &window, const QString &path,
+                       const QJsonObject &extra = {});
 
 // The application library's view of the services.
 ApplicationPlatform applicationPlatformOf(const PlatformServices &services);

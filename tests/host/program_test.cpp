@@ -65,6 +65,10 @@ TEST_F(ProgramTest, FirstMenuAndWindowPlaceAcrossTwoStarts) {
                           QStringLiteral("Controlla aggiornamenti…"), QStringLiteral("Esci")}));
     // The application's root took the placeholder's place.
     EXPECT_EQ(first.value(QStringLiteral("view")).toString(), QStringLiteral("orv::MyApp"));
+    // Nobody is signed in: the splash, then the login page.
+    EXPECT_TRUE(first.value(QStringLiteral("splashSeen")).toBool());
+    EXPECT_EQ(first.value(QStringLiteral("page")).toString(),
+              QStringLiteral("orv::UtenteLoginWidget"));
     // First start: the whole window, frame included, fitted to the screen.
     const QRect available = rect(first.value(QStringLiteral("available")));
     ASSERT_TRUE(available.isValid());
