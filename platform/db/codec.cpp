@@ -414,7 +414,16 @@ QByteArray encodeDocument(const Map &fields) {
     return out;
 }
 
+namespace {
+quint64 g_decoded = 0;
+} // namespace
+
+quint64 decodedDocuments() {
+    return g_decoded;
+}
+
 std::optional<Map> decodeDocument(const QByteArray &bytes, QString *error) {
+    ++g_decoded;
     Reader r(bytes);
     unsigned char format = 0;
     Map m;

@@ -16,6 +16,8 @@ namespace orv::db::codec {
 QByteArray encodeDocument(const Map &fields);
 // Nothing (and the reason in *error) for bytes that are not a document.
 std::optional<Map> decodeDocument(const QByteArray &bytes, QString *error = nullptr);
+// How many documents this process has decoded (for measurements).
+quint64 decodedDocuments();
 
 // Order-preserving key form of a value: comparing two keys byte by byte gives
 // compareValues() of the values, and equivalent values (1 and 1.0) give equal

@@ -274,6 +274,14 @@ Value applyTransform(const Transform &t, const Value *current, const Timestamp &
     return Value();
 }
 
+bool hasTransform(const Map &data) {
+    for (const Value &v : data) {
+        if (v.isTransform() || (v.kind() == Value::Kind::Map && hasTransform(v.toMap())))
+            return true;
+    }
+    return false;
+}
+
 // Replaces transforms inside a value with their results against `current`.
 Value resolve(const Value &v, const Value *current, const Timestamp &now) {
     if (const Transform *t = v.transform())
@@ -410,6 +418,8 @@ struct EmbeddedDatabase::Impl {
 
     QHash<QString, qint64> collectionIds;
     QHash<QStringList, qint64> fieldIds;
+    // The fields of each collection whose single-field index exists.
+    QHash<qint64, QHash<QStringList, qint64>> indexedFields;
     QList<Composite> composites;     // maintained (registered in the file)
     QList<IndexDefinition> declared; // from the index-definition file
     qint64 compositesVersion = -1;
@@ -461,6 +471,8 @@ struct EmbeddedDatabase::Impl {
             "CREATE TABLE IF NOT EXISTS collections(id INTEGER PRIMARY KEY, path TEXT NOT NULL "
             "UNIQUE)",
             "CREATE TABLE IF NOT EXISTS fields(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE)",
+            "CREATE TABLE IF NOT EXISTS indexed(coll INTEGER NOT NULL, field INTEGER NOT NULL,"
+            " PRIMARY KEY(coll, field)) WITHOUT ROWID",
             "CREATE TABLE IF NOT EXISTS docs(rid INTEGER PRIMARY KEY, coll INTEGER NOT NULL, id "
             "TEXT NOT NULL,"
             " data BLOB NOT NULL, UNIQUE(coll, id))",
@@ -526,6 +538,11 @@ struct EmbeddedDatabase::Impl {
         Statement f = conn.prepare("SELECT id, path FROM fields");
         while (f.step() == SQLITE_ROW)
             fieldIds.insert(fieldPathFromText(f.text(1)), f.int64(0));
+        indexedFields.clear();
+        Statement i = conn.prepare(
+            "SELECT i.coll, i.field, f.path FROM indexed i JOIN fields f ON f.id = i.field");
+        while (i.step() == SQLITE_ROW)
+            indexedFields[i.int64(0)].insert(fieldPathFromText(i.text(2)), i.int64(1));
     }
 
     static QString fieldPathText(const QStringList &segments) {
@@ -629,6 +646,95 @@ struct EmbeddedDatabase::Impl {
         return {};
     }
 
+    // Builds the single-field indexes of the given fields of a collection that
+    // do not exist yet: the first query on a field reads the collection once;
+    // from then on every write keeps the index.
+    core::Status ensureIndexed(qint64 coll, const QList<FieldPath> &fields) {
+        auto missing = [&] {
+            QList<QStringList> out;
+            const auto indexed = indexedFields.constFind(coll);
+            for (const FieldPath &f : fields) {
+                if ((indexed == indexedFields.cend() || !indexed->contains(f.segments())) &&
+                    !out.contains(f.segments()))
+                    out.append(f.segments());
+            }
+            return out;
+        };
+        if (coll < 0 || missing().isEmpty())
+            return {};
+        int rc = conn.exec("BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK)
+            return sqliteError(conn.db(), rc, QStringLiteral("Costruzione di un indice"));
+        refreshCompositesIfChanged(); // another process may have built it meanwhile
+        const core::Status st = buildIndexes(coll, missing());
+        if (st) {
+            rc = conn.exec("COMMIT");
+            if (rc == SQLITE_OK)
+                return {};
+        }
+        const core::Status failed =
+            st ? core::Status(
+                     sqliteError(conn.db(), rc, QStringLiteral("Costruzione di un indice")))
+               : st;
+        conn.exec("ROLLBACK");
+        loadNames();
+        loadComposites();
+        return failed;
+    }
+
+    core::Status buildIndexes(qint64 coll, const QList<QStringList> &paths) {
+        if (paths.isEmpty())
+            return {};
+        core::Status status;
+        QList<std::pair<FieldPath, qint64>> build;
+        for (const QStringList &path : paths) {
+            const qint64 fid = fieldId(path, true, &status);
+            if (!status)
+                return status;
+            Statement ins = conn.prepare("INSERT OR IGNORE INTO indexed(coll, field) VALUES(?, ?)");
+            ins.bind(1, coll);
+            ins.bind(2, fid);
+            const int rc = ins.step();
+            if (rc != SQLITE_DONE)
+                return sqliteError(conn.db(), rc, QStringLiteral("Costruzione di un indice"));
+            build.append({FieldPath(path), fid});
+        }
+        Statement docs = conn.prepare("SELECT rid, id, data FROM docs WHERE coll = ?");
+        docs.bind(1, coll);
+        int rc;
+        std::vector<std::pair<QByteArray, qint64>> entries;
+        while ((rc = docs.step()) == SQLITE_ROW) {
+            QString why;
+            const auto data = codec::decodeDocument(docs.blob(2), &why);
+            const QString id = docs.text(1);
+            if (!data) {
+                qWarning("Database: documento illeggibile %s, escluso dall'indice: %s",
+                         qPrintable(id), qPrintable(why));
+                continue;
+            }
+            std::vector<QByteArray> keys;
+            for (const auto &[path, fid] : build) {
+                if (const Value *v = eval::lookup(*data, path))
+                    fieldKeys(coll, fid, id, *v, keys);
+            }
+            for (QByteArray &k : keys)
+                entries.emplace_back(std::move(k), docs.int64(0));
+        }
+        if (rc != SQLITE_DONE)
+            return sqliteError(conn.db(), rc, QStringLiteral("Costruzione di un indice"));
+        std::sort(entries.begin(), entries.end());
+        for (const auto &[k, rid] : entries) {
+            status = insertKey(k, rid);
+            if (!status)
+                return status;
+        }
+        conn.exec("UPDATE meta SET v = v + 1 WHERE k='composites'");
+        for (const auto &[path, fid] : build)
+            indexedFields[coll].insert(path.segments(), fid);
+        compositesVersion += 1;
+        return {};
+    }
+
     void refreshCompositesIfChanged() {
         Statement v = conn.prepare("SELECT v FROM meta WHERE k='composites'");
         if (v.step() == SQLITE_ROW && v.int64(0) != compositesVersion) {
@@ -717,30 +823,21 @@ struct EmbeddedDatabase::Impl {
         return k;
     }
 
-    void fieldKeys(qint64 coll, const QString &docId, const Map &data, QStringList &path,
-                   std::vector<QByteArray> &out, core::Status &status) {
-        for (auto it = data.cbegin(); it != data.cend(); ++it) {
-            path.append(it.key());
-            const qint64 fid = fieldId(path, true, &status);
-            if (fid < 0) {
-                path.removeLast();
-                return;
+    // The single-field entries of one field of a document: its value, and each
+    // element of an array for array-contains.
+    static void fieldKeys(qint64 coll, qint64 fid, const QString &docId, const Value &value,
+                          std::vector<QByteArray> &out) {
+        QByteArray k = keyHeader(coll, KeyField, fid);
+        codec::appendKey(k, value);
+        codec::appendKeyString(k, docId);
+        out.push_back(std::move(k));
+        if (value.kind() == Value::Kind::Array) {
+            for (const Value &e : value.toArray()) {
+                QByteArray c = keyHeader(coll, KeyContains, fid);
+                codec::appendKey(c, e);
+                codec::appendKeyString(c, docId);
+                out.push_back(std::move(c));
             }
-            QByteArray k = keyHeader(coll, KeyField, fid);
-            codec::appendKey(k, it.value());
-            codec::appendKeyString(k, docId);
-            out.push_back(std::move(k));
-            if (it->kind() == Value::Kind::Array) {
-                for (const Value &e : it->toArray()) {
-                    QByteArray c = keyHeader(coll, KeyContains, fid);
-                    codec::appendKey(c, e);
-                    codec::appendKeyString(c, docId);
-                    out.push_back(std::move(c));
-                }
-            } else if (it->kind() == Value::Kind::Map) {
-                fieldKeys(coll, docId, it->toMap(), path, out, status);
-            }
-            path.removeLast();
         }
     }
 
@@ -784,9 +881,15 @@ struct EmbeddedDatabase::Impl {
     std::vector<QByteArray> documentKeys(qint64 coll, const QString &collectionPath,
                                          const QString &docId, const Map &data,
                                          core::Status &status) {
+        Q_UNUSED(status);
         std::vector<QByteArray> keys;
-        QStringList path;
-        fieldKeys(coll, docId, data, path, keys, status);
+        const auto indexed = indexedFields.constFind(coll);
+        if (indexed != indexedFields.cend()) {
+            for (auto it = indexed->cbegin(); it != indexed->cend(); ++it) {
+                if (const Value *v = eval::lookup(data, FieldPath(it.key())))
+                    fieldKeys(coll, it.value(), docId, *v, keys);
+            }
+        }
         const QString group = collectionPath.section(QLatin1Char('/'), -1);
         for (const Composite &c : composites) {
             if (c.def.collectionGroup == group)
@@ -995,7 +1098,8 @@ struct EmbeddedDatabase::Impl {
                         applyAt(data, leaf, 0, value, now);
                     p.after = data;
                 } else {
-                    p.after = resolve(Value(w.data), nullptr, now).toMap();
+                    p.after = hasTransform(w.data) ? resolve(Value(w.data), nullptr, now).toMap()
+                                                   : w.data;
                 }
                 break;
             }
@@ -1016,11 +1120,6 @@ struct EmbeddedDatabase::Impl {
                 p.after.reset();
                 p.beforeCorrupt = false;
                 break;
-            }
-            if (p.after) {
-                const QByteArray encoded = codec::encodeDocument(*p.after);
-                if (encoded.size() > kMaxDocumentBytes)
-                    return invalid(QStringLiteral("Il documento %1 supera 1 MiB").arg(path));
             }
         }
 
@@ -1051,8 +1150,12 @@ struct EmbeddedDatabase::Impl {
         core::Status status;
         const bool existedBefore = p.rid >= 0;
         std::optional<QByteArray> encodedAfter;
-        if (p.after)
+        if (p.after) {
             encodedAfter = codec::encodeDocument(*p.after);
+            if (encodedAfter->size() > kMaxDocumentBytes)
+                return invalid(
+                    QStringLiteral("Il documento %1/%2 supera 1 MiB").arg(p.collectionPath, p.id));
+        }
         if (!existedBefore && !encodedAfter)
             return {};
         if (existedBefore && encodedAfter && *encodedAfter == p.beforeEncoded)
@@ -1462,6 +1565,15 @@ struct EmbeddedDatabase::Impl {
         }
     }
 
+    static QList<FieldPath> queriedFields(const eval::Normalized &q) {
+        QList<FieldPath> out;
+        for (const Filter &f : q.query.filters())
+            out.append(f.field);
+        for (const Ordering &o : q.orderings)
+            out.append(o.field);
+        return out;
+    }
+
     core::Result<std::vector<Row>> run(const eval::Normalized &q, QList<DecodeError> &errors) {
         const Composite *composite = nullptr;
         const core::Status indexStatus = checkIndexes(q, &composite);
@@ -1472,6 +1584,11 @@ struct EmbeddedDatabase::Impl {
         std::vector<Row> rows;
         if (coll < 0)
             return rows;
+        if (!composite) {
+            const core::Status st = ensureIndexed(coll, queriedFields(q));
+            if (!st)
+                return st.error();
+        }
         const size_t limit = q.query.limitValue() ? size_t(*q.query.limitValue()) : SIZE_MAX;
         bool sorted = false;
 
@@ -1598,6 +1715,9 @@ struct EmbeddedDatabase::Impl {
         const qint64 coll = collectionId(q.query.collection().path(), false);
         if (coll < 0)
             return qint64(0);
+        const core::Status st = ensureIndexed(coll, queriedFields(q));
+        if (!st)
+            return st.error();
         const qint64 limit =
             q.query.limitValue() ? *q.query.limitValue() : std::numeric_limits<qint64>::max();
         if (q.start) {

@@ -395,6 +395,10 @@ TEST_F(DbTest, AnUnreadableStoredDocumentIsReportedAndTheOthersArrive) {
     auto db = open();
     for (const char *id : {"a", "b", "c"})
         put(*db, QStringLiteral("coll/") + QString::fromLatin1(id), {{QStringLiteral("n"), 1}});
+    const Query byN = Database::collection(QStringLiteral("coll"))
+                          .query()
+                          .where(QStringLiteral("n"), Op::Equal, 1);
+    ASSERT_EQ(wait(db->get(byN))->size(), 3); // the index of n exists before the damage
     {
         sqlite3 *raw = nullptr;
         ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &raw), SQLITE_OK);
@@ -420,6 +424,36 @@ TEST_F(DbTest, AnUnreadableStoredDocumentIsReportedAndTheOthersArrive) {
     EXPECT_TRUE(
         wait(db->set(Database::doc(QStringLiteral("coll/b")), {{QStringLiteral("n"), 2}})).ok());
     EXPECT_EQ(getDoc(*db, QStringLiteral("coll/b")).data().value(QStringLiteral("n")), Value(2));
+}
+
+} // namespace
+} // namespace orv::db::test
+
+namespace orv::db::test {
+namespace {
+
+// A field's index is built by the first query on it and then kept by every
+// write, also by another connection opened before the index existed.
+TEST_F(DbTest, IndexesBuiltOnFirstUseAreKeptByLaterWrites) {
+    auto a = open();
+    auto b = open();
+    for (int i = 0; i < 6; ++i)
+        put(*a, QStringLiteral("coll/d%1").arg(i), {{QStringLiteral("x"), i % 3}});
+    const Query q = Database::collection(QStringLiteral("coll"))
+                        .query()
+                        .where(QStringLiteral("x"), Op::Equal, 1);
+    EXPECT_EQ(ids(wait(a->get(q)).value()), (QStringList{"d1", "d4"}));
+    put(*b, QStringLiteral("coll/d7"), {{QStringLiteral("x"), 1}});
+    put(*b, QStringLiteral("coll/d1"), {{QStringLiteral("x"), 2}});
+    ASSERT_TRUE(wait(b->remove(Database::doc(QStringLiteral("coll/d4")))).ok());
+    put(*a, QStringLiteral("coll/d8"), {{QStringLiteral("x"), 1.0}});
+    EXPECT_EQ(ids(wait(a->get(q)).value()), (QStringList{"d7", "d8"}));
+    EXPECT_EQ(ids(wait(b->get(q)).value()), (QStringList{"d7", "d8"}));
+    EXPECT_EQ(wait(b->count(Database::collection(QStringLiteral("coll"))
+                                .query()
+                                .where(QStringLiteral("x"), Op::Equal, 2)))
+                  .value(),
+              3);
 }
 
 } // namespace

@@ -1,0 +1,553 @@
+// The embedded document database against raw SQLite holding the same time
+// cards in a plain table (queried fields as columns, the same composite index),
+// with the rows materialised into variant maps. Prints ratios to the baseline.
+#include "platform/db/codec.h"
+#include "platform/db/embedded.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTask>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+
+using namespace orv::db;
+
+namespace {
+
+template <typename T> QCoro::Task<void> storeResult(QCoro::Task<T> task, std::optional<T> *out) {
+    out->emplace(co_await std::move(task));
+}
+
+template <typename T> T wait(QCoro::Task<T> &&task) {
+    std::optional<T> out;
+    QCoro::waitFor(storeResult(std::move(task), &out));
+    return std::move(*out);
+}
+
+// ORVANTO_BENCH_DOCS overrides the size for a quick run.
+const int kDocs = qEnvironmentVariableIsSet("ORVANTO_BENCH_DOCS")
+                      ? qEnvironmentVariableIntValue("ORVANTO_BENCH_DOCS")
+                      : 200'000;
+constexpr int kCompanies = 20;
+constexpr int kEmployees = 500;
+constexpr qint64 kYearStart = 1'735'689'600; // 2025-01-01 UTC
+constexpr qint64 kDay = 86'400;
+const QString kCards = QStringLiteral("cards");
+
+const char *kIndexJson = R"({"indexes": [
+  {"collectionGroup": "cards", "queryScope": "COLLECTION",
+   "fields": [{"fieldPath": "company", "order": "ASCENDING"}, {"fieldPath": "date", "order": "DESCENDING"}]},
+  {"collectionGroup": "cards", "queryScope": "COLLECTION",
+   "fields": [{"fieldPath": "emp", "order": "ASCENDING"}, {"fieldPath": "date", "order": "DESCENDING"}]}
+]})";
+
+struct Card {
+    QString id;
+    QString company;
+    qint64 emp;
+    qint64 day;
+    Map map;
+};
+
+QString companyName(int c) {
+    return QStringLiteral("AZ%1").arg(c, 2, 10, QLatin1Char('0'));
+}
+
+// About 40 fields, shaped like a daily time card.
+std::vector<Card> makeCards(int n) {
+    std::mt19937_64 rng(42);
+    auto pick = [&](int k) { return int(rng() % quint64(k)); };
+    const QStringList sites{"Milano", "Torino", "Roma", "Napoli", "Bari", "Genova"};
+    const QStringList roles{"operaio", "impiegato", "quadro", "tecnico"};
+    std::vector<Card> out;
+    out.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        Card c;
+        c.id = QStringLiteral("tc%1").arg(i, 7, 10, QLatin1Char('0'));
+        c.company = companyName(pick(kCompanies));
+        c.emp = pick(kEmployees);
+        c.day = pick(365);
+        const qint64 date = kYearStart + c.day * kDay;
+        const qint64 in1 = date + 8 * 3600 + pick(1800), out1 = in1 + 4 * 3600 + pick(600);
+        const qint64 in2 = out1 + 3600, out2 = in2 + 4 * 3600 + pick(900);
+        Map m;
+        m.insert(QStringLiteral("company"), c.company);
+        m.insert(QStringLiteral("emp"), c.emp);
+        m.insert(QStringLiteral("date"), Timestamp{date, 0});
+        m.insert(QStringLiteral("clockIn"), Array{Timestamp{in1, 0}, Timestamp{in2, 0}});
+        m.insert(QStringLiteral("clockOut"), Array{Timestamp{out1, 0}, Timestamp{out2, 0}});
+        m.insert(QStringLiteral("name"), QStringLiteral("Nome%1").arg(c.emp));
+        m.insert(QStringLiteral("surname"), QStringLiteral("Cognome%1").arg(c.emp));
+        m.insert(QStringLiteral("email"),
+                 QStringLiteral("dip%1@%2.example").arg(c.emp).arg(c.company.toLower()));
+        m.insert(QStringLiteral("site"), sites[pick(int(sites.size()))]);
+        m.insert(QStringLiteral("dept"), QStringLiteral("Reparto %1").arg(pick(12)));
+        m.insert(QStringLiteral("role"), roles[pick(int(roles.size()))]);
+        m.insert(QStringLiteral("status"),
+                 pick(10) == 0 ? QStringLiteral("zero") : QStringLiteral("positivo"));
+        m.insert(QStringLiteral("note"),
+                 pick(4) == 0 ? QStringLiteral("Uscita anticipata per visita medica") : QString());
+        m.insert(QStringLiteral("shift"), QStringLiteral("T%1").arg(pick(3)));
+        m.insert(QStringLiteral("contract"), QStringLiteral("CCNL metalmeccanico"));
+        m.insert(QStringLiteral("approvedBy"), QStringLiteral("resp%1@example.it").arg(pick(30)));
+        m.insert(QStringLiteral("device"), QStringLiteral("terminale-%1").arg(pick(40)));
+        m.insert(QStringLiteral("hoursWorked"), double(out1 - in1 + out2 - in2) / 3600.0);
+        m.insert(QStringLiteral("overtime"), pick(5) == 0 ? 0.5 * pick(4) : 0.0);
+        m.insert(QStringLiteral("breakMinutes"), 60);
+        m.insert(QStringLiteral("lateMinutes"), pick(20));
+        m.insert(QStringLiteral("nightHours"), 0.0);
+        m.insert(QStringLiteral("holidayHours"), pick(30) == 0 ? 8.0 : 0.0);
+        m.insert(QStringLiteral("travelKm"), double(pick(900)) / 10.0);
+        m.insert(QStringLiteral("mealVoucher"), pick(2) == 0);
+        m.insert(QStringLiteral("remote"), pick(5) == 0);
+        m.insert(QStringLiteral("approved"), pick(10) != 0);
+        m.insert(QStringLiteral("weekday"), (c.day + 3) % 7);
+        m.insert(QStringLiteral("month"), c.day / 31 + 1);
+        m.insert(QStringLiteral("year"), 2025);
+        m.insert(QStringLiteral("week"), c.day / 7 + 1);
+        m.insert(QStringLiteral("costCenter"), QStringLiteral("CC-%1").arg(pick(50)));
+        m.insert(QStringLiteral("project"), QStringLiteral("PRJ-%1").arg(pick(200)));
+        m.insert(QStringLiteral("hourlyRate"), 12.5 + pick(100) / 10.0);
+        m.insert(QStringLiteral("totalPay"), double(pick(30000)) / 100.0);
+        m.insert(QStringLiteral("pausa"), Map{{QStringLiteral("start"), Timestamp{out1, 0}},
+                                              {QStringLiteral("end"), Timestamp{in2, 0}},
+                                              {QStringLiteral("minutes"), 60}});
+        m.insert(QStringLiteral("createdAt"), Timestamp{out2, 0});
+        m.insert(QStringLiteral("updatedAt"), Timestamp{out2 + 60, 0});
+        m.insert(QStringLiteral("version"), 1);
+        c.map = std::move(m);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+// ---- the baseline: one plain table ----------------------------------------
+
+const char *kScalarColumns[] = {
+    "name",        "surname",     "email",        "site",        "dept",       "role",
+    "status",      "note",        "shift",        "contract",    "approvedBy", "device",
+    "hoursWorked", "overtime",    "breakMinutes", "lateMinutes", "nightHours", "holidayHours",
+    "travelKm",    "mealVoucher", "remote",       "approved",    "weekday",    "month",
+    "year",        "week",        "costCenter",   "project",     "hourlyRate", "totalPay",
+    "createdAt",   "updatedAt",   "version"};
+
+class Baseline {
+public:
+    ~Baseline() {
+        sqlite3_finalize(m_point);
+        sqlite3_finalize(m_month);
+        sqlite3_close(m_db);
+    }
+
+    double import(const QString &file, const std::vector<Card> &cards) {
+        sqlite3_open(file.toUtf8().constData(), &m_db);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA cache_size=-65536");
+        QString create = QStringLiteral(
+            "CREATE TABLE cards(id TEXT PRIMARY KEY, company TEXT, emp INTEGER, date INTEGER");
+        for (const char *c : kScalarColumns)
+            create += QStringLiteral(", %1").arg(QString::fromLatin1(c));
+        create += QStringLiteral(", in1 INTEGER, in2 INTEGER, out1 INTEGER, out2 INTEGER, pstart "
+                                 "INTEGER, pend INTEGER, pmin INTEGER)");
+        exec(create.toUtf8().constData());
+        exec("CREATE INDEX cards_company_date ON cards(company, date DESC)");
+        exec("CREATE INDEX cards_emp_date ON cards(emp, date DESC)");
+        QString insert = QStringLiteral("INSERT INTO cards VALUES(?, ?, ?, ?");
+        for (size_t i = 0; i < std::size(kScalarColumns) + 7; ++i)
+            insert += QStringLiteral(", ?");
+        insert += QLatin1Char(')');
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(m_db, insert.toUtf8().constData(), -1, &s, nullptr);
+        QElapsedTimer t;
+        t.start();
+        for (size_t i = 0; i < cards.size(); ++i) {
+            if (i % 500 == 0)
+                exec("BEGIN");
+            const Card &c = cards[i];
+            int col = 1;
+            bindText(s, col++, c.id);
+            bindText(s, col++, c.company);
+            sqlite3_bind_int64(s, col++, c.emp);
+            sqlite3_bind_int64(s, col++, c.map.value(QStringLiteral("date")).toTimestamp().seconds);
+            for (const char *name : kScalarColumns)
+                bindValue(s, col++, c.map.value(QString::fromLatin1(name)));
+            const Array &in = c.map.value(QStringLiteral("clockIn")).toArray();
+            const Array &out = c.map.value(QStringLiteral("clockOut")).toArray();
+            const Map &pausa = c.map.value(QStringLiteral("pausa")).toMap();
+            sqlite3_bind_int64(s, col++, in[0].toTimestamp().seconds);
+            sqlite3_bind_int64(s, col++, in[1].toTimestamp().seconds);
+            sqlite3_bind_int64(s, col++, out[0].toTimestamp().seconds);
+            sqlite3_bind_int64(s, col++, out[1].toTimestamp().seconds);
+            sqlite3_bind_int64(s, col++,
+                               pausa.value(QStringLiteral("start")).toTimestamp().seconds);
+            sqlite3_bind_int64(s, col++, pausa.value(QStringLiteral("end")).toTimestamp().seconds);
+            sqlite3_bind_int64(s, col++, pausa.value(QStringLiteral("minutes")).toInteger());
+            sqlite3_step(s);
+            sqlite3_reset(s);
+            if (i % 500 == 499 || i + 1 == cards.size())
+                exec("COMMIT");
+        }
+        sqlite3_finalize(s);
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        sqlite3_prepare_v2(m_db, "SELECT * FROM cards WHERE id = ?", -1, &m_point, nullptr);
+        sqlite3_prepare_v2(m_db,
+                           "SELECT * FROM cards WHERE company = ? AND date >= ? AND date < ? ORDER "
+                           "BY date DESC LIMIT 3000",
+                           -1, &m_month, nullptr);
+        return seconds;
+    }
+
+    QVariantMap pointRead(const QString &id) {
+        bindText(m_point, 1, id);
+        QVariantMap row;
+        if (sqlite3_step(m_point) == SQLITE_ROW)
+            row = materialise(m_point);
+        sqlite3_reset(m_point);
+        return row;
+    }
+
+    QList<QVariantMap> month(const QString &company, qint64 from, qint64 to) {
+        bindText(m_month, 1, company);
+        sqlite3_bind_int64(m_month, 2, from);
+        sqlite3_bind_int64(m_month, 3, to);
+        QList<QVariantMap> rows;
+        while (sqlite3_step(m_month) == SQLITE_ROW)
+            rows.append(materialise(m_month));
+        sqlite3_reset(m_month);
+        return rows;
+    }
+
+private:
+    void exec(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+
+    static void bindText(sqlite3_stmt *s, int col, const QString &text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(s, col, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+
+    static void bindValue(sqlite3_stmt *s, int col, const Value &v) {
+        switch (v.kind()) {
+        case Value::Kind::Integer:
+            sqlite3_bind_int64(s, col, v.toInteger());
+            break;
+        case Value::Kind::Double:
+            sqlite3_bind_double(s, col, v.toDouble());
+            break;
+        case Value::Kind::Bool:
+            sqlite3_bind_int(s, col, v.toBool() ? 1 : 0);
+            break;
+        case Value::Kind::Timestamp:
+            sqlite3_bind_int64(s, col, v.toTimestamp().seconds);
+            break;
+        default:
+            bindText(s, col, v.toString());
+        }
+    }
+
+    static QVariant column(sqlite3_stmt *s, int col) {
+        switch (sqlite3_column_type(s, col)) {
+        case SQLITE_INTEGER:
+            return QVariant::fromValue(qint64(sqlite3_column_int64(s, col)));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(s, col);
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, col)),
+                                     sqlite3_column_bytes(s, col));
+        default:
+            return {};
+        }
+    }
+
+    static QVariantMap materialise(sqlite3_stmt *s) {
+        QVariantMap m;
+        const int n = sqlite3_column_count(s);
+        const int tail = n - 7;
+        for (int i = 0; i < tail; ++i)
+            m.insert(QString::fromUtf8(sqlite3_column_name(s, i)), column(s, i));
+        m.insert(QStringLiteral("clockIn"), QVariantList{column(s, tail), column(s, tail + 1)});
+        m.insert(QStringLiteral("clockOut"),
+                 QVariantList{column(s, tail + 2), column(s, tail + 3)});
+        m.insert(QStringLiteral("pausa"),
+                 QVariantMap{{QStringLiteral("start"), column(s, tail + 4)},
+                             {QStringLiteral("end"), column(s, tail + 5)},
+                             {QStringLiteral("minutes"), column(s, tail + 6)}});
+        return m;
+    }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_point = nullptr;
+    sqlite3_stmt *m_month = nullptr;
+};
+
+// ---- our side --------------------------------------------------------------
+
+std::shared_ptr<EmbeddedDatabase> openDb(const QString &file, const QString &indexFile,
+                                         bool strict) {
+    EmbeddedOptions o;
+    o.indexFile = indexFile;
+    o.strictIndexes = strict;
+    o.changePollInterval = std::chrono::milliseconds(0);
+    auto r = openEmbeddedDatabase(file, o);
+    if (!r.ok()) {
+        std::fprintf(stderr, "open %s: %s\n", qPrintable(file), qPrintable(r.error().message));
+        std::exit(1);
+    }
+    return r.value();
+}
+
+double importCards(Database &db, const std::vector<Card> &cards, size_t count) {
+    QElapsedTimer t;
+    t.start();
+    for (size_t i = 0; i < count; i += 500) {
+        WriteBatch b = db.batch();
+        for (size_t j = i; j < std::min(count, i + 500); ++j)
+            b.set(Database::doc(kCards + QLatin1Char('/') + cards[j].id), cards[j].map);
+        const auto st = wait(b.commit());
+        if (!st.ok()) {
+            std::fprintf(stderr, "import: %s\n", qPrintable(st.error().message));
+            std::exit(1);
+        }
+    }
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+Query monthQuery(const QString &company, int month) {
+    const qint64 from = kYearStart + qint64(month) * 30 * kDay;
+    return Database::collection(kCards)
+        .query()
+        .where(QStringLiteral("company"), Op::Equal, company)
+        .where(QStringLiteral("date"), Op::GreaterOrEqual, Timestamp{from, 0})
+        .where(QStringLiteral("date"), Op::Less, Timestamp{from + 30 * kDay, 0})
+        .orderBy(QStringLiteral("date"), Direction::Descending)
+        .limit(3000);
+}
+
+struct Env {
+    QTemporaryDir dir;
+    std::vector<Card> cards;
+    std::shared_ptr<EmbeddedDatabase> indexed;   // composite indexes declared, strict
+    std::shared_ptr<EmbeddedDatabase> unindexed; // single-field indexes only
+    Baseline baseline;
+    double importIndexed = 0;
+    double importUnindexed = 0;
+    double importBaseline = 0;
+};
+
+Env *env = nullptr;
+
+// The peak memory of one indexed query in a fresh process, in KiB.
+long probeMemory(const QString &self, const QString &file, const QString &indexFile) {
+    QProcess p;
+    p.start(self, {QStringLiteral("--memory-probe"), file, indexFile});
+    p.waitForFinished(120000);
+    return p.readAllStandardOutput().trimmed().toLong();
+}
+
+int memoryProbe(const QString &file, const QString &indexFile) {
+    auto db = openDb(file, indexFile, true);
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    qint64 total = 0;
+    for (int c = 0; c < 5; ++c) {
+        const auto r = wait(db->get(monthQuery(companyName(c), 4)));
+        total += r.ok() ? r->size() : 0;
+    }
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    std::printf("%ld\n", after.ru_maxrss - before.ru_maxrss);
+    return total > 0 ? 0 : 1;
+}
+
+struct Collector : benchmark::ConsoleReporter {
+    std::map<std::string, double> secondsPerIteration;
+    std::map<std::string, double> counters;
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &r : runs) {
+            if (r.error_occurred || r.iterations == 0)
+                continue;
+            secondsPerIteration[r.benchmark_name()] =
+                r.real_accumulated_time / double(r.iterations);
+            for (const auto &[name, counter] : r.counters)
+                counters[r.benchmark_name() + ":" + name] = counter.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--memory-probe")
+        return memoryProbe(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+
+    Env e;
+    env = &e;
+    const QString indexFile = e.dir.filePath(QStringLiteral("firestore.indexes.json"));
+    {
+        QFile f(indexFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(kIndexJson);
+    }
+    std::fprintf(stderr, "Generating %d cards...\n", kDocs);
+    e.cards = makeCards(kDocs);
+
+    std::fprintf(stderr, "Importing...\n");
+    if (qEnvironmentVariableIsSet("ORVANTO_BENCH_IMPORT_ONLY")) {
+        auto db = openDb(e.dir.filePath(QStringLiteral("indexed.sqlite")), indexFile, true);
+        const double s = importCards(*db, e.cards, e.cards.size());
+        std::printf("%.0f docs/s\n", kDocs / s);
+        return 0;
+    }
+    e.indexed = openDb(e.dir.filePath(QStringLiteral("indexed.sqlite")), indexFile, true);
+    e.importIndexed = importCards(*e.indexed, e.cards, e.cards.size());
+    e.unindexed = openDb(e.dir.filePath(QStringLiteral("plain.sqlite")), QString(), false);
+    e.importUnindexed = importCards(*e.unindexed, e.cards, e.cards.size());
+    e.importBaseline =
+        e.baseline.import(e.dir.filePath(QStringLiteral("baseline.sqlite")), e.cards);
+    // A quarter of the data, for the memory comparison.
+    {
+        auto small = openDb(e.dir.filePath(QStringLiteral("small.sqlite")), indexFile, true);
+        importCards(*small, e.cards, e.cards.size() / 4);
+    }
+
+    std::mt19937 rng(7);
+    benchmark::RegisterBenchmark("point_read/embedded", [&](benchmark::State &state) {
+        for (auto _ : state) {
+            const auto r = wait(e.indexed->get(
+                Database::doc(kCards + QLatin1Char('/') + e.cards[rng() % kDocs].id)));
+            benchmark::DoNotOptimize(r.ok() && r->exists());
+        }
+    });
+    benchmark::RegisterBenchmark("point_read/sqlite", [&](benchmark::State &state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(e.baseline.pointRead(e.cards[rng() % kDocs].id).size());
+    });
+    auto monthBench = [&](std::shared_ptr<EmbeddedDatabase> *db) {
+        return [&, db](benchmark::State &state) {
+            qint64 docs = 0;
+            for (auto _ : state) {
+                const auto r = wait(
+                    (*db)->get(monthQuery(companyName(int(rng() % kCompanies)), int(rng() % 12))));
+                if (!r.ok()) {
+                    state.SkipWithError(qPrintable(r.error().message));
+                    return;
+                }
+                docs += r->size();
+            }
+            state.counters["docs"] = double(docs) / double(state.iterations());
+        };
+    };
+    benchmark::RegisterBenchmark("month_query/embedded_composite", monthBench(&e.indexed));
+    benchmark::RegisterBenchmark("month_query/embedded_single_field", monthBench(&e.unindexed));
+    benchmark::RegisterBenchmark("month_query/sqlite", [&](benchmark::State &state) {
+        qint64 docs = 0;
+        for (auto _ : state) {
+            const int month = int(rng() % 12);
+            const qint64 from = kYearStart + qint64(month) * 30 * kDay;
+            docs += e.baseline.month(companyName(int(rng() % kCompanies)), from, from + 30 * kDay)
+                        .size();
+        }
+        state.counters["docs"] = double(docs) / double(state.iterations());
+    });
+    benchmark::RegisterBenchmark("listener/write_to_snapshot", [&](benchmark::State &state) {
+        // Ten live queries on the collection; each write changes one of them.
+        std::vector<ListenerRegistration> regs;
+        int delivered[10] = {};
+        QElapsedTimer clock;
+        qint64 deliveredAt = 0;
+        for (int k = 0; k < 10; ++k) {
+            regs.push_back(
+                e.indexed->listen(Database::collection(kCards)
+                                      .query()
+                                      .where(QStringLiteral("emp"), Op::Equal, k)
+                                      .orderBy(QStringLiteral("date"), Direction::Descending)
+                                      .limit(20),
+                                  [&, k](const QuerySnapshot &) {
+                                      ++delivered[k];
+                                      deliveredAt = clock.nsecsElapsed();
+                                  }));
+        }
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        std::vector<double> latencies;
+        qint64 step = 0;
+        quint64 decodes = 0;
+        for (auto _ : state) {
+            Map card = e.cards[0].map;
+            card.insert(QStringLiteral("emp"), 3);
+            card.insert(QStringLiteral("date"), Timestamp{kYearStart + 400 * kDay + ++step, 0});
+            const int before = delivered[3];
+            const quint64 decodedBefore = codec::decodedDocuments();
+            clock.start();
+            const auto st = wait(e.indexed->set(Database::doc(QStringLiteral("cards/live")), card));
+            while (delivered[3] == before)
+                QCoreApplication::processEvents();
+            decodes += codec::decodedDocuments() - decodedBefore;
+            latencies.push_back(double(deliveredAt) / 1e9);
+            state.SetIterationTime(double(deliveredAt) / 1e9);
+            benchmark::DoNotOptimize(st.ok());
+        }
+        std::sort(latencies.begin(), latencies.end());
+        state.counters["median_ms"] =
+            latencies.empty() ? 0 : latencies[latencies.size() / 2] * 1000;
+        int others = 0;
+        for (int k = 0; k < 10; ++k)
+            others += k == 3 ? 0 : delivered[k] - 1;
+        state.counters["other_snapshots"] = others;
+        state.counters["decoded_docs"] = double(decodes);
+    })->UseManualTime();
+
+    Collector collector;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    const long smallPeak = probeMemory(QCoreApplication::applicationFilePath(),
+                                       e.dir.filePath(QStringLiteral("small.sqlite")), indexFile);
+    const long fullPeak = probeMemory(QCoreApplication::applicationFilePath(),
+                                      e.dir.filePath(QStringLiteral("indexed.sqlite")), indexFile);
+
+    auto t = [&](const char *name) { return collector.secondsPerIteration[name]; };
+    std::printf("\nFigures (ratio = embedded / raw SQLite baseline)\n");
+    std::printf("| measure | embedded | baseline | ratio | target |\n|---|---|---|---|---|\n");
+    std::printf("| point read by path | %.1f us | %.1f us | %.2fx | <= 2x |\n",
+                t("point_read/embedded") * 1e6, t("point_read/sqlite") * 1e6,
+                t("point_read/embedded") / t("point_read/sqlite"));
+    std::printf("| month query, composite index | %.2f ms | %.2f ms | %.2fx | <= 3x |\n",
+                t("month_query/embedded_composite") * 1e3, t("month_query/sqlite") * 1e3,
+                t("month_query/embedded_composite") / t("month_query/sqlite"));
+    std::printf("| month query, single-field indexes | %.2f ms | %.2f ms | %.2fx | <= 15x |\n",
+                t("month_query/embedded_single_field") * 1e3, t("month_query/sqlite") * 1e3,
+                t("month_query/embedded_single_field") / t("month_query/sqlite"));
+    std::printf("| write to snapshot, 10 live queries (median) | %.3f ms | | | <= 1 ms |\n",
+                collector.counters["listener/write_to_snapshot/manual_time:median_ms"]);
+    std::printf(
+        "| documents decoded per write (all 10 queries) | %.0f | | | 0 for the other nine |\n",
+        collector.counters["listener/write_to_snapshot/manual_time:decoded_docs"]);
+    std::printf("| snapshots of the nine unchanged queries | %.0f | | | 0 |\n",
+                collector.counters["listener/write_to_snapshot/manual_time:other_snapshots"]);
+    std::printf("| import, batches of 500, composite indexes declared | %.0f docs/s | %.0f docs/s "
+                "| %.2fx | >= 50000 docs/s |\n",
+                kDocs / e.importIndexed, kDocs / e.importBaseline,
+                e.importIndexed / e.importBaseline);
+    std::printf("| import, batches of 500, single-field indexes only | %.0f docs/s | | %.2fx | >= "
+                "50000 docs/s |\n",
+                kDocs / e.importUnindexed, e.importUnindexed / e.importBaseline);
+    std::printf("| peak memory of the indexed query, 50,000 / 200,000 docs | %ld KiB / %ld KiB | | "
+                "| no growth |\n",
+                smallPeak, fullPeak);
+    return 0;
+}
