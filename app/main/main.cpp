@@ -4,6 +4,7 @@
 #include "app_state/app_state.h"
 #include "backend/firestore.h"
 #include "main/my_app.h"
+#include "main/platform_wiring.h"
 #include "platform/auth/auth_service.h"
 #include "platform/db/database.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -77,12 +78,17 @@ QCoro::Task<QPointer<MyApp>> runApplication(ApplicationPlatform platform, QWidge
 
     platformServices() = platform;
     initFirebase(platform);
+    installPlatformServices(platform);
     connectSignIn(platform.auth.get());
 
-    co_await startUpStep("locale", [] { return configuraLocaleItaliano(); });
-    co_await startUpStep("theme", [] { return TesselFlowTheme::initialize(); });
-    co_await startUpStep("application state",
-                         [] { return FFAppState::instance().initializePersistedState(); });
+    // Steps are named before each await: g++ 12 destroys a lambda temporary
+    // inside co_await twice.
+    const auto locale = [] { return configuraLocaleItaliano(); };
+    co_await startUpStep("locale", locale);
+    const auto theme = [] { return TesselFlowTheme::initialize(); };
+    co_await startUpStep("theme", theme);
+    const auto state = [] { return FFAppState::instance().initializePersistedState(); };
+    co_await startUpStep("application state", state);
 
     if (!hostGuard)
         co_return QPointer<MyApp>();
