@@ -78,7 +78,26 @@ void putDouble(QByteArray &out, double d) {
     putFixed64(out, bits);
 }
 
+bool isAscii(const QString &s) {
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (p[i] >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 void putString(QByteArray &out, const QString &s) {
+    if (isAscii(s)) { // the common case, without a temporary
+        putVarint(out, quint64(s.size()));
+        const qsizetype at = out.size();
+        out.resize(at + s.size());
+        char *dst = out.data() + at;
+        const char16_t *src = reinterpret_cast<const char16_t *>(s.constData());
+        for (qsizetype i = 0; i < s.size(); ++i)
+            dst[i] = char(src[i]);
+        return;
+    }
     const QByteArray utf8 = s.toUtf8();
     putVarint(out, quint64(utf8.size()));
     out.append(utf8);

@@ -958,7 +958,15 @@ struct EmbeddedDatabase::Impl {
             return w.reference.error();
         switch (w.type) {
         case WriteBatch::Write::Type::Set:
-            return checkValue(Value(w.data), false, true, w.merge, 0);
+            for (auto it = w.data.cbegin(); it != w.data.cend(); ++it) {
+                QString why = checkFieldSegment(it.key());
+                if (!why.isEmpty())
+                    return QStringLiteral("Campo non valido: %1").arg(why);
+                why = checkValue(it.value(), false, true, w.merge, 1);
+                if (!why.isEmpty())
+                    return why;
+            }
+            return {};
         case WriteBatch::Write::Type::Update: {
             if (w.updates.isEmpty())
                 return QStringLiteral("update() senza campi");

@@ -56,7 +56,7 @@ QString checkId(const QString &id) {
         return QStringLiteral("id \"%1\" non ammesso").arg(id);
     if (isReservedName(id))
         return QStringLiteral("id riservato \"%1\"").arg(id);
-    if (id.toUtf8().size() > 1500)
+    if (id.size() > 500 && id.toUtf8().size() > 1500)
         return QStringLiteral("id troppo lungo");
     return {};
 }
