@@ -104,8 +104,8 @@ QCoro::Task<void> notificationHandleNotificationOpen(QWidget *context) {
 const core::Stream<QString> &fcmTokenUserStream() {
     static const core::Stream<QString> stream = [] {
         const core::Stream<std::optional<UsersRecord>> withRecord = authenticatedUserStream();
-        const core::Stream<QString> paths = core::Stream<QString>::create(
-            [withRecord](core::Observer<QString> o) {
+        const core::Stream<QString> paths =
+            core::Stream<QString>::create([withRecord](core::Observer<QString> o) {
                 return withRecord.subscribe([o](const std::optional<UsersRecord> &record) {
                     if (record)
                         o.next(record->reference().path());

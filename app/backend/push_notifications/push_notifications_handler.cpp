@@ -100,7 +100,8 @@ QCoro::Task<void> PushNotificationsHandler::handleOpenedPushNotification() {
     });
 }
 
-QCoro::Task<void> PushNotificationsHandler::handlePushNotification(messaging::RemoteMessage message) {
+QCoro::Task<void>
+PushNotificationsHandler::handlePushNotification(messaging::RemoteMessage message) {
     if (handledIds().contains(message.id))
         co_return;
     handledIds().insert(message.id);

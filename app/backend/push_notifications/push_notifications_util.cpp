@@ -37,16 +37,14 @@ QCoro::Task<core::Result<QVariant>> readParam(QJsonObject data, ParamSpec spec) 
                                                       InfoUtentiRecord::collection().path(),
                                                       push::recordRead<InfoUtentiRecord>());
     case Kind::App2Menu:
-        co_return co_await push::getDocumentParameter(data, name,
-                                                      App2MenuRecord::collection().path(),
-                                                      push::recordRead<App2MenuRecord>());
+        co_return co_await push::getDocumentParameter(
+            data, name, App2MenuRecord::collection().path(), push::recordRead<App2MenuRecord>());
     case Kind::App2Ordini:
         co_return co_await push::getDocumentParameter(data, name,
                                                       App2OrdiniRecord::collection().path(),
                                                       push::recordRead<App2OrdiniRecord>());
     case Kind::Users:
-        co_return co_await push::getDocumentParameter(data, name,
-                                                      UsersRecord::collection().path(),
+        co_return co_await push::getDocumentParameter(data, name, UsersRecord::collection().path(),
                                                       push::recordRead<UsersRecord>());
     }
     co_return QVariant();

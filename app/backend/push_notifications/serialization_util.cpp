@@ -55,8 +55,8 @@ std::optional<qint64> wholeNumber(const QJsonValue &value) {
 }
 
 // "<collection>/<id>" directly in one of the collections, with a valid id.
-std::optional<db::DocumentReference> documentIn(const QString &path,
-                                                const QStringList &collections, QString *why) {
+std::optional<db::DocumentReference> documentIn(const QString &path, const QStringList &collections,
+                                                QString *why) {
     const qsizetype slash = path.indexOf(QLatin1Char('/'));
     if (slash <= 0) {
         *why = QStringLiteral("not a document path");
@@ -97,8 +97,7 @@ QJsonObject getInitialParameterData(const QVariantMap &data) {
         return {};
     }
     if (!document.isObject()) {
-        qWarning().noquote() << QStringLiteral(
-            "Error parsing parameter data: not a JSON object");
+        qWarning().noquote() << QStringLiteral("Error parsing parameter data: not a JSON object");
         return {};
     }
     return document.object();
@@ -170,8 +169,8 @@ QVariant getParameter(const QJsonObject &data, const QString &paramName, ParamTy
 std::optional<db::DocumentReference> documentPathParameter(const QJsonObject &data,
                                                            const QString &paramName,
                                                            const QString &collection) {
-    const QVariant reference = getParameter(data, paramName, ParamType::DocumentReference,
-                                            QStringList{collection});
+    const QVariant reference =
+        getParameter(data, paramName, ParamType::DocumentReference, QStringList{collection});
     if (!reference.isValid())
         return std::nullopt;
     return reference.value<db::DocumentReference>();

@@ -30,9 +30,8 @@ QVariant getParameter(const QJsonObject &data, const QString &paramName, ParamTy
 // The document a parameter names, when its value is "<collection>/<id>" in the
 // expected collection with an id free of "/". Anything else is none, with a
 // console line: a notification must not lead a page to another document.
-std::optional<db::DocumentReference> documentPathParameter(const QJsonObject &data,
-                                                           const QString &paramName,
-                                                           const QString &collection);
+std::optional<db::DocumentReference>
+documentPathParameter(const QJsonObject &data, const QString &paramName, const QString &collection);
 
 // Reads the document a parameter names (see documentPathParameter) once into a
 // record: none when the name is missing or its path is refused; a failed read

@@ -1,0 +1,130 @@
+#include "auth/firebase_user_provider.h"
+
+#include "auth/firebase_auth_manager.h"
+#include "platform/core/clock.h"
+#include "platform/core/stream_ops.h"
+
+#include <QDebug>
+
+namespace orv {
+
+namespace {
+
+using MaybeRecord = std::optional<UsersRecord>;
+using MaybeToken = std::optional<QString>;
+
+core::Stream<MaybeRecord> userRecordOf(const QString &uid) {
+    if (uid.isEmpty())
+        return core::Stream<MaybeRecord>::just(std::nullopt);
+    const db::DocumentReference reference = UsersRecord::collection().doc(uid);
+    return core::Stream<MaybeRecord>::create([reference](core::Observer<MaybeRecord> o) {
+        return UsersRecord::getDocument(reference).subscribe(
+            [o](const UsersRecord &record) { o.next(record); },
+            [](const core::StreamError &e) {
+                qWarning().noquote()
+                    << QStringLiteral(
+                           "authenticatedUserStream: doc utente non leggibile/parsabile: ") +
+                           e.message;
+            });
+    });
+}
+
+struct TokenReads {
+    std::uint64_t generation = 0;
+};
+
+// Reads the token and delivers it unless a newer change came meanwhile.
+QCoro::Task<void> deliverToken(std::shared_ptr<auth::AuthService> service,
+                               core::Observer<MaybeToken> o, std::shared_ptr<TokenReads> reads,
+                               std::uint64_t generation) {
+    const core::Result<QString> token = co_await service->idToken(false);
+    if (reads->generation != generation || o.closed())
+        co_return;
+    if (!token.ok()) {
+        qWarning().noquote() << QStringLiteral("jwtTokenStream: ") + token.error().code;
+        o.next(std::nullopt);
+        co_return;
+    }
+    o.next(token.value());
+}
+
+} // namespace
+
+core::Stream<BaseAuthUserPtr> orvantoFirebaseUserStream() {
+    return core::Stream<BaseAuthUserPtr>::create(
+        [](core::Observer<BaseAuthUserPtr> o) -> core::Subscription {
+            const std::shared_ptr<auth::AuthService> service = authService();
+            if (!service)
+                return {};
+            struct State {
+                std::unique_ptr<core::TimerToken> waiting;
+            };
+            auto state = std::make_shared<State>();
+            std::weak_ptr<State> weak = state;
+            auto pass = [o](const auth::MaybeUser &user) {
+                BaseAuthUserPtr value = OrvantoFirebaseUser::fromFirebaseUser(user);
+                setCurrentUser(value);
+                o.next(value);
+            };
+            auto upstream = std::make_shared<core::Subscription>(
+                service->authStateChanges().subscribe([weak, pass](const auth::MaybeUser &user) {
+                    auto s = weak.lock();
+                    if (!s)
+                        return;
+                    s->waiting.reset();
+                    if (!user && !loggedIn()) {
+                        s->waiting = core::clock().schedule(kSignedOutDelay, [weak, pass, user] {
+                            if (weak.lock())
+                                pass(user);
+                        });
+                        return;
+                    }
+                    pass(user);
+                }));
+            return core::Subscription([state, upstream] {
+                state->waiting.reset();
+                upstream->reset();
+            });
+        });
+}
+
+const core::Stream<MaybeRecord> &authenticatedUserStream() {
+    static const core::Stream<MaybeRecord> stream =
+        core::shareReplay(core::Stream<MaybeRecord>::create([](core::Observer<MaybeRecord> o) {
+            const std::shared_ptr<auth::AuthService> service = authService();
+            if (!service)
+                return core::Subscription();
+            const core::Stream<QString> uids =
+                core::map(service->authStateChanges(),
+                          [](const auth::MaybeUser &user) { return user ? user->uid : QString(); });
+            return core::switchMap(uids, &userRecordOf).subscribe([o](const MaybeRecord &record) {
+                setCurrentUserRecord(record);
+                o.next(record);
+            });
+        }));
+    return stream;
+}
+
+const core::Stream<MaybeToken> &jwtTokenStream() {
+    static const core::Stream<MaybeToken> stream =
+        core::shareReplay(core::Stream<MaybeToken>::create([](core::Observer<MaybeToken> o) {
+            const std::shared_ptr<auth::AuthService> service = authService();
+            if (!service)
+                return core::Subscription();
+            auto reads = std::make_shared<TokenReads>();
+            std::weak_ptr<auth::AuthService> weakService = service;
+            return service->idTokenChanges().subscribe(
+                [o, reads, weakService](const auth::MaybeUser &user) {
+                    const std::uint64_t generation = ++reads->generation;
+                    auto current = weakService.lock();
+                    if (!user || !current) {
+                        o.next(std::nullopt);
+                        return;
+                    }
+                    deliverToken(current, o, reads, generation);
+                });
+        }));
+    return stream;
+}
+
+} // namespace orv
