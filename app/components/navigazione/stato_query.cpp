@@ -1,0 +1,67 @@
+#include "components/navigazione/stato_query.h"
+
+#include "tessel_flow/theme/tessel_flow_theme.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace orv {
+
+AttesaStandard::AttesaStandard(QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("attesa_standard"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    setMinimumSize(50, 50);
+    // The spin is decoration: it follows the animation framework's clock.
+    auto *giro = new QVariantAnimation(this);
+    giro->setStartValue(0.0);
+    giro->setEndValue(360.0);
+    giro->setDuration(1000);
+    giro->setLoopCount(-1);
+    connect(giro, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_angolo = v.toReal();
+        update();
+    });
+    giro->start();
+}
+
+void AttesaStandard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(Qt::black, 4);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const QRectF box(width() / 2.0 - 23, height() / 2.0 - 23, 46, 46);
+    p.drawArc(box, int(-m_angolo * 16), 270 * 16);
+}
+
+ErroreLettura::ErroreLettura(QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("errore_lettura"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(16, 16, 16, 16);
+    auto *testo =
+        new QLabel(QStringLiteral("Lettura non riuscita. Riprova ad aprire la pagina."), this);
+    testo->setObjectName(QStringLiteral("errore_lettura_testo"));
+    const auto stile = TesselFlowTheme::of(parent)->bodyMedium();
+    testo->setFont(stile.toFont());
+    QPalette pal = testo->palette();
+    pal.setColor(QPalette::WindowText, stile.colorOr(Qt::black));
+    testo->setPalette(pal);
+    testo->setAlignment(Qt::AlignCenter);
+    testo->setWordWrap(true);
+    l->addWidget(testo);
+}
+
+QWidget *statoQuery(StatoConnessione stato, bool haDati, QWidget *parent) {
+    if (haDati)
+        return nullptr;
+    if (stato == StatoConnessione::conclusa)
+        return new ErroreLettura(parent);
+    return new AttesaStandard(parent);
+}
+
+} // namespace orv
