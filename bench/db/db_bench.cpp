@@ -358,8 +358,6 @@ long probeMemory(const QString &self, const QString &file, const QString &indexF
 
 int memoryProbe(const QString &file, const QString &indexFile) {
     auto db = openDb(file, indexFile, true);
-    struct rusage before {};
-    getrusage(RUSAGE_SELF, &before);
     qint64 total = 0;
     for (int c = 0; c < 5; ++c) {
         const auto r = wait(db->get(monthQuery(companyName(c), 4)));
@@ -367,7 +365,7 @@ int memoryProbe(const QString &file, const QString &indexFile) {
     }
     struct rusage after {};
     getrusage(RUSAGE_SELF, &after);
-    std::printf("%ld\n", after.ru_maxrss - before.ru_maxrss);
+    std::printf("%ld\n", after.ru_maxrss);
     return total > 0 ? 0 : 1;
 }
 
@@ -424,6 +422,12 @@ int main(int argc, char **argv) {
         importCards(*small, e.cards, e.cards.size() / 4);
     }
 
+    // The first query on a field builds its single-field index: not part of the
+    // figures below.
+    (void)wait(e.unindexed->get(monthQuery(companyName(0), 0)));
+    (void)wait(e.indexed->get(
+        Database::collection(kCards).query().where(QStringLiteral("emp"), Op::Equal, 0)));
+
     std::mt19937 rng(7);
     benchmark::RegisterBenchmark("point_read/embedded", [&](benchmark::State &state) {
         for (auto _ : state) {
@@ -464,6 +468,19 @@ int main(int argc, char **argv) {
         state.counters["docs"] = double(docs) / double(state.iterations());
     });
     benchmark::RegisterBenchmark("listener/write_to_snapshot", [&](benchmark::State &state) {
+        static qint64 step = 0; // every write changes the document, across runs too
+        auto liveCard = [&] {
+            Map card = e.cards[0].map;
+            card.insert(QStringLiteral("emp"), 3);
+            card.insert(QStringLiteral("date"), Timestamp{kYearStart + 400 * kDay + ++step, 0});
+            return card;
+        };
+        // What one such write decodes by itself, with nobody listening (the
+        // replaced version of the document, for its index entries).
+        (void)wait(e.indexed->set(Database::doc(QStringLiteral("cards/live")), liveCard()));
+        const quint64 alone = codec::decodedDocuments();
+        (void)wait(e.indexed->set(Database::doc(QStringLiteral("cards/live")), liveCard()));
+        const quint64 perWriteAlone = codec::decodedDocuments() - alone;
         // Ten live queries on the collection; each write changes one of them.
         std::vector<ListenerRegistration> regs;
         int delivered[10] = {};
@@ -484,19 +501,16 @@ int main(int argc, char **argv) {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         std::vector<double> latencies;
-        qint64 step = 0;
         quint64 decodes = 0;
         for (auto _ : state) {
-            Map card = e.cards[0].map;
-            card.insert(QStringLiteral("emp"), 3);
-            card.insert(QStringLiteral("date"), Timestamp{kYearStart + 400 * kDay + ++step, 0});
+            const Map card = liveCard();
             const int before = delivered[3];
             const quint64 decodedBefore = codec::decodedDocuments();
             clock.start();
             const auto st = wait(e.indexed->set(Database::doc(QStringLiteral("cards/live")), card));
             while (delivered[3] == before)
                 QCoreApplication::processEvents();
-            decodes += codec::decodedDocuments() - decodedBefore;
+            decodes += codec::decodedDocuments() - decodedBefore - perWriteAlone;
             latencies.push_back(double(deliveredAt) / 1e9);
             state.SetIterationTime(double(deliveredAt) / 1e9);
             benchmark::DoNotOptimize(st.ok());
@@ -508,7 +522,8 @@ int main(int argc, char **argv) {
         for (int k = 0; k < 10; ++k)
             others += k == 3 ? 0 : delivered[k] - 1;
         state.counters["other_snapshots"] = others;
-        state.counters["decoded_docs"] = double(decodes);
+        state.counters["listener_decodes"] = double(decodes);
+        state.counters["write_decodes"] = double(perWriteAlone);
     })->UseManualTime();
 
     Collector collector;
@@ -534,9 +549,11 @@ int main(int argc, char **argv) {
                 t("month_query/embedded_single_field") / t("month_query/sqlite"));
     std::printf("| write to snapshot, 10 live queries (median) | %.3f ms | | | <= 1 ms |\n",
                 collector.counters["listener/write_to_snapshot/manual_time:median_ms"]);
-    std::printf(
-        "| documents decoded per write (all 10 queries) | %.0f | | | 0 for the other nine |\n",
-        collector.counters["listener/write_to_snapshot/manual_time:decoded_docs"]);
+    std::printf("| documents decoded by the 10 live queries, all writes | %.0f | | | 0 for the "
+                "other nine |\n",
+                collector.counters["listener/write_to_snapshot/manual_time:listener_decodes"]);
+    std::printf("| documents decoded by each write itself (the replaced version) | %.0f | | | |\n",
+                collector.counters["listener/write_to_snapshot/manual_time:write_decodes"]);
     std::printf("| snapshots of the nine unchanged queries | %.0f | | | 0 |\n",
                 collector.counters["listener/write_to_snapshot/manual_time:other_snapshots"]);
     std::printf("| import, batches of 500, composite indexes declared | %.0f docs/s | %.0f docs/s "
