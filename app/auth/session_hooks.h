@@ -14,7 +14,7 @@ struct RootHooks;
 struct NavHooks;
 
 // Plugs the signed-in user and the push notifications into the root and the
-// router, before the root is built:
+// router; call once, before the root is built:
 // - the services become the ones of the sign-in manager, the user streams and
 //   the notification handlers;
 // - the root follows orvantoFirebaseUserStream, keeps authenticatedUserStream
