@@ -15,7 +15,6 @@
 #include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -363,9 +362,16 @@ int memoryProbe(const QString &file, const QString &indexFile) {
         const auto r = wait(db->get(monthQuery(companyName(c), 4)));
         total += r.ok() ? r->size() : 0;
     }
-    struct rusage after {};
-    getrusage(RUSAGE_SELF, &after);
-    std::printf("%ld\n", after.ru_maxrss);
+    // The high-water mark of this process's own memory (ru_maxrss would keep
+    // the parent's across exec).
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    long peak = 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            peak = line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    std::printf("%ld\n", peak);
     return total > 0 ? 0 : 1;
 }
 

@@ -942,6 +942,9 @@ struct EmbeddedDatabase::Impl {
 
     // ---- writing ----------------------------------------------------------
 
+    std::vector<QByteArray> keyDeletes;
+    std::vector<std::pair<QByteArray, qint64>> keyInserts;
+
     struct Pending {
         qint64 coll = -1;
         QString collectionPath;
@@ -1132,11 +1135,29 @@ struct EmbeddedDatabase::Impl {
         }
 
         QSet<qint64> touched;
+        keyDeletes.clear();
+        keyInserts.clear();
         for (Pending &p : pending) {
             const core::Status st = store(p, changes, touched);
             if (!st)
                 return st;
         }
+        // Index entries of the whole batch in key order: neighbouring entries
+        // land on the same pages.
+        std::sort(keyDeletes.begin(), keyDeletes.end());
+        std::sort(keyInserts.begin(), keyInserts.end());
+        for (const QByteArray &k : keyDeletes) {
+            const core::Status st = deleteKey(k);
+            if (!st)
+                return st;
+        }
+        for (const auto &[k, rid] : keyInserts) {
+            const core::Status st = insertKey(k, rid);
+            if (!st)
+                return st;
+        }
+        keyDeletes.clear();
+        keyInserts.clear();
         for (qint64 coll : touched) {
             Statement s = conn.prepare("INSERT INTO changes(coll) VALUES(?)");
             s.bind(1, coll);
@@ -1216,15 +1237,13 @@ struct EmbeddedDatabase::Impl {
         auto n = newKeys.cbegin();
         while (o != oldKeys.cend() || n != newKeys.cend()) {
             if (n == newKeys.cend() || (o != oldKeys.cend() && *o < *n)) {
-                status = deleteKey(*o++);
+                keyDeletes.push_back(*o++);
             } else if (o == oldKeys.cend() || *n < *o) {
-                status = insertKey(*n++, rid);
+                keyInserts.emplace_back(*n++, rid);
             } else {
                 ++o;
                 ++n;
             }
-            if (!status)
-                return status;
         }
 
         touched.insert(p.coll);
