@@ -1,7 +1,11 @@
 #include "main/platform_wiring.h"
 
+#include "auth/base_auth_user_provider.h"
+#include "auth/session_hooks.h"
 #include "custom_code/actions/action_services.h"
 #include "main/main.h"
+#include "main/my_app.h"
+#include "tessel_flow/router/nav.h"
 
 namespace orv {
 
@@ -10,6 +14,12 @@ void installPlatformServices(const ApplicationPlatform &platform) {
     setIconBadge(platform.iconBadge);
     setAppLifecycle(platform.lifecycle);
     setLinkOpener(platform.linkOpener);
+
+    // The root follows the signed-in user and every routed page handles the
+    // opened notifications.
+    if (platform.auth)
+        installSessionHooks(rootHooks(), navHooks(), platform.auth, platform.messaging);
+    setCurrentUserEmailReader([] { return currentUserEmail(); });
 }
 
 } // namespace orv
