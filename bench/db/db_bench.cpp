@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -323,7 +324,7 @@ double importCards(Database &db, const std::vector<Card> &cards, size_t count) {
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-Query monthQuery(const QString &company, int month) {
+Query monthQuery(const QString &company, int month, int limit = 3000) {
     const qint64 from = kYearStart + qint64(month) * 30 * kDay;
     return Database::collection(kCards)
         .query()
@@ -331,7 +332,7 @@ Query monthQuery(const QString &company, int month) {
         .where(QStringLiteral("date"), Op::GreaterOrEqual, Timestamp{from, 0})
         .where(QStringLiteral("date"), Op::Less, Timestamp{from + 30 * kDay, 0})
         .orderBy(QStringLiteral("date"), Direction::Descending)
-        .limit(3000);
+        .limit(limit);
 }
 
 struct Env {
@@ -355,23 +356,33 @@ long probeMemory(const QString &self, const QString &file, const QString &indexF
     return p.readAllStandardOutput().trimmed().toLong();
 }
 
-int memoryProbe(const QString &file, const QString &indexFile) {
-    auto db = openDb(file, indexFile, true);
-    qint64 total = 0;
-    for (int c = 0; c < 5; ++c) {
-        const auto r = wait(db->get(monthQuery(companyName(c), 4)));
-        total += r.ok() ? r->size() : 0;
-    }
-    // The high-water mark of this process's own memory (ru_maxrss would keep
-    // the parent's across exec).
+long statusKiB(const char *field) {
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
-    long peak = 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            peak = line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLong();
     }
-    std::printf("%ld\n", peak);
+    return -1;
+}
+
+// Prints how far the resident memory rose above its level after opening while
+// the queries ran (the peak is reset through /proc first).
+int memoryProbe(const QString &file, const QString &indexFile) {
+    auto db = openDb(file, indexFile, true);
+    (void)wait(db->get(monthQuery(companyName(19), 11))); // statements prepared, schema read
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const long before = statusKiB("VmRSS:");
+    qint64 total = 0;
+    for (int c = 0; c < 5; ++c) {
+        // The same number of results from either file.
+        const auto r = wait(db->get(monthQuery(companyName(c), 4, 150)));
+        total += r.ok() ? r->size() : 0;
+    }
+    std::printf("%ld\n", statusKiB("VmHWM:") - before);
     return total > 0 ? 0 : 1;
 }
 
@@ -569,7 +580,8 @@ int main(int argc, char **argv) {
     std::printf("| import, batches of 500, single-field indexes only | %.0f docs/s | | %.2fx | >= "
                 "50000 docs/s |\n",
                 kDocs / e.importUnindexed, e.importUnindexed / e.importBaseline);
-    std::printf("| peak memory of the indexed query, 50,000 / 200,000 docs | %ld KiB / %ld KiB | | "
+    std::printf("| memory the indexed query (150 results) adds at its peak, 50,000 / 200,000 docs "
+                "| %ld KiB / %ld KiB | | "
                 "| no growth |\n",
                 smallPeak, fullPeak);
     return 0;
