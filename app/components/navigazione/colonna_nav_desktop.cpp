@@ -195,7 +195,13 @@ void PillVoceNav::mouseReleaseEvent(QMouseEvent *event) {
     if (premuta && m_onTap && rect().contains(event->position().toPoint())) {
         // Navigating may rebuild the column and delete this pill.
         const auto onTap = m_onTap;
-        onTap();
+        try {
+            onTap();
+        } catch (const std::exception &e) {
+            qWarning("ColonnaNavDesktop: navigazione non riuscita: %s", e.what());
+        } catch (...) {
+            qWarning("ColonnaNavDesktop: navigazione non riuscita");
+        }
     }
 }
 
@@ -462,6 +468,9 @@ int LarghezzaMassima::larghezzaVista(const QWidget *context) {
     for (const QWidget *w = context; w; w = w->parentWidget()) {
         if (auto *lm = qobject_cast<const LarghezzaMassima *>(w))
             return lm->larghezzaDichiarata();
+        // The root's own page-width frame caps its pages the same way.
+        if (w->inherits("orv::PageWidthFrame"))
+            return std::min(context->window()->width(), kMassimo);
     }
     return context->window()->width();
 }

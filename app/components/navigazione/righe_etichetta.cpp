@@ -1,6 +1,7 @@
 #include "components/navigazione/righe_etichetta.h"
 
 #include "components/navigazione/area_cliccabile.h"
+#include "components/navigazione/colonna_nav_desktop.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QEvent>
@@ -100,8 +101,9 @@ RowEditLabelWidget::RowEditLabelWidget(bool modificabile, const QString &valore,
 }
 
 void RowEditLabelWidget::misura() {
-    // The label box follows the window, not the page around the row.
-    const int w = qRound(window()->width() * 0.68);
+    // The label box follows the window (as told to the page), not the page
+    // around the row.
+    const int w = qRound(LarghezzaMassima::larghezzaVista(this) * 0.68);
     m_sinistra->setFixedWidth(std::max(0, w));
 }
 

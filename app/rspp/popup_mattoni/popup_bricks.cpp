@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <exception>
 
 namespace orv {
 
@@ -165,7 +166,13 @@ void RiquadroPopup::mouseReleaseEvent(QMouseEvent *event) {
     if (eraPremuto && rect().contains(event->position().toPoint())) {
         // The caller's action may rebuild the popup and delete this brick.
         const auto azione = m_azione;
-        azione();
+        try {
+            azione();
+        } catch (const std::exception &e) {
+            qWarning("Popup: azione non riuscita: %s", e.what());
+        } catch (...) {
+            qWarning("Popup: azione non riuscita");
+        }
     }
 }
 

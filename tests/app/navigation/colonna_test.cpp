@@ -219,6 +219,8 @@ TEST_F(ColonnaTest, NoColumnBelow1180AndAFreshOneAbove) {
     ColonnaNavDesktop *c = colonna();
     ASSERT_TRUE(c);
     ASSERT_TRUE(QTest::qWaitFor([c] { return c->aggiornamentiAvviati() == 1; }, 5000));
+    // The page right of the column is still told at most 1000.
+    EXPECT_EQ(LarghezzaMassima::larghezzaVista(m_app->router()->currentPage()), 1000);
     // Neither display name nor level: the title only.
     EXPECT_FALSE(c->findChild<QLabel *>(QStringLiteral("colonna_utente"))->isVisibleTo(c));
 }

@@ -1,5 +1,6 @@
 #include "componenti_a/componenti/varie/back/back_widget.h"
 #include "components/navigazione/apri_link.h"
+#include "components/navigazione/colonna_nav_desktop.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/righe_etichetta.h"
 #include "components/navigazione/stato_query.h"
@@ -248,6 +249,17 @@ TEST(RigheEtichetta, EditRowFollowsTheWindowWidth) {
     f.window->resize(900, 400);
     settle();
     EXPECT_EQ(riga->boxEtichetta()->width(), 612);
+
+    // Inside the page-width wrapper the window is told at most 1000 wide.
+    f.window->resize(1280, 400);
+    auto *contenitore = new QWidget();
+    auto *lm = new LarghezzaMassima(contenitore, f.get());
+    lm->setGeometry(0, 100, 1280, 100);
+    lm->show();
+    auto *dentro = metti(contenitore,
+                         new RowEditLabelWidget(true, QString(), QStringLiteral("Fine"), {}), 900);
+    settle();
+    EXPECT_EQ(dentro->boxEtichetta()->width(), 680);
 
     auto *fissa = metti(pagina,
                         new RowEditLabelWidget(false, QStringLiteral("08:00"), QString(),
