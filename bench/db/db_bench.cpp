@@ -367,10 +367,9 @@ long statusKiB(const char *field) {
 }
 
 // Prints how far the resident memory rose above its level after opening while
-// the queries ran (the peak is reset through /proc first).
+// the queries ran, cold (the peak is reset through /proc first).
 int memoryProbe(const QString &file, const QString &indexFile) {
     auto db = openDb(file, indexFile, true);
-    (void)wait(db->get(monthQuery(companyName(19), 11))); // statements prepared, schema read
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
