@@ -590,3 +590,32 @@ TEST_F(ColonnaTest, SideColumnRenderedForReview) {
     salvaPng(m_app, QStringLiteral("colonna_nav_desktop_1280"));
     salvaPng(c, QStringLiteral("colonna_nav_desktop"));
 }
+
+TEST_F(BarreTest, AdministratorSheetShowsTheRegulatoryDotAndTheConsentPageFirst) {
+    scrivi(QStringLiteral("liste/tutte"), {{QStringLiteral("azienda"), QStringLiteral("TUTTE")},
+                                           {QStringLiteral("controlloNormativoScaduto"), true}});
+    account(QStringLiteral("admin@example.com"),
+            {{QStringLiteral("azienda"), QStringLiteral("Acme")},
+             {QStringLiteral("livelloGestione"), QStringLiteral("Amministratore")}});
+    avvia(1000);
+    accedi(QStringLiteral("admin@example.com"));
+    auto apertura = apriMenuQuadroEtc(m_app->router()->currentPage(), QStringLiteral("quadro"));
+    settle();
+    BSMenuQuadroEtcWidget *f = foglio();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(etichette(f).first(), QStringLiteral("Sibe"));
+    EXPECT_EQ(f->titoli(),
+              (QStringList{QStringLiteral("QUADRI / HR"), QStringLiteral("GESTORE PIATTAFORMA"),
+                           QStringLiteral("RSPP")}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [f] {
+            auto *punto = f->findChild<QWidget *>(QStringLiteral("punto_aggiornamenti"));
+            return punto && !punto->isHidden();
+        },
+        5000));
+    // Not consented yet: the assistant's button opens the consent page.
+    QTest::mouseClick(bottone(f, QStringLiteral("Sibe"))->areaEtichetta(), Qt::LeftButton);
+    settle();
+    QCoro::waitFor(std::move(apertura));
+    EXPECT_EQ(m_app->router()->currentPage()->route().name, QStringLiteral("privacySibe"));
+}
