@@ -1789,7 +1789,12 @@ struct EmbeddedDatabase::Impl {
             return;
         deliveryScheduled = true;
         QMetaObject::invokeMethod(
-            context.get(), [this] { deliver(); }, Qt::QueuedConnection);
+            context.get(),
+            [this, alive = std::weak_ptr<int>(token)] {
+                if (!alive.expired())
+                    deliver();
+            },
+            Qt::QueuedConnection);
     }
 
     void updatePolling() {
@@ -1972,7 +1977,10 @@ struct EmbeddedDatabase::Impl {
         std::vector<quint64> ids;
         for (const auto &[id, l] : listeners)
             ids.push_back(id);
+        const std::weak_ptr<int> alive = token; // a callback may destroy the database
         for (quint64 id : ids) {
+            if (alive.expired())
+                return;
             auto found = listeners.find(id);
             if (found == listeners.end())
                 continue; // removed by an earlier callback
@@ -2167,6 +2175,9 @@ EmbeddedDatabase::EmbeddedDatabase()
 EmbeddedDatabase::~EmbeddedDatabase() {
     m_impl->pollTimer.stop();
     m_impl->listeners.clear();
+    // The database may be closed from inside one of its own deliveries.
+    m_impl->token.reset();
+    m_impl->context.release()->deleteLater();
 }
 
 FaultInjection &EmbeddedDatabase::faults() {

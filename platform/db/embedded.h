@@ -17,7 +17,7 @@ struct EmbeddedOptions {
     // A query that would need a composite index missing from indexFile fails
     // with "failed-precondition", as on the cloud database.
     bool strictIndexes = false;
-    // How often live listeners look for writes made by another process.
+    // How often live listeners look for writes made by another process (0: never).
     std::chrono::milliseconds changePollInterval{100};
 };
 

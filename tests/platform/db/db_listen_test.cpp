@@ -239,5 +239,17 @@ TEST_F(Listen, StreamsAndDestroyedDatabase) {
     EXPECT_EQ(late.first().code, QStringLiteral("unavailable"));
 }
 
+TEST_F(Listen, ACallbackMayCloseTheDatabase) {
+    int calls = 0;
+    auto first = db->listen(Database::collection(kColl), [&](const QuerySnapshot &) {
+        ++calls;
+        db.reset();
+    });
+    auto second = db->listen(Database::collection(kColl), [&](const QuerySnapshot &) { ++calls; });
+    settle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(db);
+}
+
 } // namespace
 } // namespace orv::db::test
