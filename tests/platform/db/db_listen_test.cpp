@@ -1,5 +1,7 @@
 #include "db_fixture.h"
 
+#include <QProcess>
+
 namespace orv::db::test {
 namespace {
 
@@ -218,6 +220,29 @@ TEST_F(Listen, AnotherProcessOnTheSameFile) {
     EXPECT_EQ(log.lastIds(), (QStringList{"c4", "c9", "c5"}));
     EXPECT_EQ(docSeen.last().get(QStringLiteral("n")), Value(1));
     EXPECT_EQ(untouched.snapshots.size(), 1);
+}
+
+TEST_F(Listen, ARealSecondProcess) {
+    QueryLog log;
+    auto reg =
+        listenQuery(*db, Database::collection(QStringLiteral("crash")).query().limit(1), log);
+    settle();
+    ASSERT_EQ(log.snapshots.size(), 1);
+    EXPECT_TRUE(log.lastIds().isEmpty());
+    QProcess writer;
+    writer.start(QStringLiteral(DB_CRASH_WRITER), {path(), QStringLiteral("1")});
+    ASSERT_TRUE(writer.waitForStarted(5000));
+    ASSERT_TRUE(writer.waitForReadyRead(5000)); // its first batch is committed
+    QElapsedTimer timer;
+    timer.start();
+    const bool seen = spinUntil([&] { return log.snapshots.size() >= 2; }, 2000);
+    const qint64 elapsed = timer.elapsed();
+    writer.kill();
+    writer.waitForFinished(5000);
+    ASSERT_TRUE(seen);
+    EXPECT_LT(elapsed, 500);
+    ASSERT_EQ(log.lastIds().size(), 1);
+    EXPECT_TRUE(log.lastIds().first().startsWith(QLatin1Char('b')));
 }
 
 TEST_F(Listen, StreamsAndDestroyedDatabase) {
