@@ -1,5 +1,7 @@
 #include "components/cucine_aziende/cucine_aziende.h"
 #include "components_fixture.h"
+#include "database_finto.h"
+#include "platform/core/clock.h"
 
 namespace orv::test {
 namespace {
@@ -69,6 +71,70 @@ TEST_F(ComponentsTest, AggancioSoloConUnDatabase) {
     // A later call installs the hook.
     CucineAziende::instance().avviaSuAuth();
     EXPECT_TRUE(CucineAziende::instance().inAscolto());
+}
+
+} // namespace
+} // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(CucineAziendeRiarmo, AttesaCrescenteDopoOgniCaduta) {
+    core::ScopedClock orologio;
+    auto finto = std::make_shared<DatabaseFinto>();
+    setFirestore(finto);
+    fontiUtenteCorrente() = {};
+    CucineAziende &cucine = CucineAziende::instance();
+    cucine.reimposta();
+    notificaRecordUtente(utente(QStringLiteral("u1"), {{QStringLiteral("azienda"), "Alfa"}}));
+    cucine.avviaSuAuth();
+    ASSERT_EQ(finto->ascoltiAperti, 1);
+    int notifiche = 0;
+    core::Subscription ascolto = cucine.aggiungiAscoltatore([&] { ++notifiche; });
+
+    db::QuerySnapshot snapshot;
+    snapshot.docs << db::DocumentSnapshot(
+        db::DocumentReference(QStringLiteral("cucineAziende/Alfa")),
+        db::Map{{QStringLiteral("cucina"), db::Value("K")}});
+    finto->invia(snapshot);
+    EXPECT_EQ(cucine.cucinaDi(QStringLiteral("Alfa")), QStringLiteral("K"));
+
+    // Waits of 1, 2, 4, 8, 16, 30, 30 s; the map and the observers stay as they were.
+    const int attese[] = {1, 2, 4, 8, 16, 30, 30};
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        finto->fallisci(QStringLiteral("unavailable"));
+        EXPECT_EQ(finto->ascoltiAttivi, 0);
+        EXPECT_EQ(cucine.mappa()->value(QStringLiteral("Alfa")), QStringLiteral("K"));
+        orologio.advance(std::chrono::seconds(attese[i]) - 1ms);
+        EXPECT_EQ(finto->ascoltiAperti, i + 1);
+        orologio.advance(1ms);
+        EXPECT_EQ(finto->ascoltiAperti, i + 2);
+    }
+    EXPECT_EQ(notifiche, 1);
+
+    // A snapshot brings the wait back to 1 s; a lookup restarts a fallen listener at once.
+    finto->invia(snapshot);
+    finto->fallisci(QStringLiteral("unavailable"));
+    EXPECT_EQ(cucine.ritardoRiprovaSecondi(), 2);
+    const int aperti = finto->ascoltiAperti;
+    EXPECT_TRUE(haMensaCorrente());
+    EXPECT_EQ(finto->ascoltiAperti, aperti + 1);
+    orologio.advance(1s);
+    EXPECT_EQ(finto->ascoltiAperti, aperti + 1); // the timer finds it listening
+
+    // A sign-out clears the map, cancels a pending retry and notifies.
+    finto->fallisci(QStringLiteral("unavailable"));
+    notificaRecordUtente(std::nullopt);
+    EXPECT_FALSE(cucine.mappaCaricata());
+    EXPECT_EQ(notifiche, 3);
+    orologio.advance(60s);
+    EXPECT_EQ(finto->ascoltiAperti, aperti + 1);
+
+    cucine.reimposta();
+    setFirestore(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "components_fixture.h"
 #include "custom_code/actions/action_services.h"
 #include "custom_code/actions/azioni_richieste.h"
+#include "database_finto.h"
 #include "platform/core/clock.h"
 #include "platform/core/delay.h"
 #include "platform/functions/fake_functions_client.h"
@@ -399,6 +400,35 @@ TEST_F(DiarioTest, VoceInterrottaDaUnRiavvioVieneCaricataAlProssimoAccesso) {
     firma(QStringLiteral("u1"));
     lascia();
     EXPECT_EQ(avvii, (QStringList{"u1", "u2", "u1"}));
+}
+
+TEST_F(DiarioTest, ScrittureRifiutateScartanoOLascianoLaVoce) {
+    firma(QStringLiteral("u1"));
+    auto finto = std::make_shared<DatabaseFinto>();
+    finto->esitoScrittura = [](const db::WriteBatch &batch) {
+        const QString id = batch.writes().first().reference.id();
+        if (id == QStringLiteral("rifiutata"))
+            return core::Status::failure(QStringLiteral("failed-precondition"));
+        if (id == QStringLiteral("negata"))
+            return core::Status::failure(QStringLiteral("permission-denied"));
+        return core::Status();
+    };
+    setFirestore(finto);
+    for (const char *id : {"rifiutata", "negata", "buona"})
+        ASSERT_TRUE(
+            QCoro::waitFor(DiarioAzioni::aggiungi(
+                               voce(QString::fromLatin1(id), QStringLiteral("fallita"),
+                                    QStringLiteral("u1"), QStringLiteral("Alfa"), orologio.now())))
+                .ok());
+    QCoro::waitFor(DiarioAzioni::sincronizza());
+    EXPECT_EQ(finto->scritture.size(), 3);
+    QStringList rimaste;
+    for (const VoceDiario &v : DiarioAzioni::vociSalvate())
+        rimaste << v.id();
+    EXPECT_EQ(rimaste, QStringList{QStringLiteral("negata")});
+    EXPECT_FALSE(DiarioAzioni::riprovaProgrammata());
+    EXPECT_EQ(DiarioAzioni::fallimentiConsecutivi(), 0);
+    setFirestore(database);
 }
 
 TEST_F(DiarioTest, AzioneTipizzataPassaPerIlDiario) {
