@@ -456,6 +456,11 @@ struct EmbeddedDatabase::Impl {
             "PRAGMA synchronous=NORMAL",
             "PRAGMA foreign_keys=OFF",
             "PRAGMA cache_size=-65536",
+            // Index pages change all over the file: checkpointing less often
+            // writes each of them once for many batches. The log is kept small
+            // on disk after each checkpoint.
+            "PRAGMA wal_autocheckpoint=10000",
+            "PRAGMA journal_size_limit=67108864",
         };
         for (const char *s : setup) {
             rc = conn.exec(s);
