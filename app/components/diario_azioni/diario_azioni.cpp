@@ -55,7 +55,7 @@ struct AttesaAwaiter {
     core::Status await_resume() const { return *attesa->esito; }
 };
 
-using Passo = std::function<QCoro::Task<core::Status>()>;
+using Passo = DiarioAzioni::PassoDiario;
 
 struct Stato {
     std::shared_ptr<prefs::Preferences> preferenze;
@@ -96,17 +96,6 @@ QCoro::Task<> pompa() {
         attesa->completa(std::move(esito));
     }
     s.codaInEsecuzione = false;
-}
-
-QCoro::Task<core::Status> inCoda(Passo passo) {
-    Stato &s = stato();
-    auto attesa = std::make_shared<Attesa>();
-    s.coda.emplace_back(std::move(passo), attesa);
-    if (!s.codaInEsecuzione)
-        static_cast<void>(pompa());
-    // g++ 12 destroys a braced temporary inside a co_await expression twice.
-    AttesaAwaiter awaiter{attesa};
-    co_return co_await awaiter;
 }
 
 core::Result<QList<VoceDiario>> leggi() {
@@ -187,6 +176,17 @@ QCoro::Task<core::Status> scriviDocumento(const VoceDiario &voce) {
 }
 
 } // namespace
+
+QCoro::Task<core::Status> DiarioAzioni::inCoda(PassoDiario passo) {
+    Stato &s = stato();
+    auto attesa = std::make_shared<Attesa>();
+    s.coda.emplace_back(std::move(passo), attesa);
+    if (!s.codaInEsecuzione)
+        static_cast<void>(pompa());
+    // g++ 12 destroys a braced temporary inside a co_await expression twice.
+    AttesaAwaiter awaiter{attesa};
+    co_return co_await awaiter;
+}
 
 void DiarioAzioni::impostaPreferenze(std::shared_ptr<prefs::Preferences> preferenze) {
     stato().preferenze = std::move(preferenze);
@@ -282,7 +282,7 @@ QCoro::Task<> DiarioAzioni::avvia() {
     const QDateTime adesso = core::clock().now().toLocalTime();
     try {
         QCoro::Task<core::Status> riordino =
-            inCoda([adesso] { return comeTask(passoRiordina(adesso)); });
+            DiarioAzioni::inCoda([adesso] { return comeTask(passoRiordina(adesso)); });
         co_await std::move(riordino);
     } catch (...) {
     }

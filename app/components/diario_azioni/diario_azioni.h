@@ -58,6 +58,12 @@ public:
     static QCoro::Task<core::Status> finalizza(VoceDiario voce);
     static QCoro::Task<core::Status> rimuovi(QString id);
 
+    // One step of the serial queue of store changes. Steps run one at a time
+    // in order; the caller stops waiting after 5 s ("deadline-exceeded"), but
+    // the next step still starts only when this one has ended.
+    using PassoDiario = std::function<QCoro::Task<core::Status>()>;
+    static QCoro::Task<core::Status> inCoda(PassoDiario passo);
+
 private:
     static QCoro::Task<> chiudi(VoceDiario voce);
     static QString testoFallimento(const std::exception_ptr &errore);

@@ -402,6 +402,42 @@ TEST_F(DiarioTest, VoceInterrottaDaUnRiavvioVieneCaricataAlProssimoAccesso) {
     EXPECT_EQ(avvii, (QStringList{"u1", "u2", "u1"}));
 }
 
+QCoro::Task<core::Status> passoLento(prefs::MemoryPreferences *p, QStringList *registro) {
+    registro->append(QStringLiteral("inizio lento"));
+    const QString prima = p->value(QStringLiteral("k")).value_or(QString());
+    co_await core::delay(8s);
+    p->setValue(QStringLiteral("k"), prima + QLatin1Char('A'));
+    registro->append(QStringLiteral("fine lento"));
+    co_return core::Status();
+}
+
+QCoro::Task<core::Status> passoRapido(prefs::MemoryPreferences *p, QStringList *registro) {
+    registro->append(QStringLiteral("rapido"));
+    p->setValue(QStringLiteral("k"),
+                p->value(QStringLiteral("k")).value_or(QString()) + QLatin1Char('B'));
+    co_return core::Status();
+}
+
+TEST_F(DiarioTest, UnPassoInRitardoNonSiSovrapponeAlSuccessivo) {
+    QStringList registro;
+    prefs::MemoryPreferences *p = preferenze.get();
+    QCoro::Task<core::Status> lento =
+        DiarioAzioni::inCoda([p, &registro] { return passoLento(p, &registro); });
+    QCoro::Task<core::Status> rapido =
+        DiarioAzioni::inCoda([p, &registro] { return passoRapido(p, &registro); });
+    // The callers stop waiting after 5 s...
+    orologio.advance(5s);
+    ASSERT_TRUE(lento.isReady());
+    ASSERT_TRUE(rapido.isReady());
+    EXPECT_EQ(QCoro::waitFor(std::move(lento)).errorCode(), QStringLiteral("deadline-exceeded"));
+    EXPECT_EQ(QCoro::waitFor(std::move(rapido)).errorCode(), QStringLiteral("deadline-exceeded"));
+    // ...but the next step has not started while the late one runs: no update is lost.
+    EXPECT_EQ(registro, QStringList{QStringLiteral("inizio lento")});
+    orologio.advance(3s);
+    EXPECT_EQ(registro, (QStringList{"inizio lento", "fine lento", "rapido"}));
+    EXPECT_EQ(p->value(QStringLiteral("k")), QStringLiteral("AB"));
+}
+
 TEST_F(DiarioTest, ScrittureRifiutateScartanoOLascianoLaVoce) {
     firma(QStringLiteral("u1"));
     auto finto = std::make_shared<DatabaseFinto>();
