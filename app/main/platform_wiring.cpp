@@ -2,6 +2,7 @@
 
 #include "auth/base_auth_user_provider.h"
 #include "auth/session_hooks.h"
+#include "components/avvio_componenti/avvio_componenti.h"
 #include "custom_code/actions/action_services.h"
 #include "main/main.h"
 #include "main/my_app.h"
@@ -20,6 +21,8 @@ void installPlatformServices(const ApplicationPlatform &platform) {
     if (platform.auth)
         installSessionHooks(rootHooks(), navHooks(), platform.auth, platform.messaging);
     setCurrentUserEmailReader([] { return currentUserEmail(); });
+    // Role guard, kitchen map and action journal follow the signed-in user.
+    installComponentiCondivisi(rootHooks(), platform.preferences);
 }
 
 } // namespace orv
