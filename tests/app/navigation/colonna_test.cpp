@@ -407,7 +407,12 @@ TEST_F(BarreTest, BottomBarConfigurationsAndLiveCanteenButton) {
     auto *barra = new MenuBottomWidget(mensa, m_app->router()->currentPage());
     barra->setGeometry(0, 600, 1000, 72);
     barra->show();
+    auto *pagina = new BarraMenuPagina(QStringLiteral("quadro"), m_app->router()->currentPage());
+    pagina->setGeometry(0, 680, 1000, 72);
+    pagina->show();
     settle();
+    salvaPng(m_app, QStringLiteral("barre_in_basso"));
+    delete pagina;
     EXPECT_TRUE(barra->sinistra()->isVisible());
     EXPECT_FALSE(barra->menu()->isVisible());
     EXPECT_EQ(barra->home()->width(), 150);

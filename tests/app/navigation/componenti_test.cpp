@@ -472,6 +472,7 @@ TEST(RenderComponenti, SharedPanelsForReview) {
     col->addWidget(new BoxRiferimentoWidget(QStringLiteral("Responsabile"),
                                             QStringLiteral("Anna Neri"), true, {}));
     col->addWidget(new BoxRiferimentoWidget(QString(), QString(), false, {}));
+    col->addWidget(new BackWidget());
     col->addWidget(statoQuery(StatoConnessione::conclusa, false));
     col->addWidget(statoQuery(StatoConnessione::inAttesa, false));
     col->addStretch();
