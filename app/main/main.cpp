@@ -3,6 +3,7 @@
 #include "app_state/app_locale.h"
 #include "app_state/app_state.h"
 #include "backend/firestore.h"
+#include "components/navigazione/colonna_nav_desktop.h"
 #include "main/my_app.h"
 #include "main/platform_wiring.h"
 #include "platform/auth/auth_service.h"
@@ -95,6 +96,7 @@ QCoro::Task<QPointer<MyApp>> runApplication(ApplicationPlatform platform, QWidge
 
     // Every page reaches the one FFAppState through FFAppState::instance().
     auto *app = new MyApp();
+    installaColonnaNavDesktop(app);
     if (auto *window = qobject_cast<QMainWindow *>(hostGuard.data())) {
         window->setCentralWidget(app);
     } else {
