@@ -33,7 +33,11 @@ struct FaultInjection {
     int maxPageCount = 0;
 };
 
-// The embedded backend: one SQLite file.
+// The embedded backend: one SQLite file (WAL). Every field can be queried
+// through an index: a field's single-field index is built by the first query
+// that filters or orders on it in a collection (reading that collection once)
+// and is kept by every write from then on, also by other processes on the file.
+// Composite indexes of the index file are built on opening and always kept.
 class EmbeddedDatabase : public Database {
 public:
     ~EmbeddedDatabase() override;
