@@ -1,11 +1,13 @@
 #include "platform/auth/password_hash.h"
 
-#include <QCoro/QCoroThread>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <sodium.h>
 
+#include <coroutine>
 #include <memory>
+#include <utility>
 
 namespace orv::auth {
 
@@ -16,10 +18,38 @@ bool sodiumReady() {
     return ready;
 }
 
+// Resumes its coroutine once the worker thread has finished. It is connected
+// before the thread starts: awaiting the thread only after start() misses a
+// worker that ends first, and the await then never returns.
+class WorkerFinished {
+public:
+    explicit WorkerFinished(QThread *thread)
+        : m_state(std::make_shared<State>()) {
+        QObject::connect(thread, &QThread::finished, QCoreApplication::instance(),
+                         [state = m_state] {
+                             state->finished = true;
+                             if (state->waiter)
+                                 std::exchange(state->waiter, {}).resume();
+                         });
+    }
+
+    bool await_ready() const noexcept { return m_state->finished; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { m_state->waiter = handle; }
+    void await_resume() const noexcept {}
+
+private:
+    struct State {
+        bool finished = false;
+        std::coroutine_handle<> waiter;
+    };
+    std::shared_ptr<State> m_state;
+};
+
 template <typename F> QCoro::Task<void> runOnWorker(F work) {
     std::unique_ptr<QThread> thread(QThread::create(std::move(work)));
+    WorkerFinished finished(thread.get());
     thread->start();
-    co_await qCoro(thread.get()).waitForFinished();
+    co_await finished;
 }
 
 } // namespace
@@ -73,13 +103,17 @@ bool isPasswordHash(const QString &hash) {
 
 QCoro::Task<core::Result<QString>> hashPasswordAsync(QString password, PasswordHashCost cost) {
     std::optional<core::Result<QString>> result;
-    co_await runOnWorker([&] { result = hashPassword(password, cost); });
+    // The work is named before the await: g++ 12 destroys a capturing lambda
+    // temporary inside co_await twice.
+    auto work = [&] { result = hashPassword(password, cost); };
+    co_await runOnWorker(work);
     co_return std::move(*result);
 }
 
 QCoro::Task<bool> verifyPasswordAsync(QString hash, QString password) {
     bool ok = false;
-    co_await runOnWorker([&] { ok = verifyPassword(hash, password); });
+    auto work = [&] { ok = verifyPassword(hash, password); };
+    co_await runOnWorker(work);
     co_return ok;
 }
 
