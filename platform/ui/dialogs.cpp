@@ -42,6 +42,13 @@ QPushButton *flatButton(const QString &text, const QString &key, const QColor &t
     return b;
 }
 
+OverlayOptions messageDialogOptions() {
+    OverlayOptions options;
+    options.placement = OverlayPlacement::centeredDialog;
+    options.cornerRadius = 28;
+    return options;
+}
+
 QWidget *messageCard(const QString &title, const QString &message) {
     auto *card = new QWidget;
     auto *layout = new QVBoxLayout(card);
@@ -78,9 +85,9 @@ QCoro::Task<void> showAlert(QWidget *context, const QString &title, const QStrin
     row->addWidget(ok);
     static_cast<QVBoxLayout *>(card->layout())->addLayout(row);
     QObject::connect(ok, &QPushButton::clicked, card, [card] { closeOverlay(card, true); });
-    co_await showDialog(context, card,
-                        OverlayOptions{OverlayPlacement::centeredDialog, true,
-                                       QColor(0, 0, 0, 0x8A), false, QColor(0xFF, 0xFF, 0xFF), 28});
+    // Built before the await: g++ 12 destroys a braced temporary inside co_await twice.
+    const OverlayOptions options = messageDialogOptions();
+    co_await showDialog(context, card, options);
 }
 
 QCoro::Task<bool> showConfirm(QWidget *context, const QString &title, const QString &message,
@@ -100,10 +107,8 @@ QCoro::Task<bool> showConfirm(QWidget *context, const QString &title, const QStr
     static_cast<QVBoxLayout *>(card->layout())->addLayout(row);
     QObject::connect(cancel, &QPushButton::clicked, card, [card] { closeOverlay(card, false); });
     QObject::connect(confirm, &QPushButton::clicked, card, [card] { closeOverlay(card, true); });
-    const QVariant r = co_await showDialog(context, card,
-                                           OverlayOptions{OverlayPlacement::centeredDialog, true,
-                                                          QColor(0, 0, 0, 0x8A), false,
-                                                          QColor(0xFF, 0xFF, 0xFF), 28});
+    const OverlayOptions options = messageDialogOptions();
+    const QVariant r = co_await showDialog(context, card, options);
     co_return r.isValid() && r.toBool();
 }
 

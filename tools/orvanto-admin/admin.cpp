@@ -429,9 +429,12 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
         QFile file(arguments[2]);
         if (!file.open(QIODevice::ReadOnly))
             co_return failed(bad(QStringLiteral("impossibile leggere %1").arg(arguments[2])));
+        // Arguments are named before the await: g++ 12 destroys temporaries that
+        // own memory inside co_await twice.
+        QByteArray json = file.readAll();
+        PasswordSource passwords = linesFrom(in, err, QStringLiteral("Password per %1: "));
         auto summary =
-            co_await importData(arguments[1], file.readAll(),
-                                linesFrom(in, err, QStringLiteral("Password per %1: ")), cost);
+            co_await importData(arguments[1], std::move(json), std::move(passwords), cost);
         if (!summary)
             co_return failed(summary.error());
         out << "Importati " << summary->documents << " documenti e " << summary->accounts
@@ -440,7 +443,8 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
         co_return 0;
     }
     if (command == QLatin1String("export") && arguments.size() >= 3) {
-        auto json = co_await exportData(arguments[1], arguments.mid(3));
+        QStringList collections = arguments.mid(3);
+        auto json = co_await exportData(arguments[1], std::move(collections));
         if (!json)
             co_return failed(json.error());
         if (arguments[2] == QLatin1String("-")) {
@@ -461,9 +465,8 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
         co_return 0;
     }
     if (command == QLatin1String("apply-code") && arguments.size() == 3) {
-        auto applied =
-            co_await applyCode(arguments[1], arguments[2],
-                               linesFrom(in, err, QStringLiteral("Nuova password per %1: ")), cost);
+        PasswordSource passwords = linesFrom(in, err, QStringLiteral("Nuova password per %1: "));
+        auto applied = co_await applyCode(arguments[1], arguments[2], std::move(passwords), cost);
         if (!applied)
             co_return failed(applied.error());
         out << "Codice applicato: " << auth::actionKindName(applied->entry.kind) << " per "

@@ -299,7 +299,9 @@ QCoro::Task<QVariant> AppRouter::pushNamedForResult(QString name,
                                                     QVariantMap extra) {
     RoutePage *page = pushNamed(name, queryParameters, extra);
     auto slot = page->m_result;
-    co_return co_await PageResultAwaiter{slot};
+    // A named awaiter: g++ 12 destroys a braced temporary inside co_await twice.
+    PageResultAwaiter awaiter{std::move(slot)};
+    co_return co_await awaiter;
 }
 
 bool AppRouter::canPop() const {
