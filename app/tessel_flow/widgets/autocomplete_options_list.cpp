@@ -134,7 +134,10 @@ void AutocompleteOptionsList::setHighlightedIndex(int index) {
 }
 
 bool AutocompleteOptionsList::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_field) {
+    // qobject_cast first: while the field is being destroyed it is no longer a
+    // QLineEdit, and comparing it with the QPointer would downcast it.
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    if (field && field == m_field) {
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Down && !m_rows.isEmpty()) {
