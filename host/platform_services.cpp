@@ -1,5 +1,7 @@
 #include "host/platform_services.h"
 
+#include "backend/firestore.h"
+
 #include "host/updater.h"
 #include "platform/auth/cloud_auth_service.h"
 #include "platform/auth/embedded_auth_service.h"
@@ -70,7 +72,9 @@ PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
     if (cloud)
         problem(services, QStringLiteral(
                               "Database e archivio file cloud non disponibili: uso quelli locali"));
-    if (auto opened = db::openEmbeddedDatabase(databasePath); opened.ok())
+    db::EmbeddedOptions databaseOptions;
+    databaseOptions.indexFile = indexDefinitionsFile();
+    if (auto opened = db::openEmbeddedDatabase(databasePath, databaseOptions); opened.ok())
         services.database = opened.value();
     else
         problem(services, QStringLiteral("Database non disponibile: ") + opened.error().message);

@@ -25,4 +25,8 @@ void setFirestore(std::shared_ptr<db::Database> database) {
     current() = std::move(database);
 }
 
+QString indexDefinitionsFile() {
+    return QStringLiteral(":/backend/firestore.indexes.json");
+}
+
 } // namespace orv

@@ -12,4 +12,8 @@ db::Database &firestore();
 bool hasFirestore();
 void setFirestore(std::shared_ptr<db::Database> database);
 
+// The composite indexes the application's queries need (a Qt resource in the
+// shape the cloud database deploys); the embedded database answers from them.
+QString indexDefinitionsFile();
+
 } // namespace orv
