@@ -58,12 +58,17 @@ core::Stream<BaseAuthUserPtr> orvantoFirebaseUserStream() {
                 return {};
             struct State {
                 std::unique_ptr<core::TimerToken> waiting;
+                // What this listener was last given: another listener may
+                // already have cleared the shared current user.
+                bool gaveLoggedIn = false;
             };
             auto state = std::make_shared<State>();
             std::weak_ptr<State> weak = state;
-            auto pass = [o](const auth::MaybeUser &user) {
+            auto pass = [o, weak](const auth::MaybeUser &user) {
                 BaseAuthUserPtr value = OrvantoFirebaseUser::fromFirebaseUser(user);
                 setCurrentUser(value);
+                if (auto s = weak.lock())
+                    s->gaveLoggedIn = value && value->loggedIn();
                 o.next(value);
             };
             auto upstream = std::make_shared<core::Subscription>(
@@ -72,7 +77,7 @@ core::Stream<BaseAuthUserPtr> orvantoFirebaseUserStream() {
                     if (!s)
                         return;
                     s->waiting.reset();
-                    if (!user && !loggedIn()) {
+                    if (!user && !loggedIn() && !s->gaveLoggedIn) {
                         s->waiting = core::clock().schedule(kSignedOutDelay, [weak, pass, user] {
                             if (weak.lock())
                                 pass(user);

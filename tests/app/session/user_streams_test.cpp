@@ -83,6 +83,24 @@ TEST_F(UserStreamsTest, SignOutPassesAtOnceAndAnotherSignedOutStateWaitsAgain) {
     EXPECT_EQ(second, std::vector<bool>{false});
 }
 
+TEST_F(UserStreamsTest, SignOutReachesEveryListenerAtOnce) {
+    createAccount(kAnna);
+    ASSERT_TRUE(
+        run(m_auth->signInWithEmailAndPassword(kAnna, QString::fromLatin1(kPassword))).ok());
+    // The root and the shared components each listen; the first to hear the
+    // sign-out clears the current user before the second hears it.
+    listen();
+    std::vector<bool> second;
+    core::Subscription other = orvantoFirebaseUserStream().subscribe(
+        [&](const BaseAuthUserPtr &u) { second.push_back(u->loggedIn()); });
+    ASSERT_EQ(second, std::vector<bool>{true});
+
+    run(authManager().signOut());
+    ASSERT_EQ(m_seen.size(), 2u);
+    EXPECT_FALSE(m_seen[1].loggedIn);
+    EXPECT_EQ(second, (std::vector<bool>{true, false}));
+}
+
 TEST_F(UserStreamsTest, AuthenticatedUserStreamFollowsTheUsersDocument) {
     const QString uid = createAccount(kAnna);
     std::vector<std::optional<QString>> names;
