@@ -20,8 +20,19 @@ struct ParamSpec {
 
 using Specs = std::vector<ParamSpec>;
 
+// Where a document parameter is read from.
+struct DocumentSource {
+    QString collection;
+    push::RecordRead read;
+};
+
+template <typename R> DocumentSource sourceOf() {
+    return {R::collection().path(), push::recordRead<R>()};
+}
+
 QCoro::Task<core::Result<QVariant>> readParam(QJsonObject data, ParamSpec spec) {
     const QString name = QString::fromLatin1(spec.name);
+    DocumentSource source;
     switch (spec.kind) {
     case Kind::Text:
         co_return push::getParameter(data, name, ParamType::String);
@@ -33,21 +44,24 @@ QCoro::Task<core::Result<QVariant>> readParam(QJsonObject data, ParamSpec spec) 
         co_return push::getParameter(data, name, ParamType::DocumentReference,
                                      QStringList{UsersRecord::collection().path()});
     case Kind::InfoUtenti:
-        co_return co_await push::getDocumentParameter(data, name,
-                                                      InfoUtentiRecord::collection().path(),
-                                                      push::recordRead<InfoUtentiRecord>());
+        source = sourceOf<InfoUtentiRecord>();
+        break;
     case Kind::App2Menu:
-        co_return co_await push::getDocumentParameter(
-            data, name, App2MenuRecord::collection().path(), push::recordRead<App2MenuRecord>());
+        source = sourceOf<App2MenuRecord>();
+        break;
     case Kind::App2Ordini:
-        co_return co_await push::getDocumentParameter(data, name,
-                                                      App2OrdiniRecord::collection().path(),
-                                                      push::recordRead<App2OrdiniRecord>());
+        source = sourceOf<App2OrdiniRecord>();
+        break;
     case Kind::Users:
-        co_return co_await push::getDocumentParameter(data, name, UsersRecord::collection().path(),
-                                                      push::recordRead<UsersRecord>());
+        source = sourceOf<UsersRecord>();
+        break;
     }
-    co_return QVariant();
+    if (!source.read)
+        co_return QVariant();
+    // The source is named before the await: g++ 12 destroys temporaries that own
+    // memory inside co_await twice.
+    co_return co_await push::getDocumentParameter(
+        std::move(data), name, std::move(source.collection), std::move(source.read));
 }
 
 QCoro::Task<core::Result<ParameterData>> buildParameters(Specs specs, QJsonObject data) {

@@ -41,10 +41,13 @@ QCoro::Task<ResultMap> callAction(QString function, ResultMap args, int timeoutS
     if (journalKind.isEmpty())
         co_return co_await callCloudFunction(std::move(function), std::move(args), timeoutSeconds,
                                              retries);
+    // The details and the step are named before the await: g++ 12 destroys
+    // temporaries that own memory inside co_await twice.
     JournalStep step = [function, args, timeoutSeconds, retries]() {
         return callCloudFunction(function, args, timeoutSeconds, retries);
     };
-    co_return co_await runJournalled(std::move(journalKind), QVariantMap(), std::move(step));
+    QVariantMap details;
+    co_return co_await runJournalled(std::move(journalKind), std::move(details), std::move(step));
 }
 
 bool isEmpty(const std::optional<QString> &value) {

@@ -206,7 +206,10 @@ QCoro::Task<core::Result<QString>> timeSplitTimbratureNotturne(QDateTime giorno,
             .where("azienda", db::Op::Equal, azienda);
     };
 
-    const auto dayComputation = co_await firstOf(computations(dayString));
+    // Queries are named before each await: g++ 12 destroys temporaries that own
+    // memory inside co_await twice.
+    db::Query dayComputationQuery = computations(dayString);
+    const auto dayComputation = co_await firstOf(std::move(dayComputationQuery));
     if (!dayComputation.ok())
         co_return dayComputation.error();
     if (!dayComputation.value())
@@ -214,13 +217,16 @@ QCoro::Task<core::Result<QString>> timeSplitTimbratureNotturne(QDateTime giorno,
     const db::DocumentSnapshot &dayDoc = *dayComputation.value();
     const db::Map &dayData = dayDoc.data();
 
-    const auto nextComputation = co_await firstOf(computations(nextString));
+    db::Query nextComputationQuery = computations(nextString);
+    const auto nextComputation = co_await firstOf(std::move(nextComputationQuery));
     if (!nextComputation.ok())
         co_return nextComputation.error();
-    const auto dayClockIns = co_await firstOf(clockIns(day));
+    db::Query dayClockInsQuery = clockIns(day);
+    const auto dayClockIns = co_await firstOf(std::move(dayClockInsQuery));
     if (!dayClockIns.ok())
         co_return dayClockIns.error();
-    const auto nextClockIns = co_await firstOf(clockIns(next));
+    db::Query nextClockInsQuery = clockIns(next);
+    const auto nextClockIns = co_await firstOf(std::move(nextClockInsQuery));
     if (!nextClockIns.ok())
         co_return nextClockIns.error();
 
