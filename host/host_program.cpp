@@ -42,22 +42,7 @@ QWidget *createPlaceholderView(QWidget *parent) {
 }
 
 ApplicationPlatform applicationPlatformOf(const PlatformServices &services) {
-    ApplicationPlatform platform;
-    platform.database = services.database;
-    platform.auth = services.auth;
-    platform.functions = services.functions;
-    platform.storage = services.storage;
-    platform.messaging = services.messaging;
-    platform.preferences = services.preferences;
-    platform.iconBadge = services.iconBadge;
-    platform.filePicker = services.filePicker;
-    platform.fileSaver = services.fileSaver;
-    platform.share = services.share;
-    platform.linkOpener = services.linkOpener;
-    platform.clipboard = services.clipboard;
-    platform.httpFetcher = services.httpFetcher;
-    platform.lifecycle = services.lifecycle;
-    return platform;
+    return services;
 }
 
 QCoro::Task<> startApplication(const PlatformServices &services, QPointer<QMainWindow> window) {

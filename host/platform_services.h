@@ -1,41 +1,11 @@
 #pragma once
 
+#include "main/main.h"
 #include "platform/config/platform_config.h"
 
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
-#include <memory>
-
-namespace orv::auth {
-class AuthService;
-}
-namespace orv::db {
-class Database;
-}
-namespace orv::desktop {
-class AppLifecycle;
-class Clipboard;
-class FilePicker;
-class FileSaver;
-class HttpFetcher;
-class IconBadge;
-class LinkOpener;
-class ShareService;
-} // namespace orv::desktop
-namespace orv::functions {
-class FunctionsClient;
-}
-namespace orv::messaging {
-class Messaging;
-}
-namespace orv::prefs {
-class Preferences;
-}
-namespace orv::storage {
-class FileStorage;
-}
 
 namespace orv::host {
 
@@ -58,25 +28,11 @@ class Updater;
 // Dropping files onto a page is set up by the page itself (a drop target on
 // its widget). Sign-in with a Google or an Apple account is not offered.
 // A service that could not be created is null, with its reason in `problems`.
-struct PlatformServices {
+// The services themselves are the application's own struct, so the start-up
+// receives them as they are.
+struct PlatformServices : ApplicationPlatform {
     config::PlatformConfig config;
     QString dataDirectory;
-
-    std::shared_ptr<db::Database> database;
-    std::shared_ptr<auth::AuthService> auth;
-    std::shared_ptr<functions::FunctionsClient> functions;
-    std::shared_ptr<storage::FileStorage> storage;
-    std::shared_ptr<messaging::Messaging> messaging;
-    std::shared_ptr<prefs::Preferences> preferences;
-
-    std::shared_ptr<desktop::IconBadge> iconBadge;
-    std::shared_ptr<desktop::FilePicker> filePicker;
-    std::shared_ptr<desktop::FileSaver> fileSaver;
-    std::shared_ptr<desktop::ShareService> share;
-    std::shared_ptr<desktop::LinkOpener> linkOpener;
-    std::shared_ptr<desktop::Clipboard> clipboard;
-    std::shared_ptr<desktop::HttpFetcher> httpFetcher;
-    std::shared_ptr<desktop::AppLifecycle> lifecycle;
 
     // Where the updater looks for a newer version; empty when none is configured.
     QUrl updateFeed;
