@@ -1,16 +1,24 @@
 #include "tests/support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 
 namespace orv::test {
 
-QString outputDir()
-{
+QString outputDir() {
     QString dir = qEnvironmentVariable("ORVANTO_TEST_OUTPUT");
     if (dir.isEmpty())
         dir = QDir::currentPath() + QStringLiteral("/test-output");
     QDir().mkpath(dir);
     return dir;
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 } // namespace orv::test

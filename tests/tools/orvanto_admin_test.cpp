@@ -1,7 +1,7 @@
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/db/embedded.h"
-#include "tests/platform/auth/fake_keyring.h"
-#include "tests/platform/auth/run_task.h"
+#include "tests/support/fake_keyring.h"
+#include "tests/support/run_task.h"
 #include "tools/orvanto-admin/admin.h"
 #include "tools/orvanto-admin/value_json.h"
 

@@ -4,6 +4,7 @@
 #include "custom_code/actions/time_split_timbrature_notturne.h"
 #include "platform/core/clock.h"
 #include "platform/db/embedded.h"
+#include "tests/support/run_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
@@ -17,16 +18,6 @@ using db::Array;
 using db::Map;
 using db::Timestamp;
 using db::Value;
-
-// Waits for a task whose value has no default (which QCoro::waitFor needs).
-template <typename T> T run(QCoro::Task<T> task) {
-    std::optional<T> out;
-    auto keep = [](QCoro::Task<T> t, std::optional<T> &o) -> QCoro::Task<> {
-        o.emplace(co_await std::move(t));
-    };
-    QCoro::waitFor(keep(std::move(task), out));
-    return std::move(*out);
-}
 
 QDateTime rome(int y, int m, int d, int h = 0, int min = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, min), core::romeTimeZone());

@@ -1,6 +1,8 @@
 #include "backend/backend.h"
 #include "platform/core/clock.h"
 #include "test_database.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/run_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -8,52 +10,13 @@
 #include <gtest/gtest.h>
 
 using namespace orv;
+using orv::test::ConsoleCapture;
+using orv::test::run;
 
 namespace {
 
-// Collects the console lines printed while it lives.
-class ConsoleCapture {
-public:
-    ConsoleCapture() {
-        s_lines = &m_lines;
-        m_previous = qInstallMessageHandler(&ConsoleCapture::handler);
-    }
-    ~ConsoleCapture() {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    QStringList linesStartingWith(const QString &prefix) const {
-        QStringList out;
-        for (const QString &line : m_lines) {
-            if (line.startsWith(prefix))
-                out.append(line);
-        }
-        return out;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &message) {
-        if (s_lines)
-            s_lines->append(message);
-    }
-    static inline QStringList *s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-
-template <typename T> QCoro::Task<void> storeInto(QCoro::Task<T> task, std::optional<T> *out) {
-    out->emplace(co_await std::move(task));
-}
-
-// Runs a task to its end (results need not be default-constructible).
-template <typename T> T await(QCoro::Task<T> &&task) {
-    std::optional<T> out;
-    QCoro::waitFor(storeInto(std::move(task), &out));
-    return std::move(*out);
-}
-
 void put(const QString &path, const db::Map &data) {
-    const core::Status st = await(firestore().set(db::DocumentReference(path), data));
+    const core::Status st = run(firestore().set(db::DocumentReference(path), data));
     ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
 }
 
@@ -70,7 +33,7 @@ void putMany(const QString &collection, int count, const db::Map &data = {}) {
         batch.set(db::DocumentReference(
                       QStringLiteral("%1/d%2").arg(collection).arg(i, 3, 10, QLatin1Char('0'))),
                   data);
-    const core::Status st = await(batch.commit());
+    const core::Status st = run(batch.commit());
     ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
 }
 
@@ -112,7 +75,7 @@ TEST_F(QueryLayer, LimitRuleLiveAndOnce) {
                                            {3, false, 3},
                                            {-1, false, 5},
                                            {0, true, 1}}) {
-        const auto once = await(queryUsersRecordOnce({.limit = c.limit, .singleRecord = c.single}));
+        const auto once = run(queryUsersRecordOnce({.limit = c.limit, .singleRecord = c.single}));
         ASSERT_TRUE(once.ok());
         EXPECT_EQ(once.value().size(), c.expected) << c.limit << " " << c.single;
 
@@ -128,12 +91,12 @@ TEST_F(QueryLayer, FixedLimitsOfThePerCollectionFunctions) {
     putMany("Ferie", 3);
     putMany("infoUtenti", 2);
     putMany("Timbrature", 2);
-    EXPECT_EQ(await(queryApp2CarrelloRecordOnce()).value().size(), 250);
-    EXPECT_EQ(await(queryFerieRecordOnce()).value().size(), 2);
-    EXPECT_EQ(await(queryInfoUtentiRecordOnce()).value().size(), 1);
-    EXPECT_EQ(await(queryTimbratureRecordOnce()).value().size(), 1);
-    EXPECT_EQ(await(queryTimbratureRecordOnce(
-                        [](db::Query q) { return q.where("azienda", db::Op::Equal, "nessuna"); }))
+    EXPECT_EQ(run(queryApp2CarrelloRecordOnce()).value().size(), 250);
+    EXPECT_EQ(run(queryFerieRecordOnce()).value().size(), 2);
+    EXPECT_EQ(run(queryInfoUtentiRecordOnce()).value().size(), 1);
+    EXPECT_EQ(run(queryTimbratureRecordOnce()).value().size(), 1);
+    EXPECT_EQ(run(queryTimbratureRecordOnce(
+                      [](db::Query q) { return q.where("azienda", db::Op::Equal, "nessuna"); }))
                   .value()
                   .size(),
               0);
@@ -147,7 +110,7 @@ TEST_F(QueryLayer, UnreadableDocumentsAreLeftOutWithAConsoleLine) {
 
     {
         ConsoleCapture console;
-        const auto once = await(queryUsersRecordOnce({.queryBuilder = byName}));
+        const auto once = run(queryUsersRecordOnce({.queryBuilder = byName}));
         ASSERT_TRUE(once.ok());
         EXPECT_EQ(ids(once.value()), (QStringList{"a", "c"}));
         const QStringList lines = console.linesStartingWith("Error serializing doc ");
@@ -188,10 +151,10 @@ TEST_F(QueryLayer, RefusedLiveQueryPrintsAndDeliversNothing) {
 TEST_F(QueryLayer, FailedOneShotAndCountFailTheirResult) {
     const auto badBuilder = [](db::Query q) { return q.where("", db::Op::Equal, 1); };
     ConsoleCapture console;
-    EXPECT_FALSE(await(queryDocumentiRecordOnce({.queryBuilder = badBuilder})).ok());
+    EXPECT_FALSE(run(queryDocumentiRecordOnce({.queryBuilder = badBuilder})).ok());
     EXPECT_TRUE(console.linesStartingWith("Error querying ").isEmpty());
 
-    const auto count = await(queryUsersRecordCount(badBuilder));
+    const auto count = run(queryUsersRecordCount(badBuilder));
     EXPECT_FALSE(count.ok());
     EXPECT_EQ(console.linesStartingWith("Error querying CollectionReference(users)").size(), 1);
 }
@@ -199,8 +162,8 @@ TEST_F(QueryLayer, FailedOneShotAndCountFailTheirResult) {
 TEST_F(QueryLayer, CountUsesTheBuilderAndNoCap) {
     putMany("users", 4, fields({{"azienda", "Alfa"}}));
     put("users/z", fields({{"azienda", "Beta"}}));
-    EXPECT_EQ(await(queryUsersRecordCount()).value(), 5);
-    EXPECT_EQ(await(queryUsersRecordCount([](db::Query q) {
+    EXPECT_EQ(run(queryUsersRecordCount()).value(), 5);
+    EXPECT_EQ(run(queryUsersRecordCount([](db::Query q) {
                   return q.where("azienda", db::Op::Equal, "Alfa");
               })).value(),
               4);
@@ -217,13 +180,13 @@ TEST_F(QueryLayer, WhereEqualsIfPresentDropsOnlyAnAbsentValue) {
     for (const Case &c : std::vector<Case>{{"absent", QVariant(), {"a", "b"}},
                                            {"present", QStringLiteral("Beta"), {"b"}},
                                            {"empty text is a value", QStringLiteral(""), {}}}) {
-        const auto result = await(queryUsersRecordOnce({.queryBuilder = [&](db::Query q) {
+        const auto result = run(queryUsersRecordOnce({.queryBuilder = [&](db::Query q) {
             return whereEqualsIfPresent(q, "azienda", c.value);
         }}));
         ASSERT_TRUE(result.ok()) << c.name;
         EXPECT_EQ(ids(result.value()), c.expected) << c.name;
     }
-    const auto typed = await(queryUsersRecordOnce({.queryBuilder = [](db::Query q) {
+    const auto typed = run(queryUsersRecordOnce({.queryBuilder = [](db::Query q) {
         return whereEqualsIfPresent(q, "azienda", std::optional<QString>());
     }}));
     EXPECT_EQ(typed.value().size(), 2);
@@ -231,7 +194,7 @@ TEST_F(QueryLayer, WhereEqualsIfPresentDropsOnlyAnAbsentValue) {
 
 TEST_F(QueryLayer, GetDocumentLiveAndOnce) {
     const db::DocumentReference ref("infoUtenti/p1");
-    const auto missing = await(InfoUtentiRecord::getDocumentOnce(ref));
+    const auto missing = run(InfoUtentiRecord::getDocumentOnce(ref));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, "not-found");
 
@@ -248,7 +211,7 @@ TEST_F(QueryLayer, GetDocumentLiveAndOnce) {
     put(ref.path(), fields({{"idUtente", 12}, {"nomeUtente", "Ada Rossi"}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return records.size() == 1; }, 3000));
     EXPECT_EQ(records.first().idUtente(), 12);
-    EXPECT_EQ(await(InfoUtentiRecord::getDocumentOnce(ref)).value().nomeUtente(), "Ada Rossi");
+    EXPECT_EQ(run(InfoUtentiRecord::getDocumentOnce(ref)).value().nomeUtente(), "Ada Rossi");
 }
 
 TEST_F(QueryLayer, MaybeCreateUserCreatesOnlyAMissingDocument) {
@@ -290,8 +253,8 @@ TEST_F(QueryLayer, MaybeCreateUserCreatesOnlyAMissingDocument) {
         {"no e-mail at all", nothing, std::nullopt, {"created_time", "uid"}, ""},
     };
     for (const Case &c : cases) {
-        ASSERT_TRUE(await(maybeCreateUser(c.user, c.current)).ok()) << c.name;
-        const auto snap = await(firestore().get(db::DocumentReference("users/" + c.user.uid)));
+        ASSERT_TRUE(run(maybeCreateUser(c.user, c.current)).ok()) << c.name;
+        const auto snap = run(firestore().get(db::DocumentReference("users/" + c.user.uid)));
         ASSERT_TRUE(snap.ok() && snap.value().exists()) << c.name;
         EXPECT_EQ(snap.value().data().keys(), c.expectedKeys) << c.name;
         ASSERT_TRUE(currentUserRecord().has_value());
@@ -302,8 +265,8 @@ TEST_F(QueryLayer, MaybeCreateUserCreatesOnlyAMissingDocument) {
 
     // An existing document is read, never written.
     put("users/u5", fields({{"email", "old@x.it"}, {"grado", 2}}));
-    ASSERT_TRUE(await(maybeCreateUser(auth::AuthUser{.uid = "u5", .email = "new@x.it"})).ok());
-    const auto existing = await(firestore().get(db::DocumentReference("users/u5")));
+    ASSERT_TRUE(run(maybeCreateUser(auth::AuthUser{.uid = "u5", .email = "new@x.it"})).ok());
+    const auto existing = run(firestore().get(db::DocumentReference("users/u5")));
     EXPECT_EQ(existing.value().data(), fields({{"email", "old@x.it"}, {"grado", 2}}));
     EXPECT_EQ(currentUserRecord()->grado(), 2);
 }
@@ -313,7 +276,7 @@ TEST_F(QueryLayer, MaybeCreateUserGoesOnWhenTheCreationIsRefused) {
     database->faults().failBatchWrite = 1;
     database->faults().writeErrorCode = QStringLiteral("permission-denied");
     ConsoleCapture console;
-    EXPECT_TRUE(await(maybeCreateUser(auth::AuthUser{.uid = "u9", .email = "a@x.it"})).ok());
+    EXPECT_TRUE(run(maybeCreateUser(auth::AuthUser{.uid = "u9", .email = "a@x.it"})).ok());
     EXPECT_FALSE(currentUserRecord().has_value());
     EXPECT_EQ(console.linesStartingWith("maybeCreateUser: creazione doc users negata "
                                         "(permission-denied), proseguo senza doc per u9"),
@@ -324,14 +287,14 @@ TEST_F(QueryLayer, MaybeCreateUserGoesOnWhenTheCreationIsRefused) {
 TEST_F(QueryLayer, UpdateUserDocumentWritesOnlyTheEmail) {
     setCurrentUserRecord(std::nullopt);
     put("users/u1", fields({{"email", "old@x.it"}, {"grado", 3}}));
-    EXPECT_TRUE(await(updateUserDocument("new@x.it")).ok());
-    EXPECT_EQ(await(firestore().get(db::DocumentReference("users/u1"))).value().data(),
+    EXPECT_TRUE(run(updateUserDocument("new@x.it")).ok());
+    EXPECT_EQ(run(firestore().get(db::DocumentReference("users/u1"))).value().data(),
               fields({{"email", "old@x.it"}, {"grado", 3}}));
 
     setCurrentUserRecord(
-        await(UsersRecord::getDocumentOnce(db::DocumentReference("users/u1"))).value());
-    EXPECT_TRUE(await(updateUserDocument("new@x.it")).ok());
-    EXPECT_EQ(await(firestore().get(db::DocumentReference("users/u1"))).value().data(),
+        run(UsersRecord::getDocumentOnce(db::DocumentReference("users/u1"))).value());
+    EXPECT_TRUE(run(updateUserDocument("new@x.it")).ok());
+    EXPECT_EQ(run(firestore().get(db::DocumentReference("users/u1"))).value().data(),
               fields({{"email", "new@x.it"}, {"grado", 3}}));
     setCurrentUserRecord(std::nullopt);
 }
@@ -351,31 +314,31 @@ TEST_F(QueryLayer, SharedQueriesRunWithTheDeclaredIndexes) {
             .where("azienda", db::Op::Equal, "Alfa")
             .where("dataString", db::Op::Equal, "02/03/2026");
     };
-    EXPECT_EQ(await(queryTimeComputoGiornalieroRecordOnce({.queryBuilder = nightSplit, .limit = 1}))
+    EXPECT_EQ(run(queryTimeComputoGiornalieroRecordOnce({.queryBuilder = nightSplit, .limit = 1}))
                   .value()
                   .size(),
               1);
-    EXPECT_EQ(await(queryTimbratureRecordOnce([](db::Query q) {
+    EXPECT_EQ(run(queryTimbratureRecordOnce([](db::Query q) {
                   return q.where("codiceDocTimbratura", db::Op::Equal, "7 - 02/03/2026")
                       .where("azienda", db::Op::Equal, "Alfa");
               }))
                   .value()
                   .size(),
               1);
-    EXPECT_EQ(await(queryUsersRecordOnce({.queryBuilder =
-                                              [](db::Query q) {
-                                                  return q.where(
-                                                      "email", db::Op::In,
-                                                      db::Value(db::Array{"a@x.it", "b@x.it"}));
-                                              },
-                                          .limit = 5}))
+    EXPECT_EQ(run(queryUsersRecordOnce({.queryBuilder =
+                                            [](db::Query q) {
+                                                return q.where(
+                                                    "email", db::Op::In,
+                                                    db::Value(db::Array{"a@x.it", "b@x.it"}));
+                                            },
+                                        .limit = 5}))
                   .value()
                   .size(),
               1);
-    EXPECT_EQ(await(queryListeRecordOnce(
-                        {.queryBuilder =
-                             [](db::Query q) { return q.where("azienda", db::Op::Equal, "Alfa"); },
-                         .singleRecord = true}))
+    EXPECT_EQ(run(queryListeRecordOnce(
+                      {.queryBuilder =
+                           [](db::Query q) { return q.where("azienda", db::Op::Equal, "Alfa"); },
+                       .singleRecord = true}))
                   .value()
                   .size(),
               1);

@@ -17,6 +17,8 @@
 #include "platform/functions/fake_functions_client.h"
 #include "platform/messaging/messaging.h"
 #include "tests/app/navigation/nav_test_util.h"
+#include "tests/support/fake_keyring.h"
+#include "tests/support/run_task.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -28,26 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace orv::test {
-
-class ChiaviInMemoria : public auth::Keyring {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        if (!m_valori.contains(key))
-            co_return std::nullopt;
-        co_return m_valori.value(key);
-    }
-    QCoro::Task<bool> write(QString key, QString value) override {
-        m_valori.insert(key, value);
-        co_return true;
-    }
-    QCoro::Task<void> remove(QString key) override {
-        m_valori.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_valori;
-};
 
 // The running program on the embedded database and accounts, the fake server
 // functions answering the pending counts, the manual clock.
@@ -70,7 +52,7 @@ protected:
         authOptions.databasePath = path;
         authOptions.hashCost = auth::PasswordHashCost::minimum();
         auto service =
-            auth::EmbeddedAuthService::open(authOptions, std::make_shared<ChiaviInMemoria>());
+            auth::EmbeddedAuthService::open(authOptions, std::make_shared<FakeKeyring>());
         ASSERT_TRUE(service.ok()) << service.error().message.toStdString();
         m_auth = std::shared_ptr<auth::EmbeddedAuthService>(std::move(service).value());
 
@@ -117,11 +99,7 @@ protected:
         setFirestore(nullptr);
     }
 
-    template <typename T> static T esegui(QCoro::Task<T> task) {
-        std::optional<T> out;
-        QCoro::waitFor([&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); }());
-        return std::move(*out);
-    }
+    template <typename T> static T esegui(QCoro::Task<T> task) { return run(std::move(task)); }
 
     void scrivi(const QString &path, const QVariantMap &data) {
         const core::Status ok =

@@ -20,13 +20,6 @@ inline void PrintTo(const QString &s, std::ostream *os) {
 
 namespace orv::test {
 
-inline void settle() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 // A shown top-level window with the theme's fonts loaded.
 struct Finestra {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();

@@ -11,6 +11,10 @@
 #include "platform/core/clock.h"
 #include "platform/db/embedded.h"
 #include "platform/ui/messages.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/fake_keyring.h"
+#include "tests/support/run_task.h"
+#include "tests/support/test_support.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -24,80 +28,6 @@
 #include <optional>
 
 namespace orv::test {
-
-// Waits for a task whose result has no default value.
-template <typename T> T run(QCoro::Task<T> task) {
-    std::optional<T> out;
-    QCoro::waitFor([&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); }());
-    return std::move(*out);
-}
-inline void run(QCoro::Task<void> task) {
-    QCoro::waitFor(std::move(task));
-}
-
-// Lets queued deliveries (database listeners, first frames) run.
-inline void settle() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-// Secrets kept in memory for the test's accounts.
-class MemoryKeyring : public auth::Keyring {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        if (!m_values.contains(key))
-            co_return std::nullopt;
-        co_return m_values.value(key);
-    }
-    QCoro::Task<bool> write(QString key, QString value) override {
-        m_values.insert(key, value);
-        co_return true;
-    }
-    QCoro::Task<void> remove(QString key) override {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
-
-// Collects console lines while alive.
-class ConsoleCapture {
-public:
-    ConsoleCapture() {
-        m_previous = qInstallMessageHandler(&ConsoleCapture::handler);
-        current() = this;
-    }
-    ~ConsoleCapture() {
-        qInstallMessageHandler(m_previous);
-        current() = nullptr;
-    }
-    ConsoleCapture(const ConsoleCapture &) = delete;
-    ConsoleCapture &operator=(const ConsoleCapture &) = delete;
-
-    const QStringList &lines() const { return m_lines; }
-    int count(const QString &part) const {
-        int n = 0;
-        for (const QString &line : m_lines)
-            n += line.contains(part) ? 1 : 0;
-        return n;
-    }
-    bool contains(const QString &part) const { return count(part) > 0; }
-
-private:
-    static ConsoleCapture *&current() {
-        static ConsoleCapture *capture = nullptr;
-        return capture;
-    }
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &message) {
-        if (current())
-            current()->m_lines << message;
-    }
-
-    QtMessageHandler m_previous = nullptr;
-    QStringList m_lines;
-};
 
 // The embedded database (strict indexes, the application's index file) and the
 // embedded accounts in one temporary file, installed as the process's services,
@@ -146,7 +76,7 @@ protected:
         options.databasePath = m_path;
         options.allowDirectEmailChange = allowDirectEmailChange;
         options.hashCost = auth::PasswordHashCost::minimum();
-        auto service = auth::EmbeddedAuthService::open(options, std::make_shared<MemoryKeyring>());
+        auto service = auth::EmbeddedAuthService::open(options, std::make_shared<FakeKeyring>());
         ASSERT_TRUE(service.ok()) << service.error().message.toStdString();
         m_auth = std::shared_ptr<auth::EmbeddedAuthService>(std::move(service).value());
         setAuthService(m_auth);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tessel_flow/theme/theme_fonts.h"
+#include "tests/support/test_support.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,13 +10,6 @@
 #include <memory>
 
 namespace orv::test {
-
-inline void settle() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 // A shown window with the theme's fonts loaded, like the application's.
 struct TestWindow {

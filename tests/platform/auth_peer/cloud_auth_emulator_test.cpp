@@ -1,8 +1,8 @@
 #include "platform/auth/cloud_auth_service.h"
 #include "platform/core/clock.h"
 #include "tests/peers/firebase_emulator.h"
-#include "tests/platform/auth/fake_keyring.h"
-#include "tests/platform/auth/run_task.h"
+#include "tests/support/fake_keyring.h"
+#include "tests/support/run_task.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>

@@ -33,12 +33,7 @@ using namespace orv;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
+using orv::test::settle;
 
 // A window with a page in it, as the application has.
 struct Window {
