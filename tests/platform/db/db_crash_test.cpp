@@ -67,25 +67,25 @@ TEST_F(DbTest, KilledWriterLosesNoAcknowledgedBatch) {
             getDoc(*db, QStringLiteral("meta/counter")).get(QStringLiteral("last"))->toInteger();
         EXPECT_GE(last, acknowledged) << "round " << round;
         const Query crash = Database::collection(QStringLiteral("crash"));
-        const auto total = wait(db->count(crash));
+        const auto total = run(db->count(crash));
         ASSERT_TRUE(total.ok());
         EXPECT_EQ(total.value(), last * kPerBatch) << "round " << round;
         // The last committed batch, read through its index and whole.
-        const auto lastBatch = wait(db->get(crash.where(QStringLiteral("batch"), Op::Equal, last)));
+        const auto lastBatch = run(db->get(crash.where(QStringLiteral("batch"), Op::Equal, last)));
         ASSERT_TRUE(lastBatch.ok());
         EXPECT_EQ(lastBatch->size(), kPerBatch) << "round " << round;
         EXPECT_TRUE(lastBatch->decodeErrors.isEmpty());
         // Nothing of the batch after it.
-        EXPECT_EQ(wait(db->count(crash.where(QStringLiteral("batch"), Op::Greater, last))).value(),
+        EXPECT_EQ(run(db->count(crash.where(QStringLiteral("batch"), Op::Greater, last))).value(),
                   0);
-        EXPECT_EQ(wait(db->count(crash.where(QStringLiteral("tags"), Op::ArrayContains, last % 7)
-                                     .where(QStringLiteral("batch"), Op::Equal, last)))
+        EXPECT_EQ(run(db->count(crash.where(QStringLiteral("tags"), Op::ArrayContains, last % 7)
+                                    .where(QStringLiteral("batch"), Op::Equal, last)))
                       .value(),
                   kPerBatch);
     }
     // Every batch, one by one.
     auto db = open({}, path());
-    const auto all = wait(db->get(
+    const auto all = run(db->get(
         Database::collection(QStringLiteral("crash")).query().orderBy(QStringLiteral("batch"))));
     ASSERT_TRUE(all.ok());
     QHash<qint64, int> perBatch;

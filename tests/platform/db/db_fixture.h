@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/embedded.h"
+#include "tests/support/run_task.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,16 +17,7 @@
 
 namespace orv::db::test {
 
-template <typename T> QCoro::Task<void> storeResult(QCoro::Task<T> task, std::optional<T> *out) {
-    out->emplace(co_await std::move(task));
-}
-
-// Waits for a task whose result has no default value (QCoro::waitFor needs one).
-template <typename T> T wait(QCoro::Task<T> &&task) {
-    std::optional<T> out;
-    QCoro::waitFor(storeResult(std::move(task), &out));
-    return std::move(*out);
-}
+using orv::test::run;
 
 // Runs the event loop until pred holds or the time is up.
 inline bool spinUntil(const std::function<bool()> &pred, int timeoutMs = 2000) {
@@ -71,13 +63,13 @@ protected:
     }
 
     static DocumentSnapshot getDoc(Database &db, const QString &path) {
-        auto r = wait(db.get(Database::doc(path)));
+        auto r = run(db.get(Database::doc(path)));
         EXPECT_TRUE(r.ok()) << (r.ok() ? "" : qPrintable(r.error().message));
         return r.ok() ? r.value() : DocumentSnapshot();
     }
 
     static void put(Database &db, const QString &path, const Map &data) {
-        const auto st = wait(db.set(Database::doc(path), data));
+        const auto st = run(db.set(Database::doc(path), data));
         ASSERT_TRUE(st.ok()) << qPrintable(st.error().message);
     }
 

@@ -83,7 +83,7 @@ TEST_F(Listen, FirstSnapshotThenOnePerChangeAfterTheWriteReturns) {
     EXPECT_EQ(log.lastIds(), (QStringList{"c2", "c6", "c3", "c4", "c5", "c1"}));
     EXPECT_EQ(log.snapshots.last().changes.first().type, DocumentChange::Type::Modified);
     write(QStringLiteral("c2"), card(20, QStringLiteral("B")));
-    ASSERT_TRUE(wait(db->remove(Database::doc(kColl + QStringLiteral("/c3")))).ok());
+    ASSERT_TRUE(run(db->remove(Database::doc(kColl + QStringLiteral("/c3")))).ok());
     settle();
     ASSERT_EQ(log.snapshots.size(),
               4); // two writes before the loop ran: one snapshot of the latest state
@@ -113,7 +113,7 @@ TEST_F(Listen, LimitEdgeIsKept) {
     settle();
     EXPECT_EQ(log.snapshots.size(), 1);
     // One leaving the top three lets the next one in.
-    ASSERT_TRUE(wait(db->remove(Database::doc(kColl + QStringLiteral("/c4")))).ok());
+    ASSERT_TRUE(run(db->remove(Database::doc(kColl + QStringLiteral("/c4")))).ok());
     settle();
     EXPECT_EQ(log.lastIds(), (QStringList{"c5", "c3", "c2"}));
     // One sinking past the edge is replaced by the one that now ranks above it.
@@ -141,7 +141,7 @@ TEST_F(Listen, DocumentListener) {
     write(QStringLiteral("y"), card(1)); // another document
     settle();
     EXPECT_EQ(seen.size(), 2);
-    ASSERT_TRUE(wait(db->remove(Database::doc(kColl + QStringLiteral("/x")))).ok());
+    ASSERT_TRUE(run(db->remove(Database::doc(kColl + QStringLiteral("/x")))).ok());
     settle();
     ASSERT_EQ(seen.size(), 3);
     EXPECT_FALSE(seen.last().exists());

@@ -14,7 +14,7 @@ const QString kItems = QStringLiteral("items");
 void seedItems(Database &db) {
     const auto doc = [&](const char *id, const Map &data) {
         const auto st =
-            wait(db.set(Database::doc(kItems + QLatin1Char('/') + QString::fromLatin1(id)), data));
+            run(db.set(Database::doc(kItems + QLatin1Char('/') + QString::fromLatin1(id)), data));
         ASSERT_TRUE(st.ok()) << qPrintable(st.error().message);
     };
     const QString v = QStringLiteral("v");
@@ -168,10 +168,10 @@ TEST_P(ItemQueries, TableOfCases) {
     auto db = open(options);
     seedItems(*db);
     for (const Case &c : itemCases()) {
-        const auto r = wait(db->get(c.build(items())));
+        const auto r = run(db->get(c.build(items())));
         ASSERT_TRUE(r.ok()) << c.name << ": " << qPrintable(r.error().message);
         EXPECT_EQ(ids(r.value()).join(QString()), QString::fromLatin1(c.expected)) << c.name;
-        const auto n = wait(db->count(c.build(items())));
+        const auto n = run(db->count(c.build(items())));
         ASSERT_TRUE(n.ok()) << c.name;
         EXPECT_EQ(n.value(), qint64(std::strlen(c.expected))) << "count: " << c.name;
     }
@@ -185,19 +185,19 @@ TEST_F(DbTest, CursorFromASnapshot) {
     seedItems(*db);
     const DocumentSnapshot d = getDoc(*db, QStringLiteral("items/d"));
     const DocumentSnapshot e = getDoc(*db, QStringLiteral("items/e"));
-    auto after = wait(db->get(items().orderBy(kV).startAfter(d).limit(3)));
+    auto after = run(db->get(items().orderBy(kV).startAfter(d).limit(3)));
     ASSERT_TRUE(after.ok());
     EXPECT_EQ(ids(after.value()),
               (QStringList{QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("i")}));
-    auto at = wait(db->get(items().orderBy(kV).startAt(e).limit(2)));
+    auto at = run(db->get(items().orderBy(kV).startAt(e).limit(2)));
     EXPECT_EQ(ids(at.value()), (QStringList{QStringLiteral("e"), QStringLiteral("f")}));
-    auto desc = wait(db->get(items().orderBy(kV, Direction::Descending).startAfter(e).limit(2)));
+    auto desc = run(db->get(items().orderBy(kV, Direction::Descending).startAfter(e).limit(2)));
     EXPECT_EQ(ids(desc.value()), (QStringList{QStringLiteral("d"), QStringLiteral("h")}));
-    auto byId = wait(db->get(items().startAfter(e).limit(2)));
+    auto byId = run(db->get(items().startAfter(e).limit(2)));
     EXPECT_EQ(ids(byId.value()), (QStringList{QStringLiteral("f"), QStringLiteral("g")}));
     // A cursor on a document without the ordered field cannot be placed.
     const DocumentSnapshot q = getDoc(*db, QStringLiteral("items/q"));
-    auto bad = wait(db->get(items().orderBy(kV).startAfter(q)));
+    auto bad = run(db->get(items().orderBy(kV).startAfter(q)));
     ASSERT_FALSE(bad.ok());
     EXPECT_EQ(bad.error().code, QStringLiteral("invalid-argument"));
 }
@@ -220,13 +220,13 @@ TEST_F(DbTest, QueryRefusals) {
         {"too many cursor values", items().orderBy(kV).startAt({1, 2})},
     };
     for (const auto &[name, query] : bad) {
-        const auto r = wait(db->get(query));
+        const auto r = run(db->get(query));
         ASSERT_FALSE(r.ok()) << name;
         EXPECT_EQ(r.error().code, QStringLiteral("invalid-argument")) << name;
     }
     // 30 and 10 values are accepted.
-    EXPECT_TRUE(wait(db->get(items().where(kV, Op::In, Array(30, Value(1))))).ok());
-    EXPECT_TRUE(wait(db->get(items().where(kV, Op::NotIn, Array(10, Value(1))))).ok());
+    EXPECT_TRUE(run(db->get(items().where(kV, Op::In, Array(30, Value(1))))).ok());
+    EXPECT_TRUE(run(db->get(items().where(kV, Op::NotIn, Array(10, Value(1))))).ok());
 }
 
 TEST_F(DbTest, SubcollectionsAreScopedToTheirParent) {
@@ -235,12 +235,12 @@ TEST_F(DbTest, SubcollectionsAreScopedToTheirParent) {
     put(*db, QStringLiteral("a/x/b/2"), {{QStringLiteral("n"), 2}});
     put(*db, QStringLiteral("a/y/b/3"), {{QStringLiteral("n"), 1}});
     put(*db, QStringLiteral("b/4"), {{QStringLiteral("n"), 1}});
-    const auto x = wait(db->get(Database::collection(QStringLiteral("a/x/b"))
-                                    .query()
-                                    .where(QStringLiteral("n"), Op::Equal, 1)));
+    const auto x = run(db->get(Database::collection(QStringLiteral("a/x/b"))
+                                   .query()
+                                   .where(QStringLiteral("n"), Op::Equal, 1)));
     EXPECT_EQ(ids(x.value()), QStringList{QStringLiteral("1")});
     EXPECT_EQ(x->docs.first().reference().path(), QStringLiteral("a/x/b/1"));
-    EXPECT_EQ(wait(db->count(Database::collection(QStringLiteral("a/y/b")))).value(), 1);
+    EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("a/y/b")))).value(), 1);
     EXPECT_FALSE(getDoc(*db, QStringLiteral("a/x")).exists()); // a parent need not exist
 }
 
@@ -270,7 +270,7 @@ protected:
             batch.set(Database::doc(QStringLiteral("cards/c%1").arg(i, 2, 10, QLatin1Char('0'))),
                       m);
         }
-        ASSERT_TRUE(wait(batch.commit()).ok());
+        ASSERT_TRUE(run(batch.commit()).ok());
     }
 
     static std::vector<std::pair<const char *, Query>> queries() {
@@ -316,22 +316,22 @@ TEST_F(CardQueries, CompositeIndexesGiveTheSameAnswersAsSingleFieldOnes) {
     }
     auto indexed = open(strict, path(QStringLiteral("strict.sqlite")));
     ASSERT_TRUE(
-        wait(indexed->set(Database::doc(QStringLiteral("cards/late")),
-                          {{QStringLiteral("company"), QStringLiteral("C1")},
-                           {QStringLiteral("emp"), 2},
-                           {QStringLiteral("marks"), Array{3}},
-                           {QStringLiteral("date"), Timestamp{1'700'000'000 + 15 * 86400, 1}}}))
+        run(indexed->set(Database::doc(QStringLiteral("cards/late")),
+                         {{QStringLiteral("company"), QStringLiteral("C1")},
+                          {QStringLiteral("emp"), 2},
+                          {QStringLiteral("marks"), Array{3}},
+                          {QStringLiteral("date"), Timestamp{1'700'000'000 + 15 * 86400, 1}}}))
             .ok());
     ASSERT_TRUE(
-        wait(plain->set(Database::doc(QStringLiteral("cards/late")),
-                        {{QStringLiteral("company"), QStringLiteral("C1")},
-                         {QStringLiteral("emp"), 2},
-                         {QStringLiteral("marks"), Array{3}},
-                         {QStringLiteral("date"), Timestamp{1'700'000'000 + 15 * 86400, 1}}}))
+        run(plain->set(Database::doc(QStringLiteral("cards/late")),
+                       {{QStringLiteral("company"), QStringLiteral("C1")},
+                        {QStringLiteral("emp"), 2},
+                        {QStringLiteral("marks"), Array{3}},
+                        {QStringLiteral("date"), Timestamp{1'700'000'000 + 15 * 86400, 1}}}))
             .ok());
     for (const auto &[name, query] : queries()) {
-        const auto a = wait(plain->get(query));
-        const auto b = wait(indexed->get(query));
+        const auto a = run(plain->get(query));
+        const auto b = run(indexed->get(query));
         ASSERT_TRUE(a.ok()) << name;
         ASSERT_TRUE(b.ok()) << name << ": " << qPrintable(b.error().message);
         EXPECT_FALSE(a->docs.isEmpty()) << name;
@@ -349,7 +349,7 @@ TEST_F(CardQueries, CompositeIndexesGiveTheSameAnswersAsSingleFieldOnes) {
                                                                          : prev.id() < cur.id())))
                 << name << " at " << i;
         }
-        EXPECT_EQ(wait(indexed->count(query)).value(), wait(plain->count(query)).value()) << name;
+        EXPECT_EQ(run(indexed->count(query)).value(), run(plain->count(query)).value()) << name;
     }
 }
 
@@ -370,12 +370,11 @@ TEST_F(CardQueries, StrictModeRefusesAQueryWithoutItsCompositeIndex) {
          cards.where(QStringLiteral("emp"), Op::Greater, 1).orderBy(QStringLiteral("date"))},
     };
     for (const auto &[name, query] : missing) {
-        const auto r = wait(db->get(query));
+        const auto r = run(db->get(query));
         ASSERT_FALSE(r.ok()) << name;
         EXPECT_EQ(r.error().code, QStringLiteral("failed-precondition")) << name;
         EXPECT_TRUE(r.error().message.contains(QStringLiteral("cards"))) << name;
-        EXPECT_EQ(wait(db->count(query)).errorCode(), QStringLiteral("failed-precondition"))
-            << name;
+        EXPECT_EQ(run(db->count(query)).errorCode(), QStringLiteral("failed-precondition")) << name;
     }
     // Queries that single-field indexes serve need nothing declared.
     const std::vector<std::pair<const char *, Query>> fine = {
@@ -388,7 +387,7 @@ TEST_F(CardQueries, StrictModeRefusesAQueryWithoutItsCompositeIndex) {
          cards.where(QStringLiteral("emp"), Op::Equal, 1).orderBy(QStringLiteral("emp"))},
     };
     for (const auto &[name, query] : fine)
-        EXPECT_TRUE(wait(db->get(query)).ok()) << name;
+        EXPECT_TRUE(run(db->get(query)).ok()) << name;
 }
 
 TEST_F(DbTest, AnUnreadableStoredDocumentIsReportedAndTheOthersArrive) {
@@ -398,7 +397,7 @@ TEST_F(DbTest, AnUnreadableStoredDocumentIsReportedAndTheOthersArrive) {
     const Query byN = Database::collection(QStringLiteral("coll"))
                           .query()
                           .where(QStringLiteral("n"), Op::Equal, 1);
-    ASSERT_EQ(wait(db->get(byN))->size(), 3); // the index of n exists before the damage
+    ASSERT_EQ(run(db->get(byN))->size(), 3); // the index of n exists before the damage
     {
         sqlite3 *raw = nullptr;
         ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &raw), SQLITE_OK);
@@ -408,10 +407,10 @@ TEST_F(DbTest, AnUnreadableStoredDocumentIsReportedAndTheOthersArrive) {
         sqlite3_close(raw);
     }
     ::testing::internal::CaptureStderr();
-    const auto r = wait(db->get(Database::collection(QStringLiteral("coll"))
-                                    .query()
-                                    .where(QStringLiteral("n"), Op::Equal, 1)));
-    const auto one = wait(db->get(Database::doc(QStringLiteral("coll/b"))));
+    const auto r = run(db->get(Database::collection(QStringLiteral("coll"))
+                                   .query()
+                                   .where(QStringLiteral("n"), Op::Equal, 1)));
+    const auto one = run(db->get(Database::doc(QStringLiteral("coll/b"))));
     const std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(ids(r.value()), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
@@ -422,7 +421,7 @@ TEST_F(DbTest, AnUnreadableStoredDocumentIsReportedAndTheOthersArrive) {
     EXPECT_EQ(one.error().code, QStringLiteral("internal"));
     // It can still be overwritten or deleted.
     EXPECT_TRUE(
-        wait(db->set(Database::doc(QStringLiteral("coll/b")), {{QStringLiteral("n"), 2}})).ok());
+        run(db->set(Database::doc(QStringLiteral("coll/b")), {{QStringLiteral("n"), 2}})).ok());
     EXPECT_EQ(getDoc(*db, QStringLiteral("coll/b")).data().value(QStringLiteral("n")), Value(2));
 }
 
@@ -442,16 +441,16 @@ TEST_F(DbTest, IndexesBuiltOnFirstUseAreKeptByLaterWrites) {
     const Query q = Database::collection(QStringLiteral("coll"))
                         .query()
                         .where(QStringLiteral("x"), Op::Equal, 1);
-    EXPECT_EQ(ids(wait(a->get(q)).value()), (QStringList{"d1", "d4"}));
+    EXPECT_EQ(ids(run(a->get(q)).value()), (QStringList{"d1", "d4"}));
     put(*b, QStringLiteral("coll/d7"), {{QStringLiteral("x"), 1}});
     put(*b, QStringLiteral("coll/d1"), {{QStringLiteral("x"), 2}});
-    ASSERT_TRUE(wait(b->remove(Database::doc(QStringLiteral("coll/d4")))).ok());
+    ASSERT_TRUE(run(b->remove(Database::doc(QStringLiteral("coll/d4")))).ok());
     put(*a, QStringLiteral("coll/d8"), {{QStringLiteral("x"), 1.0}});
-    EXPECT_EQ(ids(wait(a->get(q)).value()), (QStringList{"d7", "d8"}));
-    EXPECT_EQ(ids(wait(b->get(q)).value()), (QStringList{"d7", "d8"}));
-    EXPECT_EQ(wait(b->count(Database::collection(QStringLiteral("coll"))
-                                .query()
-                                .where(QStringLiteral("x"), Op::Equal, 2)))
+    EXPECT_EQ(ids(run(a->get(q)).value()), (QStringList{"d7", "d8"}));
+    EXPECT_EQ(ids(run(b->get(q)).value()), (QStringList{"d7", "d8"}));
+    EXPECT_EQ(run(b->count(Database::collection(QStringLiteral("coll"))
+                               .query()
+                               .where(QStringLiteral("x"), Op::Equal, 2)))
                   .value(),
               3);
 }

@@ -94,12 +94,12 @@ TEST_F(DbTest, BadInputIsRefusedAndNothingIsWritten) {
          }},
     };
     for (const auto &[name, call] : cases) {
-        const core::Status st = wait(call());
+        const core::Status st = run(call());
         ASSERT_FALSE(st.ok()) << name;
         EXPECT_EQ(st.error().code, QStringLiteral("invalid-argument")) << name;
         EXPECT_FALSE(st.error().message.isEmpty()) << name;
     }
-    EXPECT_EQ(wait(db->count(Database::collection(QStringLiteral("things")))).value(), 1);
+    EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("things")))).value(), 1);
     EXPECT_EQ(getDoc(*db, kDoc).data(), (Map{{QStringLiteral("keep"), 1}}));
 }
 
@@ -114,41 +114,41 @@ TEST_F(DbTest, SetUpdateRemove) {
     EXPECT_EQ(getDoc(*db, kDoc).data(), (Map{{QStringLiteral("b"), 2}}));
 
     // Update of a dotted path writes inside maps; an explicit segment with a dot is literal.
-    ASSERT_TRUE(wait(db->update(ref(), Map{{QStringLiteral("m.x"), 5}})).ok());
+    ASSERT_TRUE(run(db->update(ref(), Map{{QStringLiteral("m.x"), 5}})).ok());
     ASSERT_TRUE(
-        wait(db->update(ref(), FieldUpdates{{FieldPath(QStringList{QStringLiteral("m.y")}), 6}}))
+        run(db->update(ref(), FieldUpdates{{FieldPath(QStringList{QStringLiteral("m.y")}), 6}}))
             .ok());
     EXPECT_EQ(getDoc(*db, kDoc).data(), (Map{{QStringLiteral("b"), 2},
                                              {QStringLiteral("m"), Map{{QStringLiteral("x"), 5}}},
                                              {QStringLiteral("m.y"), 6}}));
 
     // Merge keeps other fields, merges nested maps and can delete.
-    ASSERT_TRUE(wait(db->set(ref(),
-                             {{QStringLiteral("m"), Map{{QStringLiteral("z"), 7}}},
-                              {QStringLiteral("b"), FieldValue::deleteField()}},
-                             SetOptions{true}))
+    ASSERT_TRUE(run(db->set(ref(),
+                            {{QStringLiteral("m"), Map{{QStringLiteral("z"), 7}}},
+                             {QStringLiteral("b"), FieldValue::deleteField()}},
+                            SetOptions{true}))
                     .ok());
     EXPECT_EQ(getDoc(*db, kDoc).data(),
               (Map{{QStringLiteral("m"), Map{{QStringLiteral("x"), 5}, {QStringLiteral("z"), 7}}},
                    {QStringLiteral("m.y"), 6}}));
 
     const core::Status missing =
-        wait(db->update(ref(QStringLiteral("things/none")), Map{{QStringLiteral("a"), 1}}));
+        run(db->update(ref(QStringLiteral("things/none")), Map{{QStringLiteral("a"), 1}}));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, QStringLiteral("not-found"));
     EXPECT_FALSE(getDoc(*db, QStringLiteral("things/none")).exists());
 
-    ASSERT_TRUE(wait(db->remove(ref())).ok());
+    ASSERT_TRUE(run(db->remove(ref())).ok());
     EXPECT_FALSE(getDoc(*db, kDoc).exists());
-    EXPECT_TRUE(wait(db->remove(ref())).ok()); // already gone
-    EXPECT_EQ(wait(db->count(Database::collection(QStringLiteral("things"))
-                                 .query()
-                                 .where(QStringLiteral("m.x"), Op::Equal, 5)))
+    EXPECT_TRUE(run(db->remove(ref())).ok()); // already gone
+    EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("things"))
+                                .query()
+                                .where(QStringLiteral("m.x"), Op::Equal, 5)))
                   .value(),
               0);
 
     auto added =
-        wait(db->add(Database::collection(QStringLiteral("things")), {{QStringLiteral("n"), 1}}));
+        run(db->add(Database::collection(QStringLiteral("things")), {{QStringLiteral("n"), 1}}));
     ASSERT_TRUE(added.ok());
     EXPECT_EQ(added->id().size(), 20);
     EXPECT_TRUE(getDoc(*db, added->path()).exists());
@@ -187,7 +187,7 @@ TEST_F(DbTest, Transforms) {
         if (!r.absent)
             start.insert(n, r.before);
         put(*db, kDoc, start);
-        const auto st = wait(db->update(ref(), Map{{n, r.transform}}));
+        const auto st = run(db->update(ref(), Map{{n, r.transform}}));
         ASSERT_TRUE(st.ok()) << r.name << ": " << qPrintable(st.error().message);
         const DocumentSnapshot s = getDoc(*db, kDoc);
         EXPECT_EQ(s.get(n), r.after)
@@ -196,9 +196,9 @@ TEST_F(DbTest, Transforms) {
     }
     // In a set, transforms see no previous value; inside maps they apply at their path.
     put(*db, kDoc, {{n, 10}});
-    ASSERT_TRUE(wait(db->set(ref(), {{n, FieldValue::increment(1)},
-                                     {QStringLiteral("m"),
-                                      Map{{QStringLiteral("t"), FieldValue::serverTimestamp()}}}}))
+    ASSERT_TRUE(run(db->set(ref(), {{n, FieldValue::increment(1)},
+                                    {QStringLiteral("m"),
+                                     Map{{QStringLiteral("t"), FieldValue::serverTimestamp()}}}}))
                     .ok());
     const DocumentSnapshot s = getDoc(*db, kDoc);
     EXPECT_EQ(s.get(n), Value(1));
@@ -206,8 +206,8 @@ TEST_F(DbTest, Transforms) {
     // Delete field through update, also nested.
     put(*db, kDoc,
         {{n, 1}, {QStringLiteral("m"), Map{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}}}});
-    ASSERT_TRUE(wait(db->update(ref(), Map{{n, FieldValue::deleteField()},
-                                           {QStringLiteral("m.a"), FieldValue::deleteField()}}))
+    ASSERT_TRUE(run(db->update(ref(), Map{{n, FieldValue::deleteField()},
+                                          {QStringLiteral("m.a"), FieldValue::deleteField()}}))
                     .ok());
     EXPECT_EQ(getDoc(*db, kDoc).data(),
               (Map{{QStringLiteral("m"), Map{{QStringLiteral("b"), 2}}}}));
@@ -227,16 +227,16 @@ TEST_F(DbTest, ABatchIsAllOrNothing) {
     for (int failing = 1; failing <= 4; ++failing) {
         db->faults().failBatchWrite = failing;
         db->faults().writeErrorCode = QStringLiteral("permission-denied");
-        const core::Status st = wait(makeBatch().commit());
+        const core::Status st = run(makeBatch().commit());
         ASSERT_FALSE(st.ok()) << failing;
         EXPECT_EQ(st.error().code, QStringLiteral("permission-denied"));
         EXPECT_FALSE(getDoc(*db, QStringLiteral("things/a")).exists()) << failing;
         EXPECT_FALSE(getDoc(*db, QStringLiteral("things/b")).exists()) << failing;
         EXPECT_EQ(getDoc(*db, QStringLiteral("things/keep")).get(QStringLiteral("v")), Value(0))
             << failing;
-        EXPECT_EQ(wait(db->count(Database::collection(QStringLiteral("things"))
-                                     .query()
-                                     .where(QStringLiteral("v"), Op::Equal, 1)))
+        EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("things"))
+                                    .query()
+                                    .where(QStringLiteral("v"), Op::Equal, 1)))
                       .value(),
                   0);
     }
@@ -245,17 +245,17 @@ TEST_F(DbTest, ABatchIsAllOrNothing) {
     auto b = db->batch();
     b.set(ref(QStringLiteral("things/a")), {{QStringLiteral("v"), 1}});
     b.update(ref(QStringLiteral("things/none")), Map{{QStringLiteral("v"), 1}});
-    EXPECT_EQ(wait(b.commit()).errorCode(), QStringLiteral("not-found"));
+    EXPECT_EQ(run(b.commit()).errorCode(), QStringLiteral("not-found"));
     EXPECT_FALSE(getDoc(*db, QStringLiteral("things/a")).exists());
 
-    ASSERT_TRUE(wait(makeBatch().commit()).ok());
+    ASSERT_TRUE(run(makeBatch().commit()).ok());
     EXPECT_TRUE(getDoc(*db, QStringLiteral("things/a")).exists());
     EXPECT_FALSE(getDoc(*db, QStringLiteral("things/keep")).exists());
     // Writes later in the batch see the earlier ones.
     auto c = db->batch();
     c.set(ref(QStringLiteral("things/c")), {{QStringLiteral("v"), 1}});
     c.update(ref(QStringLiteral("things/c")), Map{{QStringLiteral("v"), FieldValue::increment(1)}});
-    ASSERT_TRUE(wait(c.commit()).ok());
+    ASSERT_TRUE(run(c.commit()).ok());
     EXPECT_EQ(getDoc(*db, QStringLiteral("things/c")).get(QStringLiteral("v")), Value(2));
 }
 
@@ -266,15 +266,15 @@ TEST_F(DbTest, ALockedFileIsUnavailableAndLosesNothing) {
     ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     const core::Status st =
-        wait(db->set(ref(QStringLiteral("things/b")), {{QStringLiteral("v"), 2}}));
+        run(db->set(ref(QStringLiteral("things/b")), {{QStringLiteral("v"), 2}}));
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error().code, QStringLiteral("unavailable"));
     // Reads go on while another process writes.
     EXPECT_TRUE(getDoc(*db, QStringLiteral("things/a")).exists());
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    ASSERT_TRUE(wait(db->set(ref(QStringLiteral("things/b")), {{QStringLiteral("v"), 2}})).ok());
-    EXPECT_EQ(wait(db->count(Database::collection(QStringLiteral("things")))).value(), 2);
+    ASSERT_TRUE(run(db->set(ref(QStringLiteral("things/b")), {{QStringLiteral("v"), 2}})).ok());
+    EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("things")))).value(), 2);
 }
 
 TEST_F(DbTest, AFullDiskIsUnavailableAndLosesNothing) {
@@ -294,16 +294,16 @@ TEST_F(DbTest, AFullDiskIsUnavailableAndLosesNothing) {
     for (int i = 0; i < 200; ++i)
         big.set(ref(QStringLiteral("things/n%1").arg(i)),
                 {{QStringLiteral("text"), QString(2000, QLatin1Char('x'))}});
-    const core::Status st = wait(big.commit());
+    const core::Status st = run(big.commit());
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error().code, QStringLiteral("unavailable"));
-    EXPECT_EQ(wait(db->count(Database::collection(QStringLiteral("things")))).value(), 1);
+    EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("things")))).value(), 1);
 
     db->faults().maxPageCount = 0;
-    ASSERT_TRUE(wait(big.commit()).ok());
+    ASSERT_TRUE(run(big.commit()).ok());
     db.reset();
     db = open();
-    EXPECT_EQ(wait(db->count(Database::collection(QStringLiteral("things")))).value(), 201);
+    EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("things")))).value(), 201);
     EXPECT_EQ(getDoc(*db, QStringLiteral("things/a")).get(QStringLiteral("v")), Value(1));
 }
 

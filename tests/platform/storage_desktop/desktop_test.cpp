@@ -11,7 +11,7 @@
 #include "platform/desktop/share_service.h"
 #include "platform/storage/embedded_file_storage.h"
 #include "tests/peers/loopback_http_server.h"
-#include "tests/platform/storage_desktop/wait.h"
+#include "tests/support/run_task.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,7 +32,7 @@
 namespace orv::desktop {
 namespace {
 
-using test::wait;
+using test::run;
 
 void writeFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
@@ -50,7 +50,7 @@ class DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp.isValid());
-        storedUrl = *wait(storage.upload(QStringLiteral("rspp/acme/1_doc.pdf"), "stored", {}));
+        storedUrl = *run(storage.upload(QStringLiteral("rspp/acme/1_doc.pdf"), "stored", {}));
         foreignFile = temp.filePath(QStringLiteral("foreign.pdf"));
         writeFile(foreignFile, "foreign");
     }
@@ -83,9 +83,9 @@ TEST_F(DesktopTest, OnlyWebLinksAndTheStoragesOwnFilesAreOpened) {
         QUrl(),
     };
     for (const QUrl &url : allowed)
-        EXPECT_TRUE(wait(opener.openLink(url)).ok()) << url.toString().toStdString();
+        EXPECT_TRUE(run(opener.openLink(url)).ok()) << url.toString().toStdString();
     for (const QUrl &url : refused)
-        EXPECT_EQ(wait(opener.openLink(url)).errorCode(), QStringLiteral("invalid-argument"))
+        EXPECT_EQ(run(opener.openLink(url)).errorCode(), QStringLiteral("invalid-argument"))
             << url.toString().toStdString();
     EXPECT_EQ(launched, allowed);
 
@@ -93,12 +93,12 @@ TEST_F(DesktopTest, OnlyWebLinksAndTheStoragesOwnFilesAreOpened) {
     EXPECT_FALSE(checkLink(storedUrl, {}).ok());
 
     DesktopLinkOpener failing({}, [](const QUrl &) { return false; });
-    EXPECT_EQ(wait(failing.openLink(QUrl(QStringLiteral("https://example.com")))).errorCode(),
+    EXPECT_EQ(run(failing.openLink(QUrl(QStringLiteral("https://example.com")))).errorCode(),
               QStringLiteral("unavailable"));
 
     FakeLinkOpener fake(storage.ownUrlCheck());
-    EXPECT_TRUE(wait(fake.openLink(storedUrl)).ok());
-    EXPECT_FALSE(wait(fake.openLink(QUrl::fromLocalFile(foreignFile))).ok());
+    EXPECT_TRUE(run(fake.openLink(storedUrl)).ok());
+    EXPECT_FALSE(run(fake.openLink(QUrl::fromLocalFile(foreignFile))).ok());
     EXPECT_EQ(fake.requested().size(), 2);
     EXPECT_EQ(fake.opened(), QList<QUrl>{storedUrl});
 }
@@ -148,7 +148,7 @@ TEST_F(DesktopTest, PickingAwaitsTheDialogAndReadsTheChosenFile) {
             dialog->selectFile(c.select);
             static_cast<QDialog *>(dialog)->accept(); // as the Open button does
         }
-        const auto picked = wait(std::move(task));
+        const auto picked = run(std::move(task));
         ASSERT_TRUE(picked.ok());
         QStringList names;
         for (const PickedFile &file : *picked)
@@ -173,7 +173,7 @@ TEST_F(DesktopTest, SavingSuggestsASafeNameAndWritesWhereTheUserChose) {
     EXPECT_FALSE(task.isReady());
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder).canonicalPath());
     static_cast<QDialog *>(dialog)->accept(); // keeps the suggested name
-    const auto saved = wait(std::move(task));
+    const auto saved = run(std::move(task));
     ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
     EXPECT_EQ(QFileInfo(*saved).fileName(), QStringLiteral("Report 2026.xlsx"));
     EXPECT_EQ(readFile(folder + QStringLiteral("/Report 2026.xlsx")), "bytes");
@@ -182,7 +182,7 @@ TEST_F(DesktopTest, SavingSuggestsASafeNameAndWritesWhereTheUserChose) {
     auto cancelled = saver.saveFile(SaveOptions{QStringLiteral("x.pdf"), "x", {}, {}});
     ASSERT_NE(shownFileDialog(), nullptr);
     shownFileDialog()->reject();
-    EXPECT_EQ(*wait(std::move(cancelled)), QString());
+    EXPECT_EQ(*run(std::move(cancelled)), QString());
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/x.pdf")));
 }
 
@@ -255,16 +255,16 @@ TEST(ClipboardAndShareTest, CopyReachesTheClipboardAndShareIsUnavailableWithoutE
 
     const int windows = QApplication::topLevelWidgets().size();
     DesktopShareService share;
-    const ShareOutcome outcome = wait(
-        share.shareFile(ShareRequest{"bytes", QStringLiteral("a.pdf"), QStringLiteral("Titolo"),
-                                     QStringLiteral("Oggetto"), QRect(0, 0, 10, 10)}));
+    const ShareOutcome outcome =
+        run(share.shareFile(ShareRequest{"bytes", QStringLiteral("a.pdf"), QStringLiteral("Titolo"),
+                                         QStringLiteral("Oggetto"), QRect(0, 0, 10, 10)}));
     EXPECT_EQ(outcome, ShareOutcome::Unavailable);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("IT60X0542811101000000123456"));
 
     FakeShareService fake;
     fake.setOutcome(ShareOutcome::Dismissed);
-    EXPECT_EQ(wait(fake.shareFile(ShareRequest{"x", QStringLiteral("b.pdf"), {}, {}, {}})),
+    EXPECT_EQ(run(fake.shareFile(ShareRequest{"x", QStringLiteral("b.pdf"), {}, {}, {}})),
               ShareOutcome::Dismissed);
     ASSERT_EQ(fake.requests().size(), 1);
     EXPECT_EQ(fake.requests().first().fileName, QStringLiteral("b.pdf"));
@@ -349,29 +349,29 @@ TEST_F(DesktopTest, DownloadsGiveTheBytesOfA200AndAnErrorOtherwise) {
     });
     NetworkHttpFetcher fetcher(storage.ownUrlCheck());
 
-    EXPECT_EQ(*wait(fetcher.get(server.url(QStringLiteral("/ok")))), "contenuto");
+    EXPECT_EQ(*run(fetcher.get(server.url(QStringLiteral("/ok")))), "contenuto");
     const std::vector<std::pair<QString, const char *>> failures{
         {QStringLiteral("/empty"), "HTTP 204"},
         {QStringLiteral("/denied"), "HTTP 403"},
         {QStringLiteral("/missing"), "HTTP 404"},
     };
     for (const auto &[path, message] : failures) {
-        const auto result = wait(fetcher.get(server.url(path)));
+        const auto result = run(fetcher.get(server.url(path)));
         ASSERT_FALSE(result.ok()) << path.toStdString();
         EXPECT_EQ(result.error().code, QStringLiteral("http-error"));
         EXPECT_EQ(result.error().message, QString::fromLatin1(message));
     }
-    EXPECT_EQ(wait(fetcher.get(server.url(QStringLiteral("/drop")))).errorCode(),
+    EXPECT_EQ(run(fetcher.get(server.url(QStringLiteral("/drop")))).errorCode(),
               QStringLiteral("unavailable"));
 
     // The storage's own addresses are read from disk; other files never.
-    EXPECT_EQ(*wait(fetcher.get(storedUrl)), "stored");
-    ASSERT_TRUE(wait(storage.removeByUrl(storedUrl)).ok());
-    EXPECT_EQ(wait(fetcher.get(storedUrl)).errorCode(), QStringLiteral("object-not-found"));
+    EXPECT_EQ(*run(fetcher.get(storedUrl)), "stored");
+    ASSERT_TRUE(run(storage.removeByUrl(storedUrl)).ok());
+    EXPECT_EQ(run(fetcher.get(storedUrl)).errorCode(), QStringLiteral("object-not-found"));
     for (const QUrl &url :
          {QUrl::fromLocalFile(foreignFile), QUrl(QStringLiteral("file:///etc/passwd")),
           QUrl(QStringLiteral("ftp://example.com/x"))})
-        EXPECT_EQ(wait(fetcher.get(url)).errorCode(), QStringLiteral("invalid-argument"))
+        EXPECT_EQ(run(fetcher.get(url)).errorCode(), QStringLiteral("invalid-argument"))
             << url.toString().toStdString();
 }
 

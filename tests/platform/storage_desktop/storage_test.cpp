@@ -1,6 +1,6 @@
 // The embedded file storage on a temporary folder.
 #include "platform/storage/embedded_file_storage.h"
-#include "tests/platform/storage_desktop/wait.h"
+#include "tests/support/run_task.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,7 +12,7 @@
 namespace orv::storage {
 namespace {
 
-using test::wait;
+using test::run;
 
 QByteArray readFile(const QString &path) {
     QFile file(path);
@@ -58,7 +58,7 @@ TEST_F(EmbeddedStorageTest, UploadGivesAFileAddressThatDownloadAndDeleteAccept) 
     const QString path =
         QStringLiteral("assenze/Acme S.p.A./uid-1/1700000000000_certificato #1 à.pdf");
 
-    const auto uploaded = wait(storage.upload(path, "%PDF-1", QStringLiteral("application/pdf")));
+    const auto uploaded = run(storage.upload(path, "%PDF-1", QStringLiteral("application/pdf")));
     ASSERT_TRUE(uploaded.ok()) << uploaded.error().message.toStdString();
     const QUrl url = *uploaded;
     EXPECT_TRUE(url.isLocalFile());
@@ -68,23 +68,23 @@ TEST_F(EmbeddedStorageTest, UploadGivesAFileAddressThatDownloadAndDeleteAccept) 
     EXPECT_TRUE(storage.isOwnUrl(QUrl(url.toString()))); // survives a trip through text
 
     // Uploading again replaces the bytes at the same address.
-    EXPECT_EQ(*wait(storage.upload(path, "%PDF-2", QStringLiteral("application/pdf"))), url);
+    EXPECT_EQ(*run(storage.upload(path, "%PDF-2", QStringLiteral("application/pdf"))), url);
     EXPECT_EQ(readFile(url.toLocalFile()), "%PDF-2");
-    EXPECT_EQ(*wait(storage.downloadUrl(path)), url);
+    EXPECT_EQ(*run(storage.downloadUrl(path)), url);
 
-    EXPECT_TRUE(wait(storage.removeByUrl(url)).ok());
+    EXPECT_TRUE(run(storage.removeByUrl(url)).ok());
     EXPECT_FALSE(QFile::exists(url.toLocalFile()));
-    EXPECT_EQ(wait(storage.downloadUrl(path)).errorCode(), QStringLiteral("object-not-found"));
-    EXPECT_EQ(wait(storage.remove(path)).errorCode(), QStringLiteral("object-not-found"));
+    EXPECT_EQ(run(storage.downloadUrl(path)).errorCode(), QStringLiteral("object-not-found"));
+    EXPECT_EQ(run(storage.remove(path)).errorCode(), QStringLiteral("object-not-found"));
 
-    ASSERT_TRUE(wait(storage.upload(QStringLiteral("rspp/a.txt"), "x", {})).ok());
-    EXPECT_TRUE(wait(storage.remove(QStringLiteral("rspp/a.txt"))).ok());
-    EXPECT_EQ(wait(storage.remove(QStringLiteral("rspp"))).errorCode(),
+    ASSERT_TRUE(run(storage.upload(QStringLiteral("rspp/a.txt"), "x", {})).ok());
+    EXPECT_TRUE(run(storage.remove(QStringLiteral("rspp/a.txt"))).ok());
+    EXPECT_EQ(run(storage.remove(QStringLiteral("rspp"))).errorCode(),
               QStringLiteral("object-not-found")); // a folder is not a stored file
 }
 
 TEST_F(EmbeddedStorageTest, UnsafePathsAreRefusedAndNothingIsWritten) {
-    ASSERT_TRUE(wait(storage.upload(QStringLiteral("a/keep.txt"), "keep", {})).ok());
+    ASSERT_TRUE(run(storage.upload(QStringLiteral("a/keep.txt"), "keep", {})).ok());
     const auto before = snapshot();
     const QStringList unsafe{
         QString(),
@@ -104,10 +104,10 @@ TEST_F(EmbeddedStorageTest, UnsafePathsAreRefusedAndNothingIsWritten) {
     };
     for (const QString &path : unsafe) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_EQ(wait(storage.upload(path, "evil", {})).errorCode(),
+        EXPECT_EQ(run(storage.upload(path, "evil", {})).errorCode(),
                   QStringLiteral("invalid-argument"));
-        EXPECT_EQ(wait(storage.downloadUrl(path)).errorCode(), QStringLiteral("invalid-argument"));
-        EXPECT_EQ(wait(storage.remove(path)).errorCode(), QStringLiteral("invalid-argument"));
+        EXPECT_EQ(run(storage.downloadUrl(path)).errorCode(), QStringLiteral("invalid-argument"));
+        EXPECT_EQ(run(storage.remove(path)).errorCode(), QStringLiteral("invalid-argument"));
     }
     EXPECT_EQ(snapshot(), before);
 }
@@ -127,9 +127,9 @@ TEST_F(EmbeddedStorageTest, LinksInsideTheFolderCannotLeadOut) {
           QStringLiteral("filelink.txt"), QStringLiteral("dangling"),
           QStringLiteral("dangling/x.txt")}) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_EQ(wait(storage.upload(path, "evil", {})).errorCode(),
+        EXPECT_EQ(run(storage.upload(path, "evil", {})).errorCode(),
                   QStringLiteral("invalid-argument"));
-        EXPECT_EQ(wait(storage.remove(path)).errorCode(), QStringLiteral("invalid-argument"));
+        EXPECT_EQ(run(storage.remove(path)).errorCode(), QStringLiteral("invalid-argument"));
         EXPECT_FALSE(storage.isOwnUrl(QUrl::fromLocalFile(root + QLatin1Char('/') + path)));
     }
     EXPECT_EQ(snapshot(), before);
@@ -137,7 +137,7 @@ TEST_F(EmbeddedStorageTest, LinksInsideTheFolderCannotLeadOut) {
 }
 
 TEST_F(EmbeddedStorageTest, ForeignAddressesAreNeitherOwnNorDeleted) {
-    const QUrl own = *wait(storage.upload(QStringLiteral("a/b.txt"), "b", {}));
+    const QUrl own = *run(storage.upload(QStringLiteral("a/b.txt"), "b", {}));
     const QString root = storage.folder().canonicalRoot();
     const auto before = snapshot();
 
@@ -167,7 +167,7 @@ TEST_F(EmbeddedStorageTest, ForeignAddressesAreNeitherOwnNorDeleted) {
         SCOPED_TRACE(url.toString().toStdString());
         EXPECT_FALSE(storage.isOwnUrl(url));
         EXPECT_FALSE(storage.ownUrlCheck()(url));
-        EXPECT_EQ(wait(storage.removeByUrl(url)).errorCode(), QStringLiteral("invalid-argument"));
+        EXPECT_EQ(run(storage.removeByUrl(url)).errorCode(), QStringLiteral("invalid-argument"));
     }
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(storage.ownUrlCheck()(own));
