@@ -156,10 +156,14 @@ void ModalOverlay::relayout() {
     raise();
 }
 
-QCoro::Task<QVariant> showBottomSheet(QWidget *context, QWidget *content, OverlayOptions options) {
-    options.placement = OverlayPlacement::bottomSheet;
+namespace {
+
+// Opens the overlay and waits for its result; without a widget to open from
+// the content is dropped with `missingContext` on the console.
+QCoro::Task<QVariant> openOverlay(QWidget *context, QWidget *content, OverlayOptions options,
+                                  const char *missingContext) {
     if (!context) {
-        qWarning("ui: a bottom sheet needs a widget to open from");
+        qWarning("%s", missingContext);
         delete content;
         co_return QVariant();
     }
@@ -170,18 +174,16 @@ QCoro::Task<QVariant> showBottomSheet(QWidget *context, QWidget *content, Overla
     co_return co_await result;
 }
 
+} // namespace
+
+QCoro::Task<QVariant> showBottomSheet(QWidget *context, QWidget *content, OverlayOptions options) {
+    options.placement = OverlayPlacement::bottomSheet;
+    return openOverlay(context, content, options, "ui: a bottom sheet needs a widget to open from");
+}
+
 QCoro::Task<QVariant> showDialog(QWidget *context, QWidget *content, OverlayOptions options) {
     options.placement = OverlayPlacement::centeredDialog;
-    if (!context) {
-        qWarning("ui: a dialog needs a widget to open from");
-        delete content;
-        co_return QVariant();
-    }
-    auto *overlay = new ModalOverlay(context, content, options);
-    const PendingResult result = overlay->result();
-    overlay->show();
-    overlay->setFocus();
-    co_return co_await result;
+    return openOverlay(context, content, options, "ui: a dialog needs a widget to open from");
 }
 
 bool closeOverlay(const QWidget *inside, QVariant result) {
