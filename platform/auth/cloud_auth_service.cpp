@@ -332,12 +332,12 @@ QCoro::Task<core::Status> CloudAuthService::verifyBeforeUpdateEmail(QString newE
     co_return core::Status();
 }
 
-QCoro::Task<core::Status> CloudAuthService::updateEmail(QString newEmail) {
+QCoro::Task<core::Status> CloudAuthService::updateAccount(QString field, QString value) {
     auto token = co_await idToken();
     if (!token)
         co_return token.error();
     const QJsonObject body{{QStringLiteral("idToken"), *token},
-                           {QStringLiteral("email"), newEmail},
+                           {field, value},
                            {QStringLiteral("returnSecureToken"), true}};
     auto reply = co_await accounts(QStringLiteral("update"), body);
     if (!reply) {
@@ -350,22 +350,12 @@ QCoro::Task<core::Status> CloudAuthService::updateEmail(QString newEmail) {
     co_return core::Status();
 }
 
+QCoro::Task<core::Status> CloudAuthService::updateEmail(QString newEmail) {
+    return updateAccount(QStringLiteral("email"), std::move(newEmail));
+}
+
 QCoro::Task<core::Status> CloudAuthService::updatePassword(QString newPassword) {
-    auto token = co_await idToken();
-    if (!token)
-        co_return token.error();
-    const QJsonObject body{{QStringLiteral("idToken"), *token},
-                           {QStringLiteral("password"), newPassword},
-                           {QStringLiteral("returnSecureToken"), true}};
-    auto reply = co_await accounts(QStringLiteral("update"), body);
-    if (!reply) {
-        co_await dropIfSessionGone(reply.error());
-        co_return reply.error();
-    }
-    auto user = co_await signInReply(std::move(reply));
-    if (!user)
-        co_return user.error();
-    co_return core::Status();
+    return updateAccount(QStringLiteral("password"), std::move(newPassword));
 }
 
 QCoro::Task<core::Status> CloudAuthService::reload() {

@@ -54,6 +54,8 @@ private:
     QCoro::Task<core::Result<AuthUser>> lookup();
     QCoro::Task<core::Result<AuthUser>> signInReply(core::Result<QJsonObject> reply);
     QCoro::Task<core::Status> refresh();
+    // Changes one field of the signed-in account and adopts the new tokens.
+    QCoro::Task<core::Status> updateAccount(QString field, QString value);
     // Sign-out after the service refused the session itself.
     QCoro::Task<void> dropIfSessionGone(const core::Error &error);
     void clearSession();
