@@ -142,6 +142,18 @@ core::Status doneOrError(sqlite3 *db, Statement &s) {
     return {};
 }
 
+// As doneOrError, but an e-mail address already in use is told as such.
+core::Status doneOrEmailTaken(sqlite3 *db, Statement &s) {
+    const int rc = s.step();
+    if (rc == SQLITE_CONSTRAINT)
+        return core::Status::failure(
+            QStringLiteral("email-already-in-use"),
+            QStringLiteral("questa email è già usata da un altro account"));
+    if (rc != SQLITE_DONE)
+        return dbError(db);
+    return {};
+}
+
 } // namespace
 
 QString actionKindName(ActionKind kind) {
@@ -298,14 +310,7 @@ core::Status AccountStore::insert(const AccountRecord &a) {
     s.bind(a.uid).bind(normalizedEmail(a.email)).bind(a.passwordHash).bind(a.displayName);
     s.bind(a.photoUrl).bind(a.phoneNumber).bind(a.emailVerified).bind(a.disabled);
     s.bind(a.createdAt).bind(a.lastSignInAt);
-    const int rc = s.step();
-    if (rc == SQLITE_CONSTRAINT)
-        return core::Status::failure(
-            QStringLiteral("email-already-in-use"),
-            QStringLiteral("questa email è già usata da un altro account"));
-    if (rc != SQLITE_DONE)
-        return dbError(m_db);
-    return {};
+    return doneOrEmailTaken(m_db, s);
 }
 
 core::Status AccountStore::remove(const QString &uid) {
@@ -317,14 +322,7 @@ core::Status AccountStore::remove(const QString &uid) {
 core::Status AccountStore::setEmail(const QString &uid, const QString &email, bool verified) {
     Statement s(m_db, "UPDATE auth_accounts SET email = ?, email_verified = ? WHERE uid = ?");
     s.bind(normalizedEmail(email)).bind(verified).bind(uid);
-    const int rc = s.step();
-    if (rc == SQLITE_CONSTRAINT)
-        return core::Status::failure(
-            QStringLiteral("email-already-in-use"),
-            QStringLiteral("questa email è già usata da un altro account"));
-    if (rc != SQLITE_DONE)
-        return dbError(m_db);
-    return {};
+    return doneOrEmailTaken(m_db, s);
 }
 
 core::Status AccountStore::setEmailVerified(const QString &uid) {
