@@ -72,6 +72,13 @@ protected:
         });
         setFunctionsClient(m_functions);
 
+        azzeraStatoGlobale();
+        m_messaging = std::make_shared<messaging::LocalMessaging>();
+        installSessionHooks(rootHooks(), navHooks(), m_auth, m_messaging);
+    }
+
+    // The process-wide session state every test starts from and leaves behind.
+    static void azzeraStatoGlobale() {
         authManager().resetForTesting();
         setCurrentUser(nullptr);
         setCurrentUserRecord(std::nullopt);
@@ -79,20 +86,12 @@ protected:
         rootHooks() = {};
         navHooks() = {};
         AppStateNotifier::instance()->resetForTesting();
-        m_messaging = std::make_shared<messaging::LocalMessaging>();
-        installSessionHooks(rootHooks(), navHooks(), m_auth, m_messaging);
     }
 
     void TearDown() override {
         delete m_app;
         settle();
-        authManager().resetForTesting();
-        setCurrentUser(nullptr);
-        setCurrentUserRecord(std::nullopt);
-        CucineAziende::instance().reimposta();
-        rootHooks() = {};
-        navHooks() = {};
-        AppStateNotifier::instance()->resetForTesting();
+        azzeraStatoGlobale();
         setFunctionsClient(nullptr);
         setAuthService(nullptr);
         m_auth.reset();
