@@ -85,7 +85,7 @@ bool archivioCorrente() {
     return haFiguraEsternaCorrente() || soloDatoreCorrente();
 }
 
-// Routes let through while their data was missing, decided again on arrival.
+// Routes whose data was missing when opened: their pages wait for it.
 struct GuardiaInAttesa {
     QSet<QString> inAttesa;
     core::Subscription record;
@@ -110,15 +110,8 @@ void ricontrolla() {
         else
             ++it;
     }
-    AppRouter *router = appNavigatorKey();
-    if (!router)
-        return;
-    for (RoutePage *page : router->pages()) {
-        if (decisioneAccessoCorrente(page->route().name) == DecisioneAccesso::Rifiuta) {
-            router->goNamed(rottaRifiuto());
-            return;
-        }
-    }
+    if (AppRouter *router = appNavigatorKey())
+        router->decideWaitingPages();
 }
 
 // Decides after the event has been taken over by everyone (the kept record
@@ -190,17 +183,21 @@ QString rottaRifiuto() {
 void installaAccessoRotte() {
     GuardiaInAttesa &g = guardia();
     g.installata = true;
+    // Let go of a previous start's streams first: a shared stream still held
+    // would keep following the previous sign-in service.
+    g.record.reset();
+    g.cucine.reset();
     navHooks().roleRedirect = [](const QString &nomeRotta) -> std::optional<QString> {
-        switch (decisioneAccessoCorrente(nomeRotta)) {
-        case DecisioneAccesso::Consenti:
-            return std::nullopt;
-        case DecisioneAccesso::Rifiuta:
+        if (decisioneAccessoCorrente(nomeRotta) == DecisioneAccesso::Rifiuta)
             return rottaRifiuto();
-        case DecisioneAccesso::Attendi:
-            guardia().inAttesa.insert(nomeRotta);
-            return std::nullopt;
-        }
         return std::nullopt;
+    };
+    navHooks().roleDecisionPending = [](const QString &nomeRotta) {
+        if (decisioneAccessoCorrente(nomeRotta) != DecisioneAccesso::Attendi)
+            return false;
+        guardia().inAttesa.insert(nomeRotta);
+        programmaControllo(); // the data may have arrived before this page
+        return true;
     };
     g.record = utenteCorrenteRecordStream().subscribe(
         [](const std::optional<UsersRecord> &) { programmaControllo(); });
@@ -214,6 +211,7 @@ void disinstallaAccessoRotte() {
     g.record.reset();
     g.cucine.reset();
     navHooks().roleRedirect = nullptr;
+    navHooks().roleDecisionPending = nullptr;
 }
 
 } // namespace orv

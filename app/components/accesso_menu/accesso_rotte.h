@@ -46,9 +46,9 @@ DecisioneAccesso decisioneAccessoCorrente(const QString &nomeRotta);
 // The route a refused navigation shows instead: "/", which decides by sign-in.
 QString rottaRifiuto();
 
-// Plugs the table into the router's role hook. A route that must wait opens,
-// and is decided again when the record or the kitchen map arrives: if refused
-// then, the router goes to "/".
+// Plugs the table into the router's role hooks. A route that must wait shows
+// no page until the record or the kitchen map arrives; it is decided then:
+// built when allowed, the "/" decision when refused.
 void installaAccessoRotte();
 // Unplugs it and forgets pending decisions (tests).
 void disinstallaAccessoRotte();

@@ -89,7 +89,7 @@ void RoutePage::refresh() {
     if (m_closed || !m_router || !m_router->appState())
         return;
     const AppStateNotifier *notifier = m_router->appState();
-    if (notifier->showsSplash()) {
+    if (notifier->showsSplash() || m_awaitingAccess) {
         if (!m_splash)
             showSplash();
         return;
@@ -143,6 +143,15 @@ QCoro::Task<> RoutePage::loadDocuments() {
     if (!self || self->m_closed || !self->m_router || self->m_router->appState()->showsSplash())
         co_return; // the content built after the splash sees the loaded records
     self->buildContent();
+}
+
+void RoutePage::retarget(const FFRoute &route, RouterState state) {
+    state.pageKey = m_state.pageKey;
+    m_route = route;
+    m_state = std::move(state);
+    m_params = std::make_shared<FFParameters>(m_state, m_route.documentLoaders);
+    m_loadStarted = false;
+    m_page = nullptr;
 }
 
 void RoutePage::setChild(QWidget *child) {
@@ -231,12 +240,23 @@ bool AppRouter::signedInNow() const {
     return m_notifier && m_notifier->loggedIn();
 }
 
-RouterState AppRouter::guarded(RouterState state) const {
+const FFRoute &AppRouter::routeFor(const QString &name) const {
+    const FFRoute *route = routeNamed(name);
+    return route ? *route : m_errorRoute;
+}
+
+RouterState AppRouter::guarded(RouterState state, bool &waiting) const {
+    waiting = false;
     const FFRoute *route = routeNamed(state.name);
     if (!route || !route->requireAuth)
         return state;
     if (!signedInNow())
         return named(m_signInRoute, {}, {}, state.pushed);
+    // Never refused on data that has not arrived: decided once it has.
+    if (const auto &pending = navHooks().roleDecisionPending; pending && pending(state.name)) {
+        waiting = true;
+        return state;
+    }
     if (const auto &roleRedirect = navHooks().roleRedirect) {
         if (const auto other = roleRedirect(state.name); other && *other != state.name)
             return named(*other, {}, {}, state.pushed);
@@ -245,10 +265,11 @@ RouterState AppRouter::guarded(RouterState state) const {
 }
 
 RoutePage *AppRouter::makePage(const RouterState &matched) {
-    RouterState state = guarded(matched);
+    bool waiting = false;
+    RouterState state = guarded(matched, waiting);
     state.pageKey = m_nextPageKey++;
-    const FFRoute *route = routeNamed(state.name);
-    auto *page = new RoutePage(this, route ? *route : m_errorRoute, state, m_navigator);
+    auto *page = new RoutePage(this, routeFor(state.name), state, m_navigator);
+    page->m_awaitingAccess = waiting;
     m_navigator->addWidget(page);
     m_navigator->setCurrentWidget(page);
     page->refresh();
@@ -342,7 +363,27 @@ QString AppRouter::currentPath() const {
     return page ? page->routerState().path : QString();
 }
 
+void AppRouter::decideWaitingPages() {
+    const QList<RoutePage *> all = pages();
+    for (const QPointer<RoutePage> page : all) {
+        // A page built meanwhile may have changed the stack.
+        if (!page || page->m_closed || !page->m_awaitingAccess)
+            continue;
+        bool waiting = false;
+        RouterState state = guarded(page->m_state, waiting);
+        if (waiting)
+            continue;
+        page->m_awaitingAccess = false;
+        if (state.name != page->m_state.name || state.path != page->m_state.path) {
+            const FFRoute &route = routeFor(state.name);
+            page->retarget(route, std::move(state));
+        }
+        page->refresh();
+    }
+}
+
 void AppRouter::refresh() {
+    decideWaitingPages();
     for (RoutePage *page : pages())
         page->refresh();
     RoutePage *top = currentPage();

@@ -42,6 +42,11 @@ struct NavHooks {
     // The role rule of a route for the signed-in user: the name of the route
     // to show instead, or nothing to let it open. Unset: every route opens.
     std::function<std::optional<QString>(const QString &routeName)> roleRedirect;
+    // Whether the role rule of a route cannot be decided yet (the data it
+    // reads has not arrived). Such a page shows the splash and builds and
+    // loads nothing until `AppRouter::decideWaitingPages` finds it decided.
+    // Unset: every route is decided at once.
+    std::function<bool(const QString &routeName)> roleDecisionPending;
     // Wraps every routed page once it is shown (the push-notification
     // handler). Unset: the page itself.
     std::function<QWidget *(QWidget *page)> wrapPage;
@@ -71,6 +76,8 @@ public:
     // The page the route's builder made last (nullptr during the splash).
     QWidget *page() const { return m_page; }
     bool showingSplash() const { return m_splash != nullptr; }
+    // Whether the page waits for the decision of its role rule.
+    bool awaitingAccess() const { return m_awaitingAccess; }
     int buildCount() const { return m_buildCount; }
 
     // Re-evaluates splash, page and sign-in choice.
@@ -86,6 +93,8 @@ private:
     void showSplash();
     void buildContent();
     void setChild(QWidget *child);
+    // The navigation shows another route (a refused one's replacement).
+    void retarget(const FFRoute &route, RouterState state);
     void close(const QVariant &result);
     QCoro::Task<> loadDocuments();
 
@@ -99,6 +108,7 @@ private:
     bool m_builtLoggedIn = false;
     bool m_loadStarted = false;
     bool m_closed = false;
+    bool m_awaitingAccess = false;
     int m_buildCount = 0;
     std::shared_ptr<struct PageResult> m_result;
 };
@@ -149,6 +159,9 @@ public:
     // Rebuilds what depends on the notifier; sends a guarded page on top to
     // the sign-in page when nobody is signed in any more.
     void refresh();
+    // Decides the pages whose role rule was waiting for data: an allowed one
+    // is built, a refused one shows the route the rule names instead.
+    void decideWaitingPages();
 
     // The router a page belongs to (or the process's router).
     static AppRouter *of(const QWidget *context);
@@ -161,7 +174,9 @@ private:
     RouterState match(const QString &location, const QVariantMap &extra, bool pushed) const;
     RouterState named(const QString &name, const QMap<QString, QString> &query,
                       const QVariantMap &extra, bool pushed) const;
-    RouterState guarded(RouterState state) const;
+    // `waiting` tells whether the role rule could not be decided yet.
+    RouterState guarded(RouterState state, bool &waiting) const;
+    const FFRoute &routeFor(const QString &name) const;
     bool signedInNow() const;
     RoutePage *makePage(const RouterState &state);
     void closeAll();

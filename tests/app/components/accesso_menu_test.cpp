@@ -67,6 +67,10 @@ struct Utente {
     // menuQuadro, menuCucina, vedeSibe
     const char *predicati;
 };
+// The row's name in test names and failures, not a dump of its bytes.
+void PrintTo(const Utente &u, std::ostream *os) {
+    *os << u.nome;
+}
 
 // "Alfa" has a kitchen, "Beta" has a document without one, "Gamma" has no document.
 std::vector<Utente> utenti() {
@@ -385,8 +389,8 @@ TEST(TabellaRotte, QuarantanoveRotteUnaVolta) {
     EXPECT_FALSE(regolaDiRotta(QStringLiteral("nonEsiste")));
 }
 
-// The guard inside a router: a route that waits for data opens, and is sent
-// to "/" once the record arrives and refuses it.
+// The guard inside a router: a route whose data has not arrived shows no page
+// until it has, and is decided then.
 class GuardiaTest : public ComponentsTest {
 protected:
     void SetUp() override {
@@ -401,7 +405,11 @@ protected:
             FFRoute r;
             r.name = QString::fromLatin1(nome);
             r.path = QStringLiteral("/") + r.name;
-            r.builder = [n = r.name](FFParameters &) -> QWidget * { return new QLabel(n); };
+            // The label shows the parameter the page was built with.
+            r.builder = [n = r.name](FFParameters &p) -> QWidget * {
+                const QString x = p.routerState().queryParameters.value(QStringLiteral("x"));
+                return new QLabel(x.isEmpty() ? n : n + QStringLiteral("?x=") + x);
+            };
             rotte << r;
         }
         FFRoute radice;
@@ -425,6 +433,16 @@ protected:
         auto *label = qobject_cast<QLabel *>(router->currentPage()->page());
         return label ? label->text() : QString();
     }
+    // The page shows nothing of its route while its decision waits.
+    static void inAttesa(const RoutePage *page) {
+        EXPECT_TRUE(page->awaitingAccess());
+        EXPECT_TRUE(page->showingSplash());
+        EXPECT_EQ(page->page(), nullptr);
+        EXPECT_EQ(page->buildCount(), 0);
+    }
+    static bool decisa(const RoutePage *page) {
+        return QTest::qWaitFor([page] { return !page->awaitingAccess(); }, 5000);
+    }
 
     AppStateNotifier notifier;
     std::unique_ptr<AppRouter> router;
@@ -436,27 +454,68 @@ TEST_F(GuardiaTest, RottaRifiutataMostraLaRadice) {
     EXPECT_EQ(pagina(), QStringLiteral("/"));
     router->pushNamed(QStringLiteral("timeHomeV2"));
     EXPECT_EQ(pagina(), QStringLiteral("timeHomeV2"));
+    EXPECT_FALSE(router->currentPage()->awaitingAccess());
 }
 
 TEST_F(GuardiaTest, SenzaRecordAttendeEDecideAlSuoArrivo) {
-    router->pushNamed(QStringLiteral("CreaAzienda"));
-    EXPECT_EQ(pagina(), QStringLiteral("CreaAzienda")); // never refused on missing data
-    notificaRecordUtente(utente(QStringLiteral("u1"), {{QStringLiteral("grado"), 4}}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pagina() == QStringLiteral("/"); }, 5000));
+    struct Caso {
+        const char *nome;
+        QVariantMap campi;
+        QString attesa;
+    };
+    const QList<Caso> casi{
+        {"consentita",
+         {{QStringLiteral("livelloGestione"), QStringLiteral("Amministratore")}},
+         QStringLiteral("CreaAzienda?x=7")},
+        {"rifiutata", {{QStringLiteral("grado"), 4}}, QStringLiteral("/")},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        notificaRecordUtente(std::nullopt);
+        router->goNamed(QStringLiteral("timeHomeV2")); // a free route never waits
+        ASSERT_EQ(pagina(), QStringLiteral("timeHomeV2"));
+        RoutePage *page =
+            router->pushNamed(QStringLiteral("CreaAzienda"), {{QStringLiteral("x"), "7"}});
+        inAttesa(page);
+        // Never refused on missing data, however long it takes.
+        QTest::qWait(20);
+        ASSERT_EQ(router->currentPage(), page);
+        inAttesa(page);
+
+        notificaRecordUtente(utente(QStringLiteral("u1"), c.campi));
+        ASSERT_TRUE(decisa(page));
+        EXPECT_EQ(router->currentPage(), page);
+        EXPECT_EQ(router->pages().size(), 2);
+        EXPECT_FALSE(page->showingSplash());
+        EXPECT_EQ(page->buildCount(), 1);
+        EXPECT_EQ(pagina(), c.attesa);
+    }
 }
 
 TEST_F(GuardiaTest, AttendeLaMappaDelleCucine) {
     scrivi(QStringLiteral("cucineAziende/Alfa"), {{QStringLiteral("cucina"), "K"}});
-    // The record is there, the map is not loaded yet: the canteen waits.
-    notificaRecordUtente(utente(QStringLiteral("u1"), {{QStringLiteral("azienda"), "Alfa"}}));
-    router->pushNamed(QStringLiteral("mensaHomeV2"));
-    EXPECT_EQ(pagina(), QStringLiteral("mensaHomeV2"));
-    CucineAziende::instance().avviaSuAuth();
-    ASSERT_TRUE(QTest::qWaitFor([] { return CucineAziende::instance().mappaCaricata(); }, 5000));
-    QTest::qWait(20);
-    EXPECT_EQ(pagina(), QStringLiteral("mensaHomeV2"));
-    // Allowed once decided: a later record of another user without kitchen is not re-checked
-    // here; the route is already decided.
+    struct Caso {
+        const char *azienda;
+        QString attesa;
+    };
+    for (const Caso &c :
+         {Caso{"Alfa", QStringLiteral("mensaHomeV2")}, Caso{"Beta", QStringLiteral("/")}}) {
+        SCOPED_TRACE(c.azienda);
+        CucineAziende::instance().reimposta();
+        // The record is there, the map is not loaded yet: the canteen waits.
+        notificaRecordUtente(
+            utente(QStringLiteral("u1"), {{QStringLiteral("azienda"), c.azienda}}));
+        router->goNamed(QStringLiteral("mensaHomeV2"));
+        RoutePage *page = router->currentPage();
+        inAttesa(page);
+        QTest::qWait(20);
+        inAttesa(page);
+        CucineAziende::instance().avviaSuAuth();
+        ASSERT_TRUE(decisa(page));
+        EXPECT_TRUE(CucineAziende::instance().mappaCaricata());
+        EXPECT_EQ(router->currentPage(), page);
+        EXPECT_EQ(pagina(), c.attesa);
+    }
 }
 
 } // namespace

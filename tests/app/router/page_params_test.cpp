@@ -32,6 +32,10 @@ struct RoundTrip {
     QStringList collections = {};
     QMetaType enumType = {};
 };
+// The row's name in test names and failures, not a dump of its bytes.
+void PrintTo(const RoundTrip &row, std::ostream *os) {
+    *os << row.name;
+}
 
 template <typename T> std::function<bool(const QVariant &)> equalTo(T expected) {
     return [expected](const QVariant &v) {
@@ -174,6 +178,9 @@ struct Unreadable {
     bool warns;
     QStringList collections = {};
 };
+void PrintTo(const Unreadable &row, std::ostream *os) {
+    *os << row.name;
+}
 
 class UnreadableParam : public ::testing::TestWithParam<Unreadable> {
 protected:

@@ -310,6 +310,9 @@ struct BadTextCase {
     const char *name;
     QString text;
 };
+void PrintTo(const BadTextCase &row, std::ostream *os) {
+    *os << row.name;
+}
 
 class RouterBadText : public RouterTest, public ::testing::WithParamInterface<BadTextCase> {};
 
@@ -384,6 +387,57 @@ TEST_F(RouterTest, RoleRuleCanSendARouteElsewhere) {
     EXPECT_EQ(className(router->currentPage()->page()), QStringLiteral("orv::TimeHomeV2Widget"));
     router->pushNamed(QStringLiteral("GestioneCucine"));
     EXPECT_EQ(className(router->currentPage()->page()), QStringLiteral("orv::GestioneCucinePage"));
+}
+
+TEST_F(RouterTest, UndecidedRoleRuleShowsNothingUntilDecided) {
+    seed(QStringLiteral("infoUtenti/iu1"),
+         {{QStringLiteral("nomeUtente"), QStringLiteral("Mario")}});
+    bool pending = true;
+    bool refused = false;
+    navHooks().roleDecisionPending = [&pending](const QString &) { return pending; };
+    navHooks().roleRedirect = [&refused](const QString &) -> std::optional<QString> {
+        if (refused)
+            return QStringLiteral("_initialize");
+        return std::nullopt;
+    };
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refused" : "allowed");
+        pending = true;
+        refused = refuse;
+        router->goNamed(QStringLiteral("mensaHomeV2"));
+        RoutePage *page = router->pushNamed(
+            QStringLiteral("HRGestioneUtenteV2"),
+            {{QStringLiteral("infoUtentiHRGestDipendente"), QStringLiteral("iu1")}});
+        // The splash, no page, and its document is not loaded meanwhile.
+        EXPECT_TRUE(page->awaitingAccess());
+        EXPECT_TRUE(page->showingSplash());
+        QTest::qWait(20);
+        EXPECT_EQ(page->buildCount(), 0);
+        EXPECT_FALSE(
+            page->params().loadedValues().contains(QStringLiteral("infoUtentiHRGestDipendente")));
+        router->decideWaitingPages(); // still undecided: nothing changes
+        EXPECT_TRUE(page->awaitingAccess());
+        EXPECT_EQ(page->page(), nullptr);
+
+        pending = false;
+        router->decideWaitingPages();
+        EXPECT_FALSE(page->awaitingAccess());
+        EXPECT_FALSE(page->showingSplash());
+        EXPECT_EQ(router->currentPage(), page);
+        EXPECT_EQ(router->pages().size(), 2);
+        if (refuse) {
+            // The "/" decision in its place, in the same slot of the stack.
+            EXPECT_EQ(page->route().name, QStringLiteral("_initialize"));
+            EXPECT_EQ(className(page->page()), QStringLiteral("orv::TimeHomeV2Widget"));
+            EXPECT_EQ(page->buildCount(), 1);
+        } else {
+            // Built with its parameters, then again once the document is loaded.
+            ASSERT_TRUE(builtTimes(page, 2));
+            EXPECT_EQ(recordPath<HRGestioneUtenteV2Widget>(
+                          page->page(), &HRGestioneUtenteV2Widget::infoUtentiHRGestDipendente),
+                      QStringLiteral("infoUtenti/iu1"));
+        }
+    }
 }
 
 TEST_F(RouterTest, SigningOutElsewhereLeadsGuardedPageToLogin) {
@@ -495,6 +549,9 @@ struct NotifierStep {
     SignInEvent next;
     bool notifies;
 };
+void PrintTo(const NotifierStep &row, std::ostream *os) {
+    *os << row.name;
+}
 
 class NotifierRule : public ::testing::TestWithParam<NotifierStep> {};
 

@@ -1,4 +1,6 @@
 #include "backend/firestore.h"
+#include "components/accesso_menu/accesso_rotte.h"
+#include "components/cucine_aziende/cucine_aziende.h"
 #include "main/main.h"
 #include "main/my_app.h"
 #include "platform/auth/embedded_auth_service.h"
@@ -9,6 +11,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,9 @@ protected:
     }
     void TearDown() override {
         delete m_window;
+        // The guard and the kitchen map follow the process's streams: let go.
+        disinstallaAccessoRotte();
+        CucineAziende::instance().reimposta();
         rootHooks() = {};
         navHooks() = {};
         AppStateNotifier::instance()->resetForTesting();
@@ -115,14 +121,22 @@ TEST_F(StartUpTest, AccountAlreadySignedInOpensTheTimeHome) {
     const auto created = run(m_auth->createUserWithEmailAndPassword(
         QStringLiteral("anna@example.com"), QStringLiteral("segreta123")));
     ASSERT_TRUE(created.ok()) << created.errorCode().toStdString();
+    const core::Status written = QCoro::waitFor(m_platform.database->set(
+        db::DocumentReference(QStringLiteral("users/") + created.value().uid),
+        db::Map{{QStringLiteral("email"), QStringLiteral("anna@example.com")},
+                {QStringLiteral("livelloGestione"), QStringLiteral("QuadroHR")}}));
+    ASSERT_TRUE(written.ok());
     MyApp *app = start();
     ASSERT_TRUE(app);
     EXPECT_EQ(shownPage(app), QStringLiteral("splash"));
     m_clock.advance(1000ms);
     EXPECT_EQ(shownPage(app), QStringLiteral("orv::TimeHomeV2Widget"));
     EXPECT_TRUE(app->sideColumnShown());
-    app->router()->pushNamed(QStringLiteral("timeHRsettingV2"));
-    EXPECT_EQ(shownPage(app), QStringLiteral("orv::TimeHRsettingV2Widget"));
+    // A guarded page opens once the account's record has arrived (it has the HR duty).
+    RoutePage *hr = app->router()->pushNamed(QStringLiteral("timeHRsettingV2"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return shownPage(app) == QStringLiteral("orv::TimeHRsettingV2Widget"); }, 5000));
+    EXPECT_EQ(app->router()->currentPage(), hr);
 
     // Signing out through the service: the guarded page gives way to login.
     QCoro::waitFor(m_auth->signOut());
