@@ -213,6 +213,10 @@ struct RomeDateCase {
     QDateTime instant;
     QDate expected;
 };
+// The row's name in test names and failures, not a dump of its bytes.
+void PrintTo(const RomeDateCase &row, std::ostream *os) {
+    *os << row.name;
+}
 
 class RomeToday : public ::testing::TestWithParam<RomeDateCase> {};
 

@@ -118,6 +118,10 @@ struct OpCase {
     const char *op;
     ScriptRow row;
 };
+// The row's name in test names and failures, not a dump of its bytes.
+void PrintTo(const OpCase &c, std::ostream *os) {
+    *os << c.op << ": " << c.row.name;
+}
 
 StreamFactory factoryFor(const std::string &op) {
     if (op == "map")

@@ -17,6 +17,10 @@ struct ConfigCase {
     std::function<void(PlatformConfig &)> expect; // changes from the defaults
     QStringList warningParts; // one expected warning per entry, containing the text
 };
+// The row's name in test names and failures, not a dump of its bytes.
+void PrintTo(const ConfigCase &row, std::ostream *os) {
+    *os << row.name;
+}
 
 class LoadPlatformConfig : public ::testing::TestWithParam<ConfigCase> {};
 
