@@ -195,8 +195,8 @@ void installaAccessoRotte() {
     navHooks().roleDecisionPending = [](const QString &nomeRotta) {
         if (decisioneAccessoCorrente(nomeRotta) != DecisioneAccesso::Attendi)
             return false;
+        // Decided when the record or the map arrives.
         guardia().inAttesa.insert(nomeRotta);
-        programmaControllo(); // the data may have arrived before this page
         return true;
     };
     g.record = utenteCorrenteRecordStream().subscribe(
