@@ -11,6 +11,7 @@
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tests/app/navigation/nav_test_util.h"
+#include "tests/support/console_capture.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -317,22 +318,11 @@ TEST(StatoQuery, ChoosesWaitingFailureOrNothing) {
               QStringLiteral("Lettura non riuscita. Riprova ad aprire la pagina."));
 }
 
-namespace {
-
-QStringList g_avvisi;
-void catturaAvvisi(QtMsgType type, const QMessageLogContext &, const QString &msg) {
-    if (type == QtWarningMsg)
-        g_avvisi << msg;
-}
-
-} // namespace
-
 TEST(ApriLink, OpensOrTellsTheUser) {
     Finestra f({600, 400});
     auto opener = std::make_shared<desktop::FakeLinkOpener>();
     setLinkOpener(opener);
-    g_avvisi.clear();
-    const QtMessageHandler prima = qInstallMessageHandler(catturaAvvisi);
+    ConsoleCapture console;
 
     QCoro::waitFor(apriLink(f.get(), QStringLiteral("https://example.com/guida")));
     EXPECT_EQ(opener->opened().size(), 1);
@@ -342,17 +332,15 @@ TEST(ApriLink, OpensOrTellsTheUser) {
     opener->setLaunchResult(core::Status::failure(QStringLiteral("unavailable")));
     QCoro::waitFor(apriLink(f.get(), QStringLiteral("https://example.com/privacy")));
     EXPECT_EQ(ui::currentMessage(f.get()), QStringLiteral("Non riesco ad aprire il link"));
-    EXPECT_TRUE(g_avvisi.filter(QStringLiteral("apriLink")).isEmpty());
+    EXPECT_TRUE(console.lines().filter(QStringLiteral("apriLink")).isEmpty());
     ui::hideCurrentMessage(f.get());
 
     // Not an address: the console line and the message, nothing thrown.
     QCoro::waitFor(apriLink(f.get(), QStringLiteral("http://exa mple.com/%%")));
-    qInstallMessageHandler(prima);
-    ASSERT_EQ(g_avvisi.filter(QStringLiteral("apriLink")).size(), 1);
-    EXPECT_TRUE(g_avvisi.filter(QStringLiteral("apriLink"))
-                    .first()
-                    .startsWith(QStringLiteral(
-                        "apriLink: non riesco ad aprire «http://exa mple.com/%%» — ")));
+    const QStringList avvisi = console.lines().filter(QStringLiteral("apriLink"));
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi.first().startsWith(
+        QStringLiteral("apriLink: non riesco ad aprire «http://exa mple.com/%%» — ")));
     EXPECT_EQ(ui::currentMessage(f.get()), QStringLiteral("Non riesco ad aprire il link"));
     ui::hideCurrentMessage(f.get());
     setLinkOpener(nullptr);
