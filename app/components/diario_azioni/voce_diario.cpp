@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace orv {
@@ -99,27 +100,30 @@ bool testoFacoltativo(const QJsonObject &json, const char *chiave, QString &out)
     return true;
 }
 
-QString sostituisciGruppo(const QString &testo, const QRegularExpression &re) {
+// Every match of `re` in `testo` replaced by what `sostituto` makes of it.
+QString sostituisci(const QString &testo, const QRegularExpression &re,
+                    const std::function<QString(const QRegularExpressionMatch &)> &sostituto) {
     QString out;
     qsizetype da = 0;
     QRegularExpressionMatchIterator it = re.globalMatch(testo);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         out += testo.mid(da, m.capturedStart() - da);
-        out += m.captured(1) + kFile;
+        out += sostituto(m);
         da = m.capturedEnd();
     }
     out += testo.mid(da);
     return out;
 }
 
+QString sostituisciGruppo(const QString &testo, const QRegularExpression &re) {
+    return sostituisci(testo, re, [](const QRegularExpressionMatch &m) -> QString {
+        return m.captured(1) + kFile;
+    });
+}
+
 QString sostituisciIndirizzi(const QString &testo, const QRegularExpression &re) {
-    QString out;
-    qsizetype da = 0;
-    QRegularExpressionMatchIterator it = re.globalMatch(testo);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += testo.mid(da, m.capturedStart() - da);
+    return sostituisci(testo, re, [](const QRegularExpressionMatch &m) -> QString {
         QString indirizzo = m.captured(0);
         const qsizetype domanda = indirizzo.indexOf(QLatin1Char('?'));
         if (domanda >= 0)
@@ -130,13 +134,9 @@ QString sostituisciIndirizzi(const QString &testo, const QRegularExpression &re)
         const qsizetype taglio =
             std::max(barra >= 0 ? barra + 1 : 0, codificata >= 0 ? codificata + 3 : 0);
         if (taglio > 0 && taglio < indirizzo.size())
-            out += indirizzo.left(taglio) + kFile;
-        else
-            out += indirizzo;
-        da = m.capturedEnd();
-    }
-    out += testo.mid(da);
-    return out;
+            return indirizzo.left(taglio) + kFile;
+        return indirizzo;
+    });
 }
 
 } // namespace
