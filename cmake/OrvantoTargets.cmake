@@ -1,6 +1,7 @@
-# While several areas are written at once, a source listed before it exists is
-# dropped with a warning instead of failing everyone's configure.
-option(ORVANTO_ALLOW_MISSING_SOURCES "Drop listed sources that do not exist yet" ON)
+# When several areas are written at once, -DORVANTO_ALLOW_MISSING_SOURCES=ON
+# drops a source listed before it exists (with a warning) instead of failing
+# everyone's configure. Off by default: a listed source must exist.
+option(ORVANTO_ALLOW_MISSING_SOURCES "Drop listed sources that do not exist yet" OFF)
 function(orvanto_existing_sources out)
   set(kept "")
   foreach(src IN LISTS ARGN)
