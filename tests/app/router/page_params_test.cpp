@@ -5,7 +5,7 @@
 #include "tessel_flow/router/routes/nav_routes.h"
 #include "tessel_flow/router/serialization_util.h"
 #include "tessel_flow/utils/tessel_flow_util.h"
-#include "tests/app/router/warning_capture.h"
+#include "tests/support/console_capture.h"
 
 #include <QJsonObject>
 #include <QTimeZone>
@@ -17,7 +17,7 @@
 namespace orv {
 namespace {
 
-using test::WarningCapture;
+using test::ConsoleCapture;
 
 const QDateTime kUtc = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
 const QDateTime kLocal = QDateTime::fromMSecsSinceEpoch(1700000000456);
@@ -63,7 +63,7 @@ protected:
 
 TEST_P(ParamRoundTrip, SerialisesAndReadsBack) {
     const RoundTrip &row = GetParam();
-    WarningCapture warnings;
+    ConsoleCapture warnings;
     const auto text = serializeParam(row.value, row.type);
     ASSERT_TRUE(text.has_value()) << row.name;
     EXPECT_EQ(*text, row.text) << row.name;
@@ -189,7 +189,7 @@ protected:
 
 TEST_P(UnreadableParam, GivesNothing) {
     const Unreadable &row = GetParam();
-    WarningCapture warnings;
+    ConsoleCapture warnings;
     const QVariant v =
         deserializeParam(row.text, row.type, row.collections, QMetaType::fromType<Taglie>());
     EXPECT_FALSE(v.isValid()) << row.name << " gave " << v.typeName();
@@ -249,7 +249,7 @@ TEST(PageParams, ReadsLooseTextForms) {
 
 TEST(PageParams, WrongKindIsReportedAndGivesNothing) {
     registerParamTypes();
-    WarningCapture warnings;
+    ConsoleCapture warnings;
     EXPECT_FALSE(serializeParam(42, ParamType::String));
     EXPECT_FALSE(serializeParam(QStringLiteral("x"), ParamType::Int));
     EXPECT_FALSE(serializeParam(QStringLiteral("x"), ParamType::Document));

@@ -6,9 +6,9 @@
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/core/clock.h"
 #include "platform/db/embedded.h"
+#include "tests/support/fake_keyring.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,25 +28,6 @@ template <typename T> T run(QCoro::Task<T> task) {
 }
 
 // Secrets kept in memory for the test's accounts.
-class MemoryKeyring : public auth::Keyring {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        if (!m_values.contains(key))
-            co_return std::nullopt;
-        co_return m_values.value(key);
-    }
-    QCoro::Task<bool> write(QString key, QString value) override {
-        m_values.insert(key, value);
-        co_return true;
-    }
-    QCoro::Task<void> remove(QString key) override {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
 
 // The library's real start-up on the embedded database and accounts, in a
 // main window as the host gives it.
@@ -64,7 +45,8 @@ protected:
         auth::EmbeddedAuthOptions options;
         options.databasePath = path;
         options.hashCost = auth::PasswordHashCost::minimum();
-        auto service = auth::EmbeddedAuthService::open(options, std::make_shared<MemoryKeyring>());
+        auto service =
+            auth::EmbeddedAuthService::open(options, std::make_shared<test::FakeKeyring>());
         ASSERT_TRUE(service.ok());
         m_auth = std::shared_ptr<auth::EmbeddedAuthService>(std::move(service).value());
         m_platform.auth = m_auth;
