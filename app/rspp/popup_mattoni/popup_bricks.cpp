@@ -125,6 +125,36 @@ QWidget *icona(const QString &nome, qreal size, QColor colore, QWidget *parent) 
     return l;
 }
 
+// The frame the popup lists share: the empty text when there is no row, else
+// a column of the rows that `riga` builds, scrolling when it grows.
+void riempiListaPopup(QWidget *lista, int quante, const QString &testoVuoto,
+                      const std::function<QWidget *(int, QWidget *)> &riga) {
+    auto *layout = new QVBoxLayout(lista);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (quante == 0) {
+        layout->addWidget(testoVuotoWidget(testoVuoto, lista));
+        lista->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        return;
+    }
+    auto *righe = new QWidget();
+    auto *colonna = new QVBoxLayout(righe);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(8);
+    for (int i = 0; i < quante; ++i)
+        colonna->addWidget(riga(i, righe));
+    colonna->addStretch();
+    layout->addWidget(listaFlessibile(righe, lista));
+}
+
+// One tappable row of a popup list.
+RiquadroPopup *rigaListaPopup(QWidget *parent, const QString &nome, std::function<void()> azione) {
+    auto *riga = new RiquadroPopup(kCremaPopup, Qt::black, 1.5, 12, parent);
+    riga->setObjectName(nome);
+    riga->setCursor(Qt::PointingHandCursor);
+    riga->setAzione(std::move(azione));
+    return riga;
+}
+
 } // namespace
 
 RiquadroPopup::RiquadroPopup(QColor riempimento, QColor bordo, qreal spessoreBordo, qreal raggio,
@@ -241,36 +271,21 @@ ListaSelezionePopup::ListaSelezionePopup(QStringList etichette, std::optional<QS
     , m_etichette(std::move(etichette))
     , m_valori(std::move(valori)) {
     setObjectName(QStringLiteral("lista_selezione_popup"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (m_etichette.isEmpty()) {
-        layout->addWidget(testoVuotoWidget(testoVuoto, this));
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        return;
-    }
-    auto *righe = new QWidget();
-    auto *colonna = new QVBoxLayout(righe);
-    colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(8);
-    for (int i = 0; i < m_etichette.size(); ++i) {
+    riempiListaPopup(this, m_etichette.size(), testoVuoto, [&](int i, QWidget *righe) {
         const QString chiave = chiaveDi(i);
         const bool spuntata = selezionati.contains(chiave);
-        auto *riga = new RiquadroPopup(kCremaPopup, Qt::black, 1.5, 12, righe);
-        riga->setObjectName(QStringLiteral("riga_selezione_%1").arg(i));
-        riga->setCursor(Qt::PointingHandCursor);
-        riga->setAzione([onCambia, chiave, spuntata] {
-            if (onCambia)
-                onCambia(chiave, !spuntata);
-        });
+        auto *riga = rigaListaPopup(righe, QStringLiteral("riga_selezione_%1").arg(i),
+                                    [onCambia, chiave, spuntata] {
+                                        if (onCambia)
+                                            onCambia(chiave, !spuntata);
+                                    });
         auto *h = new QHBoxLayout(riga);
         h->setContentsMargins(12, 10, 12, 10);
         h->setSpacing(16);
         h->addWidget(new Casella(spuntata, riga));
         h->addWidget(new EtichettaTroncata(m_etichette[i], fontPopup(this, 15, true), riga), 1);
-        colonna->addWidget(riga);
-    }
-    colonna->addStretch();
-    layout->addWidget(listaFlessibile(righe, this));
+        return riga;
+    });
 }
 
 QString ListaSelezionePopup::chiaveDi(int i) const {
@@ -284,22 +299,8 @@ ListaSceltaPopup::ListaSceltaPopup(QStringList etichette, const QString &testoVu
                                    QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("lista_scelta_popup"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (etichette.isEmpty()) {
-        layout->addWidget(testoVuotoWidget(testoVuoto, this));
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        return;
-    }
-    auto *righe = new QWidget();
-    auto *colonna = new QVBoxLayout(righe);
-    colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(8);
-    for (int i = 0; i < etichette.size(); ++i) {
-        auto *riga = new RiquadroPopup(kCremaPopup, Qt::black, 1.5, 12, righe);
-        riga->setObjectName(QStringLiteral("riga_scelta_%1").arg(i));
-        riga->setCursor(Qt::PointingHandCursor);
-        riga->setAzione([onScegli, i] {
+    riempiListaPopup(this, etichette.size(), testoVuoto, [&](int i, QWidget *righe) {
+        auto *riga = rigaListaPopup(righe, QStringLiteral("riga_scelta_%1").arg(i), [onScegli, i] {
             if (onScegli)
                 onScegli(i);
         });
@@ -310,10 +311,8 @@ ListaSceltaPopup::ListaSceltaPopup(QStringList etichette, const QString &testoVu
         h->addSpacing(16);
         h->addWidget(new EtichettaTroncata(etichette[i], fontPopup(this, 15, true), riga), 1);
         h->addWidget(icona(QStringLiteral("chevron_right"), 18, Qt::black, riga));
-        colonna->addWidget(riga);
-    }
-    colonna->addStretch();
-    layout->addWidget(listaFlessibile(righe, this));
+        return riga;
+    });
 }
 
 BottoneRossoPopup::BottoneRossoPopup(const QString &testo, bool occupato,
