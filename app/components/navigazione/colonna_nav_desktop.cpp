@@ -4,6 +4,7 @@
 #include "auth/firebase_user_provider.h"
 #include "backend/backend.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/conta_pending.h"
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -22,14 +23,7 @@ namespace orv {
 
 namespace {
 
-QLabel *testo(const QString &t, const TextStyle &stile, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    l->setFont(stile.toFont());
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, stile.colorOr(Qt::black));
-    l->setPalette(pal);
-    return l;
-}
+const auto testo = &testoConStile;
 
 // A label on one line, cut with an ellipsis to its width.
 class TestoTroncato : public QLabel {

@@ -7,6 +7,7 @@
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/accesso_menu/menu_voci.h"
 #include "components/cucine_aziende/cucine_aziende.h"
+#include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/conta_pending.h"
 #include "platform/ui/overlay.h"
 #include "tessel_flow/router/nav.h"
@@ -29,14 +30,7 @@ namespace {
 
 const char kChiaveIntero[] = "orv_intero";
 
-QLabel *testo(const QString &t, const TextStyle &stile, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    l->setFont(stile.toFont());
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, stile.colorOr(Qt::black));
-    l->setPalette(pal);
-    return l;
-}
+const auto testo = &testoConStile;
 
 // An icon scaled to the height left above a word, the word on one line.
 QWidget *iconaSuParola(const FFIcon &icona, const QString &parola, qreal altezza, QWidget *parent) {

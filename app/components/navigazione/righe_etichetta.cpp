@@ -2,6 +2,7 @@
 
 #include "components/navigazione/area_cliccabile.h"
 #include "components/navigazione/colonna_nav_desktop.h"
+#include "components/navigazione/testo_con_stile.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QEvent>
@@ -13,14 +14,7 @@ namespace orv {
 
 namespace {
 
-QLabel *testo(const QString &t, const TextStyle &stile, QWidget *parent) {
-    auto *l = new QLabel(t, parent);
-    l->setFont(stile.toFont());
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, stile.colorOr(Qt::black));
-    l->setPalette(pal);
-    return l;
-}
+const auto testo = &testoConStile;
 
 // An icon that runs the action on a click (nothing without one).
 QWidget *iconaAzione(const QString &nome, AsyncAction azione, QWidget *parent,
