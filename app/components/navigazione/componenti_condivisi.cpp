@@ -107,21 +107,7 @@ void RiquadroNav::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal h = spessoreBordo / 2;
     const QRectF r = QRectF(rect()).adjusted(h, h, -h, -h);
-    QPainterPath path;
-    // A radius never exceeds half the box, as rounded boxes do.
-    const qreal massimo = std::min(r.width(), r.height()) / 2;
-    const qreal tl = std::min(raggi.topLeft, massimo), tr = std::min(raggi.topRight, massimo),
-                bl = std::min(raggi.bottomLeft, massimo), br = std::min(raggi.bottomRight, massimo);
-    path.moveTo(r.left() + tl, r.top());
-    path.lineTo(r.right() - tr, r.top());
-    path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
-    path.lineTo(r.right(), r.bottom() - br);
-    path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
-    path.lineTo(r.left() + bl, r.bottom());
-    path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
-    path.lineTo(r.left(), r.top() + tl);
-    path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
-    path.closeSubpath();
+    const QPainterPath path = roundedPath(r, raggi);
     p.fillPath(path, riempimento);
     if (spessoreBordo > 0 && bordo.alpha() > 0) {
         p.setPen(QPen(bordo, spessoreBordo));

@@ -15,6 +15,19 @@ namespace {
 constexpr int kSpinnerSide = 23;
 constexpr int kMinimumLabelSize = 12;
 
+void drawSpinner(QPainter &p, const QRectF &box, const QColor &color, qreal angle) {
+    const QRectF ring(box.center().x() - kSpinnerSide / 2.0, box.center().y() - kSpinnerSide / 2.0,
+                      kSpinnerSide, kSpinnerSide);
+    QPen pen(color, 3);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QRectF arc = ring.adjusted(1.5, 1.5, -1.5, -1.5);
+    p.drawArc(arc, int(-angle * 16), 270 * 16);
+}
+
+} // namespace
+
 QPainterPath roundedPath(const QRectF &r, const CornerRadii &c) {
     QPainterPath path;
     const qreal maxR = std::min(r.width(), r.height()) / 2;
@@ -32,19 +45,6 @@ QPainterPath roundedPath(const QRectF &r, const CornerRadii &c) {
     path.closeSubpath();
     return path;
 }
-
-void drawSpinner(QPainter &p, const QRectF &box, const QColor &color, qreal angle) {
-    const QRectF ring(box.center().x() - kSpinnerSide / 2.0, box.center().y() - kSpinnerSide / 2.0,
-                      kSpinnerSide, kSpinnerSide);
-    QPen pen(color, 3);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    const QRectF arc = ring.adjusted(1.5, 1.5, -1.5, -1.5);
-    p.drawArc(arc, int(-angle * 16), 270 * 16);
-}
-
-} // namespace
 
 FFButtonWidget::FFButtonWidget(const QString &text, AsyncAction onPressed,
                                const FFButtonOptions &options, const FFIcon &icon, QWidget *parent)

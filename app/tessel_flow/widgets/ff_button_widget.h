@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QMargins>
+#include <QPainterPath>
+#include <QRectF>
 #include <QVariantAnimation>
 
 #include <QCoro/QCoroTask>
@@ -31,6 +33,9 @@ struct CornerRadii {
 
     static CornerRadii all(qreal r) { return {r, r, r, r}; }
 };
+
+// The outline of a box with these corners; a radius never exceeds half the box.
+QPainterPath roundedPath(const QRectF &r, const CornerRadii &c);
 
 inline constexpr qreal kInfiniteWidth = std::numeric_limits<qreal>::infinity();
 
