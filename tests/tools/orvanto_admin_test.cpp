@@ -14,6 +14,12 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 using orv::test::run;
 namespace admin = orv::admin;
@@ -210,6 +216,37 @@ TEST_F(AdminToolTest, OneBadEntryImportsNothingAndNamesItsPosition) {
          {},
          "account n. 1"},
         {"not JSON", QByteArray("{\"documents\": ["), {}, "JSON non valido"},
+        {"integer beyond 64 bits",
+         R"({"documents":[{"path":"aziende/a","fields":{"n":9223372036854775808}}]})",
+         {},
+         "numero intero 9223372036854775808 oltre i 64 bit al carattere 48"},
+        {"negative integer beyond 64 bits",
+         R"({"documents":[{"path":"aziende/a","fields":{"n":-9223372036854775809}}]})",
+         {},
+         "oltre i 64 bit al carattere 48"},
+        {"repeated field",
+         R"({"documents":[{"path":"aziende/a","fields":{"n":1,"n":2}}]})",
+         {},
+         "chiave \"n\" ripetuta al carattere 50"},
+        {"repeated field written with an escape",
+         R"({"documents":[{"path":"aziende/a","fields":{"n":1,"\u006e":2}}]})",
+         {},
+         "chiave \"n\" ripetuta al carattere 50"},
+        {"repeated top-level key",
+         R"({"accounts":[],"documents":[{"path":"aziende/a","fields":{"n":1}}],"accounts":[]})",
+         {},
+         "chiave \"accounts\" ripetuta al carattere 67"},
+        {"e-mail with a line break",
+         file({good}, {QJsonObject{{QStringLiteral("email"), QStringLiteral("e@example.com\n")}}}),
+         {"password-e"},
+         "account n. 1"},
+        {"cut hash",
+         file({good}, {QJsonObject{
+                          {QStringLiteral("email"), QStringLiteral("f@example.com")},
+                          {QStringLiteral("passwordHash"),
+                           orv::auth::hashPassword(QStringLiteral("x-123456"), kCost)->left(40)}}}),
+         {},
+         "account n. 1"},
     };
     for (const Row &row : rows) {
         auto result = run(admin::importData(dbPath(), row.json, passwords(row.answers), kCost));
@@ -308,6 +345,92 @@ TEST_F(AdminToolTest, ExportCarriesHashesNeverPasswordsAndReimports) {
 
     EXPECT_EQ(run(admin::exportData(dbPath(), {QStringLiteral("aziende/acme")})).errorCode(),
               QStringLiteral("invalid-argument"));
+}
+
+TEST_F(AdminToolTest, TheExportFileIsForItsOwnerOnly) {
+    ASSERT_TRUE(run(admin::importData(dbPath(),
+                                      file({}, {QJsonObject{{QStringLiteral("email"),
+                                                             QStringLiteral("anna@example.com")}}}),
+                                      passwords({QStringLiteral("password-anna")}), kCost))
+                    .ok());
+    const QString fresh = dir.filePath(QStringLiteral("nuovo.json"));
+    const QString older = dir.filePath(QStringLiteral("vecchio.json"));
+    {
+        QFile existing(older);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("vecchio contenuto");
+        ASSERT_TRUE(existing.setPermissions(QFile::ReadOwner | QFile::WriteOwner |
+                                            QFile::ReadGroup | QFile::ReadOther));
+    }
+    for (const QString &target : {fresh, older}) {
+        SCOPED_TRACE(target.toStdString());
+        QString input, output, errors;
+        QTextStream in(&input), out(&output), err(&errors);
+        ASSERT_EQ(
+            run(admin::runCommand({QStringLiteral("export"), dbPath(), target}, in, out, err)), 0)
+            << errors.toStdString();
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().contains("$argon2id$"));
+    }
+}
+
+TEST_F(AdminToolTest, APasswordTypedOnATerminalIsNotShown) {
+    {
+        auto service = auth(dbPath());
+        ASSERT_TRUE(run(service->createUserWithEmailAndPassword(QStringLiteral("anna@example.com"),
+                                                                QStringLiteral("vecchia-password")))
+                        .ok());
+        ASSERT_TRUE(run(service->sendPasswordResetEmail(QStringLiteral("anna@example.com"))).ok());
+    }
+    auto store = orv::auth::AccountStore::open(dbPath());
+    const QString code = store.value()->outbox()->at(0).code;
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    // Read as the program reads its standard input.
+    FILE *terminal = fdopen(slave, "r");
+    ASSERT_NE(terminal, nullptr);
+    // Types the password once the tool waits for it (at most after 3 s).
+    std::thread typist([&] {
+        for (int i = 0; i < 300; ++i) {
+            termios settings{};
+            if (tcgetattr(slave, &settings) == 0 && !(settings.c_lflag & ECHO))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const QByteArray typed = "nuova-password\n";
+        EXPECT_EQ(::write(master, typed.constData(), size_t(typed.size())), typed.size());
+    });
+    QString output, errors;
+    {
+        QTextStream in(terminal), out(&output), err(&errors);
+        EXPECT_EQ(
+            run(admin::runCommand({QStringLiteral("apply-code"), dbPath(), code}, in, out, err)), 0)
+            << errors.toStdString();
+    }
+    typist.join();
+
+    // What the terminal showed.
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    QByteArray shown(4096, '\0');
+    const auto n = ::read(master, shown.data(), size_t(shown.size()));
+    shown.truncate(std::max<qsizetype>(0, n));
+    EXPECT_FALSE(shown.contains("nuova-password")) << shown.toStdString();
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(after.c_lflag & ECHO) << "the terminal is put back as it was";
+    fclose(terminal);
+    ::close(master);
+    EXPECT_EQ(
+        signIn(dbPath(), QStringLiteral("anna@example.com"), QStringLiteral("nuova-password")), "");
 }
 
 TEST_F(AdminToolTest, CommandLineListsTheOutboxAndAppliesACode) {
