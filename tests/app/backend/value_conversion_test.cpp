@@ -242,10 +242,24 @@ TEST(Taglie, NamesTextFormAndReading) {
     EXPECT_EQ(enumValues<Taglie>(), (QList<Taglie>{Taglie::S, Taglie::M, Taglie::L, Taglie::XL}));
     EXPECT_EQ(enumName(Taglie::XL), "XL");
     EXPECT_EQ(toString(Taglie::XL), "Taglie.XL");
-    EXPECT_EQ(deserializeEnum<Taglie>("XL"), Taglie::XL);
-    EXPECT_EQ(deserializeEnum<Taglie>("xl"), std::nullopt);
-    EXPECT_EQ(deserializeEnum<Taglie>(""), std::nullopt);
-    EXPECT_EQ(deserializeEnum<Taglie>("XXL"), std::nullopt);
+    // Only the exact stored text reads back.
+    const struct {
+        const char *text;
+        std::optional<Taglie> value;
+    } readings[] = {
+        {"XL", Taglie::XL},
+        {"S", Taglie::S},
+        {"xl", std::nullopt},
+        {"", std::nullopt},
+        {"XXL", std::nullopt},
+        {" XL", std::nullopt},
+        {"Taglie.XL", std::nullopt},
+        {"Taglie::XL", std::nullopt},
+        {"EnumsMeta::XL", std::nullopt},
+        {"orv::EnumsMeta::Taglie::XL", std::nullopt},
+    };
+    for (const auto &r : readings)
+        EXPECT_EQ(deserializeEnum<Taglie>(QString::fromLatin1(r.text)), r.value) << r.text;
     EXPECT_EQ(deserializeEnum<Qt::AlignmentFlag>("AlignLeft"), std::nullopt);
     EXPECT_EQ(deserializeFromList(enumValues<Taglie>(), "M"), Taglie::M);
     EXPECT_EQ(deserializeFromList(enumValues<Taglie>(), "m"), std::nullopt);
