@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace orv {
@@ -172,7 +173,9 @@ std::optional<double> parseOreGiornaliere(const QString &text) {
         return std::nullopt;
     bool ok = false;
     const double value = normalised.toDouble(&ok);
-    if (!ok)
+    // The hours of one day: nothing negative, nothing past a whole day ("nan",
+    // "inf" and 1e20 included).
+    if (!ok || !(value >= 0 && value <= kOreGiornataMassime))
         return std::nullopt;
     return value;
 }
@@ -180,10 +183,11 @@ std::optional<double> parseOreGiornaliere(const QString &text) {
 QString formatOreGiornaliere(std::optional<double> ore) {
     if (!ore)
         return QString();
+    // Whole values without decimals, however large; no conversion to an
+    // integer type, which a value past its range would overflow.
     if (std::isfinite(*ore) && *ore == std::trunc(*ore))
-        return QString::number(static_cast<qint64>(*ore));
-    const QString text = doubleText(*ore);
-    return text;
+        return QString::number(*ore == 0 ? 0.0 : *ore, 'f', 0);
+    return doubleText(*ore);
 }
 
 QString fullName(const std::optional<QString> &nome, const std::optional<QString> &cognome) {
