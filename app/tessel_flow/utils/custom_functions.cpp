@@ -15,19 +15,12 @@ namespace orv {
 namespace {
 
 QDateTime romeMidnight(const QDate &date) {
-    return QDateTime(date, QTime(0, 0), core::romeTimeZone());
+    return romeDateTime(date, QTime(0, 0));
 }
 
 // `date` normalised the way calendar arithmetic rolls over (month 13, day 32).
 QDate rolledDate(int year, int month, int day) {
     return QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
-}
-
-// The day `date` falls on, at the given wall time, in the zone of `zoneOf`.
-QDateTime atWallTime(const QDate &date, const QTime &time, const QDateTime &zoneOf) {
-    if (zoneOf.timeSpec() == Qt::LocalTime)
-        return QDateTime(date, time);
-    return QDateTime(date, time, zoneOf.timeZone());
 }
 
 QString twoDigits(int value) {
@@ -88,14 +81,14 @@ std::optional<QDateTime> timeGetDataTimbFromCodice(const std::optional<QString> 
 QDateTime combinaDataEOrario(const QDateTime &date, const QDateTime &time) {
     const QDateTime day = localValues(date);
     const QTime clock = localValues(time).time();
-    return atWallTime(day.date(), QTime(clock.hour(), clock.minute()), day);
+    return romeDateTime(day.date(), QTime(clock.hour(), clock.minute()));
 }
 
 std::optional<QDateTime> timeAddOneDay(const std::optional<QDateTime> &date) {
     if (!date)
         return std::nullopt;
     const QDateTime local = localValues(*date);
-    return atWallTime(local.date().addDays(1), local.time(), local);
+    return romeDateTime(local.date().addDays(1), local.time());
 }
 
 QString formatAssenzaInizioFine(const std::optional<QDateTime> &inizio,
@@ -137,9 +130,9 @@ std::optional<QString> timeDurataPermessoStringNetta(const std::optional<QDateTi
         // One break window per calendar day, so a daylight-saving day is still one day.
         for (QDate day = start.date(); day <= end.date(); day = day.addDays(1)) {
             const QDateTime windowStart =
-                atWallTime(day, QTime(breakStart.hour(), breakStart.minute()), start);
+                romeDateTime(day, QTime(breakStart.hour(), breakStart.minute()));
             const QDateTime windowEnd =
-                atWallTime(day, QTime(breakEnd.hour(), breakEnd.minute()), start);
+                romeDateTime(day, QTime(breakEnd.hour(), breakEnd.minute()));
             const QDateTime overlapStart = std::max(windowStart, start);
             const QDateTime overlapEnd = std::min(windowEnd, end);
             if (overlapStart < overlapEnd)

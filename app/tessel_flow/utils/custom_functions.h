@@ -6,9 +6,10 @@
 #include <optional>
 
 // Pure date, hours, code and name functions shared by the time and HR pages.
-// Dates carry their own zone; the ones built here are in Europe/Rome. Day
-// steps are calendar days in that zone, never 24-hour steps, so that the two
-// daylight-saving days of the year count as one day each.
+// A moment's day and wall time are those of Europe/Rome whatever the
+// machine's zone, and the dates built here are in that zone. Day steps are
+// calendar days there, never 24-hour steps, so that the two daylight-saving
+// days of the year count as one day each.
 namespace orv {
 
 int timeGetAnnoCorrente();

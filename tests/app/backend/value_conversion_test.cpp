@@ -2,6 +2,7 @@
 #include "backend/schema/structs/pausa_pranzo_effettiva_struct.h"
 #include "backend/schema/util/firestore_util.h"
 #include "backend/schema/util/schema_util.h"
+#include "platform/core/clock.h"
 #include "platform/core/result.h"
 
 #include <QColor>
@@ -78,8 +79,10 @@ TEST(MapFromFirestore, EveryKindReadsIntoItsApplicationForm) {
     EXPECT_EQ(app.value("int").toLongLong(), 42);
     EXPECT_EQ(app.value("double").metaType().id(), QMetaType::Double);
     const QDateTime dt = app.value("ts").toDateTime();
-    EXPECT_EQ(dt.timeSpec(), Qt::LocalTime);
+    // The company's clock, whatever the machine's zone.
+    EXPECT_EQ(dt.timeZone(), core::romeTimeZone());
     EXPECT_EQ(dt.toMSecsSinceEpoch(), 1767225600123);
+    EXPECT_EQ(dt.time(), QTime(1, 0, 0, 123));
     EXPECT_EQ(app.value("text").toString(), "ciao");
     EXPECT_EQ(app.value("bytes").toByteArray(), QByteArray("\x01\x02", 2));
     EXPECT_EQ(app.value("ref").value<db::DocumentReference>().path(), "users/u1");
