@@ -61,11 +61,11 @@ StatoDipendente statoDipendente(const UsersRecord &utente, const QList<Documenti
     s.mancantiFascicolo = requisitiMancanti(fascicolo.altri, docs, oggi);
     s.fascicoloIncompleto = !s.mancantiFascicolo.isEmpty();
 
-    QList<int> candidati;
-    for (int i = 0; i < docs.size(); ++i) {
-        if (docs[i].categoria != QLatin1String("identita"))
-            candidati << i;
-    }
+    QList<int> indici;
+    for (int i = 0; i < docs.size(); ++i)
+        indici << i;
+    const QList<int> candidati =
+        documentiPerColore<int>(indici, [&docs](const int &i) { return docs[i].categoria; });
     QList<DocPersona> docsCandidati;
     for (int i : candidati) {
         if (applicabili.isEmpty() ||

@@ -217,5 +217,16 @@ TEST_F(ArchivioTest, ConfigurazioneDaCategorieEListe) {
     EXPECT_EQ(scoperti, (QList<IncaricoScoperto>{{"A", "GRU", 2, 0}, {"A", "PS", 1, 0}}));
 }
 
+TEST_F(ArchivioTest, OggiDellaPaginaSecondoRoma) {
+    // 00:30 in Rome is still the previous day in UTC.
+    orologio.setNow(romaUtc(2026, 3, 10, 0, 30));
+    scrivi(QStringLiteral("documenti/ieri"),
+           documento("A", "", "nomine", "x", romaUtc(2026, 3, 9, 23, 30)));
+    accediRspp({"A"});
+    apri();
+    EXPECT_EQ(d().oggi, QDate(2026, 3, 10));
+    EXPECT_TRUE(scaduto(d().documentiVisibili.first().dataScadenza(), d().oggi));
+}
+
 } // namespace
 } // namespace orv::test
