@@ -450,6 +450,28 @@ TEST(TesselFlowChoiceChips, OneChoiceThatCannotBeCleared) {
     EXPECT_EQ(controller.value(), QStringList{QStringLiteral("Contorno")});
 }
 
+TEST(TesselFlowChoiceChips, EachCornerTakesItsOwnRadius) {
+    TestWindow win;
+    FormFieldController<QStringList> controller(QStringList{QStringLiteral("Primo")});
+    QList<QStringList> told;
+    auto settings = chipSettings(&controller, &told);
+    settings.initialized = true;
+    settings.selectedChipStyle.borderRadius = {0, 16, 16, 0};
+    auto *chips = new TesselFlowChoiceChips(settings, win.get());
+    chips->resize(400, 80);
+    chips->show();
+    settle();
+    save(chips, QStringLiteral("chips_own_corners"));
+    const QImage chip = chips->chip(0)->grab().toImage();
+    const QColor fill = settings.selectedChipStyle.backgroundColor;
+    const int right = chip.width() - 2, bottom = chip.height() - 2;
+    // Square corners are filled to the edge; round ones leave the corner clear.
+    EXPECT_EQ(chip.pixelColor(1, 1), fill);
+    EXPECT_EQ(chip.pixelColor(right, bottom), fill);
+    EXPECT_NE(chip.pixelColor(right, 1), fill);
+    EXPECT_NE(chip.pixelColor(1, bottom), fill);
+}
+
 TEST(TesselFlowChoiceChips, APresetChoiceIsReportedOnceAfterTheFirstFrame) {
     TestWindow win;
     FormFieldController<QStringList> preset(QStringList{QStringLiteral("Dolce")});
