@@ -16,6 +16,7 @@
 #include "platform/db/embedded.h"
 #include "platform/functions/fake_functions_client.h"
 #include "platform/messaging/messaging.h"
+#include "tessel_flow/theme/theme_look.h"
 #include "tests/app/navigation/nav_test_util.h"
 #include "tests/support/fake_keyring.h"
 #include "tests/support/run_task.h"
@@ -38,7 +39,7 @@ protected:
     static constexpr const char *kPassword = "segreta123";
 
     void SetUp() override {
-        loadThemeFonts();
+        installThemeLook();
         ASSERT_TRUE(m_dir.isValid());
         const QString path = m_dir.filePath(QStringLiteral("orvanto.sqlite"));
         db::EmbeddedOptions options;

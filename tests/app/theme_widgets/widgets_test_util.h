@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessel_flow/theme/theme_fonts.h"
+#include "tessel_flow/theme/theme_look.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
@@ -13,12 +13,12 @@
 
 namespace orv::test {
 
-// A shown window with the theme's fonts loaded, like the application's.
+// A shown window with the theme's look installed, like the application's.
 struct TestWindow {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
 
     explicit TestWindow(QSize size = {420, 640}) {
-        loadThemeFonts();
+        installThemeLook();
         window->resize(size);
         window->show();
     }
