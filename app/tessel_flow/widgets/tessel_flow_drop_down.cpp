@@ -167,9 +167,12 @@ public:
         DropDownMenuPlacement place =
             placeDropDownMenu(boxRect, host->size(), int(m_entries.size()), w);
         // A scrolling menu keeps its labels clear of the scroll bar.
-        if (place.rect.height() < int(m_entries.size()) * kEntryHeight)
+        if (place.rect.height() < int(m_entries.size()) * kEntryHeight) {
+            QScrollBar *bar = m_scroll->verticalScrollBar();
+            bar->ensurePolished();
             place = placeDropDownMenu(boxRect, host->size(), int(m_entries.size()),
-                                      w + m_scroll->verticalScrollBar()->sizeHint().width());
+                                      w + bar->sizeHint().width());
+        }
         m_panel->setGeometry(place.rect);
         m_panel->setProperty("opensAbove", place.above);
     }
