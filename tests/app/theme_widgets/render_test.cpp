@@ -26,15 +26,6 @@ using namespace orv;
 using namespace orv::test;
 using namespace std::chrono_literals;
 
-namespace {
-
-void save(QWidget *w, const QString &name) {
-    const QString path = orv::test::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
-}
-
-} // namespace
-
 // Renders the theme and every control offscreen (light theme, Italian
 // texts) for review; the files land in the build's test-output folder.
 TEST(Render, ThemeAndControlsForReview) {

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace orv::test {
@@ -22,5 +24,11 @@ struct TestWindow {
     }
     QWidget *get() const { return window.get(); }
 };
+
+// Leaves a render of the widget for review in the test-output folder.
+inline void save(QWidget *w, const QString &name) {
+    const QString path = outputDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+    EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
+}
 
 } // namespace orv::test
