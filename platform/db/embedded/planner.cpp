@@ -207,15 +207,20 @@ QList<KeyRange> EmbeddedDatabase::Impl::filterRanges(qint64 coll, const Filter &
         out.append(prefixRange(field + encoded(f.value)));
         break;
     case Op::In:
-        for (const Value &v : f.value.toArray())
-            out.append(prefixRange(field + encoded(v)));
+        for (const Value &v : f.value.toArray()) {
+            if (!eval::equalsNothingInList(v))
+                out.append(prefixRange(field + encoded(v)));
+        }
         break;
     case Op::ArrayContains:
-        out.append(prefixRange(contains + encoded(f.value)));
+        if (!eval::equalsNothingInList(f.value))
+            out.append(prefixRange(contains + encoded(f.value)));
         break;
     case Op::ArrayContainsAny:
-        for (const Value &v : f.value.toArray())
-            out.append(prefixRange(contains + encoded(v)));
+        for (const Value &v : f.value.toArray()) {
+            if (!eval::equalsNothingInList(v))
+                out.append(prefixRange(contains + encoded(v)));
+        }
         break;
     case Op::Less:
     case Op::LessOrEqual:
@@ -237,16 +242,18 @@ QList<KeyRange> EmbeddedDatabase::Impl::filterRanges(qint64 coll, const Filter &
     }
     case Op::NotEqual:
     case Op::NotIn: {
-        Array excluded = f.op == Op::NotEqual ? Array{f.value} : f.value.toArray();
-        if (f.op == Op::NotIn) {
-            for (const Value &v : excluded) {
+        // Null never passes; NaN in a not-in list excludes nothing.
+        QList<QByteArray> cuts{field + encoded(Value())};
+        if (f.op == Op::NotEqual) {
+            cuts.append(field + encoded(f.value));
+        } else {
+            for (const Value &v : f.value.toArray()) {
                 if (v.isNull())
                     return {};
+                if (!eval::equalsNothingInList(v))
+                    cuts.append(field + encoded(v));
             }
         }
-        QList<QByteArray> cuts;
-        for (const Value &v : excluded)
-            cuts.append(field + encoded(v));
         std::sort(cuts.begin(), cuts.end());
         QByteArray from = field;
         for (const QByteArray &cut : cuts) {
@@ -468,6 +475,8 @@ QList<KeyRange> EmbeddedDatabase::Impl::compositeRanges(const Composite &c, qint
             equality = true;
             values = (f.op == Op::In || f.op == Op::ArrayContainsAny) ? f.value.toArray()
                                                                       : Array{f.value};
+            if (f.op != Op::Equal)
+                values.removeIf([](const Value &v) { return eval::equalsNothingInList(v); });
             break;
         }
         if (!equality)
