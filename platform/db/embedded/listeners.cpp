@@ -174,6 +174,9 @@ void EmbeddedDatabase::Impl::onLocalChanges(const std::vector<ChangedDoc> &chang
         }
         if (l->needsRerun)
             rerun(*l);
+        if (l->dirty && !faults.listenerUpdateErrorCode.isEmpty())
+            l->pendingError = core::Error{faults.listenerUpdateErrorCode,
+                                          QStringLiteral("Aggiornamento dell'ascolto fallito")};
     }
     scheduleDelivery();
 }
