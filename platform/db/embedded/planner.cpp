@@ -386,14 +386,23 @@ core::Result<std::vector<Row>> EmbeddedDatabase::Impl::run(const eval::Normalize
         if (!st)
             return st.error();
     }
+    const ReadTransaction reading(conn);
     const size_t limit = q.query.limitValue() ? size_t(*q.query.limitValue()) : SIZE_MAX;
     bool sorted = false;
+    const QList<Filter> &filters = q.query.filters();
 
     if (composite) {
         QList<KeyRange> ranges = compositeRanges(*composite, coll, q);
         walk(ranges, false, q, collectionPath, nullptr, rows, errors, limit);
         sorted = ranges.size() <= 1;
-    } else if (!q.query.filters().isEmpty()) {
+    } else if (filters.size() == 1 && q.orderings.isEmpty() && limit != SIZE_MAX &&
+               (filters.first().op == Op::Equal || filters.first().op == Op::ArrayContains)) {
+        // The keys of one value end with the document id: walking them in key
+        // order gives the matches in id order, and the walk stops at the limit.
+        walk(filterRanges(coll, filters.first()), false, q, collectionPath, nullptr, rows, errors,
+             limit);
+        sorted = true;
+    } else if (!filters.isEmpty()) {
         struct Candidate {
             QList<KeyRange> ranges;
             qint64 estimate;
@@ -517,6 +526,7 @@ core::Result<qint64> EmbeddedDatabase::Impl::count(const eval::Normalized &q) {
     const core::Status st = ensureIndexed(coll, queriedFields(q));
     if (!st)
         return st.error();
+    const ReadTransaction reading(conn);
     const qint64 limit =
         q.query.limitValue() ? *q.query.limitValue() : std::numeric_limits<qint64>::max();
     if (q.start) {
