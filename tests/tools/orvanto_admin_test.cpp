@@ -8,17 +8,21 @@
 #include "tools/orvanto-admin/admin.h"
 #include "tools/orvanto-admin/value_json.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <thread>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -375,6 +379,79 @@ TEST_F(AdminToolTest, FailedDocumentWriteTakesTheAccountsBack) {
     EXPECT_EQ(result.errorCode(), QStringLiteral("unavailable"));
     EXPECT_TRUE(store.value()->accounts()->isEmpty());
     EXPECT_FALSE(document(dbPath(), QStringLiteral("aziende/a")));
+}
+
+TEST_F(AdminToolTest, AnImportKilledAtAnyPointLeavesTheFileAsItWas) {
+    const QJsonObject anna{{QStringLiteral("email"), QStringLiteral("anna@example.com")}};
+    ASSERT_TRUE(run(admin::importData(
+                        dbPath(),
+                        file({doc(QStringLiteral("aziende/esistente"), {{QStringLiteral("n"), 1}})},
+                             {anna}),
+                        passwords({QStringLiteral("password-anna")}), kCost))
+                    .ok());
+    constexpr int kDocuments = 10000;
+    QJsonArray documents;
+    for (int i = 0; i < kDocuments; ++i)
+        documents.append(doc(QStringLiteral("voci/v%1").arg(i), {{QStringLiteral("n"), i}}));
+    const QJsonObject bea{{QStringLiteral("email"), QStringLiteral("bea@example.com")},
+                          {QStringLiteral("passwordHash"),
+                           orv::auth::hashPassword(QStringLiteral("password-bea"), kCost).value()}};
+    const QString source = dir.filePath(QStringLiteral("grande.json"));
+    {
+        QFile out(source);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file(documents, {bea}));
+    }
+    // Runs the tool on a file; killed after the given time unless done by then.
+    const auto importInto = [&](const QString &target, qint64 killAfterMs) {
+        QProcess tool;
+        tool.start(QStringLiteral(ORVANTO_ADMIN_BINARY),
+                   {QStringLiteral("import"), target, source});
+        EXPECT_TRUE(tool.waitForStarted());
+        if (!tool.waitForFinished(int(killAfterMs))) {
+            tool.kill();
+            tool.waitForFinished();
+            return false;
+        }
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        return true;
+    };
+    const auto counts = [&](const QString &target) {
+        auto database = db::openEmbeddedDatabase(target);
+        const qint64 voci =
+            run(database.value()->count(db::CollectionReference(QStringLiteral("voci")).query()))
+                .value();
+        const bool kept =
+            run(database.value()->get(db::DocumentReference(QStringLiteral("aziende/esistente"))))
+                ->exists();
+        auto store = orv::auth::AccountStore::open(target);
+        return std::tuple(voci, store.value()->accounts()->size(), kept);
+    };
+
+    QElapsedTimer whole;
+    whole.start();
+    ASSERT_TRUE(importInto(dbPath(QStringLiteral("misura.sqlite")), 120000));
+    const qint64 duration = std::max<qint64>(whole.elapsed(), 50);
+
+    std::mt19937 random(20260115);
+    for (const int percent : {5, 20, 35, 50, 65, 80, 95}) {
+        const qint64 at = duration * percent / 100 + qint64(random() % 20) - 10;
+        SCOPED_TRACE(testing::Message() << "killed after " << at << " ms of " << duration);
+        const bool finished = importInto(dbPath(), std::max<qint64>(at, 1));
+        const auto [voci, accounts, kept] = counts(dbPath());
+        EXPECT_TRUE(kept);
+        if (finished) {
+            // A run that ended first imported everything; the rest of the
+            // table has nothing left to show.
+            EXPECT_EQ(voci, kDocuments);
+            EXPECT_EQ(accounts, 2);
+            return;
+        }
+        EXPECT_EQ(voci, 0);
+        EXPECT_EQ(accounts, 1);
+    }
+    ASSERT_TRUE(importInto(dbPath(), 120000));
+    EXPECT_EQ(counts(dbPath()), std::tuple(qint64(kDocuments), qsizetype(2), true));
 }
 
 TEST_F(AdminToolTest, ExportCarriesHashesNeverPasswordsAndReimports) {

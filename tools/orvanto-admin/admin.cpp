@@ -3,6 +3,7 @@
 #include "platform/core/clock.h"
 #include "platform/db/database.h"
 #include "platform/db/embedded.h"
+#include "tools/orvanto-admin/staged_file.h"
 #include "tools/orvanto-admin/strict_json.h"
 #include "tools/orvanto-admin/terminal.h"
 #include "tools/orvanto-admin/value_json.h"
@@ -228,14 +229,27 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
                                                     PasswordSource passwords,
                                                     auth::PasswordHashCost cost) {
     using R = core::Result<ImportSummary>;
-    auto store = auth::AccountStore::open(databasePath);
-    if (!store)
-        co_return R(store.error());
-    auto database = db::openEmbeddedDatabase(databasePath);
-    if (!database)
-        co_return R(database.error());
-    co_return co_await importInto(*database.value(), *store.value(), std::move(json),
-                                  std::move(passwords), cost);
+    // Everything goes into a copy that takes the file's place at the end: a
+    // run killed at any point leaves the file as it was.
+    auto staged = StagedFile::begin(databasePath);
+    if (!staged)
+        co_return R(staged.error());
+    std::optional<core::Result<ImportSummary>> summary;
+    {
+        auto store = auth::AccountStore::open(staged->stagingPath());
+        if (!store)
+            co_return R(store.error());
+        auto database = db::openEmbeddedDatabase(staged->stagingPath());
+        if (!database)
+            co_return R(database.error());
+        summary = co_await importInto(*database.value(), *store.value(), std::move(json),
+                                      std::move(passwords), cost);
+    }
+    if (!*summary)
+        co_return std::move(*summary);
+    if (auto s = staged.value().commit(); !s)
+        co_return R(s.error());
+    co_return std::move(*summary);
 }
 
 QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
