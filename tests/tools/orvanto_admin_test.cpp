@@ -454,6 +454,33 @@ TEST_F(AdminToolTest, AnImportKilledAtAnyPointLeavesTheFileAsItWas) {
     EXPECT_EQ(counts(dbPath()), std::tuple(qint64(kDocuments), qsizetype(2), true));
 }
 
+TEST_F(AdminToolTest, AFileInUseByAnotherProgramIsNotReplaced) {
+    const QByteArray first =
+        file({doc(QStringLiteral("aziende/a"), {{QStringLiteral("n"), 1}})}, {});
+    ASSERT_TRUE(run(admin::importData(dbPath(), first, passwords({}), kCost)).ok());
+    auto inUse = db::openEmbeddedDatabase(dbPath());
+    ASSERT_TRUE(inUse.ok());
+    ASSERT_TRUE(
+        run(inUse.value()->get(db::DocumentReference(QStringLiteral("aziende/a"))))->exists());
+
+    const QByteArray second =
+        file({doc(QStringLiteral("aziende/b"), {{QStringLiteral("n"), 2}})}, {});
+    EXPECT_EQ(run(admin::importData(dbPath(), second, passwords({}), kCost)).errorCode(),
+              QStringLiteral("failed-precondition"));
+    // The program that has it open goes on writing into the same file.
+    ASSERT_TRUE(run(inUse.value()
+                        ->batch()
+                        .set(db::DocumentReference(QStringLiteral("aziende/c")), db::Map{})
+                        .commit())
+                    .ok());
+    inUse.value().reset();
+    EXPECT_TRUE(document(dbPath(), QStringLiteral("aziende/c")));
+    EXPECT_FALSE(document(dbPath(), QStringLiteral("aziende/b")));
+    EXPECT_TRUE(run(admin::importData(dbPath(), second, passwords({}), kCost)).ok());
+    EXPECT_TRUE(document(dbPath(), QStringLiteral("aziende/b")));
+    EXPECT_TRUE(document(dbPath(), QStringLiteral("aziende/c")));
+}
+
 TEST_F(AdminToolTest, ExportCarriesHashesNeverPasswordsAndReimports) {
     const QByteArray json =
         file({doc(QStringLiteral("aziende/acme"),
