@@ -437,18 +437,15 @@ TEST_F(AdminToolTest, AnImportKilledAtAnyPointLeavesTheFileAsItWas) {
     for (const int percent : {5, 20, 35, 50, 65, 80, 95}) {
         const qint64 at = duration * percent / 100 + qint64(random() % 20) - 10;
         SCOPED_TRACE(testing::Message() << "killed after " << at << " ms of " << duration);
-        const bool finished = importInto(dbPath(), std::max<qint64>(at, 1));
-        const auto [voci, accounts, kept] = counts(dbPath());
-        EXPECT_TRUE(kept);
-        if (finished) {
-            // A run that ended first imported everything; the rest of the
-            // table has nothing left to show.
-            EXPECT_EQ(voci, kDocuments);
-            EXPECT_EQ(accounts, 2);
+        importInto(dbPath(), std::max<qint64>(at, 1));
+        const auto state = counts(dbPath());
+        const auto before = std::tuple(qint64(0), qsizetype(1), true);
+        const auto after = std::tuple(qint64(kDocuments), qsizetype(2), true);
+        EXPECT_TRUE(state == before || state == after)
+            << std::get<0>(state) << " documents, " << std::get<1>(state) << " accounts";
+        // Done (also when killed just after the swap): nothing left to try.
+        if (state != before)
             return;
-        }
-        EXPECT_EQ(voci, 0);
-        EXPECT_EQ(accounts, 1);
     }
     ASSERT_TRUE(importInto(dbPath(), 120000));
     EXPECT_EQ(counts(dbPath()), std::tuple(qint64(kDocuments), qsizetype(2), true));
