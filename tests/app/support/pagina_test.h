@@ -8,6 +8,7 @@
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/core/clock.h"
 #include "platform/db/embedded.h"
+#include "platform/desktop/http_fetcher.h"
 #include "platform/functions/fake_functions_client.h"
 #include "platform/messaging/messaging.h"
 #include "tests/support/run_task.h"
@@ -79,10 +80,17 @@ protected:
     // A new account with password `kPassword` and its users document holding
     // `campi` plus "email" and "uid"; signed out again. Returns the uid.
     QString account(const QString &email, QVariantMap campi);
+    // A new account made as the server makes it: through a second sign-in
+    // service on the same file, so the program's own session is untouched.
+    // Returns the uid (empty when refused, e.g. an e-mail already in use).
+    QString accountEsterno(const QString &email, const QString &password);
 
     // --- The program -----------------------------------------------------
     // The program in a window `larghezza` wide, past its splash (login page shown).
     void avvia(int larghezza = 1280);
+    // The real start-up instead (`runApplication` in a main window of
+    // `larghezza`, with this fixture's services), past its splash.
+    void avviaProgramma(int larghezza = 1280);
     // Signs in directly through the sign-in manager (not through the page),
     // waits for the record and, when the column is shown, for its first counts.
     void accedi(const QString &email);
@@ -126,6 +134,8 @@ protected:
     std::shared_ptr<auth::EmbeddedAuthService> m_auth;
     std::shared_ptr<messaging::LocalMessaging> m_messaging;
     std::shared_ptr<functions::FakeFunctionsClient> m_functions;
+    // Pictures by address (installed as the application's HTTP fetcher).
+    std::shared_ptr<desktop::FakeHttpFetcher> m_http;
     // Answers of "contaPendingPerTipo" by `tipo`; types in `m_fallisce` fail.
     QHash<QString, int> m_pending;
     QSet<QString> m_fallisce;
@@ -134,6 +144,7 @@ protected:
     QPointer<PostoColonnaNav> m_posto;
 
 private:
+    QWidget *m_finestra = nullptr;
     static void azzeraStatoGlobale();
     std::optional<Risposta> risposta(const Chiamata &chiamata);
 
