@@ -1,8 +1,13 @@
 #include "time_utenti/stato_giornata.h"
 
+#include "platform/core/clock.h"
 #include "tessel_flow/utils/date_format.h"
 
 namespace orv {
+
+QString oraTimbratura(const QDateTime &istante) {
+    return dateTimeFormat(QStringLiteral("Hm"), istante.toTimeZone(core::romeTimeZone()));
+}
 
 StatoGiornata statoGiornata(std::optional<int> conteggio, const std::optional<QString> &stato,
                             const QList<QDateTime> &timbrature) {
@@ -14,8 +19,7 @@ StatoGiornata statoGiornata(std::optional<int> conteggio, const std::optional<QS
     const QString conta = out.numero == 1
                               ? QStringLiteral("1 timbratura")
                               : QString::number(out.numero) + QStringLiteral(" timbrature");
-    const QString ultima =
-        timbrature.isEmpty() ? QString() : dateTimeFormat(QStringLiteral("Hm"), timbrature.last());
+    const QString ultima = timbrature.isEmpty() ? QString() : oraTimbratura(timbrature.last());
     const QString sep = QStringLiteral(" \u00B7 ");
     if (!out.haTimbrato)
         out.testo = QStringLiteral("Oggi non hai ancora timbrato");

@@ -8,6 +8,10 @@
 
 namespace orv {
 
+// A clock-in instant as hours and minutes in Rome (08:05), whatever zone the
+// value was read in.
+QString oraTimbratura(const QDateTime &istante);
+
 // The day's clock-in state as the home page shows it.
 struct StatoGiornata {
     bool haTimbrato = false;

@@ -351,7 +351,7 @@ QWidget *TimeHomeV2Widget::costruisci(QWidget *context) {
                     chip->setObjectName(QStringLiteral("home_chip_timbratura"));
                     auto *h = new QHBoxLayout(chip);
                     h->setContentsMargins(14, 6, 14, 6);
-                    h->addWidget(testoConStile(dateTimeFormat(QStringLiteral("Hm"), orario),
+                    h->addWidget(testoConStile(oraTimbratura(orario),
                                                t->bodyMedium().override({.fontWeight = 600}),
                                                chip));
                     c->chip->layout()->addWidget(chip);
