@@ -195,8 +195,9 @@ CloudAuthService::adoptTokens(QString idToken, QString refreshToken, qint64 expi
         m_expiresAt = nowMs() + expiresInSeconds * 1000;
     if (!refreshToken.isEmpty() && refreshToken != m_refreshToken) {
         m_refreshToken = refreshToken;
-        if (m_keyring && !co_await m_keyring->write(keyringKey(), m_refreshToken))
-            qWarning("auth: no keyring answers, the session is not kept");
+        // A keyring that cannot keep it has said so itself.
+        if (m_keyring)
+            co_await m_keyring->write(keyringKey(), m_refreshToken);
     }
     publish(*user, newToken);
     co_return user;

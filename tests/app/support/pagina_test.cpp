@@ -11,7 +11,7 @@
 #include "main/main.h"
 #include "platform/ui/messages.h"
 #include "tessel_flow/router/nav.h"
-#include "tessel_flow/theme/theme_fonts.h"
+#include "tessel_flow/theme/theme_look.h"
 #include "tests/support/fake_keyring.h"
 
 #include <QAbstractButton>
@@ -27,7 +27,8 @@
 namespace orv::test {
 
 void PaginaTest::SetUp() {
-    loadThemeFonts();
+    // The program's look: the theme's font and thin scroll bars.
+    installThemeLook();
     ASSERT_TRUE(m_dir.isValid());
     const QString path = m_dir.filePath(QStringLiteral("orvanto.sqlite"));
     db::EmbeddedOptions options;
