@@ -4,8 +4,31 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 
 namespace orv {
+
+namespace {
+
+// Hidden characters show as "•".
+class StileSegreto : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *ret) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return 0x2022;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+} // namespace
+
+void rendiSegreto(QLineEdit *campo) {
+    auto *stile = new StileSegreto();
+    stile->setParent(campo);
+    campo->setStyle(stile);
+    campo->setEchoMode(QLineEdit::Password);
+}
 
 QLineEdit *campoTesto(const QString &hint, const QString &nome, QWidget *parent) {
     const auto tema = TesselFlowTheme::of(parent);
@@ -15,8 +38,7 @@ QLineEdit *campoTesto(const QString &hint, const QString &nome, QWidget *parent)
     campo->setFont(tema->bodyMedium().toFont());
     campo->setMinimumHeight(44);
     campo->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid %1;"
-                                        " border-radius: 8px; padding: 0 12px; color: %2;"
-                                        " lineedit-password-character: 8226; }"
+                                        " border-radius: 8px; padding: 0 12px; color: %2; }"
                                         "QLineEdit:focus { border: 1px solid %3; }")
                              .arg(tema->grayBorderV2().name(), tema->primaryText().name(),
                                   tema->tealPrimaryV2().name()));

@@ -61,7 +61,7 @@ IscrizioneInvitoForm::IscrizioneInvitoForm(OnIscrivi onIscrivi, OnAccedi onAcced
     m_campi[1]->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_campi[1]));
     for (QLineEdit *segreto : {m_campi[2], m_campi[3]})
-        segreto->setEchoMode(QLineEdit::Password);
+        rendiSegreto(segreto);
 
     m_etichettaErrore =
         testoConStile(QString(), tema->bodyMedium().override({.color = tema->alertV2()}), corpo);

@@ -67,6 +67,7 @@ UtenteLoginWidget::UtenteLoginWidget(QWidget *parent)
     schede.unselectedBorderColor = tema->grayBorderV2();
     schede.borderWidth = 1;
     auto *barra = new TesselFlowButtonTabBar(schede, m_tabs, m_colonna);
+    barra->setObjectName(QStringLiteral("login_schede"));
     barra->setFixedHeight(44);
     col->addWidget(barra);
 
@@ -99,7 +100,7 @@ QWidget *UtenteLoginWidget::costruisciAccedi() {
 
     m_password =
         campoTesto(QStringLiteral("Password..."), QStringLiteral("login_password"), scheda);
-    m_password->setEchoMode(QLineEdit::Password);
+    rendiSegreto(m_password);
     m_occhio = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_occhio->setObjectName(QStringLiteral("login_occhio"));
     connect(m_occhio, &QAction::triggered, this, [this] {

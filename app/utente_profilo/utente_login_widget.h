@@ -24,7 +24,7 @@ class TabController;
 // acceptance of the privacy notice decides the next page.
 // Elements: "login_email", "login_password", "login_occhio",
 // "login_email_errore", "login_password_errore", "login_dimenticata",
-// "login_accedi"; the tabs "tab_0" and "tab_1".
+// "login_accedi"; the tab bar "login_schede" with "tab_0" and "tab_1".
 class UtenteLoginWidget : public QWidget {
     Q_OBJECT
 public:

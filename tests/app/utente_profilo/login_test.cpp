@@ -1,4 +1,5 @@
 #include "tessel_flow/widgets/ff_button_widget.h"
+#include "tessel_flow/widgets/tessel_flow_button_tab_bar.h"
 #include "tests/app/support/pagina_test.h"
 #include "utente_profilo/iscrizione_invito_form.h"
 
@@ -144,6 +145,10 @@ protected:
         });
         avvia();
         clicca(QStringLiteral("tab_1"));
+        auto *schede = trova<TesselFlowButtonTabBar>(QStringLiteral("login_schede"));
+        ASSERT_TRUE(QTest::qWaitFor([schede] { return schede->blendOf(1) >= 1.0; }, 2000));
+        ASSERT_TRUE(trova(QStringLiteral("campoEmail")));
+        ASSERT_FALSE(trova(QStringLiteral("login_email")));
     }
 
     void compila(const QString &email, const QString &codice, const QString &password,
@@ -167,6 +172,8 @@ TEST_F(InvitoTest, IscrizioneAccettataAccedeEMostraLaPrivacy) {
     EXPECT_FALSE(bottone->isEnabled());
     digita(QStringLiteral("campoConferma"), QStringLiteral("Segreta 1"));
     EXPECT_TRUE(bottone->isEnabled());
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campoPassword"))->displayText(),
+              QString(9, QChar(0x2022)));
     salvaPng(QStringLiteral("login_invito"));
     clicca(QStringLiteral("bottoneIscriviti"));
     ASSERT_TRUE(attendiPagina(kPrivacy)) << paginaMostrata().toStdString();
