@@ -262,7 +262,13 @@ QWidget *PaginaTest::trova(const QString &nome) const {
 void PaginaTest::clicca(const QString &nome) {
     QWidget *w = trova(nome);
     ASSERT_TRUE(w) << "no visible widget " << nome.toStdString();
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    // As a user's click: to the widget under the pointer, passed up from there.
+    QPoint punto = w->rect().center();
+    if (QWidget *figlio = w->childAt(punto)) {
+        punto = figlio->mapFrom(w, punto);
+        w = figlio;
+    }
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, punto);
     settle();
 }
 

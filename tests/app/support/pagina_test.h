@@ -39,9 +39,10 @@ namespace orv::test {
 //   TEST_F(MiaPaginaTest, ...) {
 //       account("anna@example.com", {{"azienda", "Acme"}, {"privacy", true}});
 //       rispondi("miaFunzione", [](const QJsonObject &args) { return successo({...}); });
-//       avvia();
-//       accedi("anna@example.com");          // or accediDalLogin(...)
+//       avvia();                              // or avviaProgramma(): the real start-up
+//       accediDalLogin("anna@example.com");   // lands on the time home page
 //       m_app->router()->pushNamed("miaPagina");
+//       ASSERT_TRUE(attendiPagina("orv::MiaPaginaWidget"));
 //       digita("campo", "testo"); clicca("bottone");
 //       EXPECT_EQ(messaggio(), "...");
 //       salvaPng("mia_pagina");
@@ -115,7 +116,8 @@ protected:
     template <typename T> T *trova(const QString &nome) const {
         return qobject_cast<T *>(trova(nome));
     }
-    // Clicks the widget named `nome` in its centre; fails the test when missing.
+    // Clicks the widget named `nome` in its centre (the click reaches the child
+    // under the pointer first); fails the test when missing.
     void clicca(const QString &nome);
     // Replaces the text of the field named `nome` (a line edit, a text edit,
     // or a widget holding one) by typing `testo`.

@@ -118,6 +118,17 @@ TEST_F(TimeHomeTest, GiornoSenzaDocumentoPoiTurnoApertoPoiGiornataChiusa) {
     EXPECT_EQ(coloreStato(), m_tema->tealPrimaryV2());
     EXPECT_FALSE(trova(QStringLiteral("home_etichetta_timbrature")));
     EXPECT_TRUE(chip().isEmpty());
+
+    // The ways out: requests and clock-in history, each pushed on the home page.
+    for (const auto &[bottone, pagina] :
+         {std::pair{"home_richieste", "orv::TimeCalendarioV2Widget"},
+          std::pair{"home_storico", "orv::TimeStoricoTimbratureV2Widget"}}) {
+        SCOPED_TRACE(bottone);
+        clicca(QString::fromLatin1(bottone));
+        EXPECT_TRUE(attendiPagina(QString::fromLatin1(pagina))) << paginaMostrata().toStdString();
+        m_app->router()->pop();
+        ASSERT_TRUE(attendiPagina(kHome));
+    }
 }
 
 TEST_F(TimeHomeTest, SenzaNumeroNessunGiornoDiAltri) {

@@ -113,7 +113,7 @@ TEST_F(LoginTest, SecondaPressioneDuranteLAccessoNonFaNulla) {
     EXPECT_EQ(m_app->router()->pages().size(), 2);
 }
 
-TEST_F(LoginTest, OcchioMostraENascondeLaPassword) {
+TEST_F(LoginTest, OcchioEPasswordDimenticata) {
     avvia();
     auto *password = trova<QLineEdit>(QStringLiteral("login_password"));
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
@@ -123,6 +123,10 @@ TEST_F(LoginTest, OcchioMostraENascondeLaPassword) {
     EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
     occhio->trigger();
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+
+    clicca(QStringLiteral("login_dimenticata"));
+    EXPECT_TRUE(attendiPagina(QStringLiteral("orv::UtenteResetPasswordV2Widget")))
+        << paginaMostrata().toStdString();
 }
 
 // The invitation tab, with the server's sign-up answered here.
