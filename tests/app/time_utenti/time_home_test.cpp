@@ -1,6 +1,7 @@
 #include "components/foto_rotonda/foto_rotonda.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/menu_bottom.h"
+#include "platform/ui/overlay.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tests/app/support/pagina_test.h"
 #include "time_utenti/header_utente_home_widget.h"
@@ -138,11 +139,20 @@ TEST_F(TimeHomeTest, SenzaNumeroNessunGiornoDiAltri) {
             {QStringLiteral("codiceTimbrComp"), QStringLiteral("0 - 15/01/2026")},
             {QStringLiteral("stato"), QStringLiteral("aperto")},
             {QStringLiteral("timbrature"), QVariantList{alle("08:00")}}});
-    for (const char *email : {"zero@example.com", "manca@example.com"}) {
+    // A day filed under no company: a user without one must not see it.
+    giorno(QStringLiteral("senzaAzienda"), {{QStringLiteral("azienda"), QString()},
+                                            {QStringLiteral("codiceTimbrComp"), kOggi57},
+                                            {QStringLiteral("stato"), QStringLiteral("aperto")},
+                                            {QStringLiteral("numTimb"), 1}});
+    const QList<std::pair<const char *, QVariantMap>> utenti = {
+        {"zero@example.com",
+         {{QStringLiteral("azienda"), QStringLiteral("Acme")}, {QStringLiteral("numeroID"), 0}}},
+        {"manca@example.com", {{QStringLiteral("azienda"), QStringLiteral("Acme")}}},
+        {"vuota@example.com",
+         {{QStringLiteral("azienda"), QString()}, {QStringLiteral("numeroID"), 57}}},
+    };
+    for (const auto &[email, campi] : utenti) {
         SCOPED_TRACE(email);
-        QVariantMap campi{{QStringLiteral("azienda"), QStringLiteral("Acme")}};
-        if (QLatin1String(email) == QLatin1String("zero@example.com"))
-            campi.insert(QStringLiteral("numeroID"), 0);
         entra(QString::fromLatin1(email), campi);
         ASSERT_TRUE(attendiStato(QStringLiteral("Oggi non hai ancora timbrato")))
             << stato().toStdString();
@@ -195,6 +205,15 @@ TEST_F(TimeHomeTest, BottoneMenuSecondoRuoloETotaleInAttesa) {
         }
         // No home button on the home page.
         EXPECT_FALSE(trova(QStringLiteral("bottone_home")));
+        if (c.mostrato) {
+            // The managers' menu opens over the page.
+            clicca(QStringLiteral("bottone_menu"));
+            auto *foglio = trova<BSMenuQuadroEtcWidget>(QStringLiteral("bs_menu_quadro_etc"));
+            ASSERT_TRUE(foglio);
+            EXPECT_TRUE(foglio->modoQuadro());
+            ui::closeOverlay(foglio);
+            settle();
+        }
         esci();
     }
 }
