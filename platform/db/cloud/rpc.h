@@ -1,0 +1,191 @@
+#pragma once
+
+// Calls of the cloud database's gRPC API. gRPC runs them on its own threads;
+// their results come back to the awaiting coroutine on the thread that awaits
+// (the UI thread's event loop), through a QFuture.
+
+#include "platform/core/result.h"
+
+#include <google/firestore/v1/firestore.grpc.pb.h>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QPromise>
+#include <QString>
+
+#include <grpcpp/grpcpp.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::db::cloud {
+
+using Stub = google::firestore::v1::Firestore::Stub;
+
+// Gives the bearer token of the signed-in user; forceRefresh asks for a new
+// one. An empty token (or a failure) sends the call without one.
+using TokenSource = std::function<QCoro::Task<core::Result<QString>>(bool forceRefresh)>;
+
+struct ConnectionOptions {
+    // "host:port" of the service or of an emulator.
+    QString address;
+    // Plain HTTP/2 (an emulator on loopback); otherwise TLS.
+    bool plaintext = false;
+    // "projects/{project}/databases/{database}": sent with every call.
+    std::string databaseName;
+    std::chrono::milliseconds deadline{10000};
+    TokenSource token;
+};
+
+// The channel and stub, shared by the database and every call in flight, so
+// that a call outliving its database still finishes.
+class Connection {
+public:
+    explicit Connection(ConnectionOptions options);
+
+    Stub::async_interface *async() { return m_stub->async(); }
+    const ConnectionOptions &options() const { return m_options; }
+    // Sets the deadline and the metadata of one call.
+    void prepare(grpc::ClientContext &context, const std::string &token) const;
+
+private:
+    ConnectionOptions m_options;
+    std::shared_ptr<grpc::Channel> m_channel;
+    std::unique_ptr<Stub> m_stub;
+};
+
+// The outcome of a unary call, or all the messages of a server stream.
+template <typename Response> struct Reply {
+    grpc::Status status;
+    std::vector<Response> responses;
+};
+
+template <typename Response> using ReplyPtr = std::shared_ptr<Reply<Response>>;
+
+// The API's status as an error by name, as the embedded backend gives them: a
+// missed deadline, a lost connection and a cancelled call are "unavailable".
+core::Error toError(const grpc::Status &status);
+
+namespace detail {
+
+template <typename Response> QFuture<ReplyPtr<Response>> started(QPromise<ReplyPtr<Response>> &p) {
+    QFuture<ReplyPtr<Response>> future = p.future();
+    p.start();
+    return future;
+}
+
+template <typename Request, typename Response> struct UnaryCall {
+    grpc::ClientContext context;
+    Request request;
+    Response response;
+    QPromise<ReplyPtr<Response>> promise;
+    std::shared_ptr<Connection> connection;
+};
+
+template <typename Request, typename Response>
+class StreamCall final : public grpc::ClientReadReactor<Response> {
+public:
+    grpc::ClientContext context;
+    Request request;
+    QPromise<ReplyPtr<Response>> promise;
+    std::shared_ptr<Connection> connection;
+
+    void begin() {
+        this->StartRead(&m_current);
+        this->StartCall();
+    }
+    void OnReadDone(bool ok) override {
+        if (!ok)
+            return;
+        m_reply->responses.push_back(std::move(m_current));
+        m_current.Clear();
+        this->StartRead(&m_current);
+    }
+    void OnDone(const grpc::Status &status) override {
+        m_reply->status = status;
+        promise.addResult(std::move(m_reply));
+        promise.finish();
+        delete this;
+    }
+
+private:
+    Response m_current;
+    ReplyPtr<Response> m_reply = std::make_shared<Reply<Response>>();
+};
+
+// Runs `start(token)` once, and once more with a renewed token when the
+// service says the token is no longer good.
+template <typename Response>
+QCoro::Task<ReplyPtr<Response>>
+withToken(std::shared_ptr<Connection> connection,
+          std::function<QFuture<ReplyPtr<Response>>(const std::string &)> start) {
+    const TokenSource source = connection->options().token;
+    for (int attempt = 0;; ++attempt) {
+        std::string token;
+        if (source) {
+            const core::Result<QString> t = co_await source(attempt > 0);
+            if (t.ok()) {
+                const QByteArray bytes = t.value().toUtf8();
+                token.assign(bytes.constData(), size_t(bytes.size()));
+            }
+        }
+        ReplyPtr<Response> reply = co_await start(token);
+        if (reply->status.error_code() != grpc::StatusCode::UNAUTHENTICATED || !source ||
+            attempt > 0)
+            co_return reply;
+    }
+}
+
+} // namespace detail
+
+// A unary call: `method` is the callback form of one of the stub's methods.
+template <typename Request, typename Response>
+QCoro::Task<ReplyPtr<Response>>
+unaryCall(std::shared_ptr<Connection> connection, Request request,
+          void (Stub::async_interface::*method)(grpc::ClientContext *, const Request *, Response *,
+                                                std::function<void(grpc::Status)>)) {
+    auto start = [connection, request = std::move(request),
+                  method](const std::string &token) -> QFuture<ReplyPtr<Response>> {
+        auto call = std::make_shared<detail::UnaryCall<Request, Response>>();
+        call->request = request;
+        call->connection = connection;
+        connection->prepare(call->context, token);
+        QFuture<ReplyPtr<Response>> future = detail::started(call->promise);
+        (connection->async()->*method)(&call->context, &call->request, &call->response,
+                                       [call](grpc::Status status) {
+                                           auto reply = std::make_shared<Reply<Response>>();
+                                           reply->status = std::move(status);
+                                           reply->responses.push_back(std::move(call->response));
+                                           call->promise.addResult(std::move(reply));
+                                           call->promise.finish();
+                                       });
+        return future;
+    };
+    return detail::withToken<Response>(std::move(connection), std::move(start));
+}
+
+// A server-streaming call; the reply holds every message of the stream.
+template <typename Request, typename Response>
+QCoro::Task<ReplyPtr<Response>>
+streamCall(std::shared_ptr<Connection> connection, Request request,
+           void (Stub::async_interface::*method)(grpc::ClientContext *, const Request *,
+                                                 grpc::ClientReadReactor<Response> *)) {
+    auto start = [connection, request = std::move(request),
+                  method](const std::string &token) -> QFuture<ReplyPtr<Response>> {
+        auto *call = new detail::StreamCall<Request, Response>();
+        call->request = request;
+        call->connection = connection;
+        connection->prepare(call->context, token);
+        QFuture<ReplyPtr<Response>> future = detail::started(call->promise);
+        (connection->async()->*method)(&call->context, &call->request, call);
+        call->begin(); // deletes itself when done
+        return future;
+    };
+    return detail::withToken<Response>(std::move(connection), std::move(start));
+}
+
+} // namespace orv::db::cloud
