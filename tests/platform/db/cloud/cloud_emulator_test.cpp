@@ -1,13 +1,8 @@
-// The cloud backend against the cloud database's own emulator, started once for
-// the whole suite on a free loopback port.
-#include "platform/db/cloud/cloud_database.h"
-#include "tests/peers/firestore_emulator.h"
-#include "tests/support/run_task.h"
+// The cloud backend against the cloud database's own emulator.
+#include "cloud_emulator_fixture.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,97 +10,8 @@
 #include <csignal>
 #include <limits>
 
-using namespace std::chrono_literals;
-
-namespace orv::db {
+namespace orv::db::test {
 namespace {
-
-using orv::test::FirestoreEmulator;
-using orv::test::run;
-
-// Callers other than "owner" may use "open" and nothing else.
-const char *const kRules = R"(rules_version = '2';
-service cloud.firestore {
-  match /databases/{database}/documents {
-    match /open/{id} {
-      allow read, write: if true;
-    }
-  }
-}
-)";
-
-class CloudEmulatorTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (FirestoreEmulator::skipRequested())
-            return;
-        rulesDir = new QTemporaryDir;
-        QFile rules(rulesDir->filePath(QStringLiteral("firestore.rules")));
-        if (rules.open(QIODevice::WriteOnly))
-            rules.write(kRules);
-        rules.close();
-        emulator = FirestoreEmulator::start(rules.fileName()).release();
-    }
-    static void TearDownTestSuite() {
-        delete emulator;
-        emulator = nullptr;
-        delete rulesDir;
-        rulesDir = nullptr;
-    }
-
-    void SetUp() override {
-        if (FirestoreEmulator::skipRequested())
-            GTEST_SKIP() << "ORVANTO_SKIP_CLOUD_PEERS=1";
-        if (!emulator)
-            FAIL() << FirestoreEmulator::lastError().toStdString();
-        db = open(QStringLiteral("owner"));
-    }
-
-    // Every test has a project of its own, so the tests share no data.
-    static QString projectId() {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        return QStringLiteral("demo-%1").arg(QString::fromLatin1(info->name()).toLower());
-    }
-
-    // token: the bearer token ("owner" passes every rule); empty: none.
-    static std::shared_ptr<Database> open(const QString &token,
-                                          std::chrono::milliseconds deadline = 10s) {
-        CloudDatabaseOptions options;
-        options.projectId = projectId();
-        options.emulatorAddress = emulator->hostPort();
-        options.deadline = deadline;
-        if (!token.isEmpty())
-            options.idToken = [token](bool) -> QCoro::Task<core::Result<QString>> {
-                co_return token;
-            };
-        return openCloudDatabase(options).value();
-    }
-
-    void put(const QString &path, const Map &data) {
-        const auto status = run(db->set(Database::doc(path), data));
-        ASSERT_TRUE(status.ok()) << status.error().message.toStdString();
-    }
-    DocumentSnapshot read(const QString &path) {
-        auto result = run(db->get(Database::doc(path)));
-        EXPECT_TRUE(result.ok()) << result.error().message.toStdString();
-        return result.ok() ? result.value() : DocumentSnapshot();
-    }
-    Map fields(const QString &path) { return read(path).data(); }
-    QStringList ids(const Query &query) {
-        auto result = run(db->get(query));
-        EXPECT_TRUE(result.ok()) << result.error().message.toStdString();
-        QStringList out;
-        if (result.ok()) {
-            for (const auto &d : result->docs)
-                out << d.id();
-        }
-        return out;
-    }
-
-    static inline FirestoreEmulator *emulator = nullptr;
-    static inline QTemporaryDir *rulesDir = nullptr;
-    std::shared_ptr<Database> db;
-};
 
 TEST_F(CloudEmulatorTest, EveryKindOfValueComesBackAsWritten) {
     const Map data{
@@ -383,4 +289,4 @@ TEST_F(CloudEmulatorTest, AWriteToAStoppedServiceEndsAtItsDeadline) {
 }
 
 } // namespace
-} // namespace orv::db
+} // namespace orv::db::test
