@@ -62,6 +62,9 @@ private:
 template <typename Response> struct Reply {
     grpc::Status status;
     std::vector<Response> responses;
+    // The call's connection, handed back with the reply so that the channel is
+    // released on the awaiting thread, never inside one of gRPC's callbacks.
+    std::shared_ptr<Connection> connection;
 };
 
 template <typename Response> using ReplyPtr = std::shared_ptr<Reply<Response>>;
@@ -107,6 +110,7 @@ public:
     }
     void OnDone(const grpc::Status &status) override {
         m_reply->status = status;
+        m_reply->connection = std::move(connection);
         promise.addResult(std::move(m_reply));
         promise.finish();
         delete this;
@@ -160,6 +164,7 @@ unaryCall(std::shared_ptr<Connection> connection, Request request,
                                            auto reply = std::make_shared<Reply<Response>>();
                                            reply->status = std::move(status);
                                            reply->responses.push_back(std::move(call->response));
+                                           reply->connection = std::move(call->connection);
                                            call->promise.addResult(std::move(reply));
                                            call->promise.finish();
                                        });

@@ -212,5 +212,15 @@ TEST(CloudDatabaseOffline, WaitingDoesNotBlockTheEventLoop) {
     EXPECT_GE(ticks, 10);
 }
 
+TEST(CloudDatabaseOffline, ACallStillEndsWhenItsDatabaseIsGone) {
+    SilentServer server;
+    auto db = openAt(server.address(), 500ms);
+    ASSERT_TRUE(db);
+    auto pending = db->get(Database::doc(QStringLiteral("c/a")));
+    db.reset();
+    const auto read = run(std::move(pending));
+    EXPECT_EQ(read.errorCode(), QStringLiteral("unavailable"));
+}
+
 } // namespace
 } // namespace orv::db
