@@ -5,11 +5,11 @@
 // The emulator is started here (Debian package google-cloud-cli-firestore-
 // emulator) and the Node client installed beside this file with npm.
 #include "platform/db/cloud/cloud_database.h"
-#include "tests/peers/firebase_emulator.h"
 #include "tests/peers/firestore_emulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -119,6 +119,24 @@ void require(bool ok, const char *what) {
     }
 }
 
+// Installs the pinned Node client beside this file unless it is there.
+bool installNodeClient() {
+    if (QFileInfo::exists(kNodeDir +
+                          QStringLiteral("/node_modules/@google-cloud/firestore/package.json")))
+        return true;
+    std::fprintf(stderr, "bench_cloud_db: npm ci in %s\n", qPrintable(kNodeDir));
+    QProcess npm;
+    npm.setWorkingDirectory(kNodeDir);
+    npm.setProcessChannelMode(QProcess::ForwardedChannels);
+    npm.start(QStandardPaths::findExecutable(QStringLiteral("npm")),
+              {QStringLiteral("ci"), QStringLiteral("--no-audit"), QStringLiteral("--no-fund")});
+    if (npm.waitForFinished(15 * 60 * 1000) && npm.exitStatus() == QProcess::NormalExit &&
+        npm.exitCode() == 0)
+        return true;
+    std::fprintf(stderr, "bench_cloud_db: npm ci failed in %s\n", qPrintable(kNodeDir));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -129,11 +147,8 @@ int main(int argc, char **argv) {
                      qPrintable(orv::test::FirestoreEmulator::lastError()));
         return 1;
     }
-    QString npmError;
-    if (!orv::test::ensureNpmPackages(kNodeDir, &npmError)) {
-        std::fprintf(stderr, "bench_cloud_db: %s\n", qPrintable(npmError));
+    if (!installNodeClient())
         return 1;
-    }
 
     CloudDatabaseOptions options;
     options.projectId = kProject;

@@ -1,9 +1,11 @@
+#include "components/cucine_aziende/cucine_aziende.h"
 #include "components/navigazione/colonna_nav_desktop.h"
 #include "components/navigazione/menu_bottom.h"
 #include "components/utente_corrente/utente_corrente.h"
 #include "platform/ui/overlay.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
-#include "tests/app/navigation/nav_sessione.h"
+#include "tests/app/navigation/nav_test_util.h"
+#include "tests/app/support/pagina_test.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,7 +86,7 @@ struct Ruolo {
 
 } // namespace
 
-class ColonnaTest : public NavSessioneTest {};
+class ColonnaTest : public PaginaTest {};
 
 TEST_F(ColonnaTest, EachRoleSeesExactlyItsEntriesBadgesAndDots) {
     // The regulatory check is overdue.
@@ -316,7 +318,7 @@ TEST(LarghezzaMassimaTest, PageToldAtMost1000AndNeverWiderThanItsSpace) {
 
 // ---- bottom bars and menu sheet ----
 
-class BarreTest : public NavSessioneTest {
+class BarreTest : public PaginaTest {
 protected:
     BSMenuQuadroEtcWidget *foglio() const {
         for (ui::ModalOverlay *o : ui::ModalOverlay::openOverlays(m_app))

@@ -116,6 +116,31 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"emulators": {"auth": ":9099", "storage": "127.0.0.1:9199"}})",
             [](PlatformConfig &c) { c.emulators.storage = QStringLiteral("127.0.0.1:9199"); },
             {"\"emulators.auth\" must be host:port, not \":9099\""}},
+        ConfigCase{"emulators elsewhere need a demo project",
+                   R"({"cloud": {"projectId": "acme"},
+                       "emulators": {"auth": "10.0.0.5:9099", "functions": "LOCALHOST:5001",
+                                     "firestore": "[::1]:8080", "storage": "127.0.0.2:9199"}})",
+                   [](PlatformConfig &c) {
+                       c.cloud.projectId = QStringLiteral("acme");
+                       c.emulators = {{},
+                                      QStringLiteral("LOCALHOST:5001"),
+                                      QStringLiteral("[::1]:8080"),
+                                      QStringLiteral("127.0.0.2:9199")};
+                   },
+                   {"\"emulators.auth\" must be on this machine"}},
+        ConfigCase{"a demo project may use emulators elsewhere",
+                   R"({"cloud": {"projectId": "demo-acme"},
+                       "emulators": {"auth": "10.0.2.2:9099"}})",
+                   [](PlatformConfig &c) {
+                       c.cloud.projectId = QStringLiteral("demo-acme");
+                       c.emulators.auth = QStringLiteral("10.0.2.2:9099");
+                   },
+                   {}},
+        ConfigCase{"relative data directory and plain http feed",
+                   R"({"dataDirectory": "dati/orvanto", "updateFeed": "http://example.org/f"})",
+                   {},
+                   {"\"dataDirectory\" must be an absolute path, not \"dati/orvanto\"",
+                    "\"updateFeed\" must be an https address"}},
         ConfigCase{"unknown keys are named",
                    R"({"backnd": "cloud", "cloud": {"apikey": "k"}})",
                    {},
