@@ -198,6 +198,8 @@ TEST_F(CloudEmulatorTest, QueriesSelectAndOrderAsTheDatabaseDoes) {
         {"!= null orders by the field, NaN first among numbers",
          [&](Query q) { return q.where(v, Op::NotEqual, Value()); }, split("bcghdefijklmnop")},
         {"< stays within numbers", [&](Query q) { return q.where(v, Op::Less, 2); }, split("hde")},
+        {"<= also takes the equal double",
+         [&](Query q) { return q.where(v, Op::LessOrEqual, 1.0); }, split("hde")},
         {">= on strings", [&](Query q) { return q.where(v, Op::GreaterOrEqual, "1"); },
          split("jk")},
         {"> timestamp",

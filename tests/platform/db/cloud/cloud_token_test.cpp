@@ -1,6 +1,6 @@
-// What the cloud backend sends with a call, seen by a small gRPC server of the
-// database's API on loopback: the bearer token, renewed once when refused, and
-// the database's name.
+// The cloud backend against a small gRPC server of the database's API on
+// loopback: the bearer token, renewed once when refused, the database's name
+// sent with a call, and a refusal the emulator never gives (a missing index).
 #include "platform/db/cloud/cloud_database.h"
 #include "tests/support/run_task.h"
 
@@ -19,7 +19,7 @@ namespace api = google::firestore::v1;
 
 // Answers GetDocument for a caller with the token "fresh" and refuses any other
 // as the service refuses an expired token.
-class TokenCheckingService final : public api::Firestore::Service {
+class FakeService final : public api::Firestore::Service {
 public:
     grpc::Status GetDocument(grpc::ServerContext *context, const api::GetDocumentRequest *request,
                              api::Document *response) override {
@@ -41,6 +41,22 @@ public:
         (*response->mutable_fields())["ok"].set_boolean_value(true);
         return grpc::Status::OK;
     }
+
+    // Queries and counts are refused as a query lacking its composite index is.
+    grpc::Status RunQuery(grpc::ServerContext *, const api::RunQueryRequest *,
+                          grpc::ServerWriter<api::RunQueryResponse> *) override {
+        return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, kIndexRefusal);
+    }
+    grpc::Status
+    RunAggregationQuery(grpc::ServerContext *, const api::RunAggregationQueryRequest *,
+                        grpc::ServerWriter<api::RunAggregationQueryResponse> *) override {
+        return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, kIndexRefusal);
+    }
+
+    static constexpr const char *kIndexRefusal =
+        "The query requires an index. You can create it here: "
+        "https://console.firebase.google.com/v1/r/project/demo-token/firestore/"
+        "indexes?create_composite=abc";
 
     std::mutex mutex;
     std::vector<std::string> authorizations;
@@ -70,7 +86,7 @@ protected:
         return openCloudDatabase(options).value();
     }
 
-    TokenCheckingService service;
+    FakeService service;
     std::unique_ptr<grpc::Server> server;
     int port = 0;
 };
@@ -104,6 +120,20 @@ TEST_F(CloudTokenTest, WithoutASignedInUserNoTokenIsSent) {
     EXPECT_EQ(run(db->get(Database::doc(QStringLiteral("c/d")))).errorCode(),
               QStringLiteral("unauthenticated"));
     EXPECT_EQ(service.authorizations, (std::vector<std::string>{"", ""}));
+}
+
+TEST_F(CloudTokenTest, AMissingIndexArrivesAsFailedPreconditionWithItsLink) {
+    const auto db =
+        open([](bool) -> QCoro::Task<core::Result<QString>> { co_return QStringLiteral("fresh"); });
+    const Query query = Database::collection(QStringLiteral("cards"))
+                            .query()
+                            .where("company", Op::Equal, "AZ01")
+                            .orderBy("date", Direction::Descending);
+    const auto rows = run(db->get(query));
+    ASSERT_EQ(rows.errorCode(), QStringLiteral("failed-precondition"));
+    EXPECT_EQ(rows.error().message, QString::fromLatin1(FakeService::kIndexRefusal));
+    const auto counted = run(db->count(query));
+    EXPECT_EQ(counted.errorCode(), QStringLiteral("failed-precondition"));
 }
 
 } // namespace
