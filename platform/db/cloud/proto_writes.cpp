@@ -203,12 +203,15 @@ core::Status encodeWrites(const WriteBatch &batch, const DatabasePath &db,
         WriteBuilder builder(db, write);
         QString error;
         bool ok;
+        // A merge or an update always carries a mask, even an empty one (only
+        // transforms): without one the write would replace the whole document.
         if (w.type == WriteBatch::Write::Type::Set) {
             ok = encodeSet(w, builder, &error);
             if (w.merge)
-                write->mutable_update_mask(); // an empty mask still merges
+                write->mutable_update_mask();
         } else {
             ok = encodeUpdate(w, builder, &error);
+            write->mutable_update_mask();
             write->mutable_current_document()->set_exists(true);
         }
         if (!ok)

@@ -110,6 +110,16 @@ TEST_F(CloudEmulatorTest, TransformsApplyOnTheServer) {
     EXPECT_NEAR(double(after.value("at").toTimestamp().toMSecsSinceEpoch()), double(before),
                 60'000);
 
+    // An update of transforms alone leaves the other fields as they are.
+    ASSERT_TRUE(run(db->update(Database::doc(path), Map{{"i", FieldValue::increment(1)}})).ok());
+    EXPECT_EQ(fields(path), [&] {
+        Map expected = after;
+        expected.insert("i", 8);
+        return expected;
+    }());
+    after = fields(path);
+    EXPECT_EQ(after.value("i"), Value(8));
+
     // Transforms nested in the data of a set, with and without merge.
     ASSERT_TRUE(run(db->set(Database::doc(path),
                             {{"tags", FieldValue::arrayRemove({"a", "c"})},
@@ -119,7 +129,7 @@ TEST_F(CloudEmulatorTest, TransformsApplyOnTheServer) {
     after = fields(path);
     EXPECT_EQ(after.value("tags"), Value(Array{"b"}));
     EXPECT_EQ(after.value("meta"), Value(Map{{"seen", 1}}));
-    EXPECT_EQ(after.value("i"), Value(7));
+    EXPECT_EQ(after.value("i"), Value(8));
 
     ASSERT_TRUE(
         run(db->set(Database::doc(path), {{"meta", Map{{"at", FieldValue::serverTimestamp()}}}}))
