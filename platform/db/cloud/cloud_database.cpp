@@ -25,12 +25,35 @@ struct Shared {
     DatabasePath path;
 };
 
+// One document of a reply, decoded on gRPC's thread.
+struct Decoded {
+    QString name; // as the database gave it
+    DocumentReference reference;
+    std::optional<Map> data; // nothing: unreadable, with the reason in error
+    QString error;
+};
+
+Decoded decode(const api::Document &document, const DatabasePath &path) {
+    Decoded out;
+    out.name = fromUtf8(document.name());
+    const auto documentPath = path.pathOf(document.name());
+    if (!documentPath) {
+        out.error = QStringLiteral("nome di documento estraneo al database");
+        return out;
+    }
+    out.reference = DocumentReference(*documentPath);
+    out.data = fieldsFromProto(document, path, &out.error);
+    return out;
+}
+
 core::Error unreadable(const QString &path, const QString &why) {
     qWarning().noquote() << "Database cloud: documento illeggibile" << path << ":" << why;
     return core::Error{QString::fromLatin1(code::Internal),
                        QStringLiteral("Documento illeggibile %1: %2").arg(path, why)};
 }
 
+// Every call and argument is named before its co_await: g++ 12 destroys
+// temporaries inside a co_await expression twice.
 class CloudDatabase final : public Database {
 public:
     explicit CloudDatabase(std::shared_ptr<const Shared> shared)
@@ -42,17 +65,20 @@ public:
         const auto shared = m_shared;
         api::GetDocumentRequest request;
         request.set_name(shared->path.name(reference.path()));
-        const auto reply = co_await unaryCall(shared->connection, std::move(request),
-                                              &Stub::async_interface::GetDocument);
+        Convert<api::Document, Decoded> convert = [path = shared->path](api::Document &&document) {
+            return decode(document, path);
+        };
+        auto call = unaryCall<Decoded>(shared->connection, std::move(request),
+                                       &Stub::async_interface::GetDocument, std::move(convert));
+        const auto reply = co_await std::move(call);
         if (reply->status.error_code() == grpc::StatusCode::NOT_FOUND)
             co_return DocumentSnapshot(reference, std::nullopt);
         if (!reply->status.ok())
             co_return toError(reply->status);
-        QString why;
-        auto data = fieldsFromProto(reply->responses.front(), shared->path, &why);
-        if (!data)
-            co_return unreadable(reference.path(), why);
-        co_return DocumentSnapshot(reference, std::move(*data));
+        const Decoded &document = reply->items.front();
+        if (!document.data)
+            co_return unreadable(reference.path(), document.error);
+        co_return DocumentSnapshot(reference, *document.data);
     }
 
     QCoro::Task<core::Result<QuerySnapshot>> get(Query query, Source) override {
@@ -63,25 +89,29 @@ public:
         api::RunQueryRequest request;
         request.set_parent(encoded->parent);
         *request.mutable_structured_query() = encoded->query;
-        const auto reply = co_await streamCall(shared->connection, std::move(request),
-                                               &Stub::async_interface::RunQuery);
+        Convert<api::RunQueryResponse, std::optional<Decoded>> convert =
+            [path = shared->path](api::RunQueryResponse &&response) -> std::optional<Decoded> {
+            if (!response.has_document())
+                return std::nullopt;
+            return decode(response.document(), path);
+        };
+        auto call = streamCall<std::optional<Decoded>>(shared->connection, std::move(request),
+                                                       &Stub::async_interface::RunQuery,
+                                                       std::move(convert));
+        const auto reply = co_await std::move(call);
         if (!reply->status.ok())
             co_return toError(reply->status);
         QuerySnapshot snapshot;
-        for (const api::RunQueryResponse &response : reply->responses) {
-            if (!response.has_document())
+        snapshot.docs.reserve(qsizetype(reply->items.size()));
+        for (const std::optional<Decoded> &document : reply->items) {
+            if (!document)
                 continue;
-            const auto path = shared->path.pathOf(response.document().name());
-            const DocumentReference reference(path.value_or(QString()));
-            QString why;
-            auto data = fieldsFromProto(response.document(), shared->path, &why);
-            if (!path || !data) {
-                const QString name = fromUtf8(response.document().name());
-                unreadable(name, why);
-                snapshot.decodeErrors.append(DecodeError{reference, why});
+            if (!document->data) {
+                unreadable(document->name, document->error);
+                snapshot.decodeErrors.append(DecodeError{document->reference, document->error});
                 continue;
             }
-            snapshot.docs.append(DocumentSnapshot(reference, std::move(*data)));
+            snapshot.docs.append(DocumentSnapshot(document->reference, *document->data));
         }
         for (qsizetype i = 0; i < snapshot.docs.size(); ++i)
             snapshot.changes.append(
@@ -101,17 +131,23 @@ public:
         auto *countOf = aggregation->add_aggregations();
         countOf->set_alias("count");
         countOf->mutable_count();
-        const auto reply = co_await streamCall(shared->connection, std::move(request),
-                                               &Stub::async_interface::RunAggregationQuery);
-        if (!reply->status.ok())
-            co_return toError(reply->status);
-        for (const api::RunAggregationQueryResponse &response : reply->responses) {
-            if (!response.has_result())
-                continue;
+        Convert<api::RunAggregationQueryResponse, std::optional<qint64>> convert =
+            [](api::RunAggregationQueryResponse &&response) -> std::optional<qint64> {
             const auto &fields = response.result().aggregate_fields();
             const auto it = fields.find("count");
-            if (it != fields.end() && it->second.has_integer_value())
-                co_return qint64(it->second.integer_value());
+            if (it == fields.end() || !it->second.has_integer_value())
+                return std::nullopt;
+            return qint64(it->second.integer_value());
+        };
+        auto call = streamCall<std::optional<qint64>>(shared->connection, std::move(request),
+                                                      &Stub::async_interface::RunAggregationQuery,
+                                                      std::move(convert));
+        const auto reply = co_await std::move(call);
+        if (!reply->status.ok())
+            co_return toError(reply->status);
+        for (const std::optional<qint64> &counted : reply->items) {
+            if (counted)
+                co_return *counted;
         }
         co_return core::Error{QString::fromLatin1(code::Internal),
                               QStringLiteral("Conteggio mancante nella risposta del database")};
@@ -126,8 +162,10 @@ public:
             co_return encoded;
         if (request.writes().empty())
             co_return core::Status();
-        const auto reply = co_await unaryCall(shared->connection, std::move(request),
-                                              &Stub::async_interface::Commit);
+        Convert<api::CommitResponse, bool> convert = [](api::CommitResponse &&) { return true; };
+        auto call = unaryCall<bool>(shared->connection, std::move(request),
+                                    &Stub::async_interface::Commit, std::move(convert));
+        const auto reply = co_await std::move(call);
         if (!reply->status.ok())
             co_return toError(reply->status);
         co_return core::Status();

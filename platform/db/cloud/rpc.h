@@ -58,16 +58,21 @@ private:
     std::unique_ptr<Stub> m_stub;
 };
 
-// The outcome of a unary call, or all the messages of a server stream.
-template <typename Response> struct Reply {
+// The outcome of a call: its status and its messages, each already turned into
+// an Item on gRPC's thread (decoding stays off the UI thread).
+template <typename Item> struct Reply {
     grpc::Status status;
-    std::vector<Response> responses;
+    std::vector<Item> items;
     // The call's connection, handed back with the reply so that the channel is
     // released on the awaiting thread, never inside one of gRPC's callbacks.
     std::shared_ptr<Connection> connection;
 };
 
-template <typename Response> using ReplyPtr = std::shared_ptr<Reply<Response>>;
+template <typename Item> using ReplyPtr = std::shared_ptr<Reply<Item>>;
+
+// Turns one message of a call into what the caller keeps of it. Runs on one of
+// gRPC's threads: it must touch nothing but its argument and its own copies.
+template <typename Response, typename Item> using Convert = std::function<Item(Response &&)>;
 
 // The API's status as an error by name, as the embedded backend gives them: a
 // missed deadline, a lost connection and a cancelled call are "unavailable".
@@ -75,26 +80,33 @@ core::Error toError(const grpc::Status &status);
 
 namespace detail {
 
-template <typename Response> QFuture<ReplyPtr<Response>> started(QPromise<ReplyPtr<Response>> &p) {
-    QFuture<ReplyPtr<Response>> future = p.future();
+template <typename Item> QFuture<ReplyPtr<Item>> started(QPromise<ReplyPtr<Item>> &p) {
+    QFuture<ReplyPtr<Item>> future = p.future();
     p.start();
     return future;
 }
 
-template <typename Request, typename Response> struct UnaryCall {
+template <typename Item> void deliver(QPromise<ReplyPtr<Item>> &promise, ReplyPtr<Item> reply) {
+    promise.addResult(std::move(reply));
+    promise.finish();
+}
+
+template <typename Request, typename Response, typename Item> struct UnaryCall {
     grpc::ClientContext context;
     Request request;
     Response response;
-    QPromise<ReplyPtr<Response>> promise;
+    Convert<Response, Item> convert;
+    QPromise<ReplyPtr<Item>> promise;
     std::shared_ptr<Connection> connection;
 };
 
-template <typename Request, typename Response>
+template <typename Request, typename Response, typename Item>
 class StreamCall final : public grpc::ClientReadReactor<Response> {
 public:
     grpc::ClientContext context;
     Request request;
-    QPromise<ReplyPtr<Response>> promise;
+    Convert<Response, Item> convert;
+    QPromise<ReplyPtr<Item>> promise;
     std::shared_ptr<Connection> connection;
 
     void begin() {
@@ -104,40 +116,42 @@ public:
     void OnReadDone(bool ok) override {
         if (!ok)
             return;
-        m_reply->responses.push_back(std::move(m_current));
+        m_reply->items.push_back(convert(std::move(m_current)));
         m_current.Clear();
         this->StartRead(&m_current);
     }
     void OnDone(const grpc::Status &status) override {
         m_reply->status = status;
         m_reply->connection = std::move(connection);
-        promise.addResult(std::move(m_reply));
-        promise.finish();
+        deliver(promise, std::move(m_reply));
         delete this;
     }
 
 private:
     Response m_current;
-    ReplyPtr<Response> m_reply = std::make_shared<Reply<Response>>();
+    ReplyPtr<Item> m_reply = std::make_shared<Reply<Item>>();
 };
 
 // Runs `start(token)` once, and once more with a renewed token when the
 // service says the token is no longer good.
-template <typename Response>
-QCoro::Task<ReplyPtr<Response>>
+template <typename Item>
+QCoro::Task<ReplyPtr<Item>>
 withToken(std::shared_ptr<Connection> connection,
-          std::function<QFuture<ReplyPtr<Response>>(const std::string &)> start) {
+          std::function<QFuture<ReplyPtr<Item>>(const std::string &)> start) {
     const TokenSource source = connection->options().token;
     for (int attempt = 0;; ++attempt) {
         std::string token;
         if (source) {
-            const core::Result<QString> t = co_await source(attempt > 0);
+            // Named before the await (g++ 12 destroys temporaries in co_await twice).
+            auto asked = source(attempt > 0);
+            const core::Result<QString> t = co_await std::move(asked);
             if (t.ok()) {
                 const QByteArray bytes = t.value().toUtf8();
                 token.assign(bytes.constData(), size_t(bytes.size()));
             }
         }
-        ReplyPtr<Response> reply = co_await start(token);
+        QFuture<ReplyPtr<Item>> pending = start(token);
+        ReplyPtr<Item> reply = co_await pending;
         if (reply->status.error_code() != grpc::StatusCode::UNAUTHENTICATED || !source ||
             attempt > 0)
             co_return reply;
@@ -146,51 +160,56 @@ withToken(std::shared_ptr<Connection> connection,
 
 } // namespace detail
 
-// A unary call: `method` is the callback form of one of the stub's methods.
-template <typename Request, typename Response>
-QCoro::Task<ReplyPtr<Response>>
+// A unary call: `method` is the callback form of one of the stub's methods. The
+// reply holds the converted response when the call succeeded.
+template <typename Item, typename Request, typename Response>
+QCoro::Task<ReplyPtr<Item>>
 unaryCall(std::shared_ptr<Connection> connection, Request request,
           void (Stub::async_interface::*method)(grpc::ClientContext *, const Request *, Response *,
-                                                std::function<void(grpc::Status)>)) {
-    auto start = [connection, request = std::move(request),
-                  method](const std::string &token) -> QFuture<ReplyPtr<Response>> {
-        auto call = std::make_shared<detail::UnaryCall<Request, Response>>();
+                                                std::function<void(grpc::Status)>),
+          Convert<Response, Item> convert) {
+    auto start = [connection, request = std::move(request), method,
+                  convert = std::move(convert)](const std::string &token) {
+        auto call = std::make_shared<detail::UnaryCall<Request, Response, Item>>();
         call->request = request;
+        call->convert = convert;
         call->connection = connection;
         connection->prepare(call->context, token);
-        QFuture<ReplyPtr<Response>> future = detail::started(call->promise);
-        (connection->async()->*method)(&call->context, &call->request, &call->response,
-                                       [call](grpc::Status status) {
-                                           auto reply = std::make_shared<Reply<Response>>();
-                                           reply->status = std::move(status);
-                                           reply->responses.push_back(std::move(call->response));
-                                           reply->connection = std::move(call->connection);
-                                           call->promise.addResult(std::move(reply));
-                                           call->promise.finish();
-                                       });
+        QFuture<ReplyPtr<Item>> future = detail::started(call->promise);
+        (connection->async()->*method)(
+            &call->context, &call->request, &call->response, [call](grpc::Status status) {
+                auto reply = std::make_shared<Reply<Item>>();
+                if (status.ok())
+                    reply->items.push_back(call->convert(std::move(call->response)));
+                reply->status = std::move(status);
+                reply->connection = std::move(call->connection);
+                detail::deliver(call->promise, std::move(reply));
+            });
         return future;
     };
-    return detail::withToken<Response>(std::move(connection), std::move(start));
+    return detail::withToken<Item>(std::move(connection), std::move(start));
 }
 
-// A server-streaming call; the reply holds every message of the stream.
-template <typename Request, typename Response>
-QCoro::Task<ReplyPtr<Response>>
+// A server-streaming call; the reply holds every message of the stream, converted.
+template <typename Item, typename Request, typename Response>
+QCoro::Task<ReplyPtr<Item>>
 streamCall(std::shared_ptr<Connection> connection, Request request,
            void (Stub::async_interface::*method)(grpc::ClientContext *, const Request *,
-                                                 grpc::ClientReadReactor<Response> *)) {
-    auto start = [connection, request = std::move(request),
-                  method](const std::string &token) -> QFuture<ReplyPtr<Response>> {
-        auto *call = new detail::StreamCall<Request, Response>();
+                                                 grpc::ClientReadReactor<Response> *),
+           Convert<Response, Item> convert) {
+    auto start = [connection, request = std::move(request), method,
+                  convert = std::move(convert)](const std::string &token) {
+        auto *call = new detail::StreamCall<Request, Response, Item>();
         call->request = request;
+        call->convert = convert;
         call->connection = connection;
         connection->prepare(call->context, token);
-        QFuture<ReplyPtr<Response>> future = detail::started(call->promise);
+        QFuture<ReplyPtr<Item>> future = detail::started(call->promise);
         (connection->async()->*method)(&call->context, &call->request, call);
         call->begin(); // deletes itself when done
         return future;
     };
-    return detail::withToken<Response>(std::move(connection), std::move(start));
+    return detail::withToken<Item>(std::move(connection), std::move(start));
 }
 
 } // namespace orv::db::cloud
