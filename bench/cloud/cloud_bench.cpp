@@ -209,7 +209,7 @@ int main(int argc, char **argv) {
                                .arg(QString::fromUtf8(node.readAllStandardError()))));
         return QJsonDocument::fromJson(node.readAllStandardOutput()).object();
     };
-    // Two rounds in turn, each side's better median kept: neither side gains
+    // Three rounds in turn, each side's better median kept: neither side gains
     // from running on an emulator the other has warmed up.
     QJsonObject ours, baseline;
     const auto keepBest = [](QJsonObject &best, const QJsonObject &round) {
@@ -218,7 +218,7 @@ int main(int argc, char **argv) {
                 best.insert(it.key(), *it);
         }
     };
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         keepBest(ours, measureOurs());
         keepBest(baseline, measureNode());
     }
