@@ -70,7 +70,15 @@ bool encodeFilter(const Filter &f, const DatabasePath &db, api::StructuredQuery:
     FieldFilter *ff = out->mutable_field_filter();
     ff->set_op(fieldOperator(f.op));
     ff->mutable_field()->set_field_path(field);
-    return toProto(f.value, db, ff->mutable_value(), error);
+    if (f.op != Op::In && f.op != Op::NotIn)
+        return toProto(f.value, db, ff->mutable_value(), error);
+    // The list of `in` and `not-in` holds values to compare whole, arrays too.
+    api::ArrayValue *list = ff->mutable_value()->mutable_array_value();
+    for (const Value &e : f.value.toArray()) {
+        if (!toProto(e, db, list->add_values(), error))
+            return false;
+    }
+    return true;
 }
 
 api::StructuredQuery::Direction direction(Direction d) {

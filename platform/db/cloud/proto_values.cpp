@@ -129,10 +129,10 @@ bool toProto(const Value &value, const DatabasePath &db, api::Value *out, QStrin
             *error = QStringLiteral("Nanosecondi fuori intervallo");
             return false;
         }
-        // The database keeps microseconds: a value written and the same value
-        // in a filter must agree after that cut.
+        // Sent whole: the database cuts what it stores to the microsecond, but
+        // compares a query's value as given.
         out->mutable_timestamp_value()->set_seconds(t.seconds);
-        out->mutable_timestamp_value()->set_nanos(t.nanos / 1000 * 1000);
+        out->mutable_timestamp_value()->set_nanos(t.nanos);
         return true;
     }
     case Value::Kind::String:
