@@ -20,12 +20,16 @@ using namespace std::chrono_literals;
 using orv::test::FirestoreEmulator;
 using orv::test::run;
 
-// Callers other than "owner" may use "open" and nothing else.
+// Callers other than "owner" may use "open", and a signed-in user their own
+// document in "own"; nothing else.
 inline const char *const kRules = R"(rules_version = '2';
 service cloud.firestore {
   match /databases/{database}/documents {
     match /open/{id} {
       allow read, write: if true;
+    }
+    match /own/{uid} {
+      allow read, write: if request.auth != null && request.auth.uid == uid;
     }
   }
 }
