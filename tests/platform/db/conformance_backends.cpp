@@ -60,8 +60,7 @@ const std::vector<ConformanceBackend> &conformanceBackends() {
              }
              return db.value();
          }},
-        {"Cloud", [](const QString &, QString *skipReason) { return openOnEmulator(skipReason); },
-         false},
+        {"Cloud", [](const QString &, QString *skipReason) { return openOnEmulator(skipReason); }},
     };
     return backends;
 }
