@@ -12,12 +12,18 @@
 #include "tessel_flow/theme/theme_look.h"
 #include "tests/support/fake_keyring.h"
 
+#include "components/accesso_menu/accesso_rotte.h"
+#include "main/main.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimeEdit>
 
 #include <QCoro/QCoroTask>
 
@@ -52,6 +58,11 @@ void PaginaTest::SetUp() {
 }
 
 void PaginaTest::TearDown() {
+    if (m_ospite) {
+        delete m_ospite;
+        m_app = nullptr;
+        disinstallaAccessoRotte();
+    }
     delete m_app;
     settle();
     azzeraStatoGlobale();
@@ -136,6 +147,25 @@ void PaginaTest::avvia(int larghezza) {
     m_posto = installaColonnaNavDesktop(m_app);
     m_app->resize(larghezza, 800);
     m_app->show();
+    settle();
+    m_clock.advance(std::chrono::milliseconds(1000));
+    settle();
+}
+
+void PaginaTest::avviaProgramma(int larghezza) {
+    auto *finestra = new QMainWindow();
+    m_ospite = finestra;
+    finestra->resize(larghezza, 800);
+    finestra->show();
+    ApplicationPlatform piattaforma;
+    piattaforma.database = m_db;
+    piattaforma.auth = m_auth;
+    piattaforma.functions = m_functions;
+    piattaforma.messaging = m_messaging;
+    const QPointer<MyApp> app = QCoro::waitFor(runApplication(piattaforma, finestra));
+    ASSERT_TRUE(app);
+    m_app = app;
+    m_posto = m_app->findChild<PostoColonnaNav *>();
     settle();
     m_clock.advance(std::chrono::milliseconds(1000));
     settle();
@@ -245,6 +275,35 @@ void PaginaTest::digita(const QString &nome, const QString &testo) {
     w->setFocus();
     QTest::keyClicks(w, testo);
     settle();
+}
+
+void PaginaTest::scegliOra(const QTime &ora) {
+    auto *campo = qobject_cast<QTimeEdit *>(trova(QStringLiteral("time_picker_edit")));
+    ASSERT_TRUE(campo) << "no time picker open";
+    QApplication::setActiveWindow(campo->window());
+    campo->setFocus();
+    campo->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(campo, ora.toString(QStringLiteral("HH")));
+    campo->setSelectedSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClicks(campo, ora.toString(QStringLiteral("mm")));
+    ASSERT_EQ(campo->time(), QTime(ora.hour(), ora.minute()));
+    clicca(QStringLiteral("time_picker_ok"));
+}
+
+void PaginaTest::scegliData(const QDate &giorno) {
+    auto *calendario =
+        qobject_cast<QCalendarWidget *>(trova(QStringLiteral("date_picker_calendar")));
+    ASSERT_TRUE(calendario) << "no date picker open";
+    calendario->setSelectedDate(giorno);
+    ASSERT_EQ(calendario->selectedDate(), giorno) << "outside the picker's bounds";
+    clicca(QStringLiteral("date_picker_ok"));
+}
+
+void PaginaTest::annullaScelta() {
+    if (trova(QStringLiteral("time_picker_cancel")))
+        clicca(QStringLiteral("time_picker_cancel"));
+    else
+        clicca(QStringLiteral("date_picker_cancel"));
 }
 
 QString PaginaTest::messaggio() const {

@@ -83,6 +83,10 @@ protected:
     // --- The program -----------------------------------------------------
     // The program in a window `larghezza` wide, past its splash (login page shown).
     void avvia(int larghezza = 1280);
+    // The program through its real start-up (`runApplication`) in a main window
+    // `larghezza` wide, past its splash, on the same database, accounts and
+    // fake server functions.
+    void avviaProgramma(int larghezza = 1280);
     // Signs in directly through the sign-in manager (not through the page),
     // waits for the record and, when the column is shown, for its first counts.
     void accedi(const QString &email);
@@ -112,6 +116,13 @@ protected:
     // Replaces the text of the field named `nome` (a line edit, a text edit,
     // or a widget holding one) by typing `testo`.
     void digita(const QString &nome, const QString &testo);
+    // Answers the open time picker as a user does: types the hour and the
+    // minutes into its field, then presses "OK".
+    void scegliOra(const QTime &ora);
+    // Answers the open date picker with `giorno`, then presses "OK".
+    void scegliData(const QDate &giorno);
+    // Closes the open date or time picker with its cancel button.
+    void annullaScelta();
     // The short message shown at the bottom of the window (empty when none).
     QString messaggio() const;
     // Saves a picture of the program's window (or of `w`) as `nome`.png in outputDir().
@@ -131,6 +142,8 @@ protected:
     QSet<QString> m_fallisce;
     std::chrono::milliseconds m_ritardo{0};
     MyApp *m_app = nullptr;
+    // The main window of avviaProgramma().
+    QWidget *m_ospite = nullptr;
     QPointer<PostoColonnaNav> m_posto;
 
 private:

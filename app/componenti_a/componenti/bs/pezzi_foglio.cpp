@@ -1,0 +1,82 @@
+#include "componenti_a/componenti/bs/pezzi_foglio.h"
+
+#include "components/navigazione/testo_con_stile.h"
+#include "platform/ui/overlay.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
+
+#include <QLabel>
+
+namespace orv {
+
+void preparaPannelloFoglio(RiquadroNav *pannello, bool tuttiGliAngoli) {
+    const auto theme = TesselFlowTheme::of(pannello);
+    pannello->riempimento = theme->whiteBgV2();
+    pannello->raggi = tuttiGliAngoli ? CornerRadii::all(16) : CornerRadii{16, 16, 0, 0};
+}
+
+QWidget *bottoneChiudiFoglio(QWidget *foglio) {
+    const auto theme = TesselFlowTheme::of(foglio);
+    TesselFlowIconButton::Settings s;
+    s.icon = FFIcon{QStringLiteral("close"), 20, theme->grayTextV2()};
+    s.borderRadius = 20;
+    s.buttonSize = 40;
+    s.fillColor = theme->grayBgV2();
+    QPointer<QWidget> guardia(foglio);
+    auto *b = new TesselFlowIconButton(
+        s,
+        [guardia]() -> QCoro::Task<void> {
+            if (guardia)
+                chiudiFoglio(guardia);
+            co_return;
+        },
+        foglio);
+    b->setObjectName(QStringLiteral("chiudi"));
+    b->setToolTip(QStringLiteral("Chiudi"));
+    return b;
+}
+
+QLabel *avvisoErrore(QWidget *parent) {
+    const auto theme = TesselFlowTheme::of(parent);
+    QLabel *l = testoConStile(QString(),
+                              theme->bodyMedium().override({.color = theme->redErrorV2()}), parent);
+    l->setObjectName(QStringLiteral("avviso_errore"));
+    l->setWordWrap(true);
+    l->hide();
+    return l;
+}
+
+void mostraErrore(QLabel *avviso, const QString &motivo) {
+    avviso->setText(QStringLiteral("Errore: ") + motivo);
+    avviso->show();
+}
+
+void nascondiErrore(QLabel *avviso) {
+    avviso->clear();
+    avviso->hide();
+}
+
+FFButtonWidget *bottoneFoglio(const QString &testo, AsyncAction azione, QWidget *parent,
+                              qreal altezza) {
+    const auto theme = TesselFlowTheme::of(parent);
+    FFButtonOptions o;
+    o.width = kInfiniteWidth;
+    o.height = altezza;
+    o.color = theme->tealPrimaryV2();
+    o.borderRadius = CornerRadii::all(12);
+    o.textStyle = theme->titleSmall().override({.color = QColor(Qt::white)});
+    return new FFButtonWidget(testo, std::move(azione), o, {}, parent);
+}
+
+bool foglioInCima(const QWidget *dentro) {
+    ui::ModalOverlay *mio = ui::ModalOverlay::enclosing(dentro);
+    if (!mio)
+        return false;
+    const QList<ui::ModalOverlay *> aperti = ui::ModalOverlay::openOverlays(dentro);
+    return !aperti.isEmpty() && aperti.last() == mio;
+}
+
+void chiudiFoglio(const QWidget *dentro) {
+    ui::closeOverlay(dentro);
+}
+
+} // namespace orv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "components/navigazione/componenti_condivisi.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
+
+#include <QString>
+
+class QLabel;
+
+// The pieces the HR day sheets share: their panel, close button, error banner,
+// full-width button, and the way they close.
+namespace orv {
+
+// A white sheet panel with rounded top corners (and all corners with `tuttiGliAngoli`).
+void preparaPannelloFoglio(RiquadroNav *pannello, bool tuttiGliAngoli = false);
+
+// The circular close button with a cross ("chiudi"): closes the sheet holding it.
+QWidget *bottoneChiudiFoglio(QWidget *foglio);
+
+// A hidden red line ("avviso_errore") that mostraErrore fills with
+// "Errore: " and the reason; nascondiErrore hides it again.
+QLabel *avvisoErrore(QWidget *parent);
+void mostraErrore(QLabel *avviso, const QString &motivo);
+void nascondiErrore(QLabel *avviso);
+
+// The full-width filled button of a sheet, in the primary teal.
+FFButtonWidget *bottoneFoglio(const QString &testo, AsyncAction azione, QWidget *parent,
+                              qreal altezza = 44);
+
+// Whether the sheet holding `dentro` is the topmost open sheet or dialog of its window.
+bool foglioInCima(const QWidget *dentro);
+
+// Closes the sheet holding `dentro` without a value.
+void chiudiFoglio(const QWidget *dentro);
+
+} // namespace orv
