@@ -123,6 +123,14 @@ void PaginaTest::scrivi(const QString &path, const QVariantMap &data) {
     ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
 }
 
+void PaginaTest::falliscanoLetture(const QString &codice) {
+    if (!m_guasti) {
+        m_guasti = std::make_shared<DatabaseConGuasti>(m_db);
+        setFirestore(m_guasti);
+    }
+    m_guasti->letturaFallita = codice;
+}
+
 QVariantMap PaginaTest::leggi(const QString &path) {
     const auto snap = esegui(m_db->get(db::DocumentReference(path)));
     if (!snap.ok() || !snap.value().exists())

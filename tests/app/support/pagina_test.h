@@ -10,6 +10,7 @@
 #include "platform/db/embedded.h"
 #include "platform/functions/fake_functions_client.h"
 #include "platform/messaging/messaging.h"
+#include "tests/app/support/database_con_guasti.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_support.h"
 
@@ -74,6 +75,9 @@ protected:
     // --- Data ------------------------------------------------------------
     // Writes a document (QStringList values become arrays); fails the test on error.
     void scrivi(const QString &path, const QVariantMap &data);
+    // From now on every one-shot read of the program fails with `codice`
+    // (empty: reads work again); writes and live queries go on working.
+    void falliscanoLetture(const QString &codice);
     // Reads a document's fields (empty when missing).
     QVariantMap leggi(const QString &path);
     // A new account with password `kPassword` and its users document holding
@@ -142,6 +146,7 @@ protected:
     QSet<QString> m_fallisce;
     std::chrono::milliseconds m_ritardo{0};
     MyApp *m_app = nullptr;
+    std::shared_ptr<DatabaseConGuasti> m_guasti;
     // The main window of avviaProgramma().
     QWidget *m_ospite = nullptr;
     QPointer<PostoColonnaNav> m_posto;

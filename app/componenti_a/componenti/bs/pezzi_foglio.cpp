@@ -5,6 +5,9 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QLabel>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace orv {
 
@@ -77,6 +80,32 @@ bool foglioInCima(const QWidget *dentro) {
 
 void chiudiFoglio(const QWidget *dentro) {
     ui::closeOverlay(dentro);
+}
+
+} // namespace orv
+
+namespace orv {
+
+CerchioAvanzamento::CerchioAvanzamento(int lato, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("cerchio_avanzamento"));
+    setFixedSize(lato, lato);
+    m_giro.setStartValue(0);
+    m_giro.setEndValue(360);
+    m_giro.setDuration(1000);
+    m_giro.setLoopCount(-1);
+    connect(&m_giro, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    m_giro.start();
+}
+
+void CerchioAvanzamento::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal spessore = std::max(2.0, width() / 10.0);
+    p.setPen(
+        QPen(TesselFlowTheme::of(this)->tealPrimaryV2(), spessore, Qt::SolidLine, Qt::RoundCap));
+    const QRectF r = QRectF(rect()).adjusted(spessore, spessore, -spessore, -spessore);
+    p.drawArc(r, -m_giro.currentValue().toInt() * 16, 270 * 16);
 }
 
 } // namespace orv

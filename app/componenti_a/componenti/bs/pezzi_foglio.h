@@ -4,6 +4,7 @@
 #include "tessel_flow/widgets/ff_button_widget.h"
 
 #include <QString>
+#include <QVariantAnimation>
 
 class QLabel;
 
@@ -32,5 +33,22 @@ bool foglioInCima(const QWidget *dentro);
 
 // Closes the sheet holding `dentro` without a value.
 void chiudiFoglio(const QWidget *dentro);
+
+} // namespace orv
+
+namespace orv {
+
+// A turning progress circle in the primary teal.
+class CerchioAvanzamento : public QWidget {
+    Q_OBJECT
+public:
+    explicit CerchioAvanzamento(int lato, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QVariantAnimation m_giro;
+};
 
 } // namespace orv
