@@ -4,6 +4,7 @@
 #include "platform/core/clock.h"
 #include "platform/ui/overlay.h"
 #include "tests/app/support/pagina_test.h"
+#include "time_utenti/malattia/mostra_sheet_malattia.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -58,9 +59,27 @@ protected:
         static_cast<void>(attendi(paginaCorrente(), foglio, &m_chiuso));
         settle();
     }
+    // The same through the way the sickness and absence sheets are shown.
+    void apriMalattia(QWidget *foglio) {
+        m_foglio = foglio;
+        m_chiuso = false;
+        static_cast<void>(attendiMalattia(paginaCorrente(), foglio, &m_chiuso));
+        settle();
+    }
     static QCoro::Task<void> attendi(QWidget *pagina, QWidget *foglio, bool *chiuso) {
         co_await ui::showBottomSheet(pagina, foglio);
         *chiuso = true;
+    }
+    static QCoro::Task<void> attendiMalattia(QWidget *pagina, QWidget *foglio, bool *chiuso) {
+        co_await mostraSheetMalattia(pagina, foglio);
+        *chiuso = true;
+    }
+    // Clicks the dimmed window above the topmost sheet, which closes it.
+    void chiudiFuori() {
+        const QList<ui::ModalOverlay *> aperti = ui::ModalOverlay::openOverlays(m_app);
+        ASSERT_FALSE(aperti.isEmpty());
+        QTest::mouseClick(aperti.last(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        settle();
     }
     bool chiuso() {
         settle();

@@ -70,6 +70,18 @@ FFButtonWidget *bottoneFoglio(const QString &testo, AsyncAction azione, QWidget 
     return new FFButtonWidget(testo, std::move(azione), o, {}, parent);
 }
 
+QString motivoFallimento(const ResultMap &esito, bool errorePrima) {
+    QStringList chiavi{QStringLiteral("motivo"), QStringLiteral("error")};
+    if (errorePrima)
+        std::reverse(chiavi.begin(), chiavi.end());
+    for (const QString &chiave : chiavi) {
+        const QVariant v = esito.value(chiave);
+        if (!isNullValue(v) && !v.toString().isEmpty())
+            return v.toString();
+    }
+    return QStringLiteral("errore sconosciuto");
+}
+
 bool foglioInCima(const QWidget *dentro) {
     ui::ModalOverlay *mio = ui::ModalOverlay::enclosing(dentro);
     if (!mio)

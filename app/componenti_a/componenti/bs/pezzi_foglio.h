@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/navigazione/componenti_condivisi.h"
+#include "custom_code/actions/result_map.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 
 #include <QString>
@@ -27,6 +28,11 @@ void nascondiErrore(QLabel *avviso);
 // The full-width filled button of a sheet, in the primary teal.
 FFButtonWidget *bottoneFoglio(const QString &testo, AsyncAction azione, QWidget *parent,
                               qreal altezza = 44);
+
+// The reason of a failed server result: the first non-empty of `motivo` and
+// `error` (in that order, or the other way round with `errorePrima`), else
+// "errore sconosciuto".
+QString motivoFallimento(const ResultMap &esito, bool errorePrima = false);
 
 // Whether the sheet holding `dentro` is the topmost open sheet or dialog of its window.
 bool foglioInCima(const QWidget *dentro);
