@@ -149,7 +149,9 @@ QCoro::Task<void> SheetDettaglioMalattia::salva() {
         co_return;
     }
     const QPointer<QWidget> finestra = window();
-    const ResultMap esito = co_await chiamaAggiornaProtocolloAssenza(m_id, m_protocollo->text());
+    // Named before the await: g++ 12 destroys temporaries inside co_await twice.
+    const QString numero = m_protocollo->text();
+    const ResultMap esito = co_await chiamaAggiornaProtocolloAssenza(m_id, numero);
     const QString testo =
         esito.isSuccess() ? QStringLiteral("Numero di protocollo salvato")
                           : QStringLiteral("Salvataggio fallito: ") + motivoFallimento(esito, true);

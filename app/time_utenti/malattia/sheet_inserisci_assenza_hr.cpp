@@ -243,10 +243,19 @@ QCoro::Task<void> SheetInserisciAssenzaHR::salva() {
         co_return;
     }
     const QPointer<QWidget> finestra = window();
-    const ResultMap esito = co_await chiamaInserimentoDirettoHR(
-        QStringLiteral("assenza"), m_idUtente, m_azienda, actions::isoText(inizio),
-        actions::isoText(fine), perOre, tipo, m_note->text().trimmed(),
-        malattia ? std::optional<QString>(m_protocollo->text().trimmed()) : std::nullopt);
+    // Every argument is named before the await: g++ 12 destroys temporaries
+    // inside a co_await expression twice.
+    const QString tipoRichiesta = QStringLiteral("assenza");
+    const QString dataInizio = actions::isoText(inizio);
+    const QString dataFine = actions::isoText(fine);
+    const QString note = m_note->text().trimmed();
+    const std::optional<QString> tipoAssenza = tipo;
+    std::optional<QString> protocollo;
+    if (malattia)
+        protocollo = m_protocollo->text().trimmed();
+    const ResultMap esito =
+        co_await chiamaInserimentoDirettoHR(tipoRichiesta, m_idUtente, m_azienda, dataInizio,
+                                            dataFine, perOre, tipoAssenza, note, protocollo);
     const QString testo = esito.isSuccess()
                               ? QStringLiteral("Assenza registrata per ") + m_nome
                               : QStringLiteral("Inserimento fallito: ") + motivoFallimento(esito);
