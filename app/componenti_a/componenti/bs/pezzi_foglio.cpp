@@ -64,10 +64,13 @@ FFButtonWidget *bottoneFoglio(const QString &testo, AsyncAction azione, QWidget 
     FFButtonOptions o;
     o.width = kInfiniteWidth;
     o.height = altezza;
-    o.color = theme->tealPrimaryV2();
+    o.color = azione ? theme->tealPrimaryV2() : theme->grayBgV2();
     o.borderRadius = CornerRadii::all(12);
-    o.textStyle = theme->titleSmall().override({.color = QColor(Qt::white)});
-    return new FFButtonWidget(testo, std::move(azione), o, {}, parent);
+    o.textStyle = theme->titleSmall().override(
+        {.color = azione ? QColor(Qt::white) : theme->grayTextLightV2()});
+    auto *b = new FFButtonWidget(testo, azione, o, {}, parent);
+    b->setEnabled(bool(azione));
+    return b;
 }
 
 QString motivoFallimento(const ResultMap &esito, bool errorePrima) {

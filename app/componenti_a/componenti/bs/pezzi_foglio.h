@@ -25,7 +25,7 @@ QLabel *avvisoErrore(QWidget *parent);
 void mostraErrore(QLabel *avviso, const QString &motivo);
 void nascondiErrore(QLabel *avviso);
 
-// The full-width filled button of a sheet, in the primary teal.
+// The full-width filled button of a sheet, in the primary teal (grey without an action).
 FFButtonWidget *bottoneFoglio(const QString &testo, AsyncAction azione, QWidget *parent,
                               qreal altezza = 44);
 
