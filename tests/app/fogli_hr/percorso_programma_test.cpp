@@ -20,8 +20,7 @@ TEST_F(PercorsoProgrammaTest, HRMemberAddsAClockInFromTheHRClockInPage) {
     const TimeComputoGiornalieroRecord g = giorno();
 
     avviaProgramma();
-    ASSERT_EQ(paginaMostrata(), QStringLiteral("orv::UtenteLoginWidget"));
-    accedi(QStringLiteral("hr@acme.it"));
+    accediDalLogin(QStringLiteral("hr@acme.it"));
     ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHomeV2Widget")));
     clicca(QStringLiteral("nav_timbrature"));
     ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRTimbratureV2Widget")));

@@ -5,15 +5,14 @@
 #include "backend/backend.h"
 #include "backend/firestore.h"
 #include "backend/schema/util/firestore_util.h"
+#include "components/accesso_menu/accesso_rotte.h"
 #include "components/cucine_aziende/cucine_aziende.h"
 #include "custom_code/actions/action_services.h"
+#include "main/main.h"
 #include "platform/ui/messages.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/theme_look.h"
 #include "tests/support/fake_keyring.h"
-
-#include "components/accesso_menu/accesso_rotte.h"
-#include "main/main.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,6 +50,8 @@ void PaginaTest::SetUp() {
     m_functions = std::make_shared<functions::FakeFunctionsClient>();
     m_functions->setHandler([this](const Chiamata &c) { return risposta(c); });
     setFunctionsClient(m_functions);
+    m_http = std::make_shared<desktop::FakeHttpFetcher>();
+    setHttpFetcher(m_http);
 
     azzeraStatoGlobale();
     m_messaging = std::make_shared<messaging::LocalMessaging>();
@@ -58,15 +59,15 @@ void PaginaTest::SetUp() {
 }
 
 void PaginaTest::TearDown() {
-    if (m_ospite) {
-        delete m_ospite;
-        m_app = nullptr;
-        disinstallaAccessoRotte();
-    }
-    delete m_app;
+    if (m_finestra)
+        delete m_finestra;
+    else
+        delete m_app;
     settle();
     azzeraStatoGlobale();
+    disinstallaAccessoRotte();
     setFunctionsClient(nullptr);
+    setHttpFetcher(nullptr);
     setAuthService(nullptr);
     m_auth.reset();
     setFirestore(nullptr);
@@ -150,6 +151,18 @@ QString PaginaTest::account(const QString &email, QVariantMap campi) {
     return uid;
 }
 
+QString PaginaTest::accountEsterno(const QString &email, const QString &password) {
+    auth::EmbeddedAuthOptions opzioni;
+    opzioni.databasePath = m_dir.filePath(QStringLiteral("orvanto.sqlite"));
+    opzioni.hashCost = auth::PasswordHashCost::minimum();
+    auto server = auth::EmbeddedAuthService::open(opzioni, std::make_shared<FakeKeyring>());
+    if (!server.ok())
+        return {};
+    const auto creato = esegui(server.value()->createUserWithEmailAndPassword(email, password));
+    QCoro::waitFor(server.value()->signOut());
+    return creato.ok() ? creato.value().uid : QString();
+}
+
 void PaginaTest::avvia(int larghezza) {
     m_app = new MyApp();
     m_posto = installaColonnaNavDesktop(m_app);
@@ -161,19 +174,22 @@ void PaginaTest::avvia(int larghezza) {
 }
 
 void PaginaTest::avviaProgramma(int larghezza) {
-    auto *finestra = new QMainWindow();
-    m_ospite = finestra;
-    finestra->resize(larghezza, 800);
-    finestra->show();
+    // The start-up installs the session hooks itself.
+    rootHooks() = {};
+    navHooks() = {};
     ApplicationPlatform piattaforma;
     piattaforma.database = m_db;
     piattaforma.auth = m_auth;
     piattaforma.functions = m_functions;
     piattaforma.messaging = m_messaging;
-    const QPointer<MyApp> app = QCoro::waitFor(runApplication(piattaforma, finestra));
-    ASSERT_TRUE(app);
-    m_app = app;
-    m_posto = m_app->findChild<PostoColonnaNav *>();
+    piattaforma.httpFetcher = m_http;
+    QCoro::waitFor(m_auth->restoreSession());
+    auto *finestra = new QMainWindow();
+    m_finestra = finestra;
+    finestra->resize(larghezza, 800);
+    finestra->show();
+    m_app = QCoro::waitFor(runApplication(piattaforma, finestra)).data();
+    ASSERT_TRUE(m_app);
     settle();
     m_clock.advance(std::chrono::milliseconds(1000));
     settle();
@@ -256,7 +272,13 @@ QWidget *PaginaTest::trova(const QString &nome) const {
 void PaginaTest::clicca(const QString &nome) {
     QWidget *w = trova(nome);
     ASSERT_TRUE(w) << "no visible widget " << nome.toStdString();
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    // As a user's click: to the widget under the pointer, passed up from there.
+    QPoint punto = w->rect().center();
+    if (QWidget *figlio = w->childAt(punto)) {
+        punto = figlio->mapFrom(w, punto);
+        w = figlio;
+    }
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, punto);
     settle();
 }
 
