@@ -67,139 +67,89 @@ TEST_F(FerieTest, TwoDaysSentWithTheNoteToTheHeadOfDepartment) {
     EXPECT_FALSE(foglioAperto());
 }
 
-// One row: the employee's record changes, what the user does with the
-// pickers, the length shown, what is sent (nothing when empty) and the message.
-class FerieCasi;
-struct CasoFerie {
-    const char *nome;
-    QVariantMap modifiche;
-    std::function<void(FerieCasi &)> passi;
-    QJsonObject periodoInviato; // inizioFerie, fineFerie, referenteEmail
-    QString durata;
-    QString messaggio;
-};
+const QString kInizio = QStringLiteral("periodo_scegli_inizio");
+const QString kFine = QStringLiteral("periodo_scegli_fine");
+const QDate k20(2026, 1, 20), k22(2026, 1, 22);
 
-class FerieCasi : public FerieTest, public ::testing::WithParamInterface<CasoFerie> {
-public:
-    void inizio(QDate d) {
-        clicca(QStringLiteral("periodo_scegli_inizio"));
-        scegliGiorno(d);
-    }
-    void fine(QDate d) {
-        clicca(QStringLiteral("periodo_scegli_fine"));
-        scegliGiorno(d);
-    }
-    void adesso(QTime ora) { orologio(QDate(2026, 1, 15), ora); }
-    void inizioAnnullato() {
-        clicca(QStringLiteral("periodo_scegli_inizio"));
-        annullaGiorno();
-    }
-    void fineAnnullata() {
-        clicca(QStringLiteral("periodo_scegli_fine"));
-        annullaGiorno();
-    }
-};
-
-TEST_P(FerieCasi, SendsOrRefuses) {
-    const CasoFerie &caso = GetParam();
-    apriFerie(caso.modifiche);
-    caso.passi(*this);
-    settle();
-    EXPECT_EQ(testo(QStringLiteral("periodo_durata")), caso.durata);
-    ASSERT_TRUE(attivo(QStringLiteral("foglio_invia")));
-    clicca(QStringLiteral("foglio_invia"));
-    if (caso.periodoInviato.isEmpty()) {
-        EXPECT_TRUE(chiamate(kFerie).isEmpty());
-    } else {
-        const QJsonObject args = unicaChiamata(kFerie).args;
-        for (auto it = caso.periodoInviato.begin(); it != caso.periodoInviato.end(); ++it)
-            EXPECT_EQ(args.value(it.key()).toString(), it.value().toString())
-                << it.key().toStdString();
-    }
-    EXPECT_EQ(messaggio(), caso.messaggio);
-    EXPECT_FALSE(foglioAperto());
+CasoFoglio ferie(const char *nome, QVariantMap modifiche,
+                 std::function<void(FogliRichiestaTest &)> passi, QJsonObject inviati,
+                 QString messaggio) {
+    return {nome,
+            [] { return new TimeBSheetRichiediFerieV2Widget; },
+            kFerie,
+            std::move(modifiche),
+            std::move(passi),
+            std::move(inviati),
+            {},
+            std::move(messaggio)};
 }
 
-const QDate k20(2026, 1, 20), k22(2026, 1, 22);
-void dueGiorni(FerieCasi &t) {
-    t.inizio(k20);
-    t.fine(k22);
+void dueGiorni(FogliRichiestaTest &t) {
+    t.giorno(kInizio, k20);
+    t.giorno(kFine, k22);
+    EXPECT_EQ(t.testo(QStringLiteral("periodo_durata")), QStringLiteral("3 giorni"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Righe, FerieCasi,
+    Ferie, CasiFoglio,
     ::testing::Values(
-        CasoFerie{"SenzaNumero", {{"numeroID", 0}}, dueGiorni, {}, "3 giorni", kMancanti},
-        CasoFerie{
-            "NumeroMancante", {{"numeroID", QVariant()}}, dueGiorni, {}, "3 giorni", kMancanti},
-        CasoFerie{"CapoSenzaEmailNonPassaAlQuadro",
-                  {{"superioreEmail", QVariant()}},
-                  dueGiorni,
-                  {},
-                  "3 giorni",
-                  kMancanti},
-        CasoFerie{"PrimoInizioAnnullato",
-                  {},
-                  [](FerieCasi &t) {
-                      t.inizioAnnullato();
-                      t.fine(k22);
-                  },
-                  {},
-                  "00:00",
-                  kMancanti},
-        CasoFerie{
-            "InizioRiannullatoDiventaAdesso",
-            {},
-            [](FerieCasi &t) {
-                t.inizio(k20);
-                t.adesso(QTime(11, 22, 33, 444));
-                t.inizioAnnullato();
-                t.fine(k22);
+        ferie("SenzaNumero", {{"numeroID", 0}}, dueGiorni, {}, kMancanti),
+        ferie("NumeroMancante", {{"numeroID", QVariant()}}, dueGiorni, {}, kMancanti),
+        ferie("CapoSenzaEmailNonPassaAlQuadro", {{"superioreEmail", QVariant()}}, dueGiorni, {},
+              kMancanti),
+        ferie(
+            "PrimoInizioAnnullato", {},
+            [](FogliRichiestaTest &t) {
+                t.giornoAnnullato(kInizio);
+                EXPECT_EQ(t.testo(QStringLiteral("periodo_inizio")), QStringLiteral("00:00"));
+                // Without a start every day since 1900 is offered.
+                t.premi(kFine);
+                EXPECT_EQ(t.calendario()->minimumDate(), QDate(1900, 1, 1));
+                t.premi(QStringLiteral("date_picker_cancel"));
+                t.giorno(kFine, k22);
+            },
+            {}, kMancanti),
+        ferie(
+            "InizioRiannullatoDiventaAdesso", {},
+            [](FogliRichiestaTest &t) {
+                t.giorno(kInizio, k20);
+                t.adesso(QDate(2026, 1, 15), QTime(11, 22, 33, 444));
+                t.giornoAnnullato(kInizio);
+                t.giorno(kFine, k22);
+                EXPECT_EQ(t.testo(QStringLiteral("periodo_durata")), QStringLiteral("8 giorni"));
             },
             {{"inizioFerie", "2026-01-15 11:22:33.444"}, {"fineFerie", "2026-01-22 00:00:00.000"}},
-            "8 giorni",
-            "Richiesta Completata"},
-        CasoFerie{
-            "FineRiannullataDiventaInizio",
-            {},
-            [](FerieCasi &t) {
-                t.inizio(k20);
-                t.fine(k22);
-                t.fineAnnullata();
+            "Richiesta Completata"),
+        ferie(
+            "FineRiannullataDiventaInizio", {},
+            [](FogliRichiestaTest &t) {
+                dueGiorni(t);
+                t.giornoAnnullato(kFine);
+                EXPECT_EQ(t.testo(QStringLiteral("periodo_durata")), QStringLiteral("1 giorni"));
             },
             {{"inizioFerie", "2026-01-20 00:00:00.000"}, {"fineFerie", "2026-01-20 00:00:00.000"}},
-            "1 giorni",
-            "Richiesta Completata"},
-        CasoFerie{"SaltaGradoVaAlQuadro",
-                  {{"saltaGrado", true}},
-                  [](FerieCasi &t) {
-                      t.inizio(k20);
-                      t.fine(k20);
-                  },
-                  {{"referenteEmail", "quadro@example.com"}},
-                  "1 giorni",
-                  "Richiesta Completata"},
-        CasoFerie{
-            "CambioOraLegale",
-            {},
-            [](FerieCasi &t) {
-                t.inizio(QDate(2026, 3, 28));
-                t.fine(QDate(2026, 3, 30));
+            "Richiesta Completata"),
+        ferie("SaltaGradoVaAlQuadro", {{"saltaGrado", true}}, dueGiorni,
+              {{"referenteEmail", "quadro@example.com"}}, "Richiesta Completata"),
+        ferie(
+            "CambioOraLegale", {},
+            [](FogliRichiestaTest &t) {
+                t.giorno(kInizio, QDate(2026, 3, 28));
+                t.giorno(kFine, QDate(2026, 3, 30));
+                EXPECT_EQ(t.testo(QStringLiteral("periodo_durata")), QStringLiteral("3 giorni"));
             },
             {{"inizioFerie", "2026-03-28 00:00:00.000"}, {"fineFerie", "2026-03-30 00:00:00.000"}},
-            "3 giorni",
-            "Richiesta Completata"},
-        CasoFerie{
-            "RitornoOraSolare",
-            {},
-            [](FerieCasi &t) {
-                t.inizio(QDate(2026, 10, 25));
-                t.fine(QDate(2026, 10, 25));
+            "Richiesta Completata"),
+        ferie(
+            "RitornoOraSolare", {},
+            [](FogliRichiestaTest &t) {
+                t.giorno(kInizio, QDate(2026, 10, 24));
+                t.giorno(kFine, QDate(2026, 10, 25));
+                EXPECT_EQ(t.testo(QStringLiteral("periodo_durata")), QStringLiteral("2 giorni"));
             },
-            {{"inizioFerie", "2026-10-25 00:00:00.000"}, {"fineFerie", "2026-10-25 00:00:00.000"}},
-            "1 giorni",
-            "Richiesta Completata"}),
-    [](const ::testing::TestParamInfo<CasoFerie> &info) { return std::string(info.param.nome); });
+            {{"inizioFerie", "2026-10-24 00:00:00.000"}, {"fineFerie", "2026-10-25 00:00:00.000"}},
+            "Richiesta Completata")),
+    nomeCaso);
 
 } // namespace
 } // namespace orv::test

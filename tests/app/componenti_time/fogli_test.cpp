@@ -56,10 +56,6 @@ void FogliRichiestaTest::scegliGiorno(QDate giorno) {
     clicca(QStringLiteral("date_picker_ok"));
 }
 
-void FogliRichiestaTest::annullaGiorno() {
-    clicca(QStringLiteral("date_picker_cancel"));
-}
-
 void FogliRichiestaTest::scegliOra(QTime ora) {
     auto *edit = trova<QTimeEdit>(QStringLiteral("time_picker_edit"));
     ASSERT_TRUE(edit) << "no time picker shown";
@@ -67,7 +63,35 @@ void FogliRichiestaTest::scegliOra(QTime ora) {
     clicca(QStringLiteral("time_picker_ok"));
 }
 
-void FogliRichiestaTest::annullaOra() {
+void FogliRichiestaTest::giorno(const QString &bottone, QDate d) {
+    clicca(bottone);
+    scegliGiorno(d);
+}
+
+void FogliRichiestaTest::giornoAnnullato(const QString &bottone) {
+    clicca(bottone);
+    clicca(QStringLiteral("date_picker_cancel"));
+}
+
+void FogliRichiestaTest::momento(const QString &bottone, QDate d, QTime o) {
+    clicca(bottone);
+    scegliGiorno(d);
+    scegliOra(o);
+}
+
+void FogliRichiestaTest::oraAnnullata(const QString &bottone, QDate d) {
+    clicca(bottone);
+    scegliGiorno(d);
+    clicca(QStringLiteral("time_picker_cancel"));
+}
+
+void FogliRichiestaTest::ora(const QString &bottone, QTime o) {
+    clicca(bottone);
+    scegliOra(o);
+}
+
+void FogliRichiestaTest::soloOraAnnullata(const QString &bottone) {
+    clicca(bottone);
     clicca(QStringLiteral("time_picker_cancel"));
 }
 
@@ -93,8 +117,32 @@ PaginaTest::Chiamata FogliRichiestaTest::unicaChiamata(const QString &funzione) 
     return fatte.isEmpty() ? Chiamata{} : fatte.last();
 }
 
-void FogliRichiestaTest::orologio(QDate giorno, QTime ora) {
+void FogliRichiestaTest::adesso(QDate giorno, QTime ora) {
     m_clock.setNow(QDateTime(giorno, ora, core::romeTimeZone()).toUTC());
+}
+
+TEST_P(CasiFoglio, SendsWhatTheUserChoseOrRefuses) {
+    const CasoFoglio &caso = GetParam();
+    rispondi(caso.funzione, [](const QJsonObject &) { return successo(QJsonObject{}); });
+    entra(dipendente(caso.modifiche));
+    apri(caso.foglio());
+    caso.passi(*this);
+    ASSERT_TRUE(attivo(QStringLiteral("foglio_invia")));
+    clicca(QStringLiteral("foglio_invia"));
+    if (caso.inviati.isEmpty()) {
+        EXPECT_TRUE(chiamate(caso.funzione).isEmpty());
+    } else {
+        const QJsonObject args = unicaChiamata(caso.funzione).args;
+        for (auto it = caso.inviati.begin(); it != caso.inviati.end(); ++it)
+            EXPECT_TRUE(args.value(it.key()) == it.value())
+                << it.key().toStdString() << ": "
+                << args.value(it.key()).toVariant().toString().toStdString() << " instead of "
+                << it.value().toVariant().toString().toStdString();
+        for (const QString &chiave : caso.assenti)
+            EXPECT_FALSE(args.contains(chiave)) << chiave.toStdString();
+    }
+    EXPECT_EQ(messaggio(), caso.messaggio);
+    EXPECT_EQ(foglioAperto(), caso.resta);
 }
 
 } // namespace orv::test

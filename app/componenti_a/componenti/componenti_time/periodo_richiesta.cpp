@@ -9,24 +9,6 @@
 
 namespace orv {
 
-namespace {
-
-// A day and then a time of it; nothing unless both were chosen. `primo` is the
-// first day offered, `oraIniziale` where the time picker starts.
-QCoro::Task<std::optional<QDateTime>> scegliMomento(QWidget *context, QDate iniziale, QDate primo,
-                                                    QTime oraIniziale) {
-    QPointer<QWidget> guardia(context);
-    const std::optional<QDate> giorno = co_await scegliGiornoRichiesta(context, iniziale, primo);
-    if (!giorno || !guardia)
-        co_return std::nullopt;
-    const std::optional<QTime> ora = co_await scegliOraRichiesta(context, oraIniziale);
-    if (!ora)
-        co_return std::nullopt;
-    co_return momentoLocale(*giorno, *ora);
-}
-
-} // namespace
-
 PeriodoRichiesta::PeriodoRichiesta(ConfigPeriodo config, QWidget *parent)
     : QWidget(parent)
     , m_config(std::move(config)) {
@@ -81,7 +63,7 @@ QCoro::Task<void> PeriodoRichiesta::scegliInizio() {
         if (giorno)
             scelto = giornoLocale(*giorno);
     } else {
-        scelto = co_await scegliMomento(this, oggi, primo, adessoLocale().time());
+        scelto = co_await scegliMomentoRichiesta(this, oggi, primo, adessoLocale().time());
     }
     if (!self)
         co_return;
@@ -106,7 +88,7 @@ QCoro::Task<void> PeriodoRichiesta::scegliFine() {
         break;
     }
     case ConfigPeriodo::Scelta::giornoEOra:
-        scelto = co_await scegliMomento(this, giornoInizio, primo, oraIniziale);
+        scelto = co_await scegliMomentoRichiesta(this, giornoInizio, primo, oraIniziale);
         break;
     case ConfigPeriodo::Scelta::ora: {
         const std::optional<QTime> ora = co_await scegliOraRichiesta(this, oraIniziale);

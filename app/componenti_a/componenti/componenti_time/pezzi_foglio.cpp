@@ -120,6 +120,18 @@ QCoro::Task<std::optional<QTime>> scegliOraRichiesta(QWidget *context, QTime ini
     co_return co_await ui::showTimePicker(context, QTime(iniziale.hour(), iniziale.minute()), look);
 }
 
+QCoro::Task<std::optional<QDateTime>> scegliMomentoRichiesta(QWidget *context, QDate iniziale,
+                                                             QDate primo, QTime oraIniziale) {
+    QPointer<QWidget> guardia(context);
+    const std::optional<QDate> giorno = co_await scegliGiornoRichiesta(context, iniziale, primo);
+    if (!giorno || !guardia)
+        co_return std::nullopt;
+    const std::optional<QTime> ora = co_await scegliOraRichiesta(context, oraIniziale);
+    if (!ora)
+        co_return std::nullopt;
+    co_return momentoLocale(*giorno, *ora);
+}
+
 BottoneFoglio::BottoneFoglio(const QString &testo, const QString &chiave, AsyncAction azione,
                              const FFButtonOptions &aspetto,
                              std::optional<FFButtonOptions> aspettoInattivo, QWidget *parent)

@@ -47,6 +47,9 @@ QCoro::Task<void> apriFoglioRichiesta(QWidget *context, QWidget *foglio);
 QCoro::Task<std::optional<QDate>> scegliGiornoRichiesta(QWidget *context, QDate iniziale,
                                                         QDate primo);
 QCoro::Task<std::optional<QTime>> scegliOraRichiesta(QWidget *context, QTime iniziale);
+// A day and then a time of it, local; nothing unless both were chosen.
+QCoro::Task<std::optional<QDateTime>> scegliMomentoRichiesta(QWidget *context, QDate iniziale,
+                                                             QDate primo, QTime oraIniziale);
 
 // A button whose enabling the sheet sets from its step; disabled, it keeps its
 // look unless it has a look of its own for that.
