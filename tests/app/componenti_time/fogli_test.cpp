@@ -124,6 +124,8 @@ void FogliRichiestaTest::adesso(QDate giorno, QTime ora) {
 TEST_P(CasiFoglio, SendsWhatTheUserChoseOrRefuses) {
     const CasoFoglio &caso = GetParam();
     rispondi(caso.funzione, [](const QJsonObject &) { return successo(QJsonObject{}); });
+    if (!caso.liste.isEmpty())
+        scrivi(QStringLiteral("liste/l1"), caso.liste);
     entra(dipendente(caso.modifiche));
     apri(caso.foglio());
     caso.passi(*this);

@@ -69,6 +69,8 @@ struct CasoFoglio {
     QString messaggio;
     // The sheet stays open (a refusal on the sheet itself).
     bool resta = false;
+    // A `liste` document written before the sheet opens, when given.
+    QVariantMap liste = {};
 };
 
 class CasiFoglio : public FogliRichiestaTest, public ::testing::WithParamInterface<CasoFoglio> {};
