@@ -73,6 +73,15 @@ TEST(LogicaRichieste, CancelledPickersKeepTheirRules) {
     EXPECT_FALSE(fineOrariaPrimaDellInizio(std::nullopt, a));
 }
 
+TEST(LogicaRichieste, TravelFieldChecks) {
+    EXPECT_EQ(controlloCliente(QString()), kCampoObbligatorio);
+    EXPECT_EQ(controlloCliente(QString(100, QLatin1Char('c'))), std::nullopt);
+    EXPECT_EQ(controlloCliente(QString(101, QLatin1Char('c'))),
+              QStringLiteral("Maximum 100 characters allowed, currently 101."));
+    EXPECT_EQ(controlloObbligatorio(QString()), kCampoObbligatorio);
+    EXPECT_EQ(controlloObbligatorio(QString(300, QLatin1Char('c'))), std::nullopt);
+}
+
 TEST(LogicaRichieste, OnlyTwoExactKindsAreHourly) {
     EXPECT_TRUE(tipoAssenzaOraria(QStringLiteral("Legge 104/92")));
     EXPECT_TRUE(tipoAssenzaOraria(QStringLiteral("Congedo parentale")));

@@ -75,6 +75,20 @@ bool fineOrariaPrimaDellInizio(const std::optional<QDateTime> &inizio,
     return inizio && fine && *fine < *inizio;
 }
 
+std::optional<QString> controlloCliente(const QString &testo) {
+    if (testo.isEmpty())
+        return kCampoObbligatorio;
+    if (testo.size() > 100)
+        return QStringLiteral("Maximum 100 characters allowed, currently %1.").arg(testo.size());
+    return std::nullopt;
+}
+
+std::optional<QString> controlloObbligatorio(const QString &testo) {
+    if (testo.isEmpty())
+        return kCampoObbligatorio;
+    return std::nullopt;
+}
+
 bool tipoAssenzaOraria(const QString &tipo) {
     return tipo == QLatin1String("Legge 104/92") || tipo == QLatin1String("Congedo parentale");
 }

@@ -72,6 +72,11 @@ private:
     int m_valore = 0;
 };
 
+// The checks of the travel sheet's required fields; they only inform.
+inline const QString kCampoObbligatorio = QStringLiteral("Questo Campo è Obbligatorio");
+std::optional<QString> controlloCliente(const QString &testo);
+std::optional<QString> controlloObbligatorio(const QString &testo);
+
 // The two absence kinds taken by the hour (exact text); all others take days.
 bool tipoAssenzaOraria(const QString &tipo);
 
