@@ -123,7 +123,9 @@ void FogliRichiestaTest::adesso(QDate giorno, QTime ora) {
 
 TEST_P(CasiFoglio, SendsWhatTheUserChoseOrRefuses) {
     const CasoFoglio &caso = GetParam();
-    rispondi(caso.funzione, [](const QJsonObject &) { return successo(QJsonObject{}); });
+    const functions::CallResult risposta =
+        caso.risposta.value_or(functions::CallResult::success(QJsonObject{}));
+    rispondi(caso.funzione, [risposta](const QJsonObject &) { return Risposta{risposta}; });
     if (!caso.liste.isEmpty())
         scrivi(QStringLiteral("liste/l1"), caso.liste);
     entra(dipendente(caso.modifiche));

@@ -71,6 +71,8 @@ struct CasoFoglio {
     bool resta = false;
     // A `liste` document written before the sheet opens, when given.
     QVariantMap liste = {};
+    // The server's answer (an empty success when not given).
+    std::optional<functions::CallResult> risposta = {};
 };
 
 class CasiFoglio : public FogliRichiestaTest, public ::testing::WithParamInterface<CasoFoglio> {};

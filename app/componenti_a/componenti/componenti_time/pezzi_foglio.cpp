@@ -13,6 +13,7 @@
 #include "tessel_flow/utils/date_format.h"
 #include "tessel_flow/widgets/picker_looks.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,14 @@ public:
     QSize sizeHint() const override {
         const QSize h = widget() ? widget()->sizeHint() : QSize();
         return {h.width(), h.height() + 2 * frameWidth()};
+    }
+
+protected:
+    // Rows added or hidden later change the wanted height: pass it on.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
     }
 };
 
