@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cmath>
+
 namespace orv::config {
 
 namespace {
@@ -63,6 +65,21 @@ public:
             return;
         }
         target = v.toBool();
+    }
+
+    // A whole number from 1 to max; absent or null leaves target unchanged.
+    void count(const QJsonObject &object, const QString &key, int max, int &target) {
+        const QJsonValue v = object.value(key);
+        if (v.isUndefined() || v.isNull())
+            return;
+        const double number = v.toDouble(-1);
+        if (!v.isDouble() || number < 1 || number > max || number != std::floor(number)) {
+            warn(QStringLiteral("\"%1\" must be a whole number from 1 to %2; the default is used")
+                     .arg(key)
+                     .arg(max));
+            return;
+        }
+        target = int(number);
     }
 
     // A nested object; absent or null gives an empty one.
@@ -157,7 +174,8 @@ LoadedConfig loadPlatformConfig(const QString &path) {
     r.checkKeys(root,
                 {QStringLiteral("backend"), QStringLiteral("dataDirectory"),
                  QStringLiteral("cloud"), QStringLiteral("emulators"), QStringLiteral("updateFeed"),
-                 QStringLiteral("allowDirectEmailChange")},
+                 QStringLiteral("allowDirectEmailChange"),
+                 QStringLiteral("downloadTimeoutSeconds")},
                 {});
 
     QString backend;
@@ -188,6 +206,7 @@ LoadedConfig loadPlatformConfig(const QString &path) {
     else
         c.updateFeed = updateFeed;
     r.flag(root, QStringLiteral("allowDirectEmailChange"), c.allowDirectEmailChange);
+    r.count(root, QStringLiteral("downloadTimeoutSeconds"), 3600, c.downloadTimeoutSeconds);
 
     const QJsonObject cloud = r.object(root, QStringLiteral("cloud"));
     r.checkKeys(cloud,

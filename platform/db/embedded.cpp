@@ -113,6 +113,7 @@ public:
         } else {
             l->query = normalized.value();
             l->collectionPath = query.collection().path();
+            l->rows.setQuery(l->query, l->collectionPath);
             m_impl->rerun(*l);
         }
         return m_impl->addListener(std::move(l));

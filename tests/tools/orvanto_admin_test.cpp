@@ -1,3 +1,6 @@
+#include "backend/schema/aziende_pubbliche_record.h"
+#include "backend/schema/info_utenti_record.h"
+#include "backend/schema/users_record.h"
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/db/embedded.h"
 #include "tests/support/fake_keyring.h"
@@ -5,6 +8,7 @@
 #include "tools/orvanto-admin/admin.h"
 #include "tools/orvanto-admin/value_json.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -160,6 +164,77 @@ TEST_F(AdminToolTest, ImportWritesDocumentsAndAccounts) {
               "");
     EXPECT_EQ(signIn(dbPath(), QStringLiteral("bea@example.com"), QStringLiteral("gia-hashata")),
               "");
+}
+
+// Reads a document with its record class: every key must be one the class
+// knows, of the kind it reads.
+template <typename R> std::optional<R> readRecord(const db::DocumentSnapshot &doc) {
+    const QStringList known = R::storedKeys();
+    for (const QString &key : doc.data().keys())
+        EXPECT_TRUE(known.contains(key))
+            << doc.reference().path().toStdString() << ": " << key.toStdString();
+    auto record = R::fromSnapshot(doc);
+    if (!record.ok()) {
+        ADD_FAILURE() << record.error().message.toStdString();
+        return std::nullopt;
+    }
+    return std::move(record).value();
+}
+
+// The sample the README points a newcomer to: one company, one employee and one
+// HR user, each account signing in to the `users` document whose id is its uid.
+TEST_F(AdminToolTest, TheRepositorySampleImportsAndEachAccountFindsItsRecord) {
+    QFile sample(QStringLiteral(ORVANTO_SAMPLE_IMPORT));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly)) << ORVANTO_SAMPLE_IMPORT;
+    const QHash<QString, QString> passwordOf = {
+        {QStringLiteral("mario.rossi@example.com"), QStringLiteral("password-mario")},
+        {QStringLiteral("giulia.bianchi@example.com"), QStringLiteral("password-giulia")}};
+    auto summary = run(admin::importData(
+        dbPath(), sample.readAll(),
+        [&](const QString &email) { return std::optional<QString>(passwordOf.value(email)); },
+        kCost));
+    ASSERT_TRUE(summary.ok()) << summary.error().message.toStdString();
+    EXPECT_EQ(summary->accounts, 2);
+
+    auto database = db::openEmbeddedDatabase(dbPath());
+    ASSERT_TRUE(database.ok());
+    const auto read = [&](const QString &collection) {
+        auto query = run(database.value()->get(db::Query(db::CollectionReference(collection))));
+        EXPECT_TRUE(query.ok()) << collection.toStdString();
+        return query.ok() ? query->docs : QList<db::DocumentSnapshot>();
+    };
+
+    const auto companies = read(QStringLiteral("aziendePubbliche"));
+    ASSERT_EQ(companies.size(), 1);
+    const auto company = readRecord<orv::AziendePubblicheRecord>(companies[0]);
+    ASSERT_TRUE(company);
+    EXPECT_FALSE(company->isStudio());
+
+    const auto employees = read(QStringLiteral("infoUtenti"));
+    ASSERT_EQ(employees.size(), 1);
+    const auto employee = readRecord<orv::InfoUtentiRecord>(employees[0]);
+    ASSERT_TRUE(employee);
+    EXPECT_EQ(employee->azienda(), company->azienda());
+
+    const auto users = read(QStringLiteral("users"));
+    ASSERT_EQ(users.size(), 2);
+    QStringList levels;
+    for (const db::DocumentSnapshot &doc : users) {
+        const auto user = readRecord<orv::UsersRecord>(doc);
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->azienda(), company->azienda());
+        EXPECT_GT(user->numeroID(), 0) << "number 0 means no number";
+        levels << user->livelloGestione();
+
+        auto service = auth(dbPath());
+        auto signedIn = run(
+            service->signInWithEmailAndPassword(user->email(), passwordOf.value(user->email())));
+        ASSERT_TRUE(signedIn.ok()) << user->email().toStdString();
+        EXPECT_EQ(signedIn->uid, doc.reference().id()) << "the account's uid is its record's id";
+    }
+    levels.sort();
+    EXPECT_EQ(levels, (QStringList{QString(), QStringLiteral("QuadroHR")}))
+        << "one employee and one HR user";
 }
 
 TEST_F(AdminToolTest, OneBadEntryImportsNothingAndNamesItsPosition) {

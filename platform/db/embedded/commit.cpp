@@ -214,6 +214,7 @@ core::Status EmbeddedDatabase::Impl::store(Pending &p, std::vector<ChangedDoc> &
     const bool existedBefore = p.rid >= 0;
     std::optional<QByteArray> encodedAfter;
     if (p.after) {
+        p.after = withStoredPrecision(*p.after);
         encodedAfter = codec::encodeDocument(*p.after);
         if (encodedAfter->size() > kMaxDocumentBytes)
             return invalid(

@@ -104,4 +104,24 @@ private:
     std::unordered_map<const char *, sqlite3_stmt *> m_cache;
 };
 
+// A read transaction for the statements run while it lives, unless one is open
+// already: the reads of one query see one version of the file and take the
+// file's lock once instead of once per statement.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Connection &conn)
+        : m_conn(conn)
+        , m_began(sqlite3_get_autocommit(conn.db()) && conn.exec("BEGIN") == SQLITE_OK) {}
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+    ~ReadTransaction() {
+        if (m_began && m_conn.exec("COMMIT") != SQLITE_OK)
+            m_conn.exec("ROLLBACK");
+    }
+
+private:
+    Connection &m_conn;
+    bool m_began;
+};
+
 } // namespace orv::db::embedded

@@ -6,6 +6,7 @@
 
 #include "platform/db/embedded.h"
 #include "platform/db/embedded/connection.h"
+#include "platform/db/embedded/query_rows.h"
 #include "platform/db/index_definitions.h"
 #include "platform/db/query_eval.h"
 
@@ -22,12 +23,6 @@
 #include <vector>
 
 namespace orv::db::embedded {
-
-struct Row {
-    QString id;
-    QByteArray encoded;
-    std::shared_ptr<const Map> data;
-};
 
 struct KeyRange {
     QByteArray lo; // inclusive
@@ -53,11 +48,10 @@ struct Listener {
     std::optional<std::optional<QByteArray>> deliveredDoc;
     // Query listener.
     eval::Normalized query;
-    std::vector<Row> rows;
+    QueryRows rows;
     QList<DecodeError> decodeErrors;
     std::function<void(const QuerySnapshot &)> onQuery;
-    std::optional<std::vector<std::pair<QString, QByteArray>>> deliveredRows;
-    std::vector<Row> deliveredFull;
+    bool delivered = false;
     // Both.
     std::function<void(const core::Error &)> onError;
     std::optional<core::Error> pendingError;

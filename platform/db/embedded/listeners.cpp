@@ -24,38 +24,6 @@ template <typename F> void guarded(const char *what, F &&f) {
     }
 }
 
-QList<DocumentChange> diff(const std::vector<Row> &before, const std::vector<Row> &after,
-                           const QString &collectionPath, bool first) {
-    QList<DocumentChange> out;
-    QHash<QString, int> oldIndex, newIndex;
-    for (size_t i = 0; i < before.size(); ++i)
-        oldIndex.insert(before[i].id, int(i));
-    for (size_t i = 0; i < after.size(); ++i)
-        newIndex.insert(after[i].id, int(i));
-    auto snapshotOf = [&](const Row &r) {
-        return DocumentSnapshot(DocumentReference(collectionPath + QLatin1Char('/') + r.id),
-                                *r.data);
-    };
-    if (!first) {
-        for (size_t i = 0; i < before.size(); ++i) {
-            if (!newIndex.contains(before[i].id))
-                out.append(DocumentChange{DocumentChange::Type::Removed, snapshotOf(before[i]),
-                                          int(i), -1});
-        }
-    }
-    for (size_t i = 0; i < after.size(); ++i) {
-        auto o = oldIndex.constFind(after[i].id);
-        if (first || o == oldIndex.cend()) {
-            out.append(
-                DocumentChange{DocumentChange::Type::Added, snapshotOf(after[i]), -1, int(i)});
-        } else if (before[size_t(*o)].encoded != after[i].encoded) {
-            out.append(
-                DocumentChange{DocumentChange::Type::Modified, snapshotOf(after[i]), *o, int(i)});
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 void EmbeddedDatabase::Impl::scheduleDelivery() {
@@ -117,40 +85,22 @@ void EmbeddedDatabase::Impl::rerun(Listener &l) {
         l.pendingError = rows.error();
         return;
     }
-    l.rows = std::move(rows.value());
+    l.rows.reset(std::move(rows.value()));
     l.decodeErrors = errors;
 }
 
 void EmbeddedDatabase::Impl::applyToQuery(Listener &l, const ChangedDoc &change) {
-    const auto it =
-        std::find_if(l.rows.begin(), l.rows.end(), [&](const Row &r) { return r.id == change.id; });
-    const bool wasIn = it != l.rows.end();
-    const bool nowIn = change.now && eval::matches(l.query, *change.now->data, change.id);
-    if (!wasIn && !nowIn)
+    const bool matches = change.now && eval::matches(l.query, *change.now->data, change.id);
+    switch (l.rows.apply(change.id, matches ? &*change.now : nullptr)) {
+    case QueryRows::Outcome::Unchanged:
         return;
-    const auto limit = l.query.query.limitValue();
-    const bool full = limit && l.rows.size() >= size_t(*limit);
-    if (wasIn)
-        l.rows.erase(it);
+    case QueryRows::Outcome::NeedsRerun:
+        l.needsRerun = true;
+        break;
+    case QueryRows::Outcome::Changed:
+        break;
+    }
     l.dirty = true;
-    if (!nowIn) {
-        if (full)
-            l.needsRerun = true; // a document beyond the edge may move in
-        return;
-    }
-    const Row &row = *change.now;
-    auto pos = std::upper_bound(l.rows.begin(), l.rows.end(), row, [&](const Row &a, const Row &b) {
-        return eval::compare(l.query, *a.data, a.id, *b.data, b.id) < 0;
-    });
-    if (full && pos == l.rows.end()) {
-        // It now sorts at or past the edge: what lies beyond is unknown here.
-        if (wasIn)
-            l.needsRerun = true;
-        return;
-    }
-    l.rows.insert(pos, row);
-    if (limit && l.rows.size() > size_t(*limit))
-        l.rows.resize(size_t(*limit));
 }
 
 void EmbeddedDatabase::Impl::onLocalChanges(const std::vector<ChangedDoc> &changes) {
@@ -174,6 +124,9 @@ void EmbeddedDatabase::Impl::onLocalChanges(const std::vector<ChangedDoc> &chang
         }
         if (l->needsRerun)
             rerun(*l);
+        if (l->dirty && !faults.listenerUpdateErrorCode.isEmpty())
+            l->pendingError = core::Error{faults.listenerUpdateErrorCode,
+                                          QStringLiteral("Aggiornamento dell'ascolto fallito")};
     }
     scheduleDelivery();
 }
@@ -261,23 +214,14 @@ void EmbeddedDatabase::Impl::deliver() {
                                                                  : std::nullopt);
             guarded("onSnapshot", [&] { l->onDocument(snapshot); });
         } else {
-            std::vector<std::pair<QString, QByteArray>> state;
-            state.reserve(l->rows.size());
-            for (const Row &r : l->rows)
-                state.emplace_back(r.id, r.encoded);
-            const bool first = !l->deliveredRows.has_value();
-            if (!first && *l->deliveredRows == state && l->decodeErrors.isEmpty())
+            if (l->delivered && !l->rows.hasChanges() && l->decodeErrors.isEmpty())
                 continue;
+            l->delivered = true;
             QuerySnapshot snapshot;
-            snapshot.docs.reserve(qsizetype(l->rows.size()));
-            for (const Row &r : l->rows)
-                snapshot.docs.append(DocumentSnapshot(
-                    DocumentReference(l->collectionPath + QLatin1Char('/') + r.id), *r.data));
-            snapshot.changes = diff(l->deliveredFull, l->rows, l->collectionPath, first);
+            snapshot.docs = l->rows.docs();
+            snapshot.changes = l->rows.takeChanges();
             snapshot.decodeErrors = l->decodeErrors;
             l->decodeErrors.clear();
-            l->deliveredRows = std::move(state);
-            l->deliveredFull = l->rows;
             guarded("onSnapshot", [&] { l->onQuery(snapshot); });
         }
     }

@@ -207,15 +207,20 @@ QList<KeyRange> EmbeddedDatabase::Impl::filterRanges(qint64 coll, const Filter &
         out.append(prefixRange(field + encoded(f.value)));
         break;
     case Op::In:
-        for (const Value &v : f.value.toArray())
-            out.append(prefixRange(field + encoded(v)));
+        for (const Value &v : f.value.toArray()) {
+            if (!eval::equalsNothingInList(v))
+                out.append(prefixRange(field + encoded(v)));
+        }
         break;
     case Op::ArrayContains:
-        out.append(prefixRange(contains + encoded(f.value)));
+        if (!eval::equalsNothingInList(f.value))
+            out.append(prefixRange(contains + encoded(f.value)));
         break;
     case Op::ArrayContainsAny:
-        for (const Value &v : f.value.toArray())
-            out.append(prefixRange(contains + encoded(v)));
+        for (const Value &v : f.value.toArray()) {
+            if (!eval::equalsNothingInList(v))
+                out.append(prefixRange(contains + encoded(v)));
+        }
         break;
     case Op::Less:
     case Op::LessOrEqual:
@@ -237,16 +242,18 @@ QList<KeyRange> EmbeddedDatabase::Impl::filterRanges(qint64 coll, const Filter &
     }
     case Op::NotEqual:
     case Op::NotIn: {
-        Array excluded = f.op == Op::NotEqual ? Array{f.value} : f.value.toArray();
-        if (f.op == Op::NotIn) {
-            for (const Value &v : excluded) {
+        // Null never passes; NaN in a not-in list excludes nothing.
+        QList<QByteArray> cuts{field + encoded(Value())};
+        if (f.op == Op::NotEqual) {
+            cuts.append(field + encoded(f.value));
+        } else {
+            for (const Value &v : f.value.toArray()) {
                 if (v.isNull())
                     return {};
+                if (!eval::equalsNothingInList(v))
+                    cuts.append(field + encoded(v));
             }
         }
-        QList<QByteArray> cuts;
-        for (const Value &v : excluded)
-            cuts.append(field + encoded(v));
         std::sort(cuts.begin(), cuts.end());
         QByteArray from = field;
         for (const QByteArray &cut : cuts) {
@@ -379,14 +386,23 @@ core::Result<std::vector<Row>> EmbeddedDatabase::Impl::run(const eval::Normalize
         if (!st)
             return st.error();
     }
+    const ReadTransaction reading(conn);
     const size_t limit = q.query.limitValue() ? size_t(*q.query.limitValue()) : SIZE_MAX;
     bool sorted = false;
+    const QList<Filter> &filters = q.query.filters();
 
     if (composite) {
         QList<KeyRange> ranges = compositeRanges(*composite, coll, q);
         walk(ranges, false, q, collectionPath, nullptr, rows, errors, limit);
         sorted = ranges.size() <= 1;
-    } else if (!q.query.filters().isEmpty()) {
+    } else if (filters.size() == 1 && q.orderings.isEmpty() && limit != SIZE_MAX &&
+               (filters.first().op == Op::Equal || filters.first().op == Op::ArrayContains)) {
+        // The keys of one value end with the document id: walking them in key
+        // order gives the matches in id order, and the walk stops at the limit.
+        walk(filterRanges(coll, filters.first()), false, q, collectionPath, nullptr, rows, errors,
+             limit);
+        sorted = true;
+    } else if (!filters.isEmpty()) {
         struct Candidate {
             QList<KeyRange> ranges;
             qint64 estimate;
@@ -468,6 +484,8 @@ QList<KeyRange> EmbeddedDatabase::Impl::compositeRanges(const Composite &c, qint
             equality = true;
             values = (f.op == Op::In || f.op == Op::ArrayContainsAny) ? f.value.toArray()
                                                                       : Array{f.value};
+            if (f.op != Op::Equal)
+                values.removeIf([](const Value &v) { return eval::equalsNothingInList(v); });
             break;
         }
         if (!equality)
@@ -508,6 +526,7 @@ core::Result<qint64> EmbeddedDatabase::Impl::count(const eval::Normalized &q) {
     const core::Status st = ensureIndexed(coll, queriedFields(q));
     if (!st)
         return st.error();
+    const ReadTransaction reading(conn);
     const qint64 limit =
         q.query.limitValue() ? *q.query.limitValue() : std::numeric_limits<qint64>::max();
     if (q.start) {

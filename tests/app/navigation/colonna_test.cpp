@@ -380,6 +380,28 @@ TEST_F(BarreTest, PageBarShowsMenuOnlyToThoseWhoMayOpenIt) {
     settle();
 }
 
+TEST_F(BarreTest, PageBarFollowsTheRecordThatArrivesAfterIt) {
+    const QString uid = account(QStringLiteral("capo@example.com"), {{QStringLiteral("grado"), 2}});
+    avvia(1000);
+    // Built while nobody is signed in, on the window itself so that it outlives
+    // the login page.
+    auto *b = new BarraMenuPagina(QStringLiteral("quadro"), m_app);
+    b->setGeometry(0, 700, 1000, 72);
+    b->show();
+    settle();
+    EXPECT_FALSE(b->barra()->menu()->isVisible());
+
+    accedi(QStringLiteral("capo@example.com"));
+    ASSERT_TRUE(QTest::qWaitFor([b] { return b->barra()->menu()->isVisible(); }, 5000));
+
+    // Demoted while the page is open: the button goes.
+    scrivi(QStringLiteral("users/") + uid, {{QStringLiteral("grado"), 1},
+                                            {QStringLiteral("email"), "capo@example.com"},
+                                            {QStringLiteral("uid"), uid}});
+    ASSERT_TRUE(QTest::qWaitFor([b] { return !b->barra()->menu()->isVisible(); }, 5000));
+    delete b;
+}
+
 TEST_F(BarreTest, BottomBarConfigurationsAndLiveCanteenButton) {
     scrivi(QStringLiteral("cucineAziende/Acme"),
            {{QStringLiteral("cucina"), QStringLiteral("K1")}});
