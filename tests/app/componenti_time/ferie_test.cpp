@@ -115,10 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
                 t.giorno(kInizio, k20);
                 t.adesso(QDate(2026, 1, 15), QTime(11, 22, 33, 444));
                 t.giornoAnnullato(kInizio);
-                t.giorno(kFine, k22);
-                EXPECT_EQ(t.testo(QStringLiteral("periodo_durata")), QStringLiteral("8 giorni"));
+                // An end at midnight of that same day compares no time with it.
+                t.giorno(kFine, QDate(2026, 1, 15));
+                EXPECT_EQ(t.testo(QStringLiteral("periodo_durata")), QStringLiteral("1 giorni"));
             },
-            {{"inizioFerie", "2026-01-15 11:22:33.444"}, {"fineFerie", "2026-01-22 00:00:00.000"}},
+            {{"inizioFerie", "2026-01-15 11:22:33.444"}, {"fineFerie", "2026-01-15 00:00:00.000"}},
             "Richiesta Completata"),
         ferie(
             "FineRiannullataDiventaInizio", {},

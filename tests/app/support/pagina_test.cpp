@@ -5,8 +5,10 @@
 #include "backend/backend.h"
 #include "backend/firestore.h"
 #include "backend/schema/util/firestore_util.h"
+#include "components/accesso_menu/accesso_rotte.h"
 #include "components/cucine_aziende/cucine_aziende.h"
 #include "custom_code/actions/action_services.h"
+#include "main/main.h"
 #include "platform/ui/messages.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/theme_look.h"
@@ -15,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
@@ -53,7 +56,10 @@ void PaginaTest::SetUp() {
 
 void PaginaTest::TearDown() {
     delete m_app;
+    delete m_finestra;
     settle();
+    // The real start-up installs the route guard on the process's streams.
+    disinstallaAccessoRotte();
     azzeraStatoGlobale();
     setFunctionsClient(nullptr);
     setAuthService(nullptr);
@@ -136,6 +142,25 @@ void PaginaTest::avvia(int larghezza) {
     m_posto = installaColonnaNavDesktop(m_app);
     m_app->resize(larghezza, 800);
     m_app->show();
+    settle();
+    m_clock.advance(std::chrono::milliseconds(1000));
+    settle();
+}
+
+void PaginaTest::avviaProgramma(int larghezza) {
+    ApplicationPlatform platform;
+    platform.database = m_db;
+    platform.auth = m_auth;
+    platform.functions = m_functions;
+    platform.messaging = m_messaging;
+    auto *finestra = new QMainWindow;
+    m_finestra = finestra;
+    finestra->resize(larghezza, 800);
+    finestra->show();
+    const QPointer<MyApp> app = QCoro::waitFor(runApplication(platform, finestra));
+    ASSERT_TRUE(app);
+    m_app = app;
+    m_posto = m_app->window()->findChild<PostoColonnaNav *>();
     settle();
     m_clock.advance(std::chrono::milliseconds(1000));
     settle();

@@ -83,6 +83,9 @@ protected:
     // --- The program -----------------------------------------------------
     // The program in a window `larghezza` wide, past its splash (login page shown).
     void avvia(int larghezza = 1280);
+    // The same through the program's real start-up (`runApplication`) in a
+    // main window, with this fixture's database, accounts and server functions.
+    void avviaProgramma(int larghezza = 1280);
     // Signs in directly through the sign-in manager (not through the page),
     // waits for the record and, when the column is shown, for its first counts.
     void accedi(const QString &email);
@@ -132,6 +135,8 @@ protected:
     std::chrono::milliseconds m_ritardo{0};
     MyApp *m_app = nullptr;
     QPointer<PostoColonnaNav> m_posto;
+    // The main window of avviaProgramma.
+    QWidget *m_finestra = nullptr;
 
 private:
     static void azzeraStatoGlobale();
