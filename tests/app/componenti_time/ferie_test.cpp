@@ -2,6 +2,7 @@
 #include "tests/app/componenti_time/fogli_test.h"
 
 #include <QCalendarWidget>
+#include <QTest>
 
 namespace orv::test {
 namespace {
@@ -192,6 +193,42 @@ TEST_F(FerieTest, ServerErrorAndTimeoutAreShownAndTheSheetCloses) {
         EXPECT_EQ(messaggio(), caso.messaggio);
         EXPECT_FALSE(foglioAperto());
     }
+}
+
+} // namespace
+} // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+TEST_F(FerieTest, ReferentNameFollowsTheRecordButTheEmailIsTakenOnce) {
+    const QString uid = account(QStringLiteral("anna@example.com"), dipendente());
+    avvia();
+    accedi(QStringLiteral("anna@example.com"));
+    apri(new TimeBSheetRichiediFerieV2Widget);
+    QVariantMap cambiato =
+        dipendente({{"superiore", "Nuovo Capo"}, {"superioreEmail", "nuovo@example.com"}});
+    cambiato.insert(QStringLiteral("email"), QStringLiteral("anna@example.com"));
+    scrivi(QStringLiteral("users/") + uid, cambiato);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return testo(QStringLiteral("referente_nome")) == QLatin1String("Nuovo Capo"); },
+        5000));
+    EXPECT_EQ(testo(QStringLiteral("referente_email")), QStringLiteral("capo@example.com"));
+}
+
+TEST_F(FerieTest, SheetClosedBeforeTheReplyShowsNothing) {
+    rispondi(kFerie, [](const QJsonObject &) { return successo(QJsonObject{}, 10s); });
+    entra(dipendente());
+    apri(new TimeBSheetRichiediFerieV2Widget);
+    giorno(QStringLiteral("periodo_scegli_inizio"), QDate(2026, 1, 20));
+    giorno(QStringLiteral("periodo_scegli_fine"), QDate(2026, 1, 20));
+    premi(QStringLiteral("foglio_invia"));
+    premi(QStringLiteral("foglio_chiudi"));
+    EXPECT_FALSE(foglioAperto());
+    m_clock.advance(10s);
+    settle();
+    EXPECT_EQ(chiamate(kFerie).size(), 1);
+    EXPECT_EQ(messaggio(), QString());
 }
 
 } // namespace
