@@ -4,6 +4,7 @@
 #include "tests/app/componenti_time/fogli_test.h"
 
 #include <QImage>
+#include <QTest>
 
 namespace orv::test {
 namespace {
@@ -12,18 +13,24 @@ using namespace std::chrono_literals;
 
 class PercorsoFogliTest : public FogliRichiestaTest {};
 
-// The real start-up, a sign-in, and a leave request from the page the
-// employee reaches, the sheet opened as the requests page opens it.
-TEST_F(PercorsoFogliTest, LeaveRequestFromTheSignedInEmployeesPage) {
+// The real start-up, a sign-in through the login page, the time home page's
+// "Richieste", and a leave request from there, the sheet opened over the
+// requests page as that page opens it.
+TEST_F(PercorsoFogliTest, LeaveRequestFromTheRequestsPage) {
     const QString ferie = QStringLiteral("processaRichiestaFerie");
     rispondi(ferie, [](const QJsonObject &) {
         return successo(QJsonObject{{"success", true}, {"message", "Richiesta registrata"}});
     });
+    scrivi(QStringLiteral("liste/acme"), {{QStringLiteral("azienda"), QStringLiteral("Acme")}});
     account(QStringLiteral("anna@example.com"), dipendente());
     avviaProgramma();
     ASSERT_EQ(paginaMostrata(), QStringLiteral("orv::UtenteLoginWidget"));
-    accedi(QStringLiteral("anna@example.com"));
+    accediDalLogin(QStringLiteral("anna@example.com"));
     ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHomeV2Widget")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return visibile(QStringLiteral("home_richieste")); }, 5000));
+    premi(QStringLiteral("home_richieste"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeCalendarioV2Widget")));
 
     apri(new TimeBSheetRichiediFerieV2Widget);
     giorno(QStringLiteral("periodo_scegli_inizio"), QDate(2026, 2, 2));
@@ -43,7 +50,7 @@ TEST_F(PercorsoFogliTest, LeaveRequestFromTheSignedInEmployeesPage) {
 
     EXPECT_FALSE(foglioAperto());
     EXPECT_TRUE(ui::ModalOverlay::openOverlays(m_app).isEmpty());
-    EXPECT_EQ(paginaMostrata(), QStringLiteral("orv::TimeHomeV2Widget"));
+    EXPECT_EQ(paginaMostrata(), QStringLiteral("orv::TimeCalendarioV2Widget"));
 }
 
 } // namespace

@@ -48,6 +48,8 @@ void PaginaTest::SetUp() {
     m_functions = std::make_shared<functions::FakeFunctionsClient>();
     m_functions->setHandler([this](const Chiamata &c) { return risposta(c); });
     setFunctionsClient(m_functions);
+    m_http = std::make_shared<desktop::FakeHttpFetcher>();
+    setHttpFetcher(m_http);
 
     azzeraStatoGlobale();
     m_messaging = std::make_shared<messaging::LocalMessaging>();
@@ -55,13 +57,15 @@ void PaginaTest::SetUp() {
 }
 
 void PaginaTest::TearDown() {
-    delete m_app;
-    delete m_finestra;
+    if (m_finestra)
+        delete m_finestra;
+    else
+        delete m_app;
     settle();
-    // The real start-up installs the route guard on the process's streams.
-    disinstallaAccessoRotte();
     azzeraStatoGlobale();
+    disinstallaAccessoRotte();
     setFunctionsClient(nullptr);
+    setHttpFetcher(nullptr);
     setAuthService(nullptr);
     m_auth.reset();
     setFirestore(nullptr);
@@ -137,6 +141,18 @@ QString PaginaTest::account(const QString &email, QVariantMap campi) {
     return uid;
 }
 
+QString PaginaTest::accountEsterno(const QString &email, const QString &password) {
+    auth::EmbeddedAuthOptions opzioni;
+    opzioni.databasePath = m_dir.filePath(QStringLiteral("orvanto.sqlite"));
+    opzioni.hashCost = auth::PasswordHashCost::minimum();
+    auto server = auth::EmbeddedAuthService::open(opzioni, std::make_shared<FakeKeyring>());
+    if (!server.ok())
+        return {};
+    const auto creato = esegui(server.value()->createUserWithEmailAndPassword(email, password));
+    QCoro::waitFor(server.value()->signOut());
+    return creato.ok() ? creato.value().uid : QString();
+}
+
 void PaginaTest::avvia(int larghezza) {
     m_app = new MyApp();
     m_posto = installaColonnaNavDesktop(m_app);
@@ -148,19 +164,22 @@ void PaginaTest::avvia(int larghezza) {
 }
 
 void PaginaTest::avviaProgramma(int larghezza) {
-    ApplicationPlatform platform;
-    platform.database = m_db;
-    platform.auth = m_auth;
-    platform.functions = m_functions;
-    platform.messaging = m_messaging;
-    auto *finestra = new QMainWindow;
+    // The start-up installs the session hooks itself.
+    rootHooks() = {};
+    navHooks() = {};
+    ApplicationPlatform piattaforma;
+    piattaforma.database = m_db;
+    piattaforma.auth = m_auth;
+    piattaforma.functions = m_functions;
+    piattaforma.messaging = m_messaging;
+    piattaforma.httpFetcher = m_http;
+    QCoro::waitFor(m_auth->restoreSession());
+    auto *finestra = new QMainWindow();
     m_finestra = finestra;
     finestra->resize(larghezza, 800);
     finestra->show();
-    const QPointer<MyApp> app = QCoro::waitFor(runApplication(platform, finestra));
-    ASSERT_TRUE(app);
-    m_app = app;
-    m_posto = m_app->window()->findChild<PostoColonnaNav *>();
+    m_app = QCoro::waitFor(runApplication(piattaforma, finestra)).data();
+    ASSERT_TRUE(m_app);
     settle();
     m_clock.advance(std::chrono::milliseconds(1000));
     settle();
@@ -243,7 +262,13 @@ QWidget *PaginaTest::trova(const QString &nome) const {
 void PaginaTest::clicca(const QString &nome) {
     QWidget *w = trova(nome);
     ASSERT_TRUE(w) << "no visible widget " << nome.toStdString();
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    // As a user's click: to the widget under the pointer, passed up from there.
+    QPoint punto = w->rect().center();
+    if (QWidget *figlio = w->childAt(punto)) {
+        punto = figlio->mapFrom(w, punto);
+        w = figlio;
+    }
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, punto);
     settle();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/core/clock.h"
 #include "platform/db/embedded.h"
+#include "platform/desktop/http_fetcher.h"
 #include "platform/functions/fake_functions_client.h"
 #include "platform/messaging/messaging.h"
 #include "tests/support/run_task.h"
@@ -38,9 +39,10 @@ namespace orv::test {
 //   TEST_F(MiaPaginaTest, ...) {
 //       account("anna@example.com", {{"azienda", "Acme"}, {"privacy", true}});
 //       rispondi("miaFunzione", [](const QJsonObject &args) { return successo({...}); });
-//       avvia();
-//       accedi("anna@example.com");          // or accediDalLogin(...)
+//       avvia();                              // or avviaProgramma(): the real start-up
+//       accediDalLogin("anna@example.com");   // lands on the time home page
 //       m_app->router()->pushNamed("miaPagina");
+//       ASSERT_TRUE(attendiPagina("orv::MiaPaginaWidget"));
 //       digita("campo", "testo"); clicca("bottone");
 //       EXPECT_EQ(messaggio(), "...");
 //       salvaPng("mia_pagina");
@@ -79,12 +81,16 @@ protected:
     // A new account with password `kPassword` and its users document holding
     // `campi` plus "email" and "uid"; signed out again. Returns the uid.
     QString account(const QString &email, QVariantMap campi);
+    // A new account made as the server makes it: through a second sign-in
+    // service on the same file, so the program's own session is untouched.
+    // Returns the uid (empty when refused, e.g. an e-mail already in use).
+    QString accountEsterno(const QString &email, const QString &password);
 
     // --- The program -----------------------------------------------------
     // The program in a window `larghezza` wide, past its splash (login page shown).
     void avvia(int larghezza = 1280);
-    // The same through the program's real start-up (`runApplication`) in a
-    // main window, with this fixture's database, accounts and server functions.
+    // The real start-up instead (`runApplication` in a main window of
+    // `larghezza`, with this fixture's services), past its splash.
     void avviaProgramma(int larghezza = 1280);
     // Signs in directly through the sign-in manager (not through the page),
     // waits for the record and, when the column is shown, for its first counts.
@@ -110,7 +116,8 @@ protected:
     template <typename T> T *trova(const QString &nome) const {
         return qobject_cast<T *>(trova(nome));
     }
-    // Clicks the widget named `nome` in its centre; fails the test when missing.
+    // Clicks the widget named `nome` in its centre (the click reaches the child
+    // under the pointer first); fails the test when missing.
     void clicca(const QString &nome);
     // Replaces the text of the field named `nome` (a line edit, a text edit,
     // or a widget holding one) by typing `testo`.
@@ -129,16 +136,17 @@ protected:
     std::shared_ptr<auth::EmbeddedAuthService> m_auth;
     std::shared_ptr<messaging::LocalMessaging> m_messaging;
     std::shared_ptr<functions::FakeFunctionsClient> m_functions;
+    // Pictures by address (installed as the application's HTTP fetcher).
+    std::shared_ptr<desktop::FakeHttpFetcher> m_http;
     // Answers of "contaPendingPerTipo" by `tipo`; types in `m_fallisce` fail.
     QHash<QString, int> m_pending;
     QSet<QString> m_fallisce;
     std::chrono::milliseconds m_ritardo{0};
     MyApp *m_app = nullptr;
     QPointer<PostoColonnaNav> m_posto;
-    // The main window of avviaProgramma.
-    QWidget *m_finestra = nullptr;
 
 private:
+    QWidget *m_finestra = nullptr;
     static void azzeraStatoGlobale();
     std::optional<Risposta> risposta(const Chiamata &chiamata);
 
