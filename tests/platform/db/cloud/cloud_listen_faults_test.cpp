@@ -2,6 +2,8 @@
 // refuse, and the emulator killed and started again under live listeners.
 
 #include "cloud_emulator_fixture.h"
+#include "platform/core/clock.h"
+#include "platform/db/cloud/watch_stream.h"
 #include "tests/platform/db/db_fixture.h"
 
 #include <QElapsedTimer>
@@ -108,6 +110,59 @@ TEST_F(CloudEmulatorTest, ListenersCatchUpAfterTheEmulatorRestarts) {
     ASSERT_TRUE(spinUntil([&] { return docs.size() == 2; }, 10'000));
     EXPECT_FALSE(docs.last().exists());
     EXPECT_TRUE(log.errors.isEmpty());
+}
+
+// A stream broken while the server runs on resumes where it was: the writes
+// made meanwhile arrive once, in one hand-over, and nothing else does.
+TEST_F(CloudEmulatorTest, ABrokenStreamResumesWithTheWritesMadeMeanwhile) {
+    core::ScopedClock clock;
+    put(QStringLiteral("cards/a"), {{QStringLiteral("n"), 1}});
+    put(QStringLiteral("cards/b"), {{QStringLiteral("n"), 2}});
+    const cloud::DatabasePath path(projectId(), QStringLiteral("(default)"));
+    cloud::ConnectionOptions options;
+    options.address = emulator->hostPort();
+    options.plaintext = true;
+    options.databaseName = path.database();
+    options.token = [](bool) -> QCoro::Task<core::Result<QString>> {
+        co_return QStringLiteral("owner");
+    };
+    cloud::WatchStream stream(std::make_shared<cloud::Connection>(options), path);
+    stream.silenceLimit = 5min;
+    QList<QStringList> handed; // the ids of each hand-over, with a star for n == 10
+    cloud::WatchTarget target;
+    target.target.mutable_query()->set_parent(path.documents());
+    target.target.mutable_query()->mutable_structured_query()->add_from()->set_collection_id(
+        "cards");
+    target.onDocuments = [&](const cloud::WatchedDocuments &documents) {
+        QStringList ids;
+        for (const auto &d : documents)
+            ids << d.reference.id() + (d.data->value(QStringLiteral("n")) == Value(10)
+                                           ? QStringLiteral("*")
+                                           : QString());
+        ids.sort();
+        handed.append(ids);
+    };
+    QList<core::Error> errors;
+    target.onError = [&](const core::Error &e) { errors.append(e); };
+    stream.add(std::move(target));
+    ASSERT_TRUE(spinUntil([&] { return handed.size() == 1; }, 10'000));
+    EXPECT_EQ(handed[0], (QStringList{"a", "b"}));
+
+    clock.advance(5min); // silent for too long: the stream is closed
+    ASSERT_TRUE(spinUntil([&] { return stream.waiting(); }, 10'000));
+    put(QStringLiteral("cards/a"), {{QStringLiteral("n"), 10}});
+    ASSERT_TRUE(run(db->remove(Database::doc(QStringLiteral("cards/b")))).ok());
+    put(QStringLiteral("cards/c"), {{QStringLiteral("n"), 3}});
+    idle(300);
+    EXPECT_EQ(handed.size(), 1);
+
+    clock.advance(1s);
+    EXPECT_EQ(stream.attempts(), 2);
+    ASSERT_TRUE(spinUntil([&] { return handed.size() == 2; }, 10'000));
+    EXPECT_EQ(handed[1], (QStringList{"a*", "c"}));
+    idle(500);
+    EXPECT_EQ(handed.size(), 2);
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 } // namespace
