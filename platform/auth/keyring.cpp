@@ -28,7 +28,7 @@ QCoro::Task<std::optional<QString>> SystemKeyring::read(QString key) {
     job.setKey(key);
     if (!co_await run(job)) {
         if (job.error() != QKeychain::EntryNotFound)
-            qWarning("auth: keyring read failed: %s", qPrintable(job.errorString()));
+            reportUnavailable(job.errorString());
         co_return std::nullopt;
     }
     co_return job.textData();
@@ -40,9 +40,18 @@ QCoro::Task<bool> SystemKeyring::write(QString key, QString value) {
     job.setTextData(value);
     const bool ok = co_await run(job);
     if (!ok)
-        qWarning("auth: keyring not available, the session is not kept: %s",
-                 qPrintable(job.errorString()));
+        reportUnavailable(job.errorString());
     co_return ok;
+}
+
+void SystemKeyring::reportUnavailable(const QString &reason) {
+    // Said once: every later read and write would only repeat it.
+    if (m_reportedUnavailable)
+        return;
+    m_reportedUnavailable = true;
+    qWarning("auth: no keyring service answers on this machine, so the session will not be "
+             "remembered here: sign in at every start (keyring: %s)",
+             qPrintable(reason));
 }
 
 QCoro::Task<void> SystemKeyring::remove(QString key) {

@@ -21,6 +21,7 @@ public:
 };
 
 // The desktop's keyring through qtkeychain, never falling back to a plain file.
+// Without a keyring service it says so once, then keeps nothing quietly.
 class SystemKeyring : public Keyring {
 public:
     explicit SystemKeyring(QString service);
@@ -30,7 +31,10 @@ public:
     QCoro::Task<void> remove(QString key) override;
 
 private:
+    void reportUnavailable(const QString &reason);
+
     QString m_service;
+    bool m_reportedUnavailable = false;
 };
 
 } // namespace orv::auth

@@ -1,16 +1,14 @@
 #include "tests/peers/firebase_emulator.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTcpServer>
 
 #include <csignal>
@@ -22,8 +20,10 @@ namespace orv::test {
 
 namespace {
 
+// Written by scripts/peers into node_modules once `npm ci` has succeeded.
+constexpr const char *kInstalledMarker = ".orvanto-install-complete";
+
 QString g_lastError;
-bool g_lastFailureWasInstall = false;
 bool g_stoppedEarly = false;
 
 QString tail(const QString &text, int lines = 25) {
@@ -31,22 +31,6 @@ QString tail(const QString &text, int lines = 25) {
     if (all.size() > lines)
         all = all.mid(all.size() - lines);
     return all.join(QLatin1Char('\n'));
-}
-
-bool dependenciesPresent(const QString &dir) {
-    QFile file(dir + QStringLiteral("/package.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QJsonObject deps = QJsonDocument::fromJson(file.readAll())
-                                 .object()
-                                 .value(QStringLiteral("dependencies"))
-                                 .toObject();
-    for (auto it = deps.begin(); it != deps.end(); ++it) {
-        if (!QFileInfo::exists(dir + QStringLiteral("/node_modules/") + it.key() +
-                               QStringLiteral("/package.json")))
-            return false;
-    }
-    return true;
 }
 
 // Ports handed out by this process, so that two emulators started one after the
@@ -83,82 +67,45 @@ QString functionsFixtureDir() {
     return QStringLiteral(ORVANTO_SOURCE_DIR "/tests/fixtures/functions");
 }
 
-bool ensureNpmPackages(const QString &dir, QString *error) {
-    if (dependenciesPresent(dir))
-        return true;
-    if (!QFileInfo::exists(dir + QStringLiteral("/package.json"))) {
+bool npmPackagesInstalled(const QString &dir, QString *error) {
+    const auto fail = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("no package.json in %1").arg(dir);
+            *error = QStringLiteral("%1: %2; run scripts/peers (scripts/test runs it before "
+                                    "the tests)")
+                         .arg(dir, why);
         return false;
-    }
-
-    // Another test process may be installing into the same folder right now.
-    QLockFile lock(dir + QStringLiteral("/.npm-install.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(15 * 60 * 1000)) {
-        if (error)
-            *error = QStringLiteral("could not lock %1 for npm install").arg(dir);
-        return false;
-    }
-    if (dependenciesPresent(dir))
-        return true;
-
-    const QString npm = QStandardPaths::findExecutable(QStringLiteral("npm"));
-    if (npm.isEmpty()) {
-        if (error)
-            *error =
-                QStringLiteral("npm is not installed; the emulator tests need Node.js and npm");
-        return false;
-    }
-    const bool haveLock = QFileInfo::exists(dir + QStringLiteral("/package-lock.json"));
-    QStringList args{haveLock ? QStringLiteral("ci") : QStringLiteral("install"),
-                     QStringLiteral("--no-audit"),
-                     QStringLiteral("--no-fund"),
-                     QStringLiteral("--prefer-offline"),
-                     QStringLiteral("--fetch-retries=1"),
-                     QStringLiteral("--fetch-timeout=60000")};
-    qInfo().noquote() << "Installing the npm packages of" << dir << "(npm" << args.first() << ")";
-    QProcess process;
-    process.setWorkingDirectory(dir);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(npm, args);
-    if (!process.waitForStarted(30000) || !process.waitForFinished(15 * 60 * 1000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        if (error)
-            *error = QStringLiteral("npm %1 in %2 did not finish").arg(args.first(), dir);
-        return false;
-    }
-    const QString output = QString::fromLocal8Bit(process.readAll());
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
-        !dependenciesPresent(dir)) {
-        if (error)
-            *error = QStringLiteral(
-                         "npm %1 in %2 failed (no network and nothing in the npm cache?):\n%3")
-                         .arg(args.first(), dir, tail(output));
-        return false;
-    }
+    };
+    QFile lock(dir + QStringLiteral("/package-lock.json"));
+    if (!lock.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("no package-lock.json"));
+    const QByteArray lockHash =
+        QCryptographicHash::hash(lock.readAll(), QCryptographicHash::Sha256).toHex();
+    QFile marker(dir + QStringLiteral("/node_modules/") + QLatin1String(kInstalledMarker));
+    if (!marker.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("the npm packages are not installed, or their install did "
+                                   "not finish"));
+    if (marker.readAll().trimmed() != lockHash)
+        return fail(QStringLiteral("the npm packages were installed for another "
+                                   "package-lock.json"));
     return true;
 }
 
 std::unique_ptr<FirebaseEmulator> FirebaseEmulator::start(const QStringList &services,
                                                           std::chrono::milliseconds timeout) {
     g_lastError.clear();
-    g_lastFailureWasInstall = false;
-    auto fail = [](const QString &message, bool install = false) {
+    auto fail = [](const QString &message) {
         g_lastError = message;
-        g_lastFailureWasInstall = install;
         return std::unique_ptr<FirebaseEmulator>();
     };
     if (services.isEmpty())
         return fail(QStringLiteral("no emulator service requested"));
 
     QString error;
-    if (!ensureNpmPackages(peersDir(), &error))
-        return fail(error, true);
+    if (!npmPackagesInstalled(peersDir(), &error))
+        return fail(error);
     if (services.contains(QStringLiteral("functions")) &&
-        !ensureNpmPackages(functionsFixtureDir(), &error))
-        return fail(error, true);
+        !npmPackagesInstalled(functionsFixtureDir(), &error))
+        return fail(error);
 
     std::unique_ptr<FirebaseEmulator> emulator(new FirebaseEmulator);
     if (!emulator->m_dir.isValid())
@@ -248,10 +195,6 @@ std::unique_ptr<FirebaseEmulator> FirebaseEmulator::start(const QStringList &ser
 
 QString FirebaseEmulator::lastError() {
     return g_lastError;
-}
-
-bool FirebaseEmulator::lastFailureWasInstall() {
-    return g_lastFailureWasInstall;
 }
 
 FirebaseEmulator::~FirebaseEmulator() {

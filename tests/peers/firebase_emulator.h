@@ -16,16 +16,16 @@ QString peersDir();
 // Folder of the callable functions the functions emulator serves.
 QString functionsFixtureDir();
 
-// Runs `npm ci` (or `npm install` without a lock file) in `dir` unless every
-// dependency of its package.json is already in node_modules. Concurrent test
-// processes wait for each other. On failure gives false and a readable reason.
-bool ensureNpmPackages(const QString &dir, QString *error);
+// True when `scripts/peers` finished installing the npm packages of `dir` for
+// its current lock file (the marker it writes last). Otherwise false, with a
+// reason that says what to run. Tests never install: an install outlasts them.
+bool npmPackagesInstalled(const QString &dir, QString *error);
 
 // The official cloud emulators on loopback, one process group per instance, with
 // the project "demo-orvanto" (demo projects never reach the network).
 //
 //   auto emulator = FirebaseEmulator::start({"auth"});
-//   if (!emulator) GTEST_SKIP() << FirebaseEmulator::lastError();  // or FAIL()
+//   if (!emulator) FAIL() << FirebaseEmulator::lastError();
 //   QString hostPort = emulator->hostPort("auth");                  // "127.0.0.1:PORT"
 //
 // Stopping (or destroying the object) kills the whole process group.
@@ -35,18 +35,14 @@ public:
 
     // Starts the emulators for `services` ("auth", "functions") on free loopback
     // ports and waits until they are ready. The "functions" service serves the
-    // fixture functions. Installs the npm packages first when missing.
-    // nullptr on failure, with the reason in lastError().
+    // fixture functions. Fails at once when their npm packages are not
+    // installed. nullptr on failure, with the reason in lastError().
     static std::unique_ptr<FirebaseEmulator>
     start(const QStringList &services,
           std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
     // Why the last start() failed.
     static QString lastError();
-    // True when the last start() failed because the npm packages could not be
-    // installed (typically: no network and no npm cache), not because of the
-    // emulator itself.
-    static bool lastFailureWasInstall();
 
     ~FirebaseEmulator();
     FirebaseEmulator(const FirebaseEmulator &) = delete;

@@ -3,6 +3,9 @@
 #include "platform/core/clock.h"
 #include "platform/db/database.h"
 #include "platform/db/embedded.h"
+#include "tools/orvanto-admin/staged_file.h"
+#include "tools/orvanto-admin/strict_json.h"
+#include "tools/orvanto-admin/terminal.h"
 #include "tools/orvanto-admin/value_json.h"
 
 #include <QDateTime>
@@ -128,6 +131,8 @@ core::Result<Plan> readPlan(const QByteArray &json, auth::AccountStore &store, q
         return bad(QStringLiteral("JSON non valido al carattere %1: %2")
                        .arg(parseError.offset)
                        .arg(parseError.errorString()));
+    if (const QString problem = strictJsonProblem(json); !problem.isEmpty())
+        return bad(QStringLiteral("JSON non accettato: %1").arg(problem));
     if (!doc.isObject())
         return bad(QStringLiteral("il file deve contenere un oggetto"));
     const QJsonObject root = doc.object();
@@ -224,14 +229,27 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
                                                     PasswordSource passwords,
                                                     auth::PasswordHashCost cost) {
     using R = core::Result<ImportSummary>;
-    auto store = auth::AccountStore::open(databasePath);
-    if (!store)
-        co_return R(store.error());
-    auto database = db::openEmbeddedDatabase(databasePath);
-    if (!database)
-        co_return R(database.error());
-    co_return co_await importInto(*database.value(), *store.value(), std::move(json),
-                                  std::move(passwords), cost);
+    // Everything goes into a copy that takes the file's place at the end: a
+    // run killed at any point leaves the file as it was.
+    auto staged = StagedFile::begin(databasePath);
+    if (!staged)
+        co_return R(staged.error());
+    std::optional<core::Result<ImportSummary>> summary;
+    {
+        auto store = auth::AccountStore::open(staged->stagingPath());
+        if (!store)
+            co_return R(store.error());
+        auto database = db::openEmbeddedDatabase(staged->stagingPath());
+        if (!database)
+            co_return R(database.error());
+        summary = co_await importInto(*database.value(), *store.value(), std::move(json),
+                                      std::move(passwords), cost);
+    }
+    if (!*summary)
+        co_return std::move(*summary);
+    if (auto s = staged.value().commit(); !s)
+        co_return R(s.error());
+    co_return std::move(*summary);
 }
 
 QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
@@ -400,9 +418,17 @@ const char *const kUsage =
     "  orvanto-admin apply-code <database> <codice>\n"
     "      applica un codice; per un ripristino la nuova password si legge dallo standard input\n";
 
+// The file descriptor under a stream, or -1.
+int descriptorOf(QTextStream &stream) {
+    const auto *file = qobject_cast<QFile *>(stream.device());
+    return file ? file->handle() : -1;
+}
+
 PasswordSource linesFrom(QTextStream &in, QTextStream &err, const QString &prompt) {
     return [&in, &err, prompt](const QString &email) -> std::optional<QString> {
         err << prompt.arg(email) << Qt::flush;
+        // Typed on a terminal, the password is not shown.
+        const NoEcho hidden(descriptorOf(in));
         const QString line = in.readLine();
         if (line.isNull())
             return std::nullopt;
@@ -451,9 +477,15 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
             out << QString::fromUtf8(*json) << Qt::flush;
             co_return 0;
         }
+        // The file holds password hashes: it is made anew for its owner
+        // alone, so that neither wider rights of an older file nor a reader
+        // that opened it before see the hashes.
+        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
         QFile file(arguments[2]);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(*json) != json->size())
+        if (file.exists() && !file.remove())
+            co_return failed(bad(QStringLiteral("impossibile sostituire %1").arg(arguments[2])));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) ||
+            file.write(*json) != json->size() || !file.flush())
             co_return failed(bad(QStringLiteral("impossibile scrivere %1").arg(arguments[2])));
         co_return 0;
     }

@@ -2,7 +2,7 @@
 // section shows the read failure; failing after data, the last list stays.
 
 #include "components/navigazione/stato_query.h"
-#include "tests/app/navigation/nav_sessione.h"
+#include "tests/app/support/pagina_test.h"
 #include "tests/support/console_capture.h"
 
 #include <QLabel>
@@ -28,7 +28,7 @@ struct SezioneUtenti {
     }
 };
 
-using QueryFallita = NavSessioneTest;
+using QueryFallita = PaginaTest;
 
 TEST_F(QueryFallita, RifiutataPrimaDeiDatiMostraLErroreDiLettura) {
     scrivi(QStringLiteral("users/a"), {{QStringLiteral("azienda"), QStringLiteral("Alfa")},

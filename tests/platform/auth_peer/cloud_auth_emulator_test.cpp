@@ -53,11 +53,8 @@ protected:
         emulator = nullptr;
     }
     void SetUp() override {
-        if (!emulator) {
-            if (orv::test::FirebaseEmulator::lastFailureWasInstall())
-                GTEST_SKIP() << orv::test::FirebaseEmulator::lastError().toStdString();
+        if (!emulator)
             FAIL() << orv::test::FirebaseEmulator::lastError().toStdString();
-        }
         run(emulatorCall("DELETE", adminUrl(QStringLiteral("/accounts")), {}));
     }
 
