@@ -620,27 +620,33 @@ int main(int argc, char **argv) {
     };
     auto largeListener = [&](Database &db, int *snapshots, qint64 *rows, QElapsedTimer *clock,
                              qint64 *deliveredAt) {
+        QElapsedTimer listening;
+        listening.start();
         auto reg = db.listen(large, [=](const QuerySnapshot &s) {
             ++*snapshots;
             *rows = s.size();
             *deliveredAt = clock->nsecsElapsed();
         });
+        noteStall("first answer of the large live query", listening.nsecsElapsed());
         pumpUntil("first answer of the large live query", [&] { return *snapshots > 0; });
         return reg;
     };
     // Writes perWrite held cards through the indexed database per iteration;
     // the time is from the write's start to the snapshot of the live query in
     // `listening` (the indexed database itself, or a second connection).
-    auto largeWrites = [&](const char *op, int perWrite, bool otherConnection) {
-        return [&, op, perWrite, otherConnection](benchmark::State &state) {
+    enum class Listening { None, Here, OtherConnection };
+    auto largeWrites = [&](const char *op, int perWrite, Listening where) {
+        return [&, op, perWrite, where](benchmark::State &state) {
             std::shared_ptr<EmbeddedDatabase> listening = e.indexed;
-            if (otherConnection)
+            if (where == Listening::OtherConnection)
                 listening = openDb(e.dir.filePath(QStringLiteral("indexed.sqlite")), indexFile,
                                    true, std::chrono::milliseconds(1));
             int snapshots = 0;
             qint64 rows = 0, deliveredAt = 0;
             QElapsedTimer clock;
-            auto reg = largeListener(*listening, &snapshots, &rows, &clock, &deliveredAt);
+            ListenerRegistration reg;
+            if (where != Listening::None)
+                reg = largeListener(*listening, &snapshots, &rows, &clock, &deliveredAt);
             std::vector<double> total, afterCommit;
             for (auto _ : state) {
                 WriteBatch b = e.indexed->batch();
@@ -653,7 +659,10 @@ int main(int argc, char **argv) {
                 const auto st = wait(b.commit());
                 const qint64 committedAt = clock.nsecsElapsed();
                 noteStall(op, committedAt);
-                pumpUntil(op, [&] { return snapshots > before; });
+                if (where == Listening::None)
+                    deliveredAt = committedAt;
+                else
+                    pumpUntil(op, [&] { return snapshots > before; });
                 total.push_back(double(deliveredAt) / 1e9);
                 afterCommit.push_back(double(deliveredAt - committedAt) / 1e9);
                 state.SetIterationTime(double(deliveredAt) / 1e9);
@@ -668,17 +677,23 @@ int main(int argc, char **argv) {
             state.counters["rows"] = double(rows);
         };
     };
-    benchmark::RegisterBenchmark("listener/large_single_write",
-                                 largeWrites("one write into a large live query", 1, false))
+    benchmark::RegisterBenchmark(
+        "listener/large_single_write",
+        largeWrites("one write into a large live query", 1, Listening::Here))
         ->UseManualTime();
-    benchmark::RegisterBenchmark("listener/large_batch_of_500",
-                                 largeWrites("a batch of 500 into a large live query", 500, false))
+    benchmark::RegisterBenchmark(
+        "listener/large_batch_of_500",
+        largeWrites("a batch of 500 into a large live query", 500, Listening::Here))
+        ->UseManualTime();
+    benchmark::RegisterBenchmark(
+        "listener/batch_of_500_unheard",
+        largeWrites("a batch of 500 with nobody listening", 500, Listening::None))
         ->UseManualTime();
     // The same live query in a second connection, as another process has it:
     // it learns of the writes by polling the file every millisecond.
-    benchmark::RegisterBenchmark(
-        "listener/cross_process_write",
-        largeWrites("a write of another process into a large live query", 1, true))
+    benchmark::RegisterBenchmark("listener/cross_process_write",
+                                 largeWrites("a write of another process into a large live query",
+                                             1, Listening::OtherConnection))
         ->UseManualTime();
 
     Collector collector;
@@ -735,6 +750,8 @@ int main(int argc, char **argv) {
     std::printf("| a batch of 500 writes to that snapshot (median; after the commit) | %.2f ms "
                 "(%.2f ms) | | | < 10 ms |\n",
                 median("listener/large_batch_of_500"), afterCommit("listener/large_batch_of_500"));
+    std::printf("| the same batch with nobody listening (median) | %.2f ms | | | |\n",
+                median("listener/batch_of_500_unheard"));
     std::printf("| a write of another process to that snapshot, polling every 1 ms (median; after "
                 "the commit) | %.2f ms (%.2f ms) | | | |\n",
                 median("listener/cross_process_write"),
