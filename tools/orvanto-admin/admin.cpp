@@ -3,6 +3,7 @@
 #include "platform/core/clock.h"
 #include "platform/db/database.h"
 #include "platform/db/embedded.h"
+#include "tools/orvanto-admin/cloud_target.h"
 #include "tools/orvanto-admin/staged_file.h"
 #include "tools/orvanto-admin/strict_json.h"
 #include "tools/orvanto-admin/terminal.h"
@@ -229,6 +230,24 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
                                                     PasswordSource passwords,
                                                     auth::PasswordHashCost cost) {
     using R = core::Result<ImportSummary>;
+    if (isCloudTarget(databasePath)) {
+        // Accounts of a cloud project live in its sign-in service, not here.
+        if (!QJsonDocument::fromJson(json)
+                 .object()
+                 .value(QStringLiteral("accounts"))
+                 .toArray()
+                 .isEmpty())
+            co_return R(bad(QStringLiteral("gli account di un progetto cloud si creano nel suo "
+                                           "servizio di accesso, non con questo comando")));
+        auto database = openCloudTarget(databasePath);
+        if (!database)
+            co_return R(database.error());
+        auto noAccounts = auth::AccountStore::open(QStringLiteral(":memory:"));
+        if (!noAccounts)
+            co_return R(noAccounts.error());
+        co_return co_await importInto(*database.value(), *noAccounts.value(), std::move(json),
+                                      std::move(passwords), cost);
+    }
     // Everything goes into a copy that takes the file's place at the end: a
     // run killed at any point leaves the file as it was.
     auto staged = StagedFile::begin(databasePath);
@@ -301,12 +320,24 @@ QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
 
 QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringList collections) {
     using R = core::Result<QByteArray>;
-    auto store = auth::AccountStore::open(databasePath);
-    if (!store)
-        co_return R(store.error());
-    auto database = db::openEmbeddedDatabase(databasePath);
-    if (!database)
-        co_return R(database.error());
+    const bool cloud = isCloudTarget(databasePath);
+    std::unique_ptr<auth::AccountStore> store;
+    std::shared_ptr<db::Database> database;
+    if (cloud) {
+        auto opened = openCloudTarget(databasePath);
+        if (!opened)
+            co_return R(opened.error());
+        database = opened.value();
+    } else {
+        auto opened = auth::AccountStore::open(databasePath);
+        if (!opened)
+            co_return R(opened.error());
+        store = std::move(opened.value());
+        auto embedded = db::openEmbeddedDatabase(databasePath);
+        if (!embedded)
+            co_return R(embedded.error());
+        database = embedded.value();
+    }
 
     QJsonArray documents;
     for (const QString &path : collections) {
@@ -314,7 +345,7 @@ QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringLi
         if (!collection.isValid())
             co_return R(bad(
                 QStringLiteral("collezione \"%1\" non valida: %2").arg(path, collection.error())));
-        auto snapshot = co_await database.value()->get(collection.query());
+        auto snapshot = co_await database->get(collection.query());
         if (!snapshot)
             co_return R(snapshot.error());
         for (const db::DecodeError &e : snapshot->decodeErrors)
@@ -331,7 +362,9 @@ QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringLi
         }
     }
 
-    auto accounts = store.value()->accounts();
+    // A cloud project's accounts are its sign-in service's: none here.
+    auto accounts = store ? store->accounts()
+                          : core::Result<QList<auth::AccountRecord>>(QList<auth::AccountRecord>());
     if (!accounts)
         co_return R(accounts.error());
     QJsonArray accountArray;
@@ -358,6 +391,8 @@ QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringLi
 }
 
 core::Result<QString> outboxText(const QString &databasePath) {
+    if (isCloudTarget(databasePath))
+        return bad(QStringLiteral("la posta in uscita esiste solo nel database locale"));
     auto store = auth::AccountStore::open(databasePath);
     if (!store)
         return store.error();
@@ -377,6 +412,8 @@ QCoro::Task<core::Result<auth::AppliedAction>> applyCode(QString databasePath, Q
                                                          PasswordSource passwords,
                                                          auth::PasswordHashCost cost) {
     using R = core::Result<auth::AppliedAction>;
+    if (isCloudTarget(databasePath))
+        co_return R(bad(QStringLiteral("i codici si applicano solo nel database locale")));
     auto store = auth::AccountStore::open(databasePath);
     if (!store)
         co_return R(store.error());
@@ -416,7 +453,10 @@ const char *const kUsage =
     "  orvanto-admin outbox <database>\n"
     "      elenca le email che sarebbero state inviate, con il loro codice\n"
     "  orvanto-admin apply-code <database> <codice>\n"
-    "      applica un codice; per un ripristino la nuova password si legge dallo standard input\n";
+    "      applica un codice; per un ripristino la nuova password si legge dallo standard input\n"
+    "<database> è il file del database locale; per import ed export anche\n"
+    "firestore://HOST:PORTA/PROGETTO, il database cloud (su un host locale il suo emulatore),\n"
+    "per i soli documenti\n";
 
 // The file descriptor under a stream, or -1.
 int descriptorOf(QTextStream &stream) {
