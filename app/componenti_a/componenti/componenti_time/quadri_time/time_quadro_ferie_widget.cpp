@@ -143,7 +143,8 @@ QStringList TimeQuadroFerieWidget::righe() const {
                     parti << l->text();
             }
         }
-        out << parti.join(QLatin1Char(' '));
+        if (!parti.isEmpty())
+            out << parti.join(QLatin1Char(' '));
     }
     return out;
 }
