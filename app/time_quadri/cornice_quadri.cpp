@@ -131,11 +131,16 @@ void CorniceQuadri::aggiorna() {
     // icons follow the chosen company.
     const bool visibile =
         haMansionePersonaleCorrente() || !m_modello->accountCollegatiInfo.isEmpty();
-    if (visibile != m_intestazioneVisibile || m_modello->aziendaScelta != m_aziendaIntestazione) {
+    if (visibile != m_intestazioneVisibile) {
         m_intestazioneVisibile = visibile;
-        m_aziendaIntestazione = m_modello->aziendaScelta;
         m_intestazione = sostituisci(m_intestazione, seguiUtente(&CorniceQuadri::rigaIntestazione));
+    } else if (m_selettore && m_selettore->selezionata() != m_modello->aziendaScelta) {
+        // Only the choice changed: the selector keeps its live counts.
+        DropdownAziendePending::Ingressi in = m_selettore->ingressi();
+        in.selezionata = m_modello->aziendaScelta;
+        m_selettore->aggiornaIngressi(std::move(in));
     }
+    mostraIconeAzienda();
 
     const QString chiave = m_pagina.chiaveVista();
     if (chiave != m_chiaveCorpo) {
@@ -194,7 +199,7 @@ MenuBottomWidget *CorniceQuadri::barra() const {
 }
 
 DropdownAziendePending *CorniceQuadri::selettore() const {
-    return m_intestazione ? m_intestazione->findChild<DropdownAziendePending *>() : nullptr;
+    return m_selettore;
 }
 
 QWidget *CorniceQuadri::rigaIntestazione(QWidget *context) {
@@ -235,9 +240,10 @@ QWidget *CorniceQuadri::costruisciRigaAziende(const ListeRecord &liste, QWidget 
         co_return;
     };
     in.altezza = 36;
-    l->addWidget(new DropdownAziendePending(std::move(in), riga), 1);
+    m_selettore = new DropdownAziendePending(std::move(in), riga);
+    l->addWidget(m_selettore, 1);
 
-    if (m_modello->aziendaScelta && !m_modello->aziendaScelta->isEmpty()) {
+    {
         auto *persone = new TesselFlowIconButton(
             {.icon = FFIcon{QStringLiteral("group"), 30, QColor(Qt::black)}},
             [self]() -> QCoro::Task<void> {
@@ -264,8 +270,18 @@ QWidget *CorniceQuadri::costruisciRigaAziende(const ListeRecord &liste, QWidget 
             riga);
         ricarica->setObjectName(QStringLiteral("ricarica_pagina"));
         l->addWidget(ricarica);
+        m_iconeAzienda = {persone, ricarica};
     }
+    mostraIconeAzienda();
     return riga;
+}
+
+void CorniceQuadri::mostraIconeAzienda() {
+    const bool scelta = m_modello->aziendaScelta && !m_modello->aziendaScelta->isEmpty();
+    for (const QPointer<QWidget> &icona : std::as_const(m_iconeAzienda)) {
+        if (icona)
+            icona->setVisible(scelta);
+    }
 }
 
 QCoro::Task<void> CorniceQuadri::scegliDipendente() {

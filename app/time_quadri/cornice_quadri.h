@@ -75,6 +75,7 @@ private:
     QWidget *rigaIntestazione(QWidget *context);
     QWidget *costruisciRigaAziende(const ListeRecord &liste, QWidget *parent);
     QCoro::Task<void> scegliDipendente();
+    void mostraIconeAzienda();
     QWidget *costruisciBarra(QWidget *context);
     // A part rebuilt at every change of the signed-in user's record.
     QWidget *seguiUtente(QWidget *(CorniceQuadri::*costruisci)(QWidget *));
@@ -89,7 +90,9 @@ private:
     QWidget *m_postoBarra = nullptr;
     std::optional<bool> m_barraRossa;
     std::optional<bool> m_intestazioneVisibile;
-    std::optional<QString> m_aziendaIntestazione;
+    QPointer<DropdownAziendePending> m_selettore;
+    // The people icon and the reload button, shown once a company is chosen.
+    QList<QPointer<QWidget>> m_iconeAzienda;
 };
 
 // A tab list fed by a live query: a progress circle until the first answer,

@@ -264,6 +264,9 @@ TEST_F(FeriePagina, LinkedAccountRowsAskFirstAndReEvaluationUnlocksDecidedCards)
     ASSERT_TRUE(selettore->tendina());
     Q_EMIT selettore->tendina()->activated(1);
     ASSERT_TRUE(scritto([&] { return pagina->modello()->aziendaScelta == QString("Beta"); }));
+    // Choosing renews nothing: the same selector keeps its counts.
+    EXPECT_EQ(pagina->cornice()->selettore(), selettore);
+    EXPECT_EQ(selettore->conteggio("Beta"), (ConteggioPending{1, 0}));
     ASSERT_TRUE(attendiScheda("hrNuovi_b1"));
     EXPECT_FALSE(trova("hrNuovi_b1")->graphicsEffect());
     salvaPng("ferie_hr_collegato");
@@ -296,6 +299,54 @@ TEST_F(FeriePagina, LinkedAccountRowsAskFirstAndReEvaluationUnlocksDecidedCards)
     ASSERT_TRUE(scritto([&] { return chiamate("processaApprovazioneFerie").size() == 2; }));
     EXPECT_EQ(chiamate("processaApprovazioneFerie")[1].args.value("ferieDocumentId"), "b2");
     EXPECT_EQ(chiamate("processaApprovazioneFerie")[1].args.value("azione"), "approva");
+}
+
+TEST_F(FeriePagina, SelectorListsEachCompanyOnceAndChoosesOnlyWhenItMay) {
+    ferie("a1", {{"livelloRichiesta", 2}, {"quadroEmail", kHR}});
+    ferie("a2", {{"livelloRichiesta", 1}, {"quadroEmail", kHR}}); // level 1: not counted
+    avvia();
+    accedi(kCapo); // own company Acme
+    QStringList scelte;
+    const auto selettore = [&](QStringList aziende, QStringList collegate,
+                               std::optional<QString> selezionata) {
+        DropdownAziendePending::Ingressi in;
+        in.aziende = aziende;
+        in.tipo = "ferie";
+        in.emailUtente = kHR;
+        in.aziendeCollegate = collegate;
+        in.selezionata = selezionata;
+        in.onChanged = [&scelte](QString a) -> QCoro::Task<void> {
+            scelte << a;
+            co_return;
+        };
+        auto *d = new DropdownAziendePending(in, m_app->window());
+        d->setGeometry(300, 20, 400, 36);
+        d->show();
+        return std::unique_ptr<DropdownAziendePending>(d);
+    };
+
+    auto d = selettore({"Zeta"}, {"Beta", "Zeta"}, std::nullopt);
+    settle();
+    EXPECT_EQ(d->aziendeTutte(), (QStringList{"Zeta", "Beta"}));
+    EXPECT_EQ(d->sottoscrizioni(), 2);
+    EXPECT_FALSE(d->selezionata()); // own company not offered
+    EXPECT_FALSE(d->etichettaFissaMostrata());
+    EXPECT_EQ(d->tendina()->currentIndex(), -1); // the hint shows
+    salvaPng(d.get(), "selettore_suggerimento");
+
+    d = selettore({"Acme"}, {}, QString("Beta"));
+    settle();
+    EXPECT_FALSE(d->etichettaFissaMostrata()); // another company passed in: the list
+    d = selettore({"Acme"}, {}, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scelte.contains("Acme"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return d->conteggio("Acme") == ConteggioPending{1, 0};
+        },
+        5000));
+    EXPECT_TRUE(d->etichettaFissaMostrata());
+    settle();
+    salvaPng(d.get(), "selettore_etichetta");
 }
 
 } // namespace

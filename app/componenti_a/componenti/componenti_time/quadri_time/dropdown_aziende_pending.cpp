@@ -261,6 +261,7 @@ void DropdownAziendePending::ricostruisci() {
             m_tendina->hide();
         m_etichetta = new EtichettaAzienda(aziende.first(), conteggio(aziende.first()), this);
         layout()->addWidget(m_etichetta);
+        m_etichetta->show();
         return;
     }
     if (!m_tendina) {

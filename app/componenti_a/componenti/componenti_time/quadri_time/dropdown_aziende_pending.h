@@ -40,6 +40,7 @@ public:
     void aggiornaIngressi(Ingressi ingressi);
 
     std::optional<QString> selezionata() const { return m_selezionata; }
+    const Ingressi &ingressi() const { return m_ingressi; }
     ConteggioPending conteggio(const QString &azienda) const;
     QStringList aziendeTutte() const;
     // The fixed label shows instead of the list.
