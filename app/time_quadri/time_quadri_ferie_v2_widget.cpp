@@ -336,6 +336,9 @@ TimeQuadriFerieV2Widget::richiestaAncoraMia(FerieRecord richiesta) {
 
 QCoro::Task<std::optional<TutteLeRichiesteRecord>>
 TimeQuadriFerieV2Widget::vocePrimoLivello(FerieRecord r) {
+    // Without an employee number the entry cannot be told apart from others'.
+    if (r.idUtente() <= 0)
+        co_return std::nullopt;
     const QString azienda = aziendaMia();
     const QueryBuilder costruttore = [r, azienda](db::Query q) {
         const auto uguale = [](db::Query q, const char *campo, const db::Value &v) {

@@ -75,6 +75,7 @@ TEST_F(FeriePagina, HeadRejectsAtFirstLevelMailingEmployeeHrAndManager) {
 TEST_F(FeriePagina, FirstLevelWritesNothingWhenTheBatchFailsOrTheRequestMovedOn) {
     ferie("f1");
     ferie("f2", {{"idUtente", 8}}, false);
+    ferie("f3", {{"idUtente", 0}}); // its index entry has IdUtente 0 too
     apriPagina(kCapo);
     ASSERT_TRUE(attendiScheda("referenteNuovi_f1"));
 
@@ -102,11 +103,16 @@ TEST_F(FeriePagina, FirstLevelWritesNothingWhenTheBatchFailsOrTheRequestMovedOn)
     EXPECT_EQ(leggi("Ferie/f1").value("statoRichiesta"), "zero");
     EXPECT_EQ(leggi("tutteLeRichieste/if1").value("statoRichiesta"), "zero");
 
-    // Without an index entry only the request moves, and nobody is mailed.
+    // Without an index entry, or without an employee number to find it by,
+    // only the request moves, and nobody is mailed.
     m_db->faults().listenerUpdateErrorCode.clear();
     clicca("approva_f2");
     ASSERT_TRUE(scritto([&] { return leggi("Ferie/f2").value("livelloRichiesta").toInt() == 2; }));
+    ASSERT_TRUE(attendiScheda("referenteNuovi_f3"));
+    clicca("approva_f3");
+    ASSERT_TRUE(scritto([&] { return leggi("Ferie/f3").value("livelloRichiesta").toInt() == 2; }));
     settle();
+    EXPECT_EQ(leggi("tutteLeRichieste/if3").value("livelloPermesso").toInt(), 1);
     EXPECT_TRUE(emailInviate().isEmpty());
 }
 

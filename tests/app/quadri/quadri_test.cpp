@@ -48,7 +48,7 @@ void QuadriFerieTest::ferie(const QString &id, const QVariantMap &campi, bool co
                                            {"azienda", f.value("azienda")},
                                            {"inizioFerie", m_inizio},
                                            {"fineFerie", m_fine},
-                                           {"IdUtente", 7},
+                                           {"IdUtente", f.value("idUtente")},
                                            {"tipoRichiesta", "ferie"}});
 }
 
