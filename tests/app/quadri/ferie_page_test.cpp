@@ -1,5 +1,6 @@
 #include "tests/app/quadri/quadri_test.h"
 
+#include "componenti_a/componenti/bs/b_slista_dipendenti_v/b_slista_dipendenti_v_widget.h"
 #include "componenti_a/componenti/componenti_time/quadri_time/dropdown_aziende_pending.h"
 #include "components/navigazione/menu_bottom.h"
 #include "platform/ui/overlay.h"
@@ -206,6 +207,16 @@ TEST_F(FeriePagina, HrSeesTheChosenCompanyDimsOthersRowsAndNarrowsToThePickedEmp
     clicca("scegli_dipendente");
     ASSERT_TRUE(scritto([&] { return trova("scelta_persona_7") != nullptr; }));
     salvaPng("ferie_scelta_dipendente");
+    auto *foglio = trova<BSlistaDipendentiVWidget>("scelta_dipendente_foglio");
+    ASSERT_TRUE(foglio);
+    EXPECT_EQ(foglio->contatore(), "2 persone");
+    digita("scelta_cerca", "zzz");
+    settle();
+    EXPECT_EQ(foglio->contatore(), "Nessuno con questo nome o ID");
+    EXPECT_TRUE(trova("scelta_vuoto"));
+    clicca("scelta_pulisci");
+    settle();
+    EXPECT_EQ(foglio->contatore(), "2 persone");
     clicca("scelta_persona_7");
     ASSERT_TRUE(scritto([&] { return pagina->modello()->idUtenteScelto == 7; }));
     ASSERT_TRUE(scritto([&] { return trova("hrNuovi_f1") && !trova("hrNuovi_f2"); }));
