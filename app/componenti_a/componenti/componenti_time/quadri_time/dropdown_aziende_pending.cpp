@@ -205,10 +205,15 @@ void DropdownAziendePending::applicaAutoSelezione() {
     QPointer<DropdownAziendePending> self(this);
     const QString azienda = *scelta;
     QTimer::singleShot(0, this, [self, azienda] {
-        if (self && self->m_ingressi.onChanged)
-            eseguiAzione([cb = self->m_ingressi.onChanged, azienda] { return cb(azienda); },
-                         "DropdownAziendePending");
+        if (self)
+            self->riporta(azienda);
     });
+}
+
+void DropdownAziendePending::riporta(const QString &azienda) {
+    if (m_ingressi.onChanged)
+        eseguiAzione([cb = m_ingressi.onChanged, azienda] { return cb(azienda); },
+                     "DropdownAziendePending");
 }
 
 void DropdownAziendePending::annullaSottoscrizioni() {
@@ -276,9 +281,7 @@ void DropdownAziendePending::ricostruisci() {
             const QString azienda = self->m_tendina->itemText(indice);
             self->m_selezionata = azienda;
             self->update();
-            if (self->m_ingressi.onChanged)
-                eseguiAzione([cb = self->m_ingressi.onChanged, azienda] { return cb(azienda); },
-                             "DropdownAziendePending");
+            self->riporta(azienda);
         });
     }
     const QSignalBlocker blocco(m_tendina);

@@ -50,6 +50,8 @@ public:
 
 private:
     void applicaAutoSelezione();
+    // Tells the page the new choice.
+    void riporta(const QString &azienda);
     void ascoltaConteggi();
     void annullaSottoscrizioni();
     void ricostruisci();
