@@ -162,6 +162,7 @@ TEST_F(FeriePagina, ServerFailureAndLoadingSheetClosedEvenAfterAnotherRouteWasPu
     m_clock.advance(300ms);
     ASSERT_TRUE(scritto([&] { return chiamate("processaApprovazioneFerie").size() == 1; }));
     ASSERT_TRUE(scritto([&] { return ui::ModalOverlay::openOverlays(m_app).isEmpty(); }));
+    EXPECT_EQ(messaggio(), "Richiesta Fallita: quota esaurita");
     EXPECT_EQ(m_app->router()->currentPage()->page()->metaObject()->className(),
               QByteArray("orv::TimeQuadriFerieV2Widget"));
     EXPECT_NE(paginaCorrente(), pagina); // the pushed page stays
@@ -230,6 +231,16 @@ TEST_F(FeriePagina, HrSeesTheChosenCompanyDimsOthersRowsAndNarrowsToThePickedEmp
     settle();
     EXPECT_FALSE(trova("hrNuovi_f1"));
     EXPECT_FALSE(trova("hrNuovi_f2"));
+
+    // The reload button stacks a fresh page; going back finds the choices kept.
+    clicca("ricarica_pagina");
+    ASSERT_TRUE(scritto([&] { return paginaCorrente() != pagina; }));
+    auto *nuova = qobject_cast<TimeQuadriFerieV2Widget *>(paginaCorrente());
+    ASSERT_TRUE(nuova);
+    EXPECT_FALSE(nuova->modello()->idUtenteScelto.has_value());
+    m_app->router()->pop();
+    ASSERT_TRUE(scritto([&] { return paginaCorrente() == pagina; }));
+    EXPECT_EQ(pagina->modello()->idUtenteScelto, 0);
 }
 
 TEST_F(FeriePagina, AdministratorDecidesRowsAddressedToOthers) {
