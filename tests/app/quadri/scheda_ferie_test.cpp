@@ -167,7 +167,12 @@ TEST_F(SchedaFerie, BoxesRunTheirActionsAndHeadsSeeNoBoxesAtLevelTwo) {
     EXPECT_TRUE(s->boxRifiuta()->isChecked());
     EXPECT_EQ(m_approva, 1);
     EXPECT_EQ(m_rifiuta, 1);
-    EXPECT_TRUE(ui::ModalOverlay::openOverlays(m_app).isEmpty()); // a box does not open the sheet
+    s = scheda(record({{"statoRichiesta", "positivo"}}), true);
+    QTest::mouseClick(s->boxRifiuta(), Qt::LeftButton); // locked
+    settle();
+    EXPECT_FALSE(s->boxRifiuta()->isChecked());
+    EXPECT_EQ(m_rifiuta, 0);
+    EXPECT_TRUE(ui::ModalOverlay::openOverlays(m_app).isEmpty()); // boxes do not open the sheet
 
     esci();
     accedi(kCapo);

@@ -56,7 +56,6 @@ TimeQuadroFerieWidget::TimeQuadroFerieWidget(FerieRecord ferieRecord, AsyncActio
     m_bordo = coloreBordoStato(this, m_record.statoRichiesta());
     setCursor(Qt::PointingHandCursor);
 
-    const auto theme = TesselFlowTheme::of(this);
     auto *riga = new QHBoxLayout(this);
     riga->setContentsMargins(14, 10, 10, 10);
     riga->setSpacing(8);
@@ -97,12 +96,12 @@ TimeQuadroFerieWidget::TimeQuadroFerieWidget(FerieRecord ferieRecord, AsyncActio
 
     // The decision column follows the signed-in user's record.
     QPointer<TimeQuadroFerieWidget> self(this);
-    riga->addWidget(new AuthUserStreamWidget(
+    m_colonna = new AuthUserStreamWidget(
         [self](QWidget *context) -> QWidget * {
             return self ? self->colonnaDecisione(context) : new QWidget(context);
         },
-        this));
-    Q_UNUSED(theme);
+        this);
+    riga->addWidget(m_colonna);
 }
 
 void TimeQuadroFerieWidget::aggiungiRiga(const QString &etichetta, const QString &valore,
@@ -214,7 +213,9 @@ void TimeQuadroFerieWidget::paintEvent(QPaintEvent *) {
 }
 
 void TimeQuadroFerieWidget::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton || m_dettaglioAperto)
+    // The boxes' column, locked boxes included, never opens the sheet.
+    if (event->button() != Qt::LeftButton || m_dettaglioAperto ||
+        m_colonna->geometry().contains(event->position().toPoint()))
         return;
     m_dettaglioAperto = true;
     QPointer<TimeQuadroFerieWidget> self(this);

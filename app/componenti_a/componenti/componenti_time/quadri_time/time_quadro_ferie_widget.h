@@ -50,6 +50,7 @@ private:
     bool m_azioneAbilitata;
     TimeQuadroFerieModel *m_model = nullptr;
     QWidget *m_dettagli = nullptr;
+    QWidget *m_colonna = nullptr;
     QCheckBox *m_approva = nullptr;
     QCheckBox *m_rifiuta = nullptr;
     QColor m_bordo;
