@@ -3,6 +3,7 @@
 #include "auth/base_auth_user_provider.h"
 #include "auth/firebase_user_provider.h"
 #include "componenti_a/componenti/componenti_time/pezzi_foglio.h"
+#include "componenti_a/componenti/componenti_time/quadri_time/rivalutazione_logic.h"
 #include "componenti_a/componenti/componenti_time/time_b_s_richiedi_timbratura_v2_widget.h"
 #include "componenti_a/componenti/componenti_time/time_b_sheet_richiedi_assenza_giustificata_widget.h"
 #include "componenti_a/componenti/componenti_time/time_b_sheet_richiedi_ferie_v2_widget.h"
@@ -17,7 +18,6 @@
 #include "time_utenti/richieste/barra_cerca_richieste.h"
 #include "time_utenti/richieste/pannello_richieste.h"
 #include "time_utenti/richieste/richiedi_rivalutazione_dialog.h"
-#include "time_utenti/richieste/rivalutazione_logic.h"
 #include "time_utenti/richieste/testo_troncato.h"
 
 #include <QApplication>
@@ -89,12 +89,12 @@ QCoro::Task<SorgenteRivalutazione> risolviDocumentIdSorgente(TutteLeRichiesteRec
     if (diretto)
         co_return SorgenteRivalutazione{diretto, std::nullopt};
     const std::optional<FiltriFallbackFerie> filtri = filtriFallbackFerieRivalutazione(
-        record.azienda(), record.codiceRichiesta(), int(record.idUtente()), record.tipoRichiesta());
+        record.azienda(), record.codiceRichiesta(), record.idUtente(), record.tipoRichiesta());
     if (!filtri)
         co_return SorgenteRivalutazione{};
     QueryBuilder cerca = [f = *filtri](db::Query q) {
-        return q.where(db::FieldPath(QStringLiteral("codiceFerie")), db::Op::Equal, f.codiceFerie)
-            .where(db::FieldPath(QStringLiteral("idUtente")), db::Op::Equal, f.idUtente)
+        return q.where(db::FieldPath(QStringLiteral("codiceFerie")), db::Op::Equal, f.codice)
+            .where(db::FieldPath(QStringLiteral("idUtente")), db::Op::Equal, f.numero)
             .where(db::FieldPath(QStringLiteral("azienda")), db::Op::Equal, f.azienda)
             .limit(2);
     };

@@ -1,5 +1,6 @@
 #include "time_utenti/richieste/pannello_richieste.h"
 
+#include "componenti_a/componenti/componenti_time/quadri_time/rivalutazione_logic.h"
 #include "components/navigazione/area_cliccabile.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/stato_query.h"
@@ -7,7 +8,6 @@
 #include "platform/core/stream_ops.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "time_utenti/malattia/logica_malattia.h"
-#include "time_utenti/richieste/rivalutazione_logic.h"
 #include "time_utenti/richieste/testo_troncato.h"
 #include "time_utenti/richieste/time_tutte_le_richieste_widget.h"
 
