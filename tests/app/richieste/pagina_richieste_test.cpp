@@ -40,11 +40,11 @@ protected:
         scrivi(QStringLiteral("tutteLeRichieste/") + id, campi);
     }
 
-    void entra(QVariantMap campi = {{QStringLiteral("numeroID"), 57}}) {
+    void entra(QVariantMap campi = {{QStringLiteral("numeroID"), 57}}, int larghezza = 1280) {
         campi.insert(QStringLiteral("azienda"), QStringLiteral("Acme"));
         campi.insert(QStringLiteral("privacy"), true);
         account(QString::fromLatin1(kEmail), campi);
-        avvia();
+        avvia(larghezza);
         accedi(QString::fromLatin1(kEmail));
         m_app->router()->pushNamed(QStringLiteral("timeCalendarioV2"));
         ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeCalendarioV2Widget")));
@@ -77,6 +77,15 @@ protected:
         for (auto *r : c->findChildren<TimeTutteLeRichiesteWidget *>())
             ids.append(r->objectName().mid(5));
         return ids;
+    }
+    // Whether the tab's icon stands above its text (else beside it).
+    bool iconaSopra(const char *stato) const {
+        QWidget *tab = trova(QStringLiteral("linguetta_") + QLatin1String(stato));
+        auto *testo = tab->findChild<QLabel *>(QStringLiteral("linguetta_testo"));
+        for (QWidget *w : tab->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (w != testo)
+                return w->geometry().bottom() < testo->geometry().top();
+        return false;
     }
     QWidget *inRiga(const QString &id, const QString &nome) const {
         QWidget *r = trova(QStringLiteral("riga-") + id);
@@ -134,6 +143,7 @@ TEST_F(PaginaRichiesteTest, RowsInTheirTabsFollowTheSearch) {
     EXPECT_EQ(scheda("positivo"), QStringLiteral("Approvate 2"));
     EXPECT_EQ(scheda("negativo"), QStringLiteral("Negate 1"));
     EXPECT_EQ(righe("zero").size(), 2);
+    EXPECT_FALSE(iconaSopra("zero"));
     EXPECT_EQ(testoRiga(QStringLiteral("f1"), "riga_titolo"), QStringLiteral("ferie - "));
     EXPECT_EQ(testoRiga(QStringLiteral("f1"), "riga_principale"), QStringLiteral("5/3/2025"));
     EXPECT_EQ(testoRiga(QStringLiteral("p1"), "riga_secondario"), QStringLiteral("9:00 - 11:00"));
@@ -384,6 +394,22 @@ TEST_F(PaginaRichiesteTest, NoEmployeeNumberListsNothingUntilTheNumberArrives) {
     ASSERT_TRUE(attendi([this] { return scheda("zero") == QLatin1String("In Corso 1"); }));
     EXPECT_EQ(pagina()->pannello()->aperture(), aperture + 1);
     EXPECT_EQ(righe("zero"), QStringList{QStringLiteral("mia")});
+}
+
+TEST_F(PaginaRichiesteTest, NarrowTabsStackTheirIconsAndClosedSheetsRebuildThePage) {
+    richiesta(QStringLiteral("f1"), QStringLiteral("zero"), QStringLiteral("ferie"));
+    entra({{QStringLiteral("numeroID"), 57}}, 360);
+    ASSERT_TRUE(attendiTabelle());
+    EXPECT_LT(trova(QStringLiteral("linguetta_zero"))->width(), 115);
+    EXPECT_TRUE(iconaSopra("zero"));
+    EXPECT_TRUE(iconaSopra("negativo"));
+    salvaPng(QStringLiteral("richieste_stretta"));
+
+    const int prima = pagina()->ricostruzioni();
+    clicca(QStringLiteral("azione_permesso"));
+    ASSERT_EQ(ui::ModalOverlay::openOverlays(m_app).size(), 1);
+    clicca(QStringLiteral("foglio_chiudi"));
+    EXPECT_TRUE(attendi([&] { return pagina()->ricostruzioni() > prima; }));
 }
 
 TEST_F(PaginaRichiesteTest, RefusedQueryShowsRetry) {
