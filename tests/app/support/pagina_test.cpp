@@ -132,6 +132,14 @@ void PaginaTest::falliscanoLetture(const QString &codice) {
     m_guasti->letturaFallita = codice;
 }
 
+void PaginaTest::falliscanoAscolti(const QString &codice) {
+    if (!m_guasti) {
+        m_guasti = std::make_shared<DatabaseConGuasti>(m_db);
+        setFirestore(m_guasti);
+    }
+    m_guasti->ascoltoFallito = codice;
+}
+
 QVariantMap PaginaTest::leggi(const QString &path) {
     const auto snap = esegui(m_db->get(db::DocumentReference(path)));
     if (!snap.ok() || !snap.value().exists())

@@ -80,6 +80,9 @@ protected:
     // From now on every one-shot read of the program fails with `codice`
     // (empty: reads work again); writes and live queries go on working.
     void falliscanoLetture(const QString &codice);
+    // From now on every live query the program opens fails with `codice`
+    // before its first answer (empty: they work again).
+    void falliscanoAscolti(const QString &codice);
     // Reads a document's fields (empty when missing).
     QVariantMap leggi(const QString &path);
     // A new account with password `kPassword` and its users document holding
