@@ -12,14 +12,17 @@ namespace orv::test {
 inline const QString kPagina = QStringLiteral("orv::TimeHRsettingV2Widget");
 
 class ParametriAziendaTest : public PaginaTest {
-protected:
-    // An HR user of Acme (group `gruppo`), on the settings page.
-    void apri(const QString &livello = QStringLiteral("QuadroHR"), const QStringList &gruppo = {}) {
+public:
+    // A user of Acme at `livello` (Acme's group `gruppo`, its document holding
+    // also `campi`), on the settings page.
+    void apri(const QString &livello = QStringLiteral("QuadroHR"), const QStringList &gruppo = {},
+              const QVariantMap &campi = {}) {
         QVariantMap acme = {{QStringLiteral("azienda"), QStringLiteral("Acme")},
                             {QStringLiteral("giornoStandardOre"), 8.0},
                             {QStringLiteral("clusterM"), 15}};
         if (!gruppo.isEmpty())
             acme.insert(QStringLiteral("aziendeGrup"), gruppo);
+        acme.insert(campi);
         scrivi(QStringLiteral("liste/acme"), acme);
         scrivi(QStringLiteral("liste/tutte"),
                {{QStringLiteral("azienda"), QStringLiteral("TUTTE")},

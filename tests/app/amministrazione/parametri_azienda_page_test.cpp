@@ -145,4 +145,84 @@ INSTANTIATE_TEST_SUITE_P(
                 "Tipologie di assenza aggiornate"}),
     [](const ::testing::TestParamInfo<Arresto> &info) { return std::string(info.param.nome); });
 
+TEST_F(ParametriAziendaTest, MasterSpentoDisattivaLeFamiglieMaNeInviaIFlag) {
+    apri(QStringLiteral("QuadroHR"), {}, {{QStringLiteral("sospendiEmailRecapNfc"), true}});
+    ASSERT_TRUE(modulo());
+    modifica();
+    EXPECT_FALSE(acceso(QStringLiteral("switchRecapNfc")));
+    clicca(QStringLiteral("switchOreIncomplete")); // off: that family is suspended
+    clicca(QStringLiteral("switchEmailTutte"));
+    ASSERT_TRUE(
+        attendi([this] { return !trova(QStringLiteral("switchTimbrature"))->isEnabled(); }));
+    EXPECT_FALSE(acceso(QStringLiteral("switchTimbrature")));
+    EXPECT_TRUE(trova(QStringLiteral("switchPromemoriaMensa"))->isEnabled());
+    clicca(QStringLiteral("switchPromemoriaMensa"));
+    salvaPng(trova(QStringLiteral("parametriAzienda-Acme")),
+             QStringLiteral("parametri_azienda_email"));
+    salvaEAttendi(1);
+    const QJsonObject args = chiamate(QStringLiteral("gestisciListe")).first().args;
+    EXPECT_EQ(args.value("sospendiEmailTutte"), true);
+    EXPECT_EQ(args.value("sospendiEmailOreIncomplete"), true);
+    EXPECT_EQ(args.value("sospendiEmailRecapNfc"), true);
+    EXPECT_EQ(args.value("sospendiEmailHRTimbrature"), false);
+    EXPECT_EQ(args.value("sospendiPromemoriaMensa"), true);
+}
+
+TEST_F(ParametriAziendaTest, SogliaTraUnoETrentaEChiusureDalCalendario) {
+    apri(QStringLiteral("QuadroHR"), {}, {{QStringLiteral("nfcSogliaGiorni"), 2}});
+    ASSERT_TRUE(modulo());
+    modifica();
+    for (int i = 0; i < 3; ++i)
+        if (trova(QStringLiteral("sogliaMeno"))->isEnabled())
+            clicca(QStringLiteral("sogliaMeno"));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("sogliaValore"))->text(), QStringLiteral("1"));
+    EXPECT_FALSE(trova(QStringLiteral("sogliaMeno"))->isEnabled());
+    for (int i = 0; i < 31; ++i)
+        if (trova(QStringLiteral("sogliaPiu"))->isEnabled())
+            clicca(QStringLiteral("sogliaPiu"));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("sogliaValore"))->text(), QStringLiteral("30"));
+    EXPECT_FALSE(trova(QStringLiteral("sogliaPiu"))->isEnabled());
+
+    // The manual clock's year decides the bounds; a range of 10-14 August of it.
+    const int anno = m_clock->today().year();
+    const auto scegli = [&](QDate a, QDate b) {
+        clicca(QStringLiteral("aggiungiChiusura"));
+        ASSERT_TRUE(
+            attendi([this] { return trova(QStringLiteral("date_range_calendar")) != nullptr; }));
+        auto *calendario = trova<QCalendarWidget>(QStringLiteral("date_range_calendar"));
+        EXPECT_EQ(calendario->minimumDate(), QDate(anno - 1, 1, 1));
+        EXPECT_EQ(calendario->maximumDate(), QDate(anno + 2, 12, 31));
+        Q_EMIT calendario->clicked(a);
+        Q_EMIT calendario->clicked(b);
+        clicca(QStringLiteral("date_range_ok"));
+        QTest::qWait(50);
+    };
+    scegli(QDate(anno, 8, 14), QDate(anno, 8, 10));
+    const QString nome = QStringLiteral("%1-08-10_%1-08-14").arg(anno);
+    ASSERT_TRUE(attendi([&] { return trova(QStringLiteral("chiusura_") + nome) != nullptr; }));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("chiusura_") + nome)->text(),
+              QStringLiteral("10 \u2013 14 agosto %1").arg(anno));
+    scegli(QDate(anno, 8, 10), QDate(anno, 8, 14)); // the same again: still one
+    salvaPng(trova(QStringLiteral("parametriAzienda-Acme")),
+             QStringLiteral("parametri_azienda_chiusure"));
+    clicca(QStringLiteral("rimuoviChiusura_") + nome);
+    ASSERT_TRUE(attendi([&] { return trova(QStringLiteral("chiusura_") + nome) == nullptr; }));
+    scegli(QDate(anno, 12, 24), QDate(anno, 12, 24));
+    salvaEAttendi(1);
+    const QJsonObject args = chiamate(QStringLiteral("gestisciListe")).first().args;
+    EXPECT_EQ(args.value("nfcSogliaGiorni"), 30);
+    EXPECT_EQ(args.value("chiusureAziendali"),
+              (QJsonArray{QJsonObject{{"dal", QStringLiteral("%1-12-24").arg(anno)},
+                                      {"al", QStringLiteral("%1-12-24").arg(anno)}}}));
+}
+
+TEST_F(ParametriAziendaTest, MenuRossoConRichiesteInAttesa) {
+    m_pending = {{QStringLiteral("totale"), 1}};
+    apri();
+    ASSERT_TRUE(attendi([this] {
+        auto *menu = trova<BottoneBarra>(QStringLiteral("bottone_menu"));
+        return menu && menu->riempimento() == TesselFlowTheme::of(nullptr)->redErrorV2();
+    }));
+}
+
 } // namespace
