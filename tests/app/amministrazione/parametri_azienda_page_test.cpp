@@ -225,4 +225,36 @@ TEST_F(ParametriAziendaTest, MenuRossoConRichiesteInAttesa) {
     }));
 }
 
+TEST_F(ParametriAziendaTest, FineCalcolataEPickerAnnullato) {
+    // 07:00 on the company's clock, stored as a full timestamp.
+    const QDateTime sette = QDateTime(QDate(2026, 1, 15), QTime(6, 0), Qt::UTC);
+    apri(QStringLiteral("QuadroHR"), {},
+         {{QStringLiteral("orarioInizio"), sette},
+          {QStringLiteral("pausaMax"), true},
+          {QStringLiteral("pausaMaxM"), 60}});
+    ASSERT_TRUE(modulo());
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("fineCalcolata"))->text(), QStringLiteral("16:00"));
+    modifica();
+    clicca(QStringLiteral("spiegaFine"));
+    EXPECT_EQ(messaggio(), QStringLiteral("La fine si calcola da sola: inizio + ore standard + "
+                                          "pausa massima (se attiva)."));
+    clicca(QStringLiteral("switch_pausaMax"));
+    ASSERT_TRUE(attendi([this] {
+        return trova<QLabel>(QStringLiteral("fineCalcolata"))->text() == QStringLiteral("15:00");
+    }));
+
+    // Dismissed before any pick: the row empties, the end still follows the stored start.
+    clicca(QStringLiteral("row_edit_timer"));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("time_picker_cancel")) != nullptr; }));
+    clicca(QStringLiteral("time_picker_cancel"));
+    ASSERT_TRUE(attendi([this] {
+        auto *valore = trova<QLabel>(QStringLiteral("row_edit_valore_testo"));
+        return valore && valore->text().isEmpty();
+    }));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("fineCalcolata"))->text(), QStringLiteral("15:00"));
+    salvaEAttendi(1);
+    const QVariantMap acme = leggi(QStringLiteral("liste/acme"));
+    EXPECT_EQ(acme.value(QStringLiteral("orarioInizio")).toDateTime(), sette);
+    EXPECT_EQ(acme.value(QStringLiteral("orarioFine")).toDateTime(), sette.addSecs(8 * 3600));
+}
 } // namespace
