@@ -41,6 +41,7 @@ void PaginaTest::SetUp() {
     auth::EmbeddedAuthOptions authOptions;
     authOptions.databasePath = path;
     authOptions.hashCost = auth::PasswordHashCost::minimum();
+    authOptions.allowDirectEmailChange = m_cambioEmailDiretto;
     auto service = auth::EmbeddedAuthService::open(authOptions, std::make_shared<FakeKeyring>());
     ASSERT_TRUE(service.ok()) << service.error().message.toStdString();
     m_auth = std::shared_ptr<auth::EmbeddedAuthService>(std::move(service).value());

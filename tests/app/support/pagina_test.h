@@ -130,6 +130,10 @@ protected:
 
     template <typename T> static T esegui(QCoro::Task<T> task) { return run(std::move(task)); }
 
+    // Whether the sign-in service changes an e-mail at once (set in a derived
+    // fixture's constructor; otherwise only through a verification link).
+    bool m_cambioEmailDiretto = false;
+
     core::ScopedClock m_clock;
     QTemporaryDir m_dir;
     std::shared_ptr<db::EmbeddedDatabase> m_db;
