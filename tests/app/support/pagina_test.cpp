@@ -51,6 +51,8 @@ void PaginaTest::SetUp() {
     setFunctionsClient(m_functions);
     m_http = std::make_shared<desktop::FakeHttpFetcher>();
     setHttpFetcher(m_http);
+    m_link = std::make_shared<desktop::FakeLinkOpener>();
+    setLinkOpener(m_link);
 
     azzeraStatoGlobale();
     m_messaging = std::make_shared<messaging::LocalMessaging>();
@@ -67,6 +69,7 @@ void PaginaTest::TearDown() {
     disinstallaAccessoRotte();
     setFunctionsClient(nullptr);
     setHttpFetcher(nullptr);
+    setLinkOpener(nullptr);
     setAuthService(nullptr);
     m_auth.reset();
     setFirestore(nullptr);
@@ -174,6 +177,7 @@ void PaginaTest::avviaProgramma(int larghezza) {
     piattaforma.functions = m_functions;
     piattaforma.messaging = m_messaging;
     piattaforma.httpFetcher = m_http;
+    piattaforma.linkOpener = m_link;
     QCoro::waitFor(m_auth->restoreSession());
     auto *finestra = new QMainWindow();
     m_finestra = finestra;
