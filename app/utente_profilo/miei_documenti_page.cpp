@@ -12,6 +12,7 @@
 #include "rspp/apertura_documenti.h"
 #include "rspp/documenti_archivio.h"
 #include "rspp/scadenze_documenti.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QHBoxLayout>
@@ -58,7 +59,21 @@ MieiDocumentiPage::MieiDocumentiPage(QWidget *parent)
     barra->riempimento = tema->tealPrimaryV2();
     barra->setFixedHeight(56);
     auto *barraL = new QHBoxLayout(barra);
-    barraL->setContentsMargins(16, 0, 16, 0);
+    barraL->setContentsMargins(8, 0, 16, 0);
+    // The bar's back arrow, as a pushed page's bar has.
+    auto *indietro = new AreaCliccabile(
+        [this]() -> QCoro::Task<void> {
+            safePop(this);
+            co_return;
+        },
+        barra);
+    indietro->setObjectName(QStringLiteral("documenti_indietro"));
+    indietro->setFixedSize(40, 40);
+    auto *indietroL = new QHBoxLayout(indietro);
+    indietroL->setContentsMargins(0, 0, 0, 0);
+    indietroL->addWidget(iconaWidget(FFIcon{QStringLiteral("arrow_back"), 24, Qt::white}, indietro),
+                         0, Qt::AlignCenter);
+    barraL->addWidget(indietro);
     barraL->addWidget(testoConStile(QStringLiteral("I miei documenti"),
                                     tema->titleLarge().override({.color = Qt::white}), barra));
     col->addWidget(barra);
