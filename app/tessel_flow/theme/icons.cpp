@@ -164,10 +164,10 @@ const std::vector<IconEntry> &iconTable() {
         {QStringLiteral("privacy"), mdi(0xF498)},
         {QStringLiteral("eating_habits"), mdi(0xF25B)},
         {QStringLiteral("open_in_new"), mdi(0xF3CC)},
-        {QStringLiteral("folder_open"), mdi(0xF770)},
+        {QStringLiteral("folder_open"), mdi(0xF256)},
         {QStringLiteral("folder_shared"), mdi(0xF24C)},
         {QStringLiteral("alternate_email"), mdi(0xF065)},
-        {QStringLiteral("lock_reset"), mdi(0xF773)},
+        {QStringLiteral("lock_reset"), mdi(0xF313)},
         {QStringLiteral("auto_stories"), mdi(0xF5DA)},
     };
     return table;
