@@ -167,7 +167,7 @@ const std::vector<IconEntry> &iconTable() {
         {QStringLiteral("folder_open"), mdi(0xF256)},
         {QStringLiteral("folder_shared"), mdi(0xF24C)},
         {QStringLiteral("alternate_email"), mdi(0xF065)},
-        {QStringLiteral("lock_reset"), mdi(0xF313)},
+        {QStringLiteral("lock_reset"), mdi(0xF33E)}, // the font has no lock with an arrow,
         {QStringLiteral("auto_stories"), mdi(0xF5DA)},
     };
     return table;

@@ -3,6 +3,8 @@
 #include "utente_profilo/header_utente_widget.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace orv;
@@ -97,6 +99,13 @@ TEST_F(ProfiloTest, RigheSeguonoIlRecord) {
     EXPECT_EQ(persona("profilo_quadro"), QStringLiteral("Carla Bianchi"));
     EXPECT_EQ(persona("profilo_capo_reparto"), QStringLiteral("Dario Verdi"));
     salvaPng(QStringLiteral("profilo_cambiato"));
+
+    auto *scorri = paginaCorrente()->findChild<QScrollArea *>();
+    scorri->verticalScrollBar()->setValue(scorri->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("profilo_versione"))->text(),
+              QStringLiteral("2026.09.11 V.4.20 (178) "));
+    salvaPng(QStringLiteral("profilo_fondo"));
 }
 
 TEST_F(ProfiloTest, EsceDallaTestata) {
