@@ -155,4 +155,28 @@ TEST_F(StoricoTest, SenzaNumeroNessunaRiga) {
     EXPECT_TRUE(righe().isEmpty());
 }
 
+// A month query that fails before its first answer shows the read failure;
+// the next month's query, once the fault is gone, shows its days.
+TEST_F(StoricoTest, LetturaNonRiuscita) {
+    giorno(QStringLiteral("febbraio"), 57, QDate(2026, 2, 2));
+    apri(QStringLiteral("anna@example.com"), 57);
+    ASSERT_TRUE(attendiVuoto());
+    m_db->faults().listenErrorCode = QStringLiteral("unavailable");
+    clicca(QStringLiteral("storico_mese_precedente"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            const QList<QLabel *> testi = paginaCorrente()->findChildren<QLabel *>();
+            return std::any_of(testi.begin(), testi.end(), [](QLabel *l) {
+                return l->isVisible() &&
+                       l->text() ==
+                           QStringLiteral("Lettura non riuscita. Riprova ad aprire la pagina.");
+            });
+        },
+        5000));
+    m_db->faults().listenErrorCode.clear();
+    clicca(QStringLiteral("storico_mese_successivo"));
+    clicca(QStringLiteral("storico_mese_successivo"));
+    ASSERT_TRUE(attendiRighe({"febbraio"}));
+}
+
 } // namespace
