@@ -16,11 +16,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimeEdit>
 
 #include <QCoro/QCoroTask>
 
@@ -124,6 +126,14 @@ void PaginaTest::scrivi(const QString &path, const QVariantMap &data) {
     const core::Status ok =
         QCoro::waitFor(m_db->set(db::DocumentReference(path), mapToFirestore(campi)));
     ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
+}
+
+void PaginaTest::falliscanoLetture(const QString &codice) {
+    if (!m_guasti) {
+        m_guasti = std::make_shared<DatabaseConGuasti>(m_db);
+        setFirestore(m_guasti);
+    }
+    m_guasti->letturaFallita = codice;
 }
 
 QVariantMap PaginaTest::leggi(const QString &path) {
@@ -300,6 +310,35 @@ void PaginaTest::digita(const QString &nome, const QString &testo) {
     w->setFocus();
     QTest::keyClicks(w, testo);
     settle();
+}
+
+void PaginaTest::scegliOra(const QTime &ora) {
+    auto *campo = qobject_cast<QTimeEdit *>(trova(QStringLiteral("time_picker_edit")));
+    ASSERT_TRUE(campo) << "no time picker open";
+    QApplication::setActiveWindow(campo->window());
+    campo->setFocus();
+    campo->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(campo, ora.toString(QStringLiteral("HH")));
+    campo->setSelectedSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClicks(campo, ora.toString(QStringLiteral("mm")));
+    ASSERT_EQ(campo->time(), QTime(ora.hour(), ora.minute()));
+    clicca(QStringLiteral("time_picker_ok"));
+}
+
+void PaginaTest::scegliData(const QDate &giorno) {
+    auto *calendario =
+        qobject_cast<QCalendarWidget *>(trova(QStringLiteral("date_picker_calendar")));
+    ASSERT_TRUE(calendario) << "no date picker open";
+    calendario->setSelectedDate(giorno);
+    ASSERT_EQ(calendario->selectedDate(), giorno) << "outside the picker's bounds";
+    clicca(QStringLiteral("date_picker_ok"));
+}
+
+void PaginaTest::annullaScelta() {
+    if (trova(QStringLiteral("time_picker_cancel")))
+        clicca(QStringLiteral("time_picker_cancel"));
+    else
+        clicca(QStringLiteral("date_picker_cancel"));
 }
 
 QString PaginaTest::messaggio() const {

@@ -12,6 +12,7 @@
 #include "platform/desktop/link_opener.h"
 #include "platform/functions/fake_functions_client.h"
 #include "platform/messaging/messaging.h"
+#include "tests/app/support/database_con_guasti.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_support.h"
 
@@ -77,6 +78,9 @@ protected:
     // --- Data ------------------------------------------------------------
     // Writes a document (QStringList values become arrays); fails the test on error.
     void scrivi(const QString &path, const QVariantMap &data);
+    // From now on every one-shot read of the program fails with `codice`
+    // (empty: reads work again); writes and live queries go on working.
+    void falliscanoLetture(const QString &codice);
     // Reads a document's fields (empty when missing).
     QVariantMap leggi(const QString &path);
     // A new account with password `kPassword` and its users document holding
@@ -123,6 +127,13 @@ protected:
     // Replaces the text of the field named `nome` (a line edit, a text edit,
     // or a widget holding one) by typing `testo`.
     void digita(const QString &nome, const QString &testo);
+    // Answers the open time picker as a user does: types the hour and the
+    // minutes into its field, then presses "OK".
+    void scegliOra(const QTime &ora);
+    // Answers the open date picker with `giorno`, then presses "OK".
+    void scegliData(const QDate &giorno);
+    // Closes the open date or time picker with its cancel button.
+    void annullaScelta();
     // The short message shown at the bottom of the window (empty when none).
     QString messaggio() const;
     // Saves a picture of the program's window (or of `w`) as `nome`.png in outputDir().
@@ -150,6 +161,7 @@ protected:
     QSet<QString> m_fallisce;
     std::chrono::milliseconds m_ritardo{0};
     MyApp *m_app = nullptr;
+    std::shared_ptr<DatabaseConGuasti> m_guasti;
     QPointer<PostoColonnaNav> m_posto;
 
 private:
