@@ -9,6 +9,7 @@
 #include "platform/core/clock.h"
 #include "platform/db/embedded.h"
 #include "platform/desktop/http_fetcher.h"
+#include "platform/desktop/link_opener.h"
 #include "platform/functions/fake_functions_client.h"
 #include "platform/messaging/messaging.h"
 #include "tests/app/support/database_con_guasti.h"
@@ -144,6 +145,10 @@ protected:
 
     template <typename T> static T esegui(QCoro::Task<T> task) { return run(std::move(task)); }
 
+    // Whether the sign-in service changes an e-mail at once (set in a derived
+    // fixture's constructor; otherwise only through a verification link).
+    bool m_cambioEmailDiretto = false;
+
     core::ScopedClock m_clock;
     QTemporaryDir m_dir;
     std::shared_ptr<db::EmbeddedDatabase> m_db;
@@ -152,6 +157,8 @@ protected:
     std::shared_ptr<functions::FakeFunctionsClient> m_functions;
     // Pictures by address (installed as the application's HTTP fetcher).
     std::shared_ptr<desktop::FakeHttpFetcher> m_http;
+    // Records the links the program opens (installed as its link opener).
+    std::shared_ptr<desktop::FakeLinkOpener> m_link;
     // Answers of "contaPendingPerTipo" by `tipo`; types in `m_fallisce` fail.
     QHash<QString, int> m_pending;
     QSet<QString> m_fallisce;
