@@ -8,6 +8,7 @@
 #include "platform/auth/auth_service.h"
 #include "platform/core/delay.h"
 #include "tessel_flow/router/nav.h"
+#include "tessel_flow/theme/theme_look.h"
 
 #include <QApplication>
 #include <QFile>
@@ -111,6 +112,8 @@ QCoro::Task<> selfTest(const PlatformServices &services, QPointer<MainWindow> wi
 
 int runHost(const HostOptions &options) {
     QApplication::setQuitOnLastWindowClosed(true);
+    // The window, its menu bar and the placeholder draw in the theme's look from the start.
+    installThemeLook();
 
     PlatformServices services = buildPlatformServices();
 

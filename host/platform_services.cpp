@@ -122,7 +122,8 @@ PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
     services.share = std::make_shared<desktop::DesktopShareService>();
     services.linkOpener = std::make_shared<desktop::DesktopLinkOpener>(ownFile);
     services.clipboard = std::make_shared<desktop::SystemClipboard>();
-    services.httpFetcher = std::make_shared<desktop::NetworkHttpFetcher>(ownFile);
+    services.httpFetcher = std::make_shared<desktop::NetworkHttpFetcher>(
+        ownFile, nullptr, std::chrono::seconds(config.downloadTimeoutSeconds));
     services.lifecycle = std::make_shared<desktop::QtAppLifecycle>();
 
     services.updateFeed = QUrl(config.updateFeed.trimmed());

@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orv {
@@ -73,7 +74,9 @@ QList<R> recordsOf(const db::QuerySnapshot &snapshot, const RecordBuilder<R> &bu
 } // namespace detail
 
 // Live: a new list of records at every change of the result. Unreadable documents are left out
-// (with a console line); a failed query is printed and delivers nothing.
+// (with a console line). A failed query is printed; failing before its first list it ends the
+// stream with the error (the page shows its read failure instead of waiting for ever), failing
+// later it leaves the last list in place.
 template <typename R>
 core::Stream<QList<R>>
 queryCollection(const db::CollectionReference &collection, RecordBuilder<R> recordBuilder,
@@ -81,13 +84,17 @@ queryCollection(const db::CollectionReference &collection, RecordBuilder<R> reco
     const db::Query query = detail::buildQuery(collection, queryBuilder, limit, singleRecord);
     return core::Stream<QList<R>>::create(
         [query, collection, recordBuilder](core::Observer<QList<R>> observer) {
+            auto delivered = std::make_shared<bool>(false);
             return firestore().listen(
                 query,
-                [observer, recordBuilder](const db::QuerySnapshot &snapshot) {
+                [observer, recordBuilder, delivered](const db::QuerySnapshot &snapshot) {
+                    *delivered = true;
                     observer.next(detail::recordsOf<R>(snapshot, recordBuilder));
                 },
-                [collection](const core::Error &error) {
+                [observer, collection, delivered](const core::Error &error) {
                     detail::printQueryingError(collection, error);
+                    if (!*delivered)
+                        observer.error(core::StreamError{error.code, error.message});
                 });
         });
 }

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <sodium.h>
 #include <sqlite3.h>
 
@@ -39,7 +41,8 @@ CREATE TABLE IF NOT EXISTS auth_outbox(
   recipient TEXT NOT NULL,
   new_email TEXT NOT NULL DEFAULT '',
   created_at INTEGER NOT NULL,
-  applied_at INTEGER);
+  applied_at INTEGER,
+  cancelled_at INTEGER);
 )sql";
 
 const char *const kAccountColumns =
@@ -133,6 +136,7 @@ std::optional<OutboxEntry> readOutbox(const Statement &s) {
     e.newEmail = s.text(4);
     e.createdAt = s.integer(5);
     e.appliedAt = s.optionalInteger(6);
+    e.cancelledAt = s.optionalInteger(7);
     return e;
 }
 
@@ -176,13 +180,23 @@ std::optional<ActionKind> actionKindFromName(const QString &name) {
     return std::nullopt;
 }
 
+qint64 actionCodeLifetimeMs(ActionKind kind) {
+    constexpr qint64 hour = 60 * 60 * 1000;
+    return kind == ActionKind::VerifyAndChangeEmail ? 72 * hour : hour;
+}
+
 QString normalizedEmail(const QString &email) {
     return email.toLower();
 }
 
 core::Status checkEmail(const QString &email) {
-    static const QRegularExpression form(QStringLiteral(R"(^[^@\s]+@[^@\s.]+(\.[^@\s.]+)*$)"));
-    if (email.size() > 254 || !form.match(email).hasMatch())
+    // Anchored as a whole: "$" alone would also match before a final line break.
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"([^@\s]+@[^@\s.]+(\.[^@\s.]+)*)")));
+    const bool control = std::any_of(email.begin(), email.end(), [](QChar ch) {
+        return ch.category() == QChar::Other_Control || ch.category() == QChar::Other_Format;
+    });
+    if (email.size() > 254 || control || !form.match(email).hasMatch())
         return core::Status::failure(QStringLiteral("invalid-email"),
                                      QStringLiteral("l'indirizzo email non è valido"));
     return {};
@@ -234,6 +248,8 @@ core::Result<std::unique_ptr<AccountStore>> AccountStore::open(const QString &pa
         return R(s.error());
     if (auto s = store->exec(kSchema); !s)
         return R(s.error());
+    if (auto s = store->migrate(); !s)
+        return R(s.error());
     return R(std::move(store));
 }
 
@@ -247,6 +263,17 @@ core::Status AccountStore::exec(const char *sql) {
             QStringLiteral("errore del database degli account: %1").arg(text));
     }
     return {};
+}
+
+// Files made before codes could be voided lack the column.
+core::Status AccountStore::migrate() {
+    Statement s(m_db, "SELECT count(*) FROM pragma_table_info('auth_outbox') "
+                      "WHERE name = 'cancelled_at'");
+    if (s.step() != SQLITE_ROW)
+        return dbError(m_db);
+    if (s.integer(0) > 0)
+        return {};
+    return exec("ALTER TABLE auth_outbox ADD COLUMN cancelled_at INTEGER");
 }
 
 core::Status AccountStore::transaction(const std::function<core::Status()> &body) {
@@ -319,10 +346,13 @@ core::Status AccountStore::remove(const QString &uid) {
     return doneOrError(m_db, s);
 }
 
-core::Status AccountStore::setEmail(const QString &uid, const QString &email, bool verified) {
+core::Status AccountStore::setEmail(const QString &uid, const QString &email, bool verified,
+                                    qint64 at) {
     Statement s(m_db, "UPDATE auth_accounts SET email = ?, email_verified = ? WHERE uid = ?");
     s.bind(normalizedEmail(email)).bind(verified).bind(uid);
-    return doneOrEmailTaken(m_db, s);
+    if (auto done = doneOrEmailTaken(m_db, s); !done)
+        return done;
+    return cancelCodesOf(uid, at);
 }
 
 core::Status AccountStore::setEmailVerified(const QString &uid) {
@@ -331,10 +361,12 @@ core::Status AccountStore::setEmailVerified(const QString &uid) {
     return doneOrError(m_db, s);
 }
 
-core::Status AccountStore::setPasswordHash(const QString &uid, const QString &hash) {
+core::Status AccountStore::setPasswordHash(const QString &uid, const QString &hash, qint64 at) {
     Statement s(m_db, "UPDATE auth_accounts SET password_hash = ? WHERE uid = ?");
     s.bind(hash).bind(uid);
-    return doneOrError(m_db, s);
+    if (auto done = doneOrError(m_db, s); !done)
+        return done;
+    return cancelCodesOf(uid, at);
 }
 
 core::Status AccountStore::setLastSignIn(const QString &uid, qint64 at) {
@@ -409,10 +441,16 @@ core::Status AccountStore::removeSession(const QString &secretHash) {
     return doneOrError(m_db, s);
 }
 
+core::Status AccountStore::removeSessionsOf(const QString &uid, const QString &keptSecretHash) {
+    Statement s(m_db, "DELETE FROM auth_sessions WHERE uid = ? AND secret_hash != ?");
+    s.bind(uid).bind(keptSecretHash);
+    return doneOrError(m_db, s);
+}
+
 core::Result<OutboxEntry> AccountStore::addToOutbox(ActionKind kind, const QString &uid,
                                                     const QString &recipient,
                                                     const QString &newEmail, qint64 at) {
-    OutboxEntry e{randomToken(24), kind, uid, recipient, newEmail, at, std::nullopt};
+    OutboxEntry e{randomToken(24), kind, uid, recipient, newEmail, at, std::nullopt, std::nullopt};
     Statement s(m_db, "INSERT INTO auth_outbox(code, kind, uid, recipient, new_email, created_at) "
                       "VALUES(?,?,?,?,?,?)");
     s.bind(e.code).bind(actionKindName(kind)).bind(uid).bind(recipient).bind(newEmail).bind(at);
@@ -422,8 +460,8 @@ core::Result<OutboxEntry> AccountStore::addToOutbox(ActionKind kind, const QStri
 }
 
 core::Result<QList<OutboxEntry>> AccountStore::outbox() const {
-    Statement s(m_db, "SELECT code, kind, uid, recipient, new_email, created_at, applied_at "
-                      "FROM auth_outbox ORDER BY created_at, rowid");
+    Statement s(m_db, "SELECT code, kind, uid, recipient, new_email, created_at, applied_at, "
+                      "cancelled_at FROM auth_outbox ORDER BY created_at, rowid");
     QList<OutboxEntry> list;
     int rc;
     while ((rc = s.step()) == SQLITE_ROW)
@@ -435,8 +473,8 @@ core::Result<QList<OutboxEntry>> AccountStore::outbox() const {
 }
 
 core::Result<std::optional<OutboxEntry>> AccountStore::findCode(const QString &code) const {
-    Statement s(m_db, "SELECT code, kind, uid, recipient, new_email, created_at, applied_at "
-                      "FROM auth_outbox WHERE code = ?");
+    Statement s(m_db, "SELECT code, kind, uid, recipient, new_email, created_at, applied_at, "
+                      "cancelled_at FROM auth_outbox WHERE code = ?");
     s.bind(code);
     const int rc = s.step();
     if (rc == SQLITE_ROW)
@@ -452,6 +490,13 @@ core::Status AccountStore::markApplied(const QString &code, qint64 at) {
     return doneOrError(m_db, s);
 }
 
+core::Status AccountStore::cancelCodesOf(const QString &uid, qint64 at) {
+    Statement s(m_db, "UPDATE auth_outbox SET cancelled_at = ? "
+                      "WHERE uid = ? AND applied_at IS NULL AND cancelled_at IS NULL");
+    s.bind(at).bind(uid);
+    return doneOrError(m_db, s);
+}
+
 core::Result<AppliedAction> applyActionCode(AccountStore &store, const QString &code,
                                             const QString &newPasswordHash, qint64 at) {
     AppliedAction applied;
@@ -462,9 +507,12 @@ core::Result<AppliedAction> applyActionCode(AccountStore &store, const QString &
         auto found = store.findCode(code);
         if (!found)
             return found.error();
-        if (!found->has_value() || (*found)->appliedAt)
+        if (!found->has_value() || (*found)->appliedAt || (*found)->cancelledAt)
             return invalid;
         const OutboxEntry entry = **found;
+        if (at - entry.createdAt > actionCodeLifetimeMs(entry.kind))
+            return core::Status::failure(QStringLiteral("invalid-action-code"),
+                                         QStringLiteral("il codice è scaduto"));
         auto account = store.findByUid(entry.uid);
         if (!account)
             return account.error();
@@ -474,10 +522,15 @@ core::Result<AppliedAction> applyActionCode(AccountStore &store, const QString &
         core::Status s;
         switch (entry.kind) {
         case ActionKind::PasswordReset:
+            // A link sent to an address the account no longer has resets nothing.
+            if (normalizedEmail(entry.recipient) != email)
+                return invalid;
             if (!isPasswordHash(newPasswordHash))
                 return core::Status::failure(QStringLiteral("weak-password"),
                                              QStringLiteral("manca la nuova password"));
-            s = store.setPasswordHash(entry.uid, newPasswordHash);
+            s = store.setPasswordHash(entry.uid, newPasswordHash, at);
+            if (s)
+                s = store.removeSessionsOf(entry.uid, QString());
             if (s)
                 s = store.clearFailedSignIns(entry.uid);
             if (s)
@@ -490,7 +543,7 @@ core::Result<AppliedAction> applyActionCode(AccountStore &store, const QString &
             s = store.setEmailVerified(entry.uid);
             break;
         case ActionKind::VerifyAndChangeEmail:
-            s = store.setEmail(entry.uid, entry.newEmail, true);
+            s = store.setEmail(entry.uid, entry.newEmail, true, at);
             email = normalizedEmail(entry.newEmail);
             break;
         }

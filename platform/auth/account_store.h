@@ -44,7 +44,12 @@ struct OutboxEntry {
     QString newEmail; // only for a verify-before-change e-mail
     qint64 createdAt = 0;
     std::optional<qint64> appliedAt;
+    // Set when a later change of the account's password or e-mail voided it.
+    std::optional<qint64> cancelledAt;
 };
+
+// How long an action code can be applied after it was sent.
+qint64 actionCodeLifetimeMs(ActionKind kind);
 
 struct SessionRecord {
     QString uid;
@@ -52,7 +57,8 @@ struct SessionRecord {
 };
 
 QString normalizedEmail(const QString &email);
-// "invalid-email" unless the text looks like one address.
+// "invalid-email" unless the text looks like one address (control
+// characters, a trailing line break included, are refused).
 core::Status checkEmail(const QString &email);
 // A random text of URL-safe characters.
 QString randomToken(int bytes);
@@ -77,9 +83,10 @@ public:
     core::Status insert(const AccountRecord &account);
     core::Status remove(const QString &uid);
 
-    core::Status setEmail(const QString &uid, const QString &email, bool verified);
+    // Both changes void the account's action codes not yet applied.
+    core::Status setEmail(const QString &uid, const QString &email, bool verified, qint64 at);
     core::Status setEmailVerified(const QString &uid);
-    core::Status setPasswordHash(const QString &uid, const QString &hash);
+    core::Status setPasswordHash(const QString &uid, const QString &hash, qint64 at);
     core::Status setLastSignIn(const QString &uid, qint64 at);
 
     // Wrong passwords: records one and gives how many fall in (at - window, at].
@@ -92,6 +99,8 @@ public:
     core::Status putSession(const QString &secretHash, const SessionRecord &session);
     core::Result<std::optional<SessionRecord>> findSession(const QString &secretHash) const;
     core::Status removeSession(const QString &secretHash);
+    // Ends every session of the account but the one kept (may be empty).
+    core::Status removeSessionsOf(const QString &uid, const QString &keptSecretHash);
 
     core::Result<OutboxEntry> addToOutbox(ActionKind kind, const QString &uid,
                                           const QString &recipient, const QString &newEmail,
@@ -99,6 +108,7 @@ public:
     core::Result<QList<OutboxEntry>> outbox() const;
     core::Result<std::optional<OutboxEntry>> findCode(const QString &code) const;
     core::Status markApplied(const QString &code, qint64 at);
+    core::Status cancelCodesOf(const QString &uid, qint64 at);
 
     // Runs body inside one write transaction; rolls back when it fails.
     core::Status transaction(const std::function<core::Status()> &body);
@@ -106,6 +116,7 @@ public:
 private:
     AccountStore(sqlite3 *db, QString path);
     core::Status exec(const char *sql);
+    core::Status migrate();
 
     sqlite3 *m_db;
     QString m_path;
@@ -118,9 +129,11 @@ struct AppliedAction {
 };
 
 // Applies an unused code: a new password (its hash) for a reset, the
-// verification of the e-mail, or the confirmed change of e-mail.
-// "invalid-action-code" for an unknown or used code, "email-already-in-use"
-// when the new e-mail was taken meanwhile.
+// verification of the e-mail, or the confirmed change of e-mail. A reset ends
+// every session of the account.
+// "invalid-action-code" for an unknown, used, expired or voided code, or one
+// sent to an address the account no longer has; "email-already-in-use" when
+// the new e-mail was taken meanwhile.
 core::Result<AppliedAction> applyActionCode(AccountStore &store, const QString &code,
                                             const QString &newPasswordHash, qint64 at);
 

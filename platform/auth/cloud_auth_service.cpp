@@ -1,12 +1,13 @@
 #include "platform/auth/cloud_auth_service.h"
 
 #include "platform/core/clock.h"
+#include "platform/net/bounded_reply.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 
 namespace orv::auth {
 
@@ -38,6 +39,13 @@ QString messageFor(const QString &code) {
 bool isSessionError(const QString &code) {
     return code == errors::userTokenExpired() || code == errors::userNotFound() ||
            code == errors::userDisabled();
+}
+
+// The service's tokens live an hour; anything beyond a day is not a reply of it.
+constexpr qint64 kMaxTokenSeconds = 24 * 60 * 60;
+
+core::Error badReply() {
+    return core::Error{errors::internalError(), QStringLiteral("risposta non valida del servizio")};
 }
 
 core::Error noCurrentUser() {
@@ -126,19 +134,43 @@ QString CloudAuthService::keyringKey() const {
     return QStringLiteral("cloud-session:%1:%2").arg(m_options.emulatorHostPort, m_options.apiKey);
 }
 
-QCoro::Task<core::Result<QJsonObject>> CloudAuthService::send(QUrl url, QByteArray body,
-                                                              QByteArray contentType) {
+qint64 CloudAuthService::deadlineFromNow() const {
+    return nowMs() + m_options.timeout.count();
+}
+
+QCoro::Task<core::Result<QJsonObject>>
+CloudAuthService::send(QUrl url, QByteArray body, QByteArray contentType, qint64 deadline) {
     using R = core::Result<QJsonObject>;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    request.setTransferTimeout(30000);
-    std::unique_ptr<QNetworkReply> reply(m_network.post(request, body));
-    co_await reply.get();
+    // A redirect would carry the e-mail and password to another address.
+    net::refuseRedirects(request);
+    QPointer<QNetworkReply> reply = m_network.post(request, body);
+    const auto cleanup = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
+    auto finished = net::awaitBoundedReply(reply, std::chrono::milliseconds(deadline - nowMs()));
+    const net::ReplyEnd end = co_await std::move(finished);
+    if (end == net::ReplyEnd::Gone)
+        co_return R::failure(errors::networkRequestFailed(),
+                             messageFor(errors::networkRequestFailed()));
+    if (end == net::ReplyEnd::TimedOut)
+        co_return R::failure(errors::networkRequestFailed(),
+                             QStringLiteral("il servizio non ha risposto in tempo"));
+    if (end == net::ReplyEnd::TooLarge)
+        co_return R::failure(errors::internalError(),
+                             QStringLiteral("risposta del servizio troppo grande"));
     const QByteArray data = reply->readAll();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         co_return R::failure(errors::networkRequestFailed(),
                              messageFor(errors::networkRequestFailed()));
+    if (net::isRedirect(status.toInt()))
+        co_return R::failure(
+            errors::internalError(),
+            QStringLiteral("il servizio ha risposto con un reindirizzamento (HTTP %1), non seguito")
+                .arg(status.toInt()));
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
@@ -157,36 +189,46 @@ QCoro::Task<core::Result<QJsonObject>> CloudAuthService::send(QUrl url, QByteArr
     co_return R(object);
 }
 
-QCoro::Task<core::Result<QJsonObject>> CloudAuthService::accounts(QString method,
-                                                                  QJsonObject body) {
+QCoro::Task<core::Result<QJsonObject>> CloudAuthService::accounts(QString method, QJsonObject body,
+                                                                  qint64 deadline) {
     return send(accountsUrl(method), QJsonDocument(body).toJson(QJsonDocument::Compact),
-                QByteArrayLiteral("application/json"));
+                QByteArrayLiteral("application/json"), deadline);
 }
 
-QCoro::Task<core::Result<AuthUser>> CloudAuthService::lookup() {
+QCoro::Task<core::Result<AuthUser>> CloudAuthService::lookup(qint64 deadline) {
     using R = core::Result<AuthUser>;
     const QJsonObject body{{QStringLiteral("idToken"), m_idToken}};
-    auto reply = co_await accounts(QStringLiteral("lookup"), body);
+    auto reply = co_await accounts(QStringLiteral("lookup"), body, deadline);
     if (!reply)
         co_return R(reply.error());
     const QJsonArray users = reply->value(QStringLiteral("users")).toArray();
     if (users.isEmpty())
         co_return R::failure(errors::userNotFound(), QStringLiteral("l'account non esiste più"));
-    co_return R(userFromLookup(users.first().toObject()));
+    const AuthUser user = userFromLookup(users.first().toObject());
+    // Without an id nobody could be told apart: not a user to sign in.
+    if (user.uid.isEmpty())
+        co_return R(badReply());
+    co_return R(user);
 }
 
-QCoro::Task<core::Result<AuthUser>>
-CloudAuthService::adoptTokens(QString idToken, QString refreshToken, qint64 expiresInSeconds) {
+QCoro::Task<core::Result<AuthUser>> CloudAuthService::adoptTokens(QString idToken,
+                                                                  QString refreshToken,
+                                                                  QString expiresIn,
+                                                                  qint64 deadline) {
     using R = core::Result<AuthUser>;
     // A change that gives no new token leaves the current one in place.
     const bool newToken = !idToken.isEmpty();
     if (!newToken && m_idToken.isEmpty())
         co_return R::failure(errors::internalError(),
                              QStringLiteral("risposta del servizio senza token"));
+    bool numeric = false;
+    const qint64 expiresInSeconds = expiresIn.toLongLong(&numeric);
+    if (newToken && (!numeric || expiresInSeconds <= 0 || expiresInSeconds > kMaxTokenSeconds))
+        co_return R(badReply());
     const QString previousIdToken = m_idToken;
     if (newToken)
         m_idToken = idToken;
-    auto user = co_await lookup();
+    auto user = co_await lookup(deadline);
     if (!user) {
         m_idToken = previousIdToken;
         co_return R(user.error());
@@ -203,32 +245,34 @@ CloudAuthService::adoptTokens(QString idToken, QString refreshToken, qint64 expi
     co_return user;
 }
 
-QCoro::Task<core::Result<AuthUser>> CloudAuthService::signInReply(core::Result<QJsonObject> reply) {
+QCoro::Task<core::Result<AuthUser>> CloudAuthService::signInReply(core::Result<QJsonObject> reply,
+                                                                  qint64 deadline) {
     using R = core::Result<AuthUser>;
     if (!reply)
         co_return R(reply.error());
-    co_return co_await adoptTokens(
-        reply->value(QStringLiteral("idToken")).toString(),
-        reply->value(QStringLiteral("refreshToken")).toString(),
-        reply->value(QStringLiteral("expiresIn")).toString().toLongLong());
+    co_return co_await adoptTokens(reply->value(QStringLiteral("idToken")).toString(),
+                                   reply->value(QStringLiteral("refreshToken")).toString(),
+                                   reply->value(QStringLiteral("expiresIn")).toString(), deadline);
 }
 
 QCoro::Task<core::Result<AuthUser>> CloudAuthService::signInWithEmailAndPassword(QString email,
                                                                                  QString password) {
+    const qint64 deadline = deadlineFromNow();
     const QJsonObject body{{QStringLiteral("email"), email},
                            {QStringLiteral("password"), password},
                            {QStringLiteral("returnSecureToken"), true}};
-    auto reply = co_await accounts(QStringLiteral("signInWithPassword"), body);
-    co_return co_await signInReply(std::move(reply));
+    auto reply = co_await accounts(QStringLiteral("signInWithPassword"), body, deadline);
+    co_return co_await signInReply(std::move(reply), deadline);
 }
 
 QCoro::Task<core::Result<AuthUser>>
 CloudAuthService::createUserWithEmailAndPassword(QString email, QString password) {
+    const qint64 deadline = deadlineFromNow();
     const QJsonObject body{{QStringLiteral("email"), email},
                            {QStringLiteral("password"), password},
                            {QStringLiteral("returnSecureToken"), true}};
-    auto reply = co_await accounts(QStringLiteral("signUp"), body);
-    co_return co_await signInReply(std::move(reply));
+    auto reply = co_await accounts(QStringLiteral("signUp"), body, deadline);
+    co_return co_await signInReply(std::move(reply), deadline);
 }
 
 void CloudAuthService::clearSession() {
@@ -250,18 +294,18 @@ QCoro::Task<void> CloudAuthService::dropIfSessionGone(const core::Error &error) 
         co_await signOut();
 }
 
-QCoro::Task<core::Status> CloudAuthService::refresh() {
+QCoro::Task<core::Status> CloudAuthService::refresh(qint64 deadline) {
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
     form.addQueryItem(QStringLiteral("refresh_token"), m_refreshToken);
     auto reply = co_await send(tokenUrl(), form.toString(QUrl::FullyEncoded).toUtf8(),
-                               QByteArrayLiteral("application/x-www-form-urlencoded"));
+                               QByteArrayLiteral("application/x-www-form-urlencoded"), deadline);
     if (!reply)
         co_return reply.error();
     auto user =
         co_await adoptTokens(reply->value(QStringLiteral("id_token")).toString(),
                              reply->value(QStringLiteral("refresh_token")).toString(),
-                             reply->value(QStringLiteral("expires_in")).toString().toLongLong());
+                             reply->value(QStringLiteral("expires_in")).toString(), deadline);
     if (!user)
         co_return user.error();
     co_return core::Status();
@@ -274,7 +318,7 @@ QCoro::Task<void> CloudAuthService::restoreSession() {
     if (!token || currentUser())
         co_return;
     m_refreshToken = *token;
-    const core::Status status = co_await refresh();
+    const core::Status status = co_await refresh(deadlineFromNow());
     if (!status) {
         m_refreshToken.clear();
         if (isSessionError(status.errorCode()))
@@ -285,12 +329,16 @@ QCoro::Task<void> CloudAuthService::restoreSession() {
 }
 
 QCoro::Task<core::Result<QString>> CloudAuthService::idToken(bool forceRefresh) {
+    return idTokenBy(forceRefresh, deadlineFromNow());
+}
+
+QCoro::Task<core::Result<QString>> CloudAuthService::idTokenBy(bool forceRefresh, qint64 deadline) {
     using R = core::Result<QString>;
     if (!currentUser())
         co_return R(noCurrentUser());
     if (!forceRefresh && nowMs() < m_expiresAt)
         co_return R(m_idToken);
-    const core::Status status = co_await refresh();
+    const core::Status status = co_await refresh(deadline);
     if (!status) {
         co_await dropIfSessionGone(status.error());
         co_return R(status.error());
@@ -301,51 +349,54 @@ QCoro::Task<core::Result<QString>> CloudAuthService::idToken(bool forceRefresh) 
 QCoro::Task<core::Status> CloudAuthService::sendPasswordResetEmail(QString email) {
     const QJsonObject body{{QStringLiteral("requestType"), QStringLiteral("PASSWORD_RESET")},
                            {QStringLiteral("email"), email}};
-    auto reply = co_await accounts(QStringLiteral("sendOobCode"), body);
+    auto reply = co_await accounts(QStringLiteral("sendOobCode"), body, deadlineFromNow());
     if (!reply)
         co_return reply.error();
     co_return core::Status();
 }
 
 QCoro::Task<core::Status> CloudAuthService::sendEmailVerification() {
-    auto token = co_await idToken();
+    const qint64 deadline = deadlineFromNow();
+    auto token = co_await idTokenBy(false, deadline);
     if (!token)
         co_return token.error();
     const QJsonObject body{{QStringLiteral("requestType"), QStringLiteral("VERIFY_EMAIL")},
                            {QStringLiteral("idToken"), *token}};
-    auto reply = co_await accounts(QStringLiteral("sendOobCode"), body);
+    auto reply = co_await accounts(QStringLiteral("sendOobCode"), body, deadline);
     if (!reply)
         co_return reply.error();
     co_return core::Status();
 }
 
 QCoro::Task<core::Status> CloudAuthService::verifyBeforeUpdateEmail(QString newEmail) {
-    auto token = co_await idToken();
+    const qint64 deadline = deadlineFromNow();
+    auto token = co_await idTokenBy(false, deadline);
     if (!token)
         co_return token.error();
     const QJsonObject body{
         {QStringLiteral("requestType"), QStringLiteral("VERIFY_AND_CHANGE_EMAIL")},
         {QStringLiteral("idToken"), *token},
         {QStringLiteral("newEmail"), newEmail}};
-    auto reply = co_await accounts(QStringLiteral("sendOobCode"), body);
+    auto reply = co_await accounts(QStringLiteral("sendOobCode"), body, deadline);
     if (!reply)
         co_return reply.error();
     co_return core::Status();
 }
 
 QCoro::Task<core::Status> CloudAuthService::updateAccount(QString field, QString value) {
-    auto token = co_await idToken();
+    const qint64 deadline = deadlineFromNow();
+    auto token = co_await idTokenBy(false, deadline);
     if (!token)
         co_return token.error();
     const QJsonObject body{{QStringLiteral("idToken"), *token},
                            {field, value},
                            {QStringLiteral("returnSecureToken"), true}};
-    auto reply = co_await accounts(QStringLiteral("update"), body);
+    auto reply = co_await accounts(QStringLiteral("update"), body, deadline);
     if (!reply) {
         co_await dropIfSessionGone(reply.error());
         co_return reply.error();
     }
-    auto user = co_await signInReply(std::move(reply));
+    auto user = co_await signInReply(std::move(reply), deadline);
     if (!user)
         co_return user.error();
     co_return core::Status();
@@ -360,10 +411,11 @@ QCoro::Task<core::Status> CloudAuthService::updatePassword(QString newPassword) 
 }
 
 QCoro::Task<core::Status> CloudAuthService::reload() {
-    auto token = co_await idToken();
+    const qint64 deadline = deadlineFromNow();
+    auto token = co_await idTokenBy(false, deadline);
     if (!token)
         co_return token.error();
-    auto user = co_await lookup();
+    auto user = co_await lookup(deadline);
     if (!user) {
         co_await dropIfSessionGone(user.error());
         co_return user.error();

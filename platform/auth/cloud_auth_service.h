@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <memory>
 
 namespace orv::auth {
@@ -15,6 +16,8 @@ struct CloudAuthOptions {
     QString apiKey;
     // "host:port" of the auth emulator; empty for the real service.
     QString emulatorHostPort;
+    // The whole of one operation, the refresh of the ID token included.
+    std::chrono::milliseconds timeout = std::chrono::seconds(30);
 };
 
 // The cloud sign-in service over its public REST API. The refresh token is kept
@@ -46,14 +49,20 @@ private:
     QUrl accountsUrl(const QString &method) const;
     QUrl tokenUrl() const;
     QString keyringKey() const;
-    QCoro::Task<core::Result<QJsonObject>> send(QUrl url, QByteArray body, QByteArray contentType);
-    QCoro::Task<core::Result<QJsonObject>> accounts(QString method, QJsonObject body);
+    // Deadlines are times on the platform clock, in ms since the epoch.
+    qint64 deadlineFromNow() const;
+    QCoro::Task<core::Result<QJsonObject>> send(QUrl url, QByteArray body, QByteArray contentType,
+                                                qint64 deadline);
+    QCoro::Task<core::Result<QJsonObject>> accounts(QString method, QJsonObject body,
+                                                    qint64 deadline);
     // Takes the tokens of a reply, reads the account and publishes it.
     QCoro::Task<core::Result<AuthUser>> adoptTokens(QString idToken, QString refreshToken,
-                                                    qint64 expiresInSeconds);
-    QCoro::Task<core::Result<AuthUser>> lookup();
-    QCoro::Task<core::Result<AuthUser>> signInReply(core::Result<QJsonObject> reply);
-    QCoro::Task<core::Status> refresh();
+                                                    QString expiresIn, qint64 deadline);
+    QCoro::Task<core::Result<AuthUser>> lookup(qint64 deadline);
+    QCoro::Task<core::Result<AuthUser>> signInReply(core::Result<QJsonObject> reply,
+                                                    qint64 deadline);
+    QCoro::Task<core::Status> refresh(qint64 deadline);
+    QCoro::Task<core::Result<QString>> idTokenBy(bool forceRefresh, qint64 deadline);
     // Changes one field of the signed-in account and adopts the new tokens.
     QCoro::Task<core::Status> updateAccount(QString field, QString value);
     // Sign-out after the service refused the session itself.

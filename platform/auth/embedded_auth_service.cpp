@@ -175,10 +175,18 @@ EmbeddedAuthService::signInWithEmailAndPassword(QString email, QString password)
     auto found = m_store->findByEmail(email);
     if (!found)
         co_return R(found.error());
-    if (!found->has_value())
+    if (!found->has_value()) {
+        // As long as a wrong password, so that timing tells no address apart.
+        co_await checkAgainstDummy(password);
         co_return R(wrong);
+    }
     const AccountRecord account = **found;
 
+    // Guesses on one account are checked one after the other: each sees the
+    // failures (and the lock) of those before it.
+    // (The awaiter is named: g++ 12 destroys such temporaries twice.)
+    AccountTurns::Awaiter myTurn = m_signInTurns.take(account.uid);
+    const AccountTurns::Turn turn = co_await myTurn;
     auto locked = m_store->lockedUntil(account.uid);
     if (!locked)
         co_return R(locked.error());
@@ -189,13 +197,19 @@ EmbeddedAuthService::signInWithEmailAndPassword(QString email, QString password)
     const bool matches = co_await verifyPasswordAsync(account.passwordHash, password);
     const qint64 now = nowMs();
     if (!matches) {
-        auto count = m_store->recordFailedSignIn(account.uid, now, kFailedSignInWindowMs);
-        if (!count)
-            co_return R(count.error());
-        if (*count >= kMaxFailedSignIns) {
-            m_store->setLockedUntil(account.uid, now + kLockMs);
-            m_store->clearFailedSignIns(account.uid);
-        }
+        // One transaction: the count and the lock it may start go together.
+        const core::Status counted = m_store->transaction([&]() -> core::Status {
+            auto count = m_store->recordFailedSignIn(account.uid, now, kFailedSignInWindowMs);
+            if (!count)
+                return count.error();
+            if (*count < kMaxFailedSignIns)
+                return {};
+            if (auto s = m_store->setLockedUntil(account.uid, now + kLockMs); !s)
+                return s;
+            return m_store->clearFailedSignIns(account.uid);
+        });
+        if (!counted)
+            co_return R(counted.error());
         co_return R(wrong);
     }
     if (account.disabled)
@@ -206,6 +220,15 @@ EmbeddedAuthService::signInWithEmailAndPassword(QString email, QString password)
         co_return R(s.error());
     co_await startSession(account, now);
     co_return R(*currentUser());
+}
+
+QCoro::Task<void> EmbeddedAuthService::checkAgainstDummy(QString password) {
+    if (m_dummyHash.isEmpty()) {
+        auto made = co_await hashPasswordAsync(randomToken(24), m_options.hashCost);
+        if (made && m_dummyHash.isEmpty())
+            m_dummyHash = *made;
+    }
+    co_await verifyPasswordAsync(m_dummyHash, password);
 }
 
 QCoro::Task<core::Result<AuthUser>>
@@ -251,9 +274,10 @@ QCoro::Task<core::Status> EmbeddedAuthService::sendPasswordResetEmail(QString em
     auto found = m_store->findByEmail(email);
     if (!found)
         co_return found.error();
+    // An unknown address answers as a known one: the reply tells nobody
+    // which addresses have an account.
     if (!found->has_value())
-        co_return failure(errors::invalidCredential(),
-                          QStringLiteral("nessun account con questo indirizzo email"));
+        co_return core::Status();
     auto entry = m_store->addToOutbox(ActionKind::PasswordReset, (*found)->uid, (*found)->email,
                                       QString(), nowMs());
     if (!entry)
@@ -282,7 +306,7 @@ QCoro::Task<core::Status> EmbeddedAuthService::updateEmail(QString newEmail) {
     auto account = co_await freshAccount();
     if (!account)
         co_return account.error();
-    if (auto s = m_store->setEmail(account->uid, newEmail, false); !s)
+    if (auto s = m_store->setEmail(account->uid, newEmail, false, nowMs()); !s)
         co_return s;
     AccountRecord changed = account.value();
     changed.email = normalizedEmail(newEmail);
@@ -326,7 +350,12 @@ QCoro::Task<core::Status> EmbeddedAuthService::updatePassword(QString newPasswor
     auto hash = co_await hashPasswordAsync(newPassword, m_options.hashCost);
     if (!hash)
         co_return hash.error();
-    co_return m_store->setPasswordHash(uid, *hash);
+    // The other sessions of the account end with the old password.
+    co_return m_store->transaction([&]() -> core::Status {
+        if (auto s = m_store->setPasswordHash(uid, *hash, nowMs()); !s)
+            return s;
+        return m_store->removeSessionsOf(uid, m_sessionHash);
+    });
 }
 
 QCoro::Task<core::Status> EmbeddedAuthService::sendEmailVerification() {

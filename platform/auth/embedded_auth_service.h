@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/auth/account_store.h"
+#include "platform/auth/account_turns.h"
 #include "platform/auth/auth_service.h"
 #include "platform/auth/keyring.h"
 #include "platform/auth/password_hash.h"
@@ -66,10 +67,14 @@ private:
     // The signed-in account read again; signs out when it is gone or disabled.
     QCoro::Task<core::Result<AccountRecord>> freshAccount();
     core::Status checkRecentLogin() const;
+    // Spends the time of one password check for an address without an account.
+    QCoro::Task<void> checkAgainstDummy(QString password);
 
     EmbeddedAuthOptions m_options;
     std::unique_ptr<AccountStore> m_store;
     std::shared_ptr<Keyring> m_keyring;
+    AccountTurns m_signInTurns;
+    QString m_dummyHash;
     QString m_sessionHash;
     qint64 m_authTime = 0;
     QString m_token;

@@ -28,11 +28,19 @@ core::Status checkPasswordStrength(const QString &password);
 core::Result<QString> hashPassword(const QString &password, PasswordHashCost cost);
 bool verifyPassword(const QString &hash, const QString &password);
 
-// The same two, computed on a worker thread so the UI thread is not held up.
+// The same two, computed on a small shared pool of worker threads so the UI
+// thread is not held up and a burst of requests waits in line.
 QCoro::Task<core::Result<QString>> hashPasswordAsync(QString password, PasswordHashCost cost);
 QCoro::Task<bool> verifyPasswordAsync(QString hash, QString password);
 
-// True when the text has the form of a hash this module can verify.
+// True when the text is a complete Argon2id hash this module can verify, with
+// work factors within reach.
 bool isPasswordHash(const QString &hash);
+
+namespace detail {
+// The most hashes that ran at the same time since the last reset.
+int peakConcurrentHashes();
+void resetPeakConcurrentHashes();
+} // namespace detail
 
 } // namespace orv::auth

@@ -1,16 +1,30 @@
 #include "platform/config/platform_config.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QStandardPaths>
+#include <QUrl>
+
+#include <cmath>
 
 namespace orv::config {
 
 namespace {
+
+bool isLoopbackHost(QString host) {
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 // Reads the fields of one JSON object, collecting a warning per problem.
 class Reader {
@@ -53,6 +67,21 @@ public:
         target = v.toBool();
     }
 
+    // A whole number from 1 to max; absent or null leaves target unchanged.
+    void count(const QJsonObject &object, const QString &key, int max, int &target) {
+        const QJsonValue v = object.value(key);
+        if (v.isUndefined() || v.isNull())
+            return;
+        const double number = v.toDouble(-1);
+        if (!v.isDouble() || number < 1 || number > max || number != std::floor(number)) {
+            warn(QStringLiteral("\"%1\" must be a whole number from 1 to %2; the default is used")
+                     .arg(key)
+                     .arg(max));
+            return;
+        }
+        target = int(number);
+    }
+
     // A nested object; absent or null gives an empty one.
     QJsonObject object(const QJsonObject &parent, const QString &key) {
         const QJsonValue v = parent.value(key);
@@ -65,8 +94,9 @@ public:
         return v.toObject();
     }
 
-    // "host:port" with a port from 1 to 65535.
-    void address(const QJsonObject &object, const QString &key, QString &target) {
+    // "host:port" with a port from 1 to 65535; the host on this machine unless
+    // the project is a demo one (emulators speak without encryption).
+    void address(const QJsonObject &object, const QString &key, bool demoProject, QString &target) {
         const QString name = QStringLiteral("emulators.") + key;
         QString value;
         text(object, key, name, value);
@@ -79,6 +109,12 @@ public:
             !value.contains(QLatin1Char('/')) && !value.contains(QLatin1Char(' '));
         if (colon <= 0 || !plainHost || !portOk || port < 1 || port > 65535) {
             warn(QStringLiteral("\"%1\" must be host:port, not \"%2\"; ignored").arg(name, value));
+            return;
+        }
+        if (!demoProject && !isLoopbackHost(value.left(colon))) {
+            warn(QStringLiteral("\"%1\" must be on this machine (127.0.0.1, ::1, localhost) "
+                                "unless the project id starts with \"demo-\", not \"%2\"; ignored")
+                     .arg(name, value));
             return;
         }
         target = value;
@@ -138,7 +174,8 @@ LoadedConfig loadPlatformConfig(const QString &path) {
     r.checkKeys(root,
                 {QStringLiteral("backend"), QStringLiteral("dataDirectory"),
                  QStringLiteral("cloud"), QStringLiteral("emulators"), QStringLiteral("updateFeed"),
-                 QStringLiteral("allowDirectEmailChange")},
+                 QStringLiteral("allowDirectEmailChange"),
+                 QStringLiteral("downloadTimeoutSeconds")},
                 {});
 
     QString backend;
@@ -150,9 +187,26 @@ LoadedConfig loadPlatformConfig(const QString &path) {
                               "\"embedded\" is used")
                    .arg(backend));
 
-    r.text(root, QStringLiteral("dataDirectory"), QStringLiteral("dataDirectory"), c.dataDirectory);
-    r.text(root, QStringLiteral("updateFeed"), QStringLiteral("updateFeed"), c.updateFeed);
+    QString dataDirectory;
+    r.text(root, QStringLiteral("dataDirectory"), QStringLiteral("dataDirectory"), dataDirectory);
+    // A relative folder would depend on where the program was started from.
+    if (!dataDirectory.isEmpty() && QDir::isRelativePath(dataDirectory))
+        r.warn(QStringLiteral("\"dataDirectory\" must be an absolute path, not \"%1\"; "
+                              "the default is used")
+                   .arg(dataDirectory));
+    else if (!dataDirectory.isEmpty())
+        c.dataDirectory = dataDirectory;
+    QString updateFeed;
+    r.text(root, QStringLiteral("updateFeed"), QStringLiteral("updateFeed"), updateFeed);
+    // The feed names what to install: it is only trusted over https.
+    if (!updateFeed.isEmpty() &&
+        QUrl(updateFeed.trimmed()).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive))
+        r.warn(QStringLiteral("\"updateFeed\" must be an https address, not \"%1\"; ignored")
+                   .arg(updateFeed));
+    else
+        c.updateFeed = updateFeed;
     r.flag(root, QStringLiteral("allowDirectEmailChange"), c.allowDirectEmailChange);
+    r.count(root, QStringLiteral("downloadTimeoutSeconds"), 3600, c.downloadTimeoutSeconds);
 
     const QJsonObject cloud = r.object(root, QStringLiteral("cloud"));
     r.checkKeys(cloud,
@@ -172,10 +226,11 @@ LoadedConfig loadPlatformConfig(const QString &path) {
                 {QStringLiteral("auth"), QStringLiteral("functions"), QStringLiteral("firestore"),
                  QStringLiteral("storage")},
                 QStringLiteral("emulators."));
-    r.address(emulators, QStringLiteral("auth"), c.emulators.auth);
-    r.address(emulators, QStringLiteral("functions"), c.emulators.functions);
-    r.address(emulators, QStringLiteral("firestore"), c.emulators.firestore);
-    r.address(emulators, QStringLiteral("storage"), c.emulators.storage);
+    const bool demo = c.cloud.projectId.startsWith(QLatin1String("demo-"));
+    r.address(emulators, QStringLiteral("auth"), demo, c.emulators.auth);
+    r.address(emulators, QStringLiteral("functions"), demo, c.emulators.functions);
+    r.address(emulators, QStringLiteral("firestore"), demo, c.emulators.firestore);
+    r.address(emulators, QStringLiteral("storage"), demo, c.emulators.storage);
     return loaded;
 }
 

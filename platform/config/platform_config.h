@@ -35,6 +35,7 @@ struct PlatformConfig {
     EmulatorAddresses emulators;
     QString updateFeed; // address of the update feed; empty when not set
     bool allowDirectEmailChange = false;
+    int downloadTimeoutSeconds = 60; // the whole of one HTTP download
 
     bool operator==(const PlatformConfig &) const = default;
 };

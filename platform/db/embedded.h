@@ -29,6 +29,9 @@ struct FaultInjection {
     QString writeErrorCode = QStringLiteral("unavailable");
     // Makes every new listener fail with this code (empty: off).
     QString listenErrorCode;
+    // Makes every listener that a local write changes fail with this code
+    // instead of delivering the change (empty: off).
+    QString listenerUpdateErrorCode;
     // Caps the file at this many pages, as a full disk would (0: off).
     int maxPageCount = 0;
 };

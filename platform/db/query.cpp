@@ -80,7 +80,18 @@ Query Query::where(const FieldPath &field, Op op, const Value &value) const {
     if (!field.isValid())
         return withError(QStringLiteral("Percorso di campo non valido \"%1\"")
                              .arg(field.segments().join(QLatin1Char('.'))));
-    const QString why = checkQueryValue(value, false);
+    // The value list of in and not-in is compared by equality, so it may hold
+    // arrays; array-contains-any compares array elements, which are no arrays.
+    QString why;
+    if ((op == Op::In || op == Op::NotIn) && value.kind() == Value::Kind::Array) {
+        for (const Value &e : value.toArray()) {
+            why = checkQueryValue(e, false);
+            if (!why.isEmpty())
+                break;
+        }
+    } else {
+        why = checkQueryValue(value, false);
+    }
     if (!why.isEmpty())
         return withError(why);
     const bool isList = op == Op::In || op == Op::NotIn || op == Op::ArrayContainsAny;

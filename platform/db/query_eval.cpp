@@ -19,7 +19,11 @@ bool isNaN(const Value &v) {
     return v.kind() == Value::Kind::Double && std::isnan(v.toDouble());
 }
 
-bool containsEquivalent(const Array &list, const Value &v) {
+// Whether a list holds a value equal to v, comparing as the server compares list
+// values: null and NaN equal nothing there.
+bool listHolds(const Array &list, const Value &v) {
+    if (equalsNothingInList(v))
+        return false;
     for (const Value &e : list) {
         if (equivalent(e, v))
             return true;
@@ -54,6 +58,10 @@ bool isInequality(Op op) {
            op == Op::GreaterOrEqual || op == Op::NotEqual || op == Op::NotIn;
 }
 
+bool equalsNothingInList(const Value &v) {
+    return v.isNull() || isNaN(v);
+}
+
 bool isEquality(Op op) {
     return !isInequality(op);
 }
@@ -67,7 +75,8 @@ bool matchesFilter(const Filter &filter, const Map &data) {
     case Op::Equal:
         return equivalent(*v, target);
     case Op::NotEqual:
-        return !equivalent(*v, target);
+        // A null field matches no '!=' (as a missing one); '!= null' finds every other value.
+        return !v->isNull() && !equivalent(*v, target);
     case Op::Less:
     case Op::LessOrEqual:
     case Op::Greater:
@@ -87,21 +96,23 @@ bool matchesFilter(const Filter &filter, const Map &data) {
         }
     }
     case Op::ArrayContains:
-        return v->kind() == Value::Kind::Array && containsEquivalent(v->toArray(), target);
+        return v->kind() == Value::Kind::Array && listHolds(v->toArray(), target);
     case Op::ArrayContainsAny:
         if (v->kind() != Value::Kind::Array)
             return false;
         for (const Value &e : target.toArray()) {
-            if (containsEquivalent(v->toArray(), e))
+            if (listHolds(v->toArray(), e))
                 return true;
         }
         return false;
     case Op::In:
-        return containsEquivalent(target.toArray(), *v);
+        return listHolds(target.toArray(), *v);
     case Op::NotIn:
-        if (containsEquivalent(target.toArray(), Value()))
-            return false;
-        return !containsEquivalent(target.toArray(), *v);
+        for (const Value &e : target.toArray()) {
+            if (e.isNull())
+                return false; // the server answers nothing for a list holding null
+        }
+        return !v->isNull() && !listHolds(target.toArray(), *v);
     }
     return false;
 }

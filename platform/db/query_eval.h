@@ -16,6 +16,10 @@ const Value *lookup(const Map &data, const FieldPath &path);
 bool matchesFilter(const Filter &filter, const Map &data);
 
 bool isInequality(Op op);
+// Null and NaN inside the value list of in, not-in and array-contains-any (and as
+// the operand of array-contains) equal no stored value: the server compares list
+// values by equality, where they equal nothing. '== null' and '== NaN' find them.
+bool equalsNothingInList(const Value &v);
 bool isEquality(Op op); // ==, in, array-contains, array-contains-any
 
 // A query with its effective orderings (inequality fields ordered implicitly)

@@ -341,6 +341,54 @@ std::strong_ordering compareValues(const Value &a, const Value &b) {
 
 namespace {
 
+bool finerThanStored(const Value &value) {
+    switch (value.kind()) {
+    case Value::Kind::Timestamp:
+        return value.toTimestamp().nanos % 1000 != 0;
+    case Value::Kind::Array:
+        return std::any_of(value.toArray().cbegin(), value.toArray().cend(), finerThanStored);
+    case Value::Kind::Map:
+        return std::any_of(value.toMap().cbegin(), value.toMap().cend(), finerThanStored);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Value withStoredPrecision(const Value &value) {
+    if (!finerThanStored(value))
+        return value;
+    switch (value.kind()) {
+    case Value::Kind::Timestamp: {
+        const Timestamp t = value.toTimestamp();
+        return Value(Timestamp{t.seconds, t.nanos - t.nanos % 1000});
+    }
+    case Value::Kind::Array: {
+        Array out;
+        out.reserve(value.toArray().size());
+        for (const Value &e : value.toArray())
+            out.append(withStoredPrecision(e));
+        return Value(out);
+    }
+    case Value::Kind::Map:
+        return Value(withStoredPrecision(value.toMap()));
+    default:
+        return value;
+    }
+}
+
+Map withStoredPrecision(const Map &fields) {
+    if (std::none_of(fields.cbegin(), fields.cend(), finerThanStored))
+        return fields;
+    Map out;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        out.insert(it.key(), withStoredPrecision(it.value()));
+    return out;
+}
+
+namespace {
+
 QString quoteSegment(const QString &s) {
     return QLatin1Char('"') + s + QLatin1Char('"');
 }

@@ -153,6 +153,11 @@ std::strong_ordering compareValues(const Value &a, const Value &b);
 inline bool equivalent(const Value &a, const Value &b) {
     return compareValues(a, b) == std::strong_ordering::equal;
 }
+// The value as the database stores it: timestamps (also inside arrays and maps)
+// truncated to whole microseconds, as the cloud database keeps them.
+Value withStoredPrecision(const Value &value);
+Map withStoredPrecision(const Map &fields);
+
 // Code point order of two strings.
 std::strong_ordering compareStrings(const QString &a, const QString &b);
 

@@ -1,6 +1,7 @@
 #include "platform/desktop/http_fetcher.h"
 
-#include <QCoro/QCoroNetworkReply>
+#include "platform/net/bounded_reply.h"
+
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,8 +19,10 @@ core::Error httpError(int status) {
 
 HttpFetcher::~HttpFetcher() = default;
 
-NetworkHttpFetcher::NetworkHttpFetcher(OwnFileCheck isOwnFile, QNetworkAccessManager *network)
-    : m_isOwnFile(std::move(isOwnFile)) {
+NetworkHttpFetcher::NetworkHttpFetcher(OwnFileCheck isOwnFile, QNetworkAccessManager *network,
+                                       std::chrono::milliseconds timeout)
+    : m_isOwnFile(std::move(isOwnFile))
+    , m_timeout(timeout.count() > 0 ? timeout : kDefaultTimeout) {
     if (!network) {
         m_ownedNetwork = std::make_unique<QNetworkAccessManager>();
         network = m_ownedNetwork.get();
@@ -48,12 +51,17 @@ QCoro::Task<core::Result<QByteArray>> NetworkHttpFetcher::get(QUrl url) {
         co_return core::Error{QStringLiteral("unavailable"),
                               QStringLiteral("Server non raggiungibile")};
     QPointer<QNetworkReply> reply = m_network->get(QNetworkRequest(url));
-    if (!reply->isFinished())
-        co_await qCoro(reply.data()).waitForFinished();
-    if (!reply)
+    auto finished = net::awaitBoundedReply(reply, m_timeout);
+    const net::ReplyEnd end = co_await std::move(finished);
+    if (end == net::ReplyEnd::Gone)
         co_return core::Error{QStringLiteral("unavailable"),
                               QStringLiteral("Server non raggiungibile")};
     reply->deleteLater();
+    if (end == net::ReplyEnd::TimedOut)
+        co_return core::Error{QStringLiteral("deadline-exceeded"), QStringLiteral("Tempo scaduto")};
+    if (end == net::ReplyEnd::TooLarge)
+        co_return core::Error{QStringLiteral("resource-exhausted"),
+                              QStringLiteral("File troppo grande")};
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         co_return core::Error{QStringLiteral("unavailable"),

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -21,7 +22,9 @@ namespace orv::desktop {
 // answer other than 200 (its message names the status, "HTTP 403"),
 // "unavailable" when no answer arrives, "invalid-argument" for an address that
 // is neither http(s) nor one of the file storage's own, "object-not-found" for
-// such an address with no file behind it.
+// such an address with no file behind it, "deadline-exceeded" when the whole
+// download takes longer than its time, "resource-exhausted" for a reply over
+// 32 MiB.
 class HttpFetcher {
 public:
     virtual ~HttpFetcher();
@@ -30,15 +33,20 @@ public:
 
 class NetworkHttpFetcher : public HttpFetcher {
 public:
-    // `network` may be null (the fetcher then owns one).
+    static constexpr std::chrono::milliseconds kDefaultTimeout = std::chrono::seconds(60);
+
+    // `network` may be null (the fetcher then owns one). `timeout` is the
+    // whole download's, on the platform clock.
     explicit NetworkHttpFetcher(OwnFileCheck isOwnFile = {},
-                                QNetworkAccessManager *network = nullptr);
+                                QNetworkAccessManager *network = nullptr,
+                                std::chrono::milliseconds timeout = kDefaultTimeout);
     ~NetworkHttpFetcher() override;
 
     QCoro::Task<core::Result<QByteArray>> get(QUrl url) override;
 
 private:
     OwnFileCheck m_isOwnFile;
+    std::chrono::milliseconds m_timeout;
     std::unique_ptr<QNetworkAccessManager> m_ownedNetwork;
     QPointer<QNetworkAccessManager> m_network;
 };

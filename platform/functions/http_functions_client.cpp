@@ -1,8 +1,9 @@
 #include "platform/functions/http_functions_client.h"
 
 #include "platform/core/clock.h"
+#include "platform/core/within_deadline.h"
+#include "platform/net/bounded_reply.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -36,6 +37,19 @@ CallResult malformedReply() {
 }
 
 } // namespace
+
+QString FunctionsEndpoint::problem() const {
+    if (!isConfigured())
+        return {};
+    if (!isSafeName(projectId.trimmed()))
+        return QStringLiteral("Id del progetto non valido: \"%1\"").arg(projectId.trimmed());
+    if (!region.trimmed().isEmpty() && !isSafeName(region.trimmed()))
+        return QStringLiteral("Regione non valida: \"%1\"").arg(region.trimmed());
+    if (!emulatorHost.trimmed().isEmpty() && !urlFor(QStringLiteral("f")).isValid())
+        return QStringLiteral("Indirizzo dell'emulatore non valido: \"%1\"")
+            .arg(emulatorHost.trimmed());
+    return {};
+}
 
 QUrl FunctionsEndpoint::urlFor(const QString &name) const {
     const QString project = projectId.trimmed();
@@ -169,6 +183,13 @@ CallResult parseCallableReply(int httpStatus, const QByteArray &body) {
         if (error.contains(QStringLiteral("details")))
             details = decodeCallableValue(error.value(QStringLiteral("details")));
     }
+    // A redirect is not followed (the arguments and the token would go to
+    // another address): it is an answer this protocol does not have.
+    if (net::isRedirect(httpStatus) && !errorValue.isObject())
+        return CallResult::failure(
+            QStringLiteral("internal"),
+            QStringLiteral("Il server ha risposto con un reindirizzamento (HTTP %1)")
+                .arg(httpStatus));
     if (code != QLatin1String("ok"))
         return CallResult::failure(code, message, details);
 
@@ -204,22 +225,33 @@ QCoro::Task<CallResult> HttpFunctionsClient::doCall(QString name, QJsonObject ar
     if (!isSafeName(name))
         co_return CallResult::failure(QStringLiteral("invalid-argument"),
                                       QStringLiteral("Nome di funzione non valido"));
+    if (const QString problem = m_endpoint.problem(); !problem.isEmpty())
+        co_return CallResult::failure(QStringLiteral("invalid-argument"), problem);
     const QUrl url = m_endpoint.urlFor(name);
-    if (!url.isValid() || url.isEmpty())
-        co_return CallResult::failure(QStringLiteral("unavailable"),
-                                      QString::fromUtf8(kNotConfiguredMessage));
     if (timeout.count() <= 0)
         timeout = kDefaultTimeout;
+    // One deadline for the whole call, the refresh of the ID token included.
+    const QDateTime started = core::clock().now();
+    const auto timeLeft = [&] {
+        return timeout - std::chrono::milliseconds(started.msecsTo(core::clock().now()));
+    };
+    const auto deadlineExceeded = [] {
+        return CallResult::failure(QStringLiteral("deadline-exceeded"),
+                                   QStringLiteral("Tempo scaduto"));
+    };
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     // A callable answers itself; a redirect is not part of the protocol.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
+    net::refuseRedirects(request);
     if (m_idToken) {
-        const core::Result<QString> token = co_await m_idToken();
-        if (token.ok() && !token.value().isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + token.value().toUtf8());
+        // Named before the await: g++ 12 destroys such temporaries twice.
+        auto raced = core::withinDeadline(m_idToken(), timeLeft());
+        const auto token = co_await std::move(raced);
+        if (!token)
+            co_return deadlineExceeded();
+        if (token->ok() && !token->value().isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token->value().toUtf8());
     }
     if (!m_network)
         co_return CallResult::failure(QStringLiteral("unavailable"),
@@ -228,23 +260,17 @@ QCoro::Task<CallResult> HttpFunctionsClient::doCall(QString name, QJsonObject ar
     const QByteArray body =
         QJsonDocument(QJsonObject{{QStringLiteral("data"), args}}).toJson(QJsonDocument::Compact);
     QPointer<QNetworkReply> reply = m_network->post(request, body);
-    bool timedOut = false;
-    auto deadline = core::clock().schedule(timeout, [&timedOut, reply] {
-        timedOut = true;
-        if (reply)
-            reply->abort();
-    });
-    if (!reply->isFinished())
-        co_await qCoro(reply.data()).waitForFinished();
-    deadline.reset();
-
-    if (!reply)
+    auto finished = net::awaitBoundedReply(reply, timeLeft());
+    const net::ReplyEnd end = co_await std::move(finished);
+    if (end == net::ReplyEnd::Gone)
         co_return CallResult::failure(QStringLiteral("cancelled"),
                                       QStringLiteral("Chiamata annullata"));
     reply->deleteLater();
-    if (timedOut)
-        co_return CallResult::failure(QStringLiteral("deadline-exceeded"),
-                                      QStringLiteral("Tempo scaduto"));
+    if (end == net::ReplyEnd::TimedOut)
+        co_return deadlineExceeded();
+    if (end == net::ReplyEnd::TooLarge)
+        co_return CallResult::failure(QStringLiteral("resource-exhausted"),
+                                      QStringLiteral("Risposta del server troppo grande"));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         // No HTTP answer at all: refused, unreachable, closed or TLS failure.

@@ -22,8 +22,11 @@ struct FunctionsEndpoint {
     QString emulatorHost;
 
     bool isConfigured() const { return !projectId.trimmed().isEmpty(); }
-    // The address of one function; empty when not configured.
+    // The address of one function; empty when not configured or invalid.
     QUrl urlFor(const QString &name) const;
+    // What is wrong with a configured endpoint (project id, region, emulator
+    // address), as a message for the user; empty when nothing is.
+    QString problem() const;
 };
 
 // The callable-function protocol: the code for an HTTP status ("ok" for 200),

@@ -62,7 +62,16 @@ core::Status QSettingsPreferences::setValue(const QString &key, const QString &v
 core::Status QSettingsPreferences::remove(const QString &key) {
     if (auto status = checkKey(key); !status)
         return status;
+    // QSettings removes the keys below too ("a" takes "a/b" with it): those
+    // are put back, they are preferences of their own.
+    m_settings->beginGroup(key);
+    QList<QPair<QString, QVariant>> below;
+    for (const QString &child : m_settings->allKeys())
+        below.append({key + QLatin1Char('/') + child, m_settings->value(child)});
+    m_settings->endGroup();
     m_settings->remove(key);
+    for (const auto &[childKey, value] : std::as_const(below))
+        m_settings->setValue(childKey, value);
     return flush();
 }
 

@@ -11,6 +11,16 @@ core::Status invalid(const QString &message) {
     return core::Status::failure(QStringLiteral("invalid-argument"), message);
 }
 
+// The longest name a file system takes and the longest storage path.
+constexpr qsizetype kMaxNameBytes = 255;
+constexpr qsizetype kMaxPathBytes = 1024;
+
+// Embeddings, overrides and isolates: they make a name show as another one.
+bool isBidiControl(QChar ch) {
+    const char16_t u = ch.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 bool isInside(const QString &candidate, const QString &root) {
     return candidate.startsWith(root + QLatin1Char('/')) && candidate.size() > root.size() + 1;
 }
@@ -29,12 +39,17 @@ QString StorageFolder::canonicalRoot() const {
 core::Status StorageFolder::checkPath(const QString &path) {
     if (path.isEmpty())
         return invalid(QStringLiteral("Percorso vuoto"));
+    if (path.toUtf8().size() > kMaxPathBytes)
+        return invalid(QStringLiteral("Percorso troppo lungo"));
     const QStringList segments = path.split(QLatin1Char('/'));
     for (const QString &segment : segments) {
         if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
             return invalid(QStringLiteral("Percorso non valido: %1").arg(path));
+        if (segment.toUtf8().size() > kMaxNameBytes)
+            return invalid(QStringLiteral("Nome di file troppo lungo"));
         for (const QChar ch : segment) {
-            if (ch == QLatin1Char('\\') || ch.category() == QChar::Other_Control)
+            if (ch == QLatin1Char('\\') || ch.category() == QChar::Other_Control ||
+                isBidiControl(ch))
                 return invalid(QStringLiteral("Percorso non valido"));
         }
     }

@@ -21,7 +21,8 @@ public:
     QString canonicalRoot() const;
 
     // Checks a storage path without touching the disk: segments joined by "/",
-    // none empty, "." or "..", none with "\" or a control character.
+    // none empty, "." or "..", none with "\", a control or a bidirectional
+    // control character, none over 255 bytes, the whole at most 1024 bytes.
     static core::Status checkPath(const QString &path);
 
     // The file name on disk for a storage path, checked to stay inside the

@@ -1,14 +1,18 @@
 #include "platform/ui/dialogs.h"
 
+#include "platform/core/clock.h"
 #include "platform/ui/overlay.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orv::ui {
@@ -41,6 +45,85 @@ QPushButton *flatButton(const QString &text, const QString &key, const QColor &t
                          .arg(css(textColor), css(hover), css(press)));
     return b;
 }
+
+constexpr qreal kPickerRadius = 28;
+
+// A chevron pointing up or down (or, turned, left or right), as the step and
+// month buttons of the pickers show.
+QIcon chevron(const QColor &color, int size, qreal turn) {
+    QPixmap pm(size * 2, size * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(size / 2.0, size / 2.0);
+    p.rotate(turn);
+    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal a = size * 0.22;
+    p.drawPolyline(QPolygonF({QPointF(-a, a / 2), QPointF(0, -a / 2), QPointF(a, a / 2)}));
+    p.end();
+    return QIcon(pm);
+}
+
+// The date picker's header: its colour runs into the dialog's rounded top
+// corners instead of squaring them off.
+class PickerHeader : public QWidget {
+public:
+    PickerHeader(const QColor &fill, QWidget *parent)
+        : QWidget(parent)
+        , m_fill(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, kPickerRadius), kPickerRadius,
+                            kPickerRadius);
+        p.setClipRect(rect());
+        p.fillPath(path, m_fill);
+    }
+
+private:
+    QColor m_fill;
+};
+
+// The picker's month: days as round marks, the chosen one filled, today
+// ringed, days out of range or of the next and last month faded.
+class PickerCalendar : public QCalendarWidget {
+public:
+    PickerCalendar(const DatePickerLook &look, QWidget *parent)
+        : QCalendarWidget(parent)
+        , m_look(look) {}
+
+protected:
+    void paintCell(QPainter *p, const QRect &rect, QDate date) const override {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->fillRect(rect, m_look.bodyBackground);
+        const qreal d = std::min(rect.width(), rect.height()) - 4;
+        const QRectF mark(rect.center().x() - d / 2 + 0.5, rect.center().y() - d / 2 + 0.5, d, d);
+        const bool inRange = date >= minimumDate() && date <= maximumDate();
+        const bool inMonth = date.month() == monthShown() && date.year() == yearShown();
+        QColor text = inRange && inMonth ? m_look.dayColor : m_look.disabledDayColor;
+        if (date == selectedDate()) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(m_look.selectedDayBackground);
+            p->drawEllipse(mark);
+            text = m_look.selectedDayForeground;
+        } else if (date == core::clock().today()) {
+            p->setPen(QPen(text, 1));
+            p->setBrush(Qt::NoBrush);
+            p->drawEllipse(mark.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        p->setPen(text);
+        p->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
+        p->restore();
+    }
+
+private:
+    DatePickerLook m_look;
+};
 
 OverlayOptions messageDialogOptions() {
     OverlayOptions options;
@@ -129,9 +212,8 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate initial
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(0);
 
-    auto *header = new QWidget(panel);
+    auto *header = new PickerHeader(look.headerBackground, panel);
     header->setObjectName(QStringLiteral("date_picker_header_box"));
-    header->setAutoFillBackground(true);
     QPalette hp = header->palette();
     hp.setColor(QPalette::Window, look.headerBackground);
     hp.setColor(QPalette::WindowText, look.headerForeground);
@@ -148,7 +230,7 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate initial
     hl->addWidget(title);
     layout->addWidget(header);
 
-    auto *calendar = new QCalendarWidget(panel);
+    auto *calendar = new PickerCalendar(look, panel);
     calendar->setObjectName(QStringLiteral("date_picker_calendar"));
     calendar->setLocale(italian());
     calendar->setFirstDayOfWeek(Qt::Monday);
@@ -156,8 +238,11 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate initial
     calendar->setSelectedDate(initial);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
+    // Room for round day marks: seven columns and a weekday row over six weeks.
+    calendar->setMinimumSize(7 * 40, 40 + 7 * 36);
     QTextCharFormat weekday;
     weekday.setForeground(look.weekdayColor);
+    weekday.setBackground(look.bodyBackground);
     if (look.weekdayFont)
         weekday.setFont(*look.weekdayFont);
     calendar->setHeaderTextFormat(weekday);
@@ -170,9 +255,28 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate initial
                        "selection-background-color:%3;selection-color:%4;}"
                        "QCalendarWidget QAbstractItemView:disabled{color:%5;}"
                        "QCalendarWidget QWidget#qt_calendar_navigationbar{background:%1;}"
-                       "QCalendarWidget QToolButton{color:%2;background:transparent;}")
+                       "QCalendarWidget QToolButton{color:%2;background:transparent;border:none;"
+                       "border-radius:16px;padding:6px 10px;font-weight:600;}"
+                       "QCalendarWidget QToolButton:hover{background:%6;}"
+                       "QCalendarWidget QToolButton:pressed{background:%7;}"
+                       "QCalendarWidget QToolButton::menu-indicator{image:none;width:0;}"
+                       "QCalendarWidget QSpinBox{color:%2;background:%1;border:1px solid %8;"
+                       "border-radius:4px;}")
             .arg(css(look.bodyBackground), css(look.dayColor), css(look.selectedDayBackground),
-                 css(look.selectedDayForeground), css(look.disabledDayColor)));
+                 css(look.selectedDayForeground), css(look.disabledDayColor),
+                 css(look.buttonHoverOverlay), css(look.buttonPressOverlay),
+                 css(look.disabledColor)));
+    // The month arrows in the look's colour instead of the style's icons.
+    const struct {
+        const char *name;
+        qreal turn;
+    } arrows[] = {{"qt_calendar_prevmonth", -90}, {"qt_calendar_nextmonth", 90}};
+    for (const auto &arrow : arrows) {
+        if (auto *b = calendar->findChild<QToolButton *>(QLatin1String(arrow.name))) {
+            b->setIcon(chevron(look.dayColor, look.iconSize, arrow.turn));
+            b->setIconSize(QSize(look.iconSize, look.iconSize));
+        }
+    }
     layout->addWidget(calendar);
 
     const auto showTitle = [title, calendar] {
@@ -218,7 +322,7 @@ QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("time_picker"));
     auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(24, 20, 12, 8);
+    layout->setContentsMargins(24, 20, 24, 8);
     layout->setSpacing(16);
     auto *help = new QLabel(helpText, panel);
     help->setObjectName(QStringLiteral("time_picker_help"));
@@ -233,15 +337,45 @@ QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
     edit->setTimeRange(minimum, maximum);
     edit->setTime(initial);
+    // Steps come from the picker's own buttons beside the field, drawn in the look.
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edit->setAlignment(Qt::AlignCenter);
     QFont big = edit->font();
     big.setPixelSize(40);
     edit->setFont(big);
     edit->setStyleSheet(
-        QStringLiteral("QTimeEdit{color:%1;selection-background-color:%2;"
+        QStringLiteral("QTimeEdit{color:%1;background:transparent;selection-background-color:%2;"
                        "selection-color:%3;border:1px solid %4;"
-                       "border-radius:8px;padding:4px 8px;}")
+                       "border-radius:8px;padding:4px 12px;}")
             .arg(css(look.text), css(look.accent), css(look.selectedText), css(look.periodBorder)));
-    layout->addWidget(edit);
+    auto *field = new QHBoxLayout;
+    field->setSpacing(8);
+    field->addWidget(edit, 1);
+    auto *steps = new QVBoxLayout;
+    steps->setSpacing(0);
+    const struct {
+        const char *key;
+        qreal turn;
+        int by;
+    } stepButtons[] = {{"time_picker_up", 0, 1}, {"time_picker_down", 180, -1}};
+    for (const auto &step : stepButtons) {
+        auto *b = new QToolButton(panel);
+        b->setObjectName(QLatin1String(step.key));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setIcon(chevron(look.text, look.iconSize, step.turn));
+        b->setIconSize(QSize(look.iconSize, look.iconSize));
+        b->setAutoRepeat(true);
+        b->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;"
+                                        "border-radius:16px;padding:4px;}"
+                                        "QToolButton:hover{background:%1;}"
+                                        "QToolButton:pressed{background:%2;}")
+                             .arg(css(look.buttonHoverOverlay), css(look.buttonPressOverlay)));
+        QObject::connect(b, &QToolButton::clicked, edit,
+                         [edit, by = step.by] { edit->stepBy(by); });
+        steps->addWidget(b);
+    }
+    field->addLayout(steps);
+    layout->addLayout(field);
 
     auto *row = new QHBoxLayout;
     row->addStretch();

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 namespace orv::test {
 
@@ -19,6 +22,11 @@ void settle() {
         QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+void salvaPng(QWidget *w, const QString &nome) {
+    const QString path = outputDir() + QLatin1Char('/') + nome + QStringLiteral(".png");
+    EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
 }
 
 } // namespace orv::test

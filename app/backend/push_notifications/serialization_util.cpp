@@ -1,5 +1,7 @@
 #include "backend/push_notifications/serialization_util.h"
 
+#include "tessel_flow/utils/date_format.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonDocument>
@@ -135,7 +137,8 @@ QVariant getParameter(const QJsonObject &data, const QString &paramName, ParamTy
         const std::optional<qint64> ms = wholeNumber(value);
         if (!ms)
             return fail(expectedButFound("milliseconds since 1970", value));
-        return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC).toLocalTime();
+        // On the company's clock, whatever the machine's zone.
+        return localValues(QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC));
     }
     case ParamType::DateRange:
     case ParamType::Colour:

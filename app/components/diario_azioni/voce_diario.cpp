@@ -285,24 +285,6 @@ QList<VoceDiario> applicaCap(const QList<VoceDiario> &voci) {
     return voci;
 }
 
-std::optional<QString> esitoDaMappaCF(const QVariant &risultato) {
-    if (risultato.metaType() != QMetaType::fromType<QVariantMap>() &&
-        risultato.metaType() != QMetaType::fromType<QVariantHash>())
-        return std::nullopt;
-    const QVariantMap mappa = risultato.toMap();
-    const auto successo = mappa.constFind(QStringLiteral("success"));
-    if (successo == mappa.cend())
-        return std::nullopt;
-    if (successo->metaType() == QMetaType::fromType<bool>() && successo->toBool())
-        return std::nullopt;
-    const QVariant codice = mappa.value(QStringLiteral("errorCode"));
-    const QVariant errore = mappa.value(QStringLiteral("error"));
-    const bool codiceNullo = !codice.isValid() || codice.isNull();
-    const bool erroreNullo = !errore.isValid() || errore.isNull();
-    return (codiceNullo ? QStringLiteral("unknown") : codice.toString()) + QStringLiteral(": ") +
-           (erroreNullo ? QStringLiteral("errore sconosciuto") : errore.toString());
-}
-
 QList<VoceDiario> daSincronizzare(const QList<VoceDiario> &voci, const QString &uidCorrente) {
     QList<VoceDiario> out;
     if (uidCorrente.isEmpty())

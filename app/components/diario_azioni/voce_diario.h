@@ -80,10 +80,6 @@ QString codificaVoci(const QList<VoceDiario> &voci);
 // The last 200 entries.
 QList<VoceDiario> applicaCap(const QList<VoceDiario> &voci);
 
-// The outcome text of a server-call result: nothing unless it is a map whose
-// `success` is present and not true.
-std::optional<QString> esitoDaMappaCF(const QVariant &risultato);
-
 // Upload choices and the tidy-up at sign-in.
 QList<VoceDiario> daSincronizzare(const QList<VoceDiario> &voci, const QString &uidCorrente);
 QList<VoceDiario> marcaOrfaneInterrotte(const QList<VoceDiario> &voci);

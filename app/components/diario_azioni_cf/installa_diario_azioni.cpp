@@ -7,7 +7,23 @@
 namespace orv {
 
 std::optional<QString> esitoDaMappaCF(const ResultMap &risultato) {
-    return esitoDaMappaCF(QVariant(risultato.toVariantMap()));
+    if (!risultato.contains(QStringLiteral("success")))
+        return std::nullopt;
+    const QVariant successo = risultato.value(QStringLiteral("success"));
+    if (successo.metaType() == QMetaType::fromType<bool>() && successo.toBool())
+        return std::nullopt;
+    const QVariant codice = risultato.value(QStringLiteral("errorCode"));
+    const QVariant errore = risultato.value(QStringLiteral("error"));
+    return (isNullValue(codice) ? QStringLiteral("unknown") : valueText(codice)) +
+           QStringLiteral(": ") +
+           (isNullValue(errore) ? QStringLiteral("errore sconosciuto") : valueText(errore));
+}
+
+std::optional<QString> esitoDaMappaCF(const QVariant &risultato) {
+    const std::optional<ResultMap> mappa = asResultMap(risultato);
+    if (!mappa)
+        return std::nullopt;
+    return esitoDaMappaCF(*mappa);
 }
 
 void installDiarioAzioni(std::shared_ptr<prefs::Preferences> preferenze) {

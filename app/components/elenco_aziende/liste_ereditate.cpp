@@ -1,6 +1,7 @@
 #include "components/elenco_aziende/liste_ereditate.h"
 
 #include "components/accesso_menu/accesso_menu.h"
+#include "tessel_flow/utils/date_format.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -87,9 +88,9 @@ QString inizialiNome(const QString &nomeCompleto) {
 }
 
 Periodo periodoMeseCorrente(const QDateTime &data) {
-    const QDate giorno = data.toLocalTime().date();
-    return Periodo{QDateTime(QDate(giorno.year(), giorno.month(), 1), QTime(0, 0)),
-                   QDateTime(giorno, QTime(0, 0))};
+    const QDate giorno = localValues(data).date();
+    return Periodo{romeDateTime(QDate(giorno.year(), giorno.month(), 1), QTime(0, 0)),
+                   romeDateTime(giorno, QTime(0, 0))};
 }
 
 } // namespace orv

@@ -119,7 +119,8 @@ struct Periodo {
     QDateTime fine;
     bool operator==(const Periodo &) const = default;
 };
-// From the first of the date's month to the date's own day, at local midnight.
+// From the first of the date's month to the date's own day, at midnight, on
+// the company's clock (Europe/Rome).
 Periodo periodoMeseCorrente(const QDateTime &data);
 
 } // namespace orv

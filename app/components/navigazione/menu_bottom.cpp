@@ -253,6 +253,11 @@ QString MenuBottomWidget::testoSinistra() const {
     return m_testo ? m_testo->text() : QString();
 }
 
+void MenuBottomWidget::impostaMostraMenu(bool mostra) {
+    m_parametri.mostraMenu = mostra;
+    m_menu->setVisible(mostra);
+}
+
 void MenuBottomWidget::aggiorna() {
     const bool sinistra =
         m_parametri.azioneSinistra && (!m_parametri.modalitaMensa || haMensaCorrente());
@@ -307,6 +312,15 @@ BarraMenuPagina::BarraMenuPagina(const QString &modalita, QWidget *parent)
     l->setContentsMargins(0, 0, 0, 0);
     m_barra = new MenuBottomWidget(p, this);
     l->addWidget(m_barra);
+
+    // A page may be built before the user's record arrives, and the record
+    // may change while the page is open.
+    m_record = authenticatedUserStream().subscribe(
+        [self](const std::optional<UsersRecord> &) {
+            if (self)
+                self->m_barra->impostaMostraMenu(puoAprireMenuQuadroCorrente());
+        },
+        [](const core::StreamError &) {});
 }
 
 QCoro::Task<void> apriMenuQuadroEtc(QWidget *context, QString modalita) {

@@ -65,6 +65,8 @@ public:
     BottoneBarra *home() const { return m_home; }
     // The label of the left button outside canteen mode.
     QString testoSinistra() const;
+    // Shows or hides the Menu button.
+    void impostaMostraMenu(bool mostra);
 
 private:
     void aggiorna();
@@ -77,7 +79,8 @@ private:
 };
 
 // The ready-made bar of the newer pages: back, the menu sheet in the given
-// mode (to users who may open it), home.
+// mode (to users who may open it, decided again at every change of the
+// user's record), home.
 class BarraMenuPagina : public QWidget {
     Q_OBJECT
 public:
@@ -88,6 +91,7 @@ public:
 private:
     QString m_modalita;
     MenuBottomWidget *m_barra = nullptr;
+    core::Subscription m_record;
 };
 
 // Opens the menu sheet in a mode over the window of `context` and waits until

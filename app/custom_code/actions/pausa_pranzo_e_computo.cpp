@@ -23,7 +23,7 @@ std::optional<QDateTime> timestampField(const db::DocumentSnapshot &doc, const Q
     const std::optional<db::Value> value = doc.get(db::FieldPath(QStringList{field}));
     if (!value || value->kind() != db::Value::Kind::Timestamp)
         return std::nullopt;
-    return value->toDateTime();
+    return localValues(value->toDateTime());
 }
 
 // The company's fixed break; none when the settings are missing or unreadable.

@@ -3,6 +3,7 @@
 #include "platform/db/path.h"
 #include "tessel_flow/router/param_value_forms.h"
 #include "tessel_flow/utils/css_color.h"
+#include "tessel_flow/utils/date_format.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -142,7 +143,10 @@ std::optional<QDateTime> deserializeDateTime(const QString &text) {
     const auto ms = parseWholeNumber(digits);
     if (!ms)
         return std::nullopt;
-    return utc ? QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC) : QDateTime::fromMSecsSinceEpoch(*ms);
+    // A local moment is on the company's clock, Europe/Rome, whatever the
+    // machine's zone.
+    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+    return utc ? moment : localValues(moment);
 }
 
 QVariant deserializeImpl(const QString &param, ParamType paramType,

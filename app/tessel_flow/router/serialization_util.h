@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel_flow/utils/date_time_range.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QJsonValue>
@@ -31,14 +33,6 @@ enum class ParamType {
     DocumentReference,
     Struct,
     EnumValue,
-};
-
-// A start and an end moment (the DateRange kind).
-struct DateTimeRange {
-    QDateTime start;
-    QDateTime end;
-
-    bool operator==(const DateTimeRange &) const = default;
 };
 
 // The text form of a page parameter; nothing for an absent value or a value of
@@ -107,5 +101,3 @@ void registerEnum(NameOf nameOf, FromName fromName) {
 } // namespace param_types
 
 } // namespace orv
-
-Q_DECLARE_METATYPE(orv::DateTimeRange)

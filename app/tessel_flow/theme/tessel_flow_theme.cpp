@@ -1,6 +1,6 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
-#include "tessel_flow/theme/theme_fonts.h"
+#include "tessel_flow/theme/theme_look.h"
 
 #include <QWidget>
 
@@ -88,7 +88,7 @@ std::unique_ptr<TesselFlowTheme> TesselFlowTheme::of(const QWidget *context) {
 }
 
 QCoro::Task<void> TesselFlowTheme::initialize() {
-    loadThemeFonts();
+    installThemeLook();
     co_return;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace orv {
@@ -14,19 +15,12 @@ namespace orv {
 namespace {
 
 QDateTime romeMidnight(const QDate &date) {
-    return QDateTime(date, QTime(0, 0), core::romeTimeZone());
+    return romeDateTime(date, QTime(0, 0));
 }
 
 // `date` normalised the way calendar arithmetic rolls over (month 13, day 32).
 QDate rolledDate(int year, int month, int day) {
     return QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
-}
-
-// The day `date` falls on, at the given wall time, in the zone of `zoneOf`.
-QDateTime atWallTime(const QDate &date, const QTime &time, const QDateTime &zoneOf) {
-    if (zoneOf.timeSpec() == Qt::LocalTime)
-        return QDateTime(date, time);
-    return QDateTime(date, time, zoneOf.timeZone());
 }
 
 QString twoDigits(int value) {
@@ -87,14 +81,14 @@ std::optional<QDateTime> timeGetDataTimbFromCodice(const std::optional<QString> 
 QDateTime combinaDataEOrario(const QDateTime &date, const QDateTime &time) {
     const QDateTime day = localValues(date);
     const QTime clock = localValues(time).time();
-    return atWallTime(day.date(), QTime(clock.hour(), clock.minute()), day);
+    return romeDateTime(day.date(), QTime(clock.hour(), clock.minute()));
 }
 
 std::optional<QDateTime> timeAddOneDay(const std::optional<QDateTime> &date) {
     if (!date)
         return std::nullopt;
     const QDateTime local = localValues(*date);
-    return atWallTime(local.date().addDays(1), local.time(), local);
+    return romeDateTime(local.date().addDays(1), local.time());
 }
 
 QString formatAssenzaInizioFine(const std::optional<QDateTime> &inizio,
@@ -136,9 +130,9 @@ std::optional<QString> timeDurataPermessoStringNetta(const std::optional<QDateTi
         // One break window per calendar day, so a daylight-saving day is still one day.
         for (QDate day = start.date(); day <= end.date(); day = day.addDays(1)) {
             const QDateTime windowStart =
-                atWallTime(day, QTime(breakStart.hour(), breakStart.minute()), start);
+                romeDateTime(day, QTime(breakStart.hour(), breakStart.minute()));
             const QDateTime windowEnd =
-                atWallTime(day, QTime(breakEnd.hour(), breakEnd.minute()), start);
+                romeDateTime(day, QTime(breakEnd.hour(), breakEnd.minute()));
             const QDateTime overlapStart = std::max(windowStart, start);
             const QDateTime overlapEnd = std::min(windowEnd, end);
             if (overlapStart < overlapEnd)
@@ -172,7 +166,9 @@ std::optional<double> parseOreGiornaliere(const QString &text) {
         return std::nullopt;
     bool ok = false;
     const double value = normalised.toDouble(&ok);
-    if (!ok)
+    // The hours of one day: nothing negative, nothing past a whole day ("nan",
+    // "inf" and 1e20 included).
+    if (!ok || !(value >= 0 && value <= kOreGiornataMassime))
         return std::nullopt;
     return value;
 }
@@ -180,10 +176,11 @@ std::optional<double> parseOreGiornaliere(const QString &text) {
 QString formatOreGiornaliere(std::optional<double> ore) {
     if (!ore)
         return QString();
+    // Whole values without decimals, however large; no conversion to an
+    // integer type, which a value past its range would overflow.
     if (std::isfinite(*ore) && *ore == std::trunc(*ore))
-        return QString::number(static_cast<qint64>(*ore));
-    const QString text = doubleText(*ore);
-    return text;
+        return QString::number(*ore == 0 ? 0.0 : *ore, 'f', 0);
+    return doubleText(*ore);
 }
 
 QString fullName(const std::optional<QString> &nome, const std::optional<QString> &cognome) {

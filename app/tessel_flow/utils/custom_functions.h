@@ -6,9 +6,10 @@
 #include <optional>
 
 // Pure date, hours, code and name functions shared by the time and HR pages.
-// Dates carry their own zone; the ones built here are in Europe/Rome. Day
-// steps are calendar days in that zone, never 24-hour steps, so that the two
-// daylight-saving days of the year count as one day each.
+// A moment's day and wall time are those of Europe/Rome whatever the
+// machine's zone, and the dates built here are in that zone. Day steps are
+// calendar days there, never 24-hour steps, so that the two daylight-saving
+// days of the year count as one day each.
 namespace orv {
 
 int timeGetAnnoCorrente();
@@ -38,7 +39,12 @@ std::optional<QString> timeEmailMessagUtentferieAppLiv1(const std::optional<QDat
                                                         const std::optional<QDateTime> &fine,
                                                         const QString &nomeDipendente,
                                                         const QString &nomeApprovatore);
+// The daily hours a text spells ("7,5" and "7.5" give 7.5): nothing for a
+// blank text, a text that is no number, or a number outside 0 to 24.
+inline constexpr double kOreGiornataMassime = 24;
 std::optional<double> parseOreGiornaliere(const QString &text);
+// Whole hours without decimals (8), others with a point (7.5); any number,
+// NaN and infinities included, gives a text.
 QString formatOreGiornaliere(std::optional<double> ore);
 QString fullName(const std::optional<QString> &nome, const std::optional<QString> &cognome);
 

@@ -205,9 +205,16 @@ void setDefaultLocale(const QString &locale) {
 }
 
 QDateTime localValues(const QDateTime &dateTime) {
-    if (dateTime.timeSpec() == Qt::UTC || dateTime.timeSpec() == Qt::OffsetFromUTC)
-        return dateTime.toTimeZone(core::romeTimeZone());
-    return dateTime;
+    if (!dateTime.isValid())
+        return dateTime;
+    const QTimeZone rome = core::romeTimeZone();
+    if (dateTime.timeSpec() == Qt::TimeZone && dateTime.timeZone() == rome)
+        return dateTime;
+    return dateTime.toTimeZone(rome);
+}
+
+QDateTime romeDateTime(const QDate &date, const QTime &time) {
+    return QDateTime(date, time, core::romeTimeZone());
 }
 
 QString relativeTimeText(const QDateTime &moment, const QDateTime &now) {

@@ -12,10 +12,12 @@ namespace orv {
 QString defaultLocale();
 void setDefaultLocale(const QString &locale);
 
-// The wall-clock values a date is shown with: a moment in UTC or at a fixed
-// offset (as read from the database) in Europe/Rome; a local or zoned date
-// keeps its own values.
+// The company's clock is Europe/Rome wherever the program runs: every moment
+// is shown, and turned into a day, by its wall-clock values there. The same
+// moment in the Europe/Rome zone, whatever zone or spec it came in.
 QDateTime localValues(const QDateTime &dateTime);
+// The moment a day and a wall time name in Europe/Rome.
+QDateTime romeDateTime(const QDate &date, const QTime &time);
 
 // A date written with a Unicode (CLDR) date pattern or skeleton in the default
 // locale, or in `locale` when given ("en_US"). "Hm" is the skeleton

@@ -57,8 +57,10 @@ ui::TimePickerLook wrapInMaterialTimePickerTheme(const QWidget *context, const Q
 QCoro::Task<std::optional<QDateTime>> scegliDataMenu(QWidget *context, QDateTime initial) {
     const QTimeZone rome = core::romeTimeZone();
     const QDate start = initial.isValid() ? initial.toTimeZone(rome).date() : core::clock().today();
+    const ui::DatePickerLook look =
+        wrapInMaterialDatePickerTheme(context, TesselFlowTheme::of(context)->headlineLarge());
     const std::optional<QDate> picked =
-        co_await ui::showDatePicker(context, start, kFirstDay, kLastDay);
+        co_await ui::showDatePicker(context, start, kFirstDay, kLastDay, look);
     if (!picked)
         co_return std::nullopt;
     co_return QDateTime(*picked, QTime(0, 0), rome);

@@ -26,9 +26,9 @@ ui::TimePickerLook wrapInMaterialTimePickerTheme(const QWidget *context, const Q
 inline const QDate kFirstDay{1970, 1, 1};
 inline const QDate kLastDay{2100, 1, 1};
 
-// The canteen's date chooser: the standard date picker from kFirstDay to
-// kLastDay at the given day; the chosen day at 00:00 local time, or nothing
-// when dismissed.
+// The canteen's date chooser: the standard date picker in the application's
+// picker look, from kFirstDay to kLastDay at the given day; the chosen day at 00:00 local time, or
+// nothing when dismissed.
 QCoro::Task<std::optional<QDateTime>> scegliDataMenu(QWidget *context, QDateTime initial);
 
 } // namespace orv

@@ -2,6 +2,7 @@
 
 #include "platform/core/clock.h"
 #include "tessel_flow/theme/icons.h"
+#include "tessel_flow/utils/date_format.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -119,7 +120,7 @@ QPushButton *headerIcon(const QString &key, const QString &icon, const QColor &c
 } // namespace
 
 QDateTime endOfDay(const QDateTime &day) {
-    return QDateTime(day.date(), QTime(23, 59, 0), day.timeZone());
+    return romeDateTime(localValues(day).date(), QTime(23, 59, 0));
 }
 
 TesselFlowCalendar::TesselFlowCalendar(Settings settings, QWidget *parent)
@@ -128,7 +129,7 @@ TesselFlowCalendar::TesselFlowCalendar(Settings settings, QWidget *parent)
     const QDateTime n = now();
     m_focusedDay = n;
     m_selectedDay = n;
-    m_selectedRange = {QDateTime(n.date(), QTime(0, 0), n.timeZone()), endOfDay(n)};
+    m_selectedRange = {romeDateTime(n.date(), QTime(0, 0)), endOfDay(n)};
     if (!m_settings.multiDay)
         m_giorniSelezionati.insert(n.date());
 
@@ -214,7 +215,7 @@ TesselFlowCalendar::TesselFlowCalendar(Settings settings, QWidget *parent)
 }
 
 QDateTime TesselFlowCalendar::now() const {
-    return core::clock().now().toTimeZone(core::romeTimeZone());
+    return localValues(core::clock().now());
 }
 
 QList<QDate> TesselFlowCalendar::shownWeek() const {
@@ -258,8 +259,10 @@ void TesselFlowCalendar::rebuildWeek() {
     update();
 }
 
-void TesselFlowCalendar::setSelectedDay(const QDateTime &day) {
-    const DateTimeRange range{QDateTime(day.date(), QTime(0, 0), day.timeZone()), endOfDay(day)};
+void TesselFlowCalendar::setSelectedDay(const QDateTime &moment) {
+    // Days are those of the company's clock, whatever zone the moment came in.
+    const QDateTime day = localValues(moment);
+    const DateTimeRange range{romeDateTime(day.date(), QTime(0, 0)), endOfDay(day)};
     m_selectedDay = day;
     m_selectedRange = range;
     rebuildWeek();
@@ -287,7 +290,8 @@ void TesselFlowCalendar::aggiungiGiornoSelezione(const QDate &day) {
     notificaGiorniSelezionati();
 }
 
-void TesselFlowCalendar::vaiAlGiorno(const QDateTime &day) {
+void TesselFlowCalendar::vaiAlGiorno(const QDateTime &moment) {
+    const QDateTime day = localValues(moment);
     m_focusedDay = day;
     rebuildWeek();
     if (m_settings.multiDay)
@@ -319,14 +323,14 @@ void TesselFlowCalendar::dayTapped(const QDate &day) {
     } else {
         if (day == m_selectedDay.date())
             return;
-        setSelectedDay(QDateTime(day, QTime(0, 0), core::romeTimeZone()));
+        setSelectedDay(romeDateTime(day, QTime(0, 0)));
     }
     if (day != m_focusedDay.date())
         setFocusedDate(day);
 }
 
 void TesselFlowCalendar::setFocusedDate(const QDate &date) {
-    m_focusedDay = QDateTime(date, m_focusedDay.time(), m_focusedDay.timeZone());
+    m_focusedDay = romeDateTime(date, m_focusedDay.time());
     rebuildWeek();
 }
 

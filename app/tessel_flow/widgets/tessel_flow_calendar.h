@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tessel_flow/theme/text_style.h"
+#include "tessel_flow/utils/date_time_range.h"
 #include "tessel_flow/widgets/picker_looks.h"
 
 #include <QAbstractButton>
@@ -16,13 +17,7 @@
 
 namespace orv {
 
-struct DateTimeRange {
-    QDateTime start;
-    QDateTime end;
-    bool operator==(const DateTimeRange &) const = default;
-};
-
-// The same calendar day at 23:59:00 in the date's own time zone.
+// The same calendar day at 23:59:00, both read on the company clock (Europe/Rome).
 QDateTime endOfDay(const QDateTime &day);
 
 using DateChooser = std::function<QCoro::Task<std::optional<QDateTime>>(QWidget *, QDateTime)>;

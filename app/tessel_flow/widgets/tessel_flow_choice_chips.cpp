@@ -41,8 +41,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const qreal bw = s.borderWidth.value_or(0);
         const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
-        QPainterPath path;
-        path.addRoundedRect(r, s.borderRadius.topLeft, s.borderRadius.topLeft);
+        const QPainterPath path = roundedPath(r, s.borderRadius);
         p.fillPath(path, s.backgroundColor);
         if (bw > 0) {
             p.setPen(QPen(s.borderColor.value_or(Qt::transparent), bw));

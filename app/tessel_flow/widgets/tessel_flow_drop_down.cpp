@@ -7,13 +7,18 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace orv {
 
 namespace {
 
-constexpr int kEntryHeight = 48;
+constexpr int kEntryHeight = kDropDownEntryHeight;
+// Entries the room below must show before the menu would rather open upward.
+constexpr int kFewEntries = 3;
+// Room kept between the menu and the window's edge, for its shadow.
+constexpr int kWindowMargin = 8;
 
 class DropDownEntry : public QAbstractButton {
 public:
@@ -97,8 +102,25 @@ private:
 
 } // namespace
 
+DropDownMenuPlacement placeDropDownMenu(const QRect &box, const QSize &window, int entryCount,
+                                        int menuWidth) {
+    const int full = std::max(0, entryCount) * kEntryHeight;
+    const int few = std::min(std::max(0, entryCount), kFewEntries) * kEntryHeight;
+    const int top = box.y() + box.height();
+    const int roomBelow = window.height() - kWindowMargin - top;
+    const int roomAbove = box.y() - kWindowMargin;
+    const int width = std::max(0, std::min(menuWidth, window.width() - box.x()));
+    if (full > roomBelow && roomBelow < few && roomAbove > roomBelow) {
+        const int h = std::min(full, roomAbove);
+        return {QRect(box.x(), box.y() - h, width, h), true};
+    }
+    // Even a tiny room shows one whole entry.
+    const int h = std::min(full, std::max(roomBelow, kEntryHeight));
+    return {QRect(box.x(), top, width, h), false};
+}
+
 // The open menu: a transparent layer over the window that closes the menu on
-// a press outside, holding the panel of entries under the box.
+// a press outside, holding the panel of entries by the box.
 class DropDownMenu : public QWidget {
 public:
     DropDownMenu(DropDownBox *box, QWidget *host)
@@ -114,23 +136,45 @@ public:
         shadow->setOffset(0, box->style().elevation / 2);
         shadow->setColor(QColor(0, 0, 0, 0x50));
         m_panel->setGraphicsEffect(shadow);
-        auto *layout = new QVBoxLayout(m_panel);
+        auto *panelLayout = new QVBoxLayout(m_panel);
+        panelLayout->setContentsMargins(0, 0, 0, 0);
+        m_scroll = new QScrollArea(m_panel);
+        m_scroll->setObjectName(QStringLiteral("dropdown_scroll"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setFocusPolicy(Qt::NoFocus);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->viewport()->setAutoFillBackground(false);
+        panelLayout->addWidget(m_scroll);
+        auto *column = new QWidget;
+        auto *layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         for (int i = 0; i < box->optionCount(); ++i) {
-            auto *entry = new DropDownEntry(box, i, m_panel);
+            auto *entry = new DropDownEntry(box, i, column);
             QObject::connect(entry, &QAbstractButton::clicked, this,
                              [this, i] { m_box->entryActivated(i); });
             layout->addWidget(entry);
             m_entries << entry;
         }
-        const QPoint below = box->mapTo(host, QPoint(0, box->height()));
+        m_scroll->setWidget(column);
+        // The panel's card shows through (the scroll area fills its widget).
+        column->setAutoFillBackground(false);
         int w = box->width();
         for (QWidget *e : m_entries)
             w = std::max(w, e->sizeHint().width());
-        const int h = std::min(int(m_entries.size()) * kEntryHeight,
-                               std::max(kEntryHeight, host->height() - below.y()));
-        m_panel->setGeometry(below.x(), below.y(), std::min(w, host->width() - below.x()), h);
+        const QRect boxRect(box->mapTo(host, QPoint(0, 0)), box->size());
+        DropDownMenuPlacement place =
+            placeDropDownMenu(boxRect, host->size(), int(m_entries.size()), w);
+        // A scrolling menu keeps its labels clear of the scroll bar.
+        if (place.rect.height() < int(m_entries.size()) * kEntryHeight) {
+            QScrollBar *bar = m_scroll->verticalScrollBar();
+            bar->ensurePolished();
+            place = placeDropDownMenu(boxRect, host->size(), int(m_entries.size()),
+                                      w + bar->sizeHint().width());
+        }
+        m_panel->setGeometry(place.rect);
+        m_panel->setProperty("opensAbove", place.above);
     }
 
     void refresh() {
@@ -152,10 +196,10 @@ protected:
             m_box->closeMenu();
             return;
         case Qt::Key_Down:
-            m_current = std::min(int(m_entries.size()) - 1, m_current + 1);
+            moveTo(std::min(int(m_entries.size()) - 1, m_current + 1));
             return;
         case Qt::Key_Up:
-            m_current = std::max(0, m_current - 1);
+            moveTo(std::max(0, m_current - 1));
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -169,8 +213,16 @@ protected:
     }
 
 private:
+    void moveTo(int index) {
+        if (index < 0 || index >= m_entries.size())
+            return;
+        m_current = index;
+        m_scroll->ensureWidgetVisible(m_entries[index], 0, 0);
+    }
+
     DropDownBox *m_box;
     QWidget *m_panel = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QList<QWidget *> m_entries;
     int m_current = -1;
 };

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -30,6 +31,18 @@ struct DropDownStyle {
     QMargins margin{12, 4, 12, 4};
     bool disabled = false;
 };
+
+// Where the open menu goes in its window: below the box, aligned with it,
+// as tall as its entries allow; when the room below cannot show even a few
+// entries and there is more room above, it opens upward instead. A menu
+// taller than its room scrolls.
+struct DropDownMenuPlacement {
+    QRect rect;
+    bool above = false;
+};
+inline constexpr int kDropDownEntryHeight = 48;
+DropDownMenuPlacement placeDropDownMenu(const QRect &box, const QSize &window, int entryCount,
+                                        int menuWidth);
 
 // The drawing and the menu of the drop-down list, independent of the option
 // type. The menu is a layer over the window (objectName "dropdown_menu")

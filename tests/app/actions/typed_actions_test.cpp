@@ -358,6 +358,255 @@ TEST_F(TypedActionsTest, EachActionCallsItsFunctionAndCopiesItsKeys) {
         EXPECT_TRUE(details.isEmpty());
 }
 
+struct Arguments {
+    const char *name;
+    Action action;
+    const char *function;
+    const char *args; // the argument map sent, as JSON
+    int retries;
+};
+
+// Every action called with every argument given and each text argument valued
+// with its own key's name, so that an argument sent under another key shows;
+// then, against a server that only answers "unavailable", how often it tries.
+TEST_F(TypedActionsTest, EveryActionsArgumentMapAndRetries) {
+    const auto a = [](const char *s) { return QString::fromLatin1(s); };
+    const QDateTime inizio = romeTime(2026, 3, 5, 7, 5);
+    const QDateTime fine = romeTime(2026, 3, 6, 18, 30);
+    const std::vector<Arguments> rows{
+        {"ferie",
+         [=] {
+             return chiamaProcessaRichiestaFerie(a("idUtente"), a("email"), a("nomeUtente"),
+                                                 a("azienda"), a("inizioFerie"), a("fineFerie"),
+                                                 a("note"), a("referenteEmail"));
+         },
+         "processaRichiestaFerie",
+         R"({"idUtente": "idUtente", "email": "email", "azienda": "azienda",
+             "inizioFerie": "inizioFerie", "fineFerie": "fineFerie",
+             "referenteEmail": "referenteEmail", "nomeUtente": "nomeUtente", "note": "note"})",
+         0},
+        {"permesso",
+         [=] {
+             return chiamaProcessaRichiestaPermesso(
+                 a("idUtente"), a("email"), a("nomeUtente"), a("azienda"), a("inizioPermesso"),
+                 a("finePermesso"), a("motivo"), a("referenteEmail"));
+         },
+         "processaRichiestaPermesso",
+         R"({"idUtente": "idUtente", "email": "email", "azienda": "azienda",
+             "inizioPermesso": "inizioPermesso", "finePermesso": "finePermesso",
+             "referenteEmail": "referenteEmail", "nomeUtente": "nomeUtente",
+             "motivo": "motivo"})",
+         0},
+        {"timbratura",
+         [=] {
+             return chiamaProcessaRichiestaTimbratura(
+                 a("idUtente"), a("email"), a("nome"), a("cognome"), a("azienda"),
+                 a("orarioTimbratura"), a("note"), a("referenteEmail"));
+         },
+         "processaRichiestaTimbratura",
+         R"({"idUtente": "idUtente", "email": "email", "azienda": "azienda",
+             "orarioTimbratura": "orarioTimbratura", "referenteEmail": "referenteEmail",
+             "nome": "nome", "cognome": "cognome", "note": "note"})",
+         0},
+        {"assenza",
+         [=] {
+             return chiamaProcessaRichiestaAssenza(a("idUtente"), a("email"), a("nomeUtente"),
+                                                   a("azienda"), a("tipoAssenza"), true,
+                                                   a("dataInizio"), a("dataFine"), a("note"));
+         },
+         "processaRichiestaAssenza",
+         R"({"idUtente": "idUtente", "email": "email", "azienda": "azienda",
+             "tipoAssenza": "tipoAssenza", "oraria": true, "dataInizio": "dataInizio",
+             "dataFine": "dataFine", "nomeUtente": "nomeUtente", "note": "note"})",
+         0},
+        {"trasferta",
+         [=] {
+             return chiamaProcessaRichiestaTrasferta(
+                 a("idUtente"), a("email"), a("nome"), a("cognome"), a("azienda"),
+                 a("inizioTrasferta"), a("fineTrasferta"), true, a("note"), a("referenteEmail"),
+                 a("quadroEmail"), a("motivo"), a("destinazione"), a("cliente"),
+                 a("numeroCommessa"));
+         },
+         "processaRichiestaTrasferta",
+         R"({"idUtente": "idUtente", "email": "email", "azienda": "azienda",
+             "inizioTrasferta": "inizioTrasferta", "fineTrasferta": "fineTrasferta",
+             "trasfertaEstero": true, "nome": "nome", "cognome": "cognome", "note": "note",
+             "referenteEmail": "referenteEmail", "quadroEmail": "quadroEmail",
+             "motivo": "motivo", "destinazione": "destinazione", "cliente": "cliente",
+             "numeroCommessa": "numeroCommessa"})",
+         0},
+        {"elimina pendente",
+         [=] { return chiamaEliminaRichiestaPendente(a("tutteLeRichiesteDocId")); },
+         "eliminaRichiestaPendente", R"({"tutteLeRichiesteDocId": "tutteLeRichiesteDocId"})", 0},
+        {"rivalutazione",
+         [=] { return chiamaRichiediRivalutazione(a("permesso"), a("documentId"), a("motivo")); },
+         "richiediRivalutazione",
+         R"({"tipoRichiesta": "permesso", "documentId": "documentId", "motivo": "motivo"})", 0},
+        {"approva ferie",
+         [=] {
+             return chiamaProcessaApprovazioneFerie(a("ferieDocumentId"), a("azione"),
+                                                    a("approvatoreEmail"));
+         },
+         "processaApprovazioneFerie",
+         R"({"ferieDocumentId": "ferieDocumentId", "azione": "azione",
+             "approvatoreEmail": "approvatoreEmail"})",
+         0},
+        {"approva permesso",
+         [=] {
+             return chiamaProcessaApprovazionePermesso(a("richiestaDocumentId"), a("azione"),
+                                                       a("approvatoreEmail"));
+         },
+         "processaApprovazionePermesso",
+         R"({"richiestaDocumentId": "richiestaDocumentId", "azione": "azione",
+             "approvatoreEmail": "approvatoreEmail"})",
+         0},
+        {"approva timbratura",
+         [=] {
+             return chiamaProcessaApprovazioneTimbratura(a("richiestaDocumentId"), a("azione"),
+                                                         a("approvatoreEmail"));
+         },
+         "processaApprovazioneTimbratura",
+         R"({"richiestaDocumentId": "richiestaDocumentId", "azione": "azione",
+             "approvatoreEmail": "approvatoreEmail"})",
+         0},
+        {"approva trasferta",
+         [=] {
+             return chiamaProcessaApprovazioneTrasferta(a("trasfertaDocumentId"), a("azione"),
+                                                        a("approvatoreEmail"), a("ruolo"));
+         },
+         "processaApprovazioneTrasferta",
+         R"({"trasfertaDocumentId": "trasfertaDocumentId", "azione": "azione",
+             "approvatoreEmail": "approvatoreEmail", "ruolo": "ruolo"})",
+         0},
+        {"ricalcolo",
+         [=] {
+             return chiamaRicalcolaComputoPeriodo(a("azienda"), a("startDate"), a("endDate"),
+                                                  a("idUtente"), true, a("conferma"));
+         },
+         "ricalcolaComputoPeriodo",
+         R"({"azienda": "azienda", "startDate": "startDate", "endDate": "endDate",
+             "apply": true, "idUtente": "idUtente", "conferma": "conferma"})",
+         0},
+        {"giorni mancanti",
+         [=] {
+             return chiamaCreaGiorniMancanti(a("azienda"), a("startDate"), a("endDate"),
+                                             a("idUtente"));
+         },
+         "creaGiorniMancanti",
+         R"({"azienda": "azienda", "startDate": "startDate", "endDate": "endDate",
+             "idUtente": "idUtente"})",
+         0},
+        {"excel",
+         [=] {
+             return chiamaExportToExcel(a("dataInizio"), a("dataFine"), a("idUtente"), a("azienda"),
+                                        a("mode"));
+         },
+         "exportToExcel",
+         R"({"dataInizio": "dataInizio", "dataFine": "dataFine", "idUtente": "idUtente",
+             "azienda": "azienda", "mode": "mode"})",
+         0},
+        {"pasti",
+         [=] { return chiamaEsportaPastiEmail(a("dataInizio"), a("dataFine"), a("azienda")); },
+         "exportPastiEmail",
+         R"({"dataInizio": "dataInizio", "dataFine": "dataFine", "azienda": "azienda"})", 0},
+        {"inserimento diretto",
+         [=] {
+             return chiamaInserimentoDirettoHR(a("tipo"), 1042, a("azienda"), a("dataInizio"),
+                                               a("dataFine"), true, a("tipoAssenza"), a("note"),
+                                               a("numeroProtocollo"));
+         },
+         "inserimentoDirettoHR",
+         R"({"tipo": "tipo", "idUtente": 1042, "azienda": "azienda",
+             "dataInizio": "dataInizio", "dataFine": "dataFine", "oraria": true,
+             "tipoAssenza": "tipoAssenza", "note": "note",
+             "numeroProtocollo": "numeroProtocollo"})",
+         0},
+        {"modifica HR", [=] { return chiamaRegistraModificaHR(1042, a("azienda"), inizio); },
+         "registraModificaHR",
+         R"({"azione": "aggiunta_timbratura", "idUtente": 1042, "azienda": "azienda",
+             "giorno": "2026-03-05T07:05:00.000", "orario": "07:05"})",
+         2},
+        {"elimina timbratura",
+         [=] {
+             return chiamaEliminaTimbratura(a("codiceDocTimbratura"), a("orarioTimbratura"),
+                                            a("azienda"), a("idUtente"));
+         },
+         "eliminaTimbratura",
+         R"({"codiceDocTimbratura": "codiceDocTimbratura",
+             "orarioTimbratura": "orarioTimbratura", "azienda": "azienda",
+             "idUtente": "idUtente"})",
+         0},
+        {"elimina ferie HR", [=] { return chiamaEliminaFerieHR(a("richiestaDocumentId")); },
+         "eliminaFerieHR", R"({"richiestaDocumentId": "richiestaDocumentId"})", 0},
+        {"elimina assenza HR", [=] { return chiamaEliminaAssenzaHR(a("richiestaDocumentId")); },
+         "eliminaAssenzaHR", R"({"richiestaDocumentId": "richiestaDocumentId"})", 0},
+        {"modifica assenza HR",
+         [=] {
+             return chiamaModificaAssenzaHR(a("richiestaDocumentId"), a("tipoAssenza"), inizio,
+                                            fine);
+         },
+         "modificaAssenzaHR",
+         R"({"richiestaDocumentId": "richiestaDocumentId", "tipoAssenza": "tipoAssenza",
+             "dataInizio": "2026-03-05T07:05:00.000", "dataFine": "2026-03-06T18:30:00.000"})",
+         0},
+        {"protocollo",
+         [=] {
+             return chiamaAggiornaProtocolloAssenza(a("richiestaDocumentId"),
+                                                    a("numeroProtocollo"));
+         },
+         "aggiornaProtocolloAssenza",
+         R"({"richiestaDocumentId": "richiestaDocumentId",
+             "numeroProtocollo": "numeroProtocollo"})",
+         0},
+        {"allega",
+         [=] { return chiamaAllegaDocumentoAssenza(a("assenzaId"), a("fileUrl"), a("fileName")); },
+         "allegaDocumentoAssenza",
+         R"({"assenzaId": "assenzaId", "fileUrl": "fileUrl", "fileName": "fileName",
+             "titolo": ""})",
+         0},
+        {"rimuovi documento", [=] { return chiamaRimuoviDocumentoAssenza(a("documentoId")); },
+         "rimuoviDocumentoAssenza", R"({"documentoId": "documentoId"})", 0},
+        {"collega",
+         [=] { return chiamaCollegaAccountUtente(a("azione"), a("email"), a("emailAltro")); },
+         "collegaAccountUtente",
+         R"({"azione": "azione", "email": "email", "emailAltro": "emailAltro"})", 0},
+        {"e-mail",
+         [=] { return chiamaSendTransactionalEmail(a("email"), a("soggetto"), a("messaggio")); },
+         "sendTransactionalEmail",
+         R"({"email": "email", "soggetto": "soggetto", "messaggio": "messaggio"})", 0},
+        {"rimuovi giorno di ferie",
+         [=] { return chiamaRimuoviGiornoFerieHR(a("richiestaDocumentId"), fine); },
+         "rimuoviGiornoFerieHR",
+         R"({"richiestaDocumentId": "richiestaDocumentId", "giorno": "2026-03-06"})", 0},
+    };
+    core::ScopedClock clock;
+    for (const Arguments &row : rows) {
+        SCOPED_TRACE(row.name);
+        fake->clearCalls();
+        fake->setHandler([](const FakeFunctionsClient::Call &) {
+            return std::optional<FakeFunctionsClient::Answer>(
+                FakeFunctionsClient::Answer{reply("{}")});
+        });
+        const ResultMap sent = finish(row.action(), &clock);
+        EXPECT_TRUE(sent.isSuccess());
+        ASSERT_EQ(fake->calls().size(), 1);
+        EXPECT_EQ(fake->calls().first().name, text(row.function));
+        EXPECT_EQ(fake->calls().first().args, json(row.args).toObject());
+
+        fake->clearCalls();
+        fake->setHandler([](const FakeFunctionsClient::Call &) {
+            return std::optional<FakeFunctionsClient::Answer>(
+                FakeFunctionsClient::Answer{CallResult::failure(QStringLiteral("unavailable"))});
+        });
+        const ResultMap failed = finish(row.action(), &clock);
+        EXPECT_EQ(failed.value(QStringLiteral("errorCode")),
+                  QVariant(QStringLiteral("unavailable")));
+        EXPECT_EQ(fake->calls().size(), 1 + row.retries);
+        for (const FakeFunctionsClient::Call &call : fake->calls())
+            EXPECT_EQ(call.args, json(row.args).toObject());
+    }
+}
+
 TEST_F(TypedActionsTest, TheLeaveRequestSendsRequiredKeysThenNonEmptyOptionalOnes) {
     fake->answer(QStringLiteral("processaRichiestaFerie"), reply("{}"));
     const QString x = QStringLiteral("x");

@@ -2,6 +2,7 @@
 #include "backend/schema/structs/pausa_pranzo_effettiva_struct.h"
 #include "backend/schema/util/firestore_util.h"
 #include "backend/schema/util/schema_util.h"
+#include "platform/core/clock.h"
 #include "platform/core/result.h"
 
 #include <QColor>
@@ -78,8 +79,10 @@ TEST(MapFromFirestore, EveryKindReadsIntoItsApplicationForm) {
     EXPECT_EQ(app.value("int").toLongLong(), 42);
     EXPECT_EQ(app.value("double").metaType().id(), QMetaType::Double);
     const QDateTime dt = app.value("ts").toDateTime();
-    EXPECT_EQ(dt.timeSpec(), Qt::LocalTime);
+    // The company's clock, whatever the machine's zone.
+    EXPECT_EQ(dt.timeZone(), core::romeTimeZone());
     EXPECT_EQ(dt.toMSecsSinceEpoch(), 1767225600123);
+    EXPECT_EQ(dt.time(), QTime(1, 0, 0, 123));
     EXPECT_EQ(app.value("text").toString(), "ciao");
     EXPECT_EQ(app.value("bytes").toByteArray(), QByteArray("\x01\x02", 2));
     EXPECT_EQ(app.value("ref").value<db::DocumentReference>().path(), "users/u1");
@@ -242,10 +245,24 @@ TEST(Taglie, NamesTextFormAndReading) {
     EXPECT_EQ(enumValues<Taglie>(), (QList<Taglie>{Taglie::S, Taglie::M, Taglie::L, Taglie::XL}));
     EXPECT_EQ(enumName(Taglie::XL), "XL");
     EXPECT_EQ(toString(Taglie::XL), "Taglie.XL");
-    EXPECT_EQ(deserializeEnum<Taglie>("XL"), Taglie::XL);
-    EXPECT_EQ(deserializeEnum<Taglie>("xl"), std::nullopt);
-    EXPECT_EQ(deserializeEnum<Taglie>(""), std::nullopt);
-    EXPECT_EQ(deserializeEnum<Taglie>("XXL"), std::nullopt);
+    // Only the exact stored text reads back.
+    const struct {
+        const char *text;
+        std::optional<Taglie> value;
+    } readings[] = {
+        {"XL", Taglie::XL},
+        {"S", Taglie::S},
+        {"xl", std::nullopt},
+        {"", std::nullopt},
+        {"XXL", std::nullopt},
+        {" XL", std::nullopt},
+        {"Taglie.XL", std::nullopt},
+        {"Taglie::XL", std::nullopt},
+        {"EnumsMeta::XL", std::nullopt},
+        {"orv::EnumsMeta::Taglie::XL", std::nullopt},
+    };
+    for (const auto &r : readings)
+        EXPECT_EQ(deserializeEnum<Taglie>(QString::fromLatin1(r.text)), r.value) << r.text;
     EXPECT_EQ(deserializeEnum<Qt::AlignmentFlag>("AlignLeft"), std::nullopt);
     EXPECT_EQ(deserializeFromList(enumValues<Taglie>(), "M"), Taglie::M);
     EXPECT_EQ(deserializeFromList(enumValues<Taglie>(), "m"), std::nullopt);

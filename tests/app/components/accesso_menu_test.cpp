@@ -57,6 +57,67 @@ QString lavoro(const char *extra) {
     return QStringLiteral("Il mio lavoro[richieste,storico,%1]").arg(QString::fromLatin1(extra));
 }
 
+// The rule of every route, in the router's order, written out from the menus
+// rather than read from the code: a page reached from a menu entry, and the
+// sub-pages it opens, need that entry's rule; the approval pages, the
+// absences page and the pages of the user's own profile and time are open to
+// every signed-in user.
+struct RegolaAttesa {
+    const char *rotta;
+    RegolaRotta regola;
+};
+const RegolaAttesa kRegoleAttese[] = {
+    {"_initialize", R::Libera},
+    {"utenteLogin", R::Libera},
+    {"ChefCreaPiattoV2", R::Cucina},         // "Crea Piatto" of the kitchen menu
+    {"mensaOrdinaProdottoV2", R::Mensa},     // from the canteen home
+    {"mensaListaOrdiniV2", R::Mensa},        // from the canteen home
+    {"ChefListaOrdiniV2", R::Cucina},        // "Lista Ordini"
+    {"ChefListaClientiV2", R::Cucina},       // "Utenti da Servire"
+    {"ChefPopUp", R::Cucina},                // a customer of "Utenti da Servire"
+    {"mensaAnnullaOrdineV2", R::Mensa},      // from the employee's orders
+    {"ChefModificaProdotto", R::Cucina},     // a dish of the kitchen menu
+    {"ChefMenuV2", R::Cucina},               // "Menu" of the kitchen menu
+    {"HRCredenzialiUtenteV2", R::Personale}, // the employee card of "Personale"
+    {"utenteResetPasswordV2", R::Libera},
+    {"utenteCambioEmailV2", R::Libera},
+    {"timeQuadriPermessiV2", R::Libera}, // approvals: the server decides
+    {"timeQuadriTimbratureV2", R::Libera},
+    {"utentePrivacyV2", R::Libera},
+    {"timeQuadriFerieV2", R::Libera},
+    {"sendGridEmail", R::Libera},              // reached by its route only, sends nothing
+    {"listaPastiV2", R::Personale},            // "Pasti"
+    {"HRGestioneUtenteV2", R::Personale},      // a row of "Personale"
+    {"HRabitudiniAlimentariV2", R::Personale}, // the card's dietary panel
+    {"hRDipendentiSearchV2", R::Personale},    // "Personale"
+    {"HRConfermaQuadroV2", R::Personale},      // from the card's superior lists
+    {"HRConfermaResponsabileV2", R::Personale},
+    {"timeHRsettingV2", R::Personale},    // "Parametri azienda"
+    {"timeHRTimbratureV2", R::Personale}, // "Timbrature"
+    {"hRStaffTreeV2", R::Personale},      // "Staff Tree"
+    {"utenteHomeV2", R::Libera},          // "Profilo e impostazioni"
+    {"timeHomeV2", R::Libera},
+    {"timeCalendarioV2", R::Libera},            // "Le mie richieste"
+    {"timeStoricoTimbratureV2", R::Libera},     // "Storico timbrature"
+    {"mensaHomeV2", R::Mensa},                  // "Mensa"
+    {"utenteAbitudiniAlimentariV2", R::Libera}, // from the user's own profile
+    {"timeQuadriTrasferteV2", R::Libera},
+    {"SibeChat", R::Sibe},                         // "Sibe"
+    {"privacySibe", R::Sibe},                      // "Sibe" before consenting
+    {"HRorariUtenteV2", R::Personale},             // the card's hours panel
+    {"RsppHome2", R::Archivio},                    // "Archivio documenti", "La mia azienda"
+    {"GestioneIncarichi", R::Personale},           // "Gestione incarichi"
+    {"RevisioneArchivista", R::RevisioneArchivio}, // from the archive and the company profile
+    {"GestioneCucine", R::Amministratore},         // the platform operator's page
+    {"TimeQuadriAssenzeV2", R::Libera},            // "Assenze": the server decides
+    {"MieiDocumenti", R::Libera},                  // from the user's own profile
+    {"GestioneListe", R::Amministratore},          // the platform operator's page
+    {"GestioneAbbonamenti", R::Amministratore},    // "Abbonamenti e attivazioni"
+    {"AggiornamentiNormativi", R::Amministratore}, // "Aggiornamenti normativi"
+    {"ProfiloAzienda", R::ProfiloAzienda},         // "Profilo azienda"
+    {"CreaAzienda", R::Amministratore},            // "Crea azienda"
+};
+
 struct Utente {
     const char *nome;
     std::optional<QVariantMap> campi; // none: the record has not arrived
@@ -236,8 +297,8 @@ TEST_P(RuoliTest, RegoleMenuERotte) {
         QString::number(puoAprireMenuCucinaCorrente()) + QString::number(vedeSibeCorrente());
     EXPECT_EQ(predicati, QString::fromLatin1(u.predicati));
 
-    for (const AccessoRotta &rotta : tabellaAccessoRotte()) {
-        SCOPED_TRACE(rotta.nomeRotta.toStdString());
+    for (const RegolaAttesa &rotta : kRegoleAttese) {
+        SCOPED_TRACE(rotta.rotta);
         DecisioneAccesso attesa = DecisioneAccesso::Consenti;
         if (rotta.regola != R::Libera) {
             if (!u.campi)
@@ -245,7 +306,7 @@ TEST_P(RuoliTest, RegoleMenuERotte) {
             else if (!u.regole.contains(rotta.regola))
                 attesa = DecisioneAccesso::Rifiuta;
         }
-        EXPECT_EQ(decisioneAccessoCorrente(rotta.nomeRotta), attesa);
+        EXPECT_EQ(decisioneAccessoCorrente(QString::fromLatin1(rotta.rotta)), attesa);
     }
 }
 
@@ -376,16 +437,18 @@ TEST_F(ComponentsTest, SoloLaVoceNormativaHaUnAvvisoCheSegueIlControllo) {
 }
 
 TEST(TabellaRotte, QuarantanoveRotteUnaVolta) {
+    ASSERT_EQ(std::size(kRegoleAttese), 49u);
+    ASSERT_EQ(tabellaAccessoRotte().size(), 49);
     QSet<QString> nomi;
-    for (const AccessoRotta &r : tabellaAccessoRotte())
+    for (qsizetype i = 0; i < tabellaAccessoRotte().size(); ++i) {
+        const AccessoRotta &r = tabellaAccessoRotte().at(i);
+        SCOPED_TRACE(r.nomeRotta.toStdString());
         nomi.insert(r.nomeRotta);
-    EXPECT_EQ(tabellaAccessoRotte().size(), 49);
+        EXPECT_EQ(r.nomeRotta, QString::fromLatin1(kRegoleAttese[i].rotta));
+        EXPECT_EQ(r.regola, kRegoleAttese[i].regola);
+        EXPECT_EQ(regolaDiRotta(r.nomeRotta), kRegoleAttese[i].regola);
+    }
     EXPECT_EQ(nomi.size(), 49);
-    EXPECT_EQ(regolaDiRotta(QStringLiteral("TimeQuadriAssenzeV2")), R::Libera);
-    EXPECT_EQ(regolaDiRotta(QStringLiteral("timeQuadriFerieV2")), R::Libera);
-    EXPECT_EQ(regolaDiRotta(QStringLiteral("HRorariUtenteV2")), R::Personale);
-    EXPECT_EQ(regolaDiRotta(QStringLiteral("ChefPopUp")), R::Cucina);
-    EXPECT_EQ(regolaDiRotta(QStringLiteral("SibeChat")), R::Sibe);
     EXPECT_FALSE(regolaDiRotta(QStringLiteral("nonEsiste")));
 }
 

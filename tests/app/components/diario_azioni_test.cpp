@@ -92,17 +92,42 @@ TEST(VoceDiarioPura, ErroriRipulitiETroncati) {
 
 TEST(VoceDiarioPura, EsitoDaMappaCF) {
     using V = QVariantMap;
-    EXPECT_EQ(esitoDaMappaCF(V{{QStringLiteral("success"), false},
-                               {QStringLiteral("errorCode"), QStringLiteral("internal")},
-                               {QStringLiteral("error"), QStringLiteral("server giù")}}),
-              QStringLiteral("internal: server giù"));
-    EXPECT_EQ(esitoDaMappaCF(V{{QStringLiteral("success"), false},
-                               {QStringLiteral("errorCode"), QVariant()},
-                               {QStringLiteral("error"), QVariant()}}),
-              QStringLiteral("unknown: errore sconosciuto"));
-    EXPECT_EQ(esitoDaMappaCF(V{{QStringLiteral("success"), true}}), std::nullopt);
-    EXPECT_EQ(esitoDaMappaCF(V{{QStringLiteral("data"), 1}}), std::nullopt);
-    EXPECT_EQ(esitoDaMappaCF(QVariant(QStringLiteral("testo"))), std::nullopt);
+    const ResultMap fallitoIncapsulato{{QStringLiteral("success"), false},
+                                       {QStringLiteral("error"), QStringLiteral("server giù")},
+                                       {QStringLiteral("errorCode"), QStringLiteral("internal")}};
+    const struct {
+        const char *nome;
+        QVariant risultato;
+        std::optional<QString> esito;
+    } righe[] = {
+        {"mappa fallita",
+         V{{QStringLiteral("success"), false},
+           {QStringLiteral("errorCode"), QStringLiteral("internal")},
+           {QStringLiteral("error"), QStringLiteral("server giù")}},
+         QStringLiteral("internal: server giù")},
+        {"mappa fallita senza testi",
+         V{{QStringLiteral("success"), false},
+           {QStringLiteral("errorCode"), QVariant()},
+           {QStringLiteral("error"), QVariant()}},
+         QStringLiteral("unknown: errore sconosciuto")},
+        {"mappa riuscita", V{{QStringLiteral("success"), true}}, std::nullopt},
+        {"mappa senza success", V{{QStringLiteral("data"), 1}}, std::nullopt},
+        {"success non booleano", V{{QStringLiteral("success"), QStringLiteral("true")}},
+         QStringLiteral("unknown: errore sconosciuto")},
+        {"ResultMap fallita in un QVariant", QVariant::fromValue(fallitoIncapsulato),
+         QStringLiteral("internal: server giù")},
+        {"ResultMap riuscita in un QVariant",
+         QVariant::fromValue(ResultMap{{QStringLiteral("success"), true}}), std::nullopt},
+        {"hash fallito",
+         QVariantHash{{QStringLiteral("success"), false},
+                      {QStringLiteral("errorCode"), QStringLiteral("unavailable")}},
+         QStringLiteral("unavailable: errore sconosciuto")},
+        {"testo", QVariant(QStringLiteral("testo")), std::nullopt},
+        {"nulla", QVariant(), std::nullopt},
+    };
+    for (const auto &r : righe)
+        EXPECT_EQ(esitoDaMappaCF(r.risultato), r.esito) << r.nome;
+    EXPECT_EQ(esitoDaMappaCF(fallitoIncapsulato), QStringLiteral("internal: server giù"));
 }
 
 TEST(VoceDiarioPura, LetturaDelloStore) {
@@ -282,6 +307,23 @@ TEST_F(DiarioTest, UnPassoCheLanciaChiudeLaVoceERilancia) {
     ASSERT_EQ(voci.size(), 1);
     EXPECT_EQ(voci[0].esito(), QStringLiteral("fallita"));
     EXPECT_EQ(voci[0].errore(), QStringLiteral("rete assente su gs://b/rspp/A/<file>"));
+}
+
+TEST_F(DiarioTest, UnRisultatoFallitoIncapsulatoChiudeLaVoceFallita) {
+    const QVariant risultato = QVariant::fromValue(
+        ResultMap{{QStringLiteral("success"), false},
+                  {QStringLiteral("data"), QVariant()},
+                  {QStringLiteral("error"), QStringLiteral("Server non disponibile")},
+                  {QStringLiteral("errorCode"), QStringLiteral("unavailable")}});
+    const QVariant ricevuto = QCoro::waitFor(DiarioAzioni::registra<QVariant>(
+        QStringLiteral("incapsulata"),
+        [risultato]() -> QCoro::Task<QVariant> { co_return risultato; }, {},
+        [](const QVariant &r) { return esitoDaMappaCF(r); }));
+    EXPECT_EQ(ricevuto.value<ResultMap>(), risultato.value<ResultMap>());
+    const QList<VoceDiario> voci = DiarioAzioni::vociSalvate();
+    ASSERT_EQ(voci.size(), 1);
+    EXPECT_EQ(voci[0].esito(), QStringLiteral("fallita"));
+    EXPECT_EQ(voci[0].errore(), QStringLiteral("unavailable: Server non disponibile"));
 }
 
 TEST_F(DiarioTest, AlPiuDuecentoVoci) {

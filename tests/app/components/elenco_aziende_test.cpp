@@ -1,6 +1,7 @@
 #include "components/elenco_aziende/elenco_aziende.h"
 #include "components/elenco_aziende/liste_ereditate.h"
 #include "components_fixture.h"
+#include "platform/core/clock.h"
 
 namespace orv::test {
 namespace {
@@ -152,9 +153,15 @@ TEST(ListeEreditate, TestiDellaRiga) {
     EXPECT_EQ(inizialiNome(QStringLiteral("3d Élodie")), QStringLiteral("É"));
     EXPECT_EQ(inizialiNome(QStringLiteral("   ")), QStringLiteral("?"));
 
-    const Periodo p = periodoMeseCorrente(QDateTime(QDate(2026, 1, 31), QTime(15, 0)));
-    EXPECT_EQ(p.inizio, QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
-    EXPECT_EQ(p.fine, QDateTime(QDate(2026, 1, 31), QTime(0, 0)));
+    const QTimeZone rome = core::romeTimeZone();
+    const Periodo p = periodoMeseCorrente(QDateTime(QDate(2026, 1, 31), QTime(15, 0), rome));
+    EXPECT_EQ(p.inizio, QDateTime(QDate(2026, 1, 1), QTime(0, 0), rome));
+    EXPECT_EQ(p.fine, QDateTime(QDate(2026, 1, 31), QTime(0, 0), rome));
+    // 23:30 UTC on the last day of January is already February in Rome.
+    const Periodo febbraio =
+        periodoMeseCorrente(QDateTime(QDate(2026, 1, 31), QTime(23, 30), Qt::UTC));
+    EXPECT_EQ(febbraio.inizio, QDateTime(QDate(2026, 2, 1), QTime(0, 0), rome));
+    EXPECT_EQ(febbraio.fine, QDateTime(QDate(2026, 2, 1), QTime(0, 0), rome));
 }
 
 TEST_F(ComponentsTest, PerimetroSegueIlRecordDellUtente) {

@@ -1,9 +1,11 @@
+#include "components/cucine_aziende/cucine_aziende.h"
 #include "components/navigazione/colonna_nav_desktop.h"
 #include "components/navigazione/menu_bottom.h"
 #include "components/utente_corrente/utente_corrente.h"
 #include "platform/ui/overlay.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
-#include "tests/app/navigation/nav_sessione.h"
+#include "tests/app/navigation/nav_test_util.h"
+#include "tests/app/support/pagina_test.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,7 +86,7 @@ struct Ruolo {
 
 } // namespace
 
-class ColonnaTest : public NavSessioneTest {};
+class ColonnaTest : public PaginaTest {};
 
 TEST_F(ColonnaTest, EachRoleSeesExactlyItsEntriesBadgesAndDots) {
     // The regulatory check is overdue.
@@ -316,7 +318,7 @@ TEST(LarghezzaMassimaTest, PageToldAtMost1000AndNeverWiderThanItsSpace) {
 
 // ---- bottom bars and menu sheet ----
 
-class BarreTest : public NavSessioneTest {
+class BarreTest : public PaginaTest {
 protected:
     BSMenuQuadroEtcWidget *foglio() const {
         for (ui::ModalOverlay *o : ui::ModalOverlay::openOverlays(m_app))
@@ -376,6 +378,28 @@ TEST_F(BarreTest, PageBarShowsMenuOnlyToThoseWhoMayOpenIt) {
     EXPECT_TRUE(f->modoQuadro());
     ui::closeOverlay(f);
     settle();
+}
+
+TEST_F(BarreTest, PageBarFollowsTheRecordThatArrivesAfterIt) {
+    const QString uid = account(QStringLiteral("capo@example.com"), {{QStringLiteral("grado"), 2}});
+    avvia(1000);
+    // Built while nobody is signed in, on the window itself so that it outlives
+    // the login page.
+    auto *b = new BarraMenuPagina(QStringLiteral("quadro"), m_app);
+    b->setGeometry(0, 700, 1000, 72);
+    b->show();
+    settle();
+    EXPECT_FALSE(b->barra()->menu()->isVisible());
+
+    accedi(QStringLiteral("capo@example.com"));
+    ASSERT_TRUE(QTest::qWaitFor([b] { return b->barra()->menu()->isVisible(); }, 5000));
+
+    // Demoted while the page is open: the button goes.
+    scrivi(QStringLiteral("users/") + uid, {{QStringLiteral("grado"), 1},
+                                            {QStringLiteral("email"), "capo@example.com"},
+                                            {QStringLiteral("uid"), uid}});
+    ASSERT_TRUE(QTest::qWaitFor([b] { return !b->barra()->menu()->isVisible(); }, 5000));
+    delete b;
 }
 
 TEST_F(BarreTest, BottomBarConfigurationsAndLiveCanteenButton) {

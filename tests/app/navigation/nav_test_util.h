@@ -11,12 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-// Readable texts in test failures.
-inline void PrintTo(const QString &s, std::ostream *os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace orv::test {
 
@@ -48,12 +42,6 @@ inline void trascina(QWidget *w, QPointF delta, int steps = 2) {
         inviaMouse(w, QEvent::MouseMove, start + delta * (qreal(i) / steps), Qt::LeftButton);
     inviaMouse(w, QEvent::MouseButtonRelease, start + delta, Qt::NoButton);
     settle();
-}
-
-// Saves a picture of the widget for review.
-inline void salvaPng(QWidget *w, const QString &nome) {
-    const QString path = outputDir() + QLatin1Char('/') + nome + QStringLiteral(".png");
-    EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
 }
 
 } // namespace orv::test

@@ -1,6 +1,7 @@
 #include "backend/schema/enums/enums.h"
 #include "backend/schema/info_utenti_record.h"
 #include "backend/schema/structs/pausa_pranzo_effettiva_struct.h"
+#include "platform/core/clock.h"
 #include "platform/db/path.h"
 #include "tessel_flow/router/routes/nav_routes.h"
 #include "tessel_flow/router/serialization_util.h"
@@ -20,7 +21,8 @@ namespace {
 using test::ConsoleCapture;
 
 const QDateTime kUtc = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
-const QDateTime kLocal = QDateTime::fromMSecsSinceEpoch(1700000000456);
+// A local moment is on the company's clock.
+const QDateTime kLocal = QDateTime::fromMSecsSinceEpoch(1700000000456, core::romeTimeZone());
 
 struct RoundTrip {
     const char *name;
@@ -227,11 +229,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(PageParams, ReadsLooseTextForms) {
-    // A date without prefix is local; only "true" is true; CSS notations.
+    // A date without prefix is local, on the company's clock; only "true" is
+    // true; CSS notations.
+    EXPECT_EQ(deserializeParam(QStringLiteral("1700000000000"), ParamType::DateTime).toDateTime(),
+              QDateTime::fromMSecsSinceEpoch(1700000000000, core::romeTimeZone()));
     EXPECT_EQ(deserializeParam(QStringLiteral("1700000000000"), ParamType::DateTime)
                   .toDateTime()
-                  .timeSpec(),
-              Qt::LocalTime);
+                  .timeZone(),
+              core::romeTimeZone());
     EXPECT_FALSE(deserializeParam(QStringLiteral("True"), ParamType::Bool).toBool());
     EXPECT_EQ(deserializeParam(QStringLiteral("rgb(255, 0, 0)"), ParamType::Colour).value<QColor>(),
               QColor(255, 0, 0));

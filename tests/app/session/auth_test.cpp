@@ -162,8 +162,8 @@ TEST_F(AuthManagerTest, ResetPasswordTellsTheOutcome) {
     EXPECT_EQ(outbox->first().recipient, kAnna);
 
     run(authManager().resetPassword(QStringLiteral("nessuno@example.com"), m_page));
-    // The service names an unknown address like a wrong password.
-    EXPECT_EQ(shownMessage(), QStringLiteral("Errore: email o password non corretti"));
+    // An unknown address answers as a known one, so no one can probe for accounts.
+    EXPECT_EQ(shownMessage(), QStringLiteral("Email di ripristino inviata"));
     run(authManager().resetPassword(QStringLiteral("non-valida"), m_page));
     EXPECT_EQ(shownMessage(), QStringLiteral("Errore: l'indirizzo email non è valido"));
     EXPECT_EQ(m_auth->outbox()->size(), 1);

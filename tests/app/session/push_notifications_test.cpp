@@ -149,7 +149,7 @@ TEST_F(PushTest, ParametersArriveReadAsTheirPageExpects) {
     const QDateTime epoch =
         extra.value(QStringLiteral("ordineClienteGiornataDataMenu")).toDateTime();
     EXPECT_EQ(epoch.toMSecsSinceEpoch(), 0);
-    EXPECT_EQ(epoch.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(epoch.timeZone(), core::romeTimeZone());
     EXPECT_EQ(extra.value(QStringLiteral("ordineClienteGiornataIdUser")),
               QVariant::fromValue(qint64(7)));
     EXPECT_EQ(extra.value(QStringLiteral("statoCarrello")), QVariant::fromValue(qint64(2)));

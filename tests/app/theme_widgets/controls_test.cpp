@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -293,6 +294,113 @@ TEST(TesselFlowDropDown, DisabledDoesNotOpen) {
     EXPECT_FALSE(drop->isMenuOpen());
 }
 
+TEST(TesselFlowDropDown, MenuPlacementInItsWindow) {
+    const QSize window(360, 400);
+    struct Case {
+        const char *name;
+        QRect box;
+        int entries;
+        int menuWidth;
+        QRect expected;
+        bool above;
+    };
+    const Case cases[] = {
+        {"fits below", {16, 40, 200, 44}, 3, 200, {16, 84, 200, 144}, false},
+        {"scrolls below when a few entries fit",
+         {16, 100, 200, 44},
+         20,
+         200,
+         {16, 144, 200, 248},
+         false},
+        {"opens upward near the bottom", {16, 330, 200, 44}, 20, 200, {16, 8, 200, 322}, true},
+        {"a short list that fits stays below",
+         {16, 230, 200, 44},
+         2,
+         200,
+         {16, 274, 200, 96},
+         false},
+        {"below with less room than a few but more than above",
+         {16, 10, 200, 44},
+         20,
+         200,
+         {16, 54, 200, 338},
+         false},
+        {"never wider than the window allows", {300, 40, 50, 44}, 1, 200, {300, 84, 60, 48}, false},
+        {"no options", {16, 40, 200, 44}, 0, 200, {16, 84, 200, 0}, false},
+    };
+    for (const Case &c : cases) {
+        const DropDownMenuPlacement p = placeDropDownMenu(c.box, window, c.entries, c.menuWidth);
+        EXPECT_EQ(p.rect, c.expected) << c.name;
+        EXPECT_EQ(p.above, c.above) << c.name;
+    }
+    // A window with hardly any room anywhere still shows one whole entry below.
+    const DropDownMenuPlacement tiny = placeDropDownMenu({0, 10, 100, 44}, {200, 70}, 5, 100);
+    EXPECT_EQ(tiny.rect, QRect(0, 54, 100, 48));
+    EXPECT_FALSE(tiny.above);
+}
+
+TEST(TesselFlowDropDown, TwentyOptionsScrollAndOpenUpwardInASmallWindow) {
+    struct Case {
+        const char *name;
+        int boxY;
+        bool above;
+    };
+    const Case cases[] = {{"near_top", 12, false}, {"near_bottom", 400 - 44 - 12, true}};
+    for (const Case &c : cases) {
+        TestWindow win({360, 400});
+        QPalette pal = win.get()->palette();
+        pal.setColor(QPalette::Window, QColor::fromRgba(0xFFF3F0E8));
+        win.get()->setPalette(pal);
+        FormFieldController<QString> controller;
+        QStringList options;
+        for (int i = 1; i <= 20; ++i)
+            options << QStringLiteral("Reparto %1").arg(i);
+        auto *drop = TesselFlowDropDown<QString>::single(
+            &controller, options, std::nullopt, [](const std::optional<QString> &) {}, dropStyle(),
+            win.get());
+        drop->move(16, c.boxY);
+        drop->show();
+        QTest::mouseClick(drop, Qt::LeftButton);
+        settle();
+        QWidget *panel = win.get()->findChild<QWidget *>(QStringLiteral("dropdown_panel"));
+        ASSERT_NE(panel, nullptr) << c.name;
+        const QRect inWindow(panel->mapTo(win.get(), QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(win.get()->rect().contains(inWindow)) << c.name;
+        EXPECT_EQ(inWindow.bottom() < drop->y(), c.above) << c.name;
+        EXPECT_GE(inWindow.height(), 5 * 48) << c.name;
+        for (int i = 0; i < 20; ++i) {
+            auto *entry =
+                win.get()->findChild<QWidget *>(QStringLiteral("dropdown_option_%1").arg(i));
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->height(), 48) << c.name << " entry " << i;
+        }
+        save(win.get(), QStringLiteral("drop_down_twenty_") + QLatin1String(c.name));
+
+        // Keyboard moves bring the entry they reach into view.
+        auto *scroll = win.get()->findChild<QScrollArea *>(QStringLiteral("dropdown_scroll"));
+        ASSERT_NE(scroll, nullptr);
+        const auto shown = [scroll](int index) {
+            auto *entry = scroll->widget()->findChild<QWidget *>(
+                QStringLiteral("dropdown_option_%1").arg(index));
+            const QRect r(entry->mapTo(scroll->viewport(), QPoint(0, 0)), entry->size());
+            return scroll->viewport()->rect().contains(r);
+        };
+        EXPECT_FALSE(shown(17)) << c.name;
+        QWidget *menu = menuOf(win.get());
+        for (int i = 0; i < 18; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        EXPECT_TRUE(shown(17)) << c.name;
+        EXPECT_FALSE(shown(0)) << c.name;
+        save(win.get(), QStringLiteral("drop_down_twenty_") + QLatin1String(c.name) +
+                            QStringLiteral("_keyboard"));
+        for (int i = 0; i < 17; ++i)
+            QTest::keyClick(menu, Qt::Key_Up);
+        EXPECT_TRUE(shown(0)) << c.name;
+        QTest::keyClick(menu, Qt::Key_Return);
+        EXPECT_EQ(controller.value(), QStringLiteral("Reparto 1")) << c.name;
+    }
+}
+
 namespace {
 
 TesselFlowChoiceChips::Settings chipSettings(FormFieldController<QStringList> *controller,
@@ -340,6 +448,28 @@ TEST(TesselFlowChoiceChips, OneChoiceThatCannotBeCleared) {
     EXPECT_TRUE(chips->isChosen(3));
     QTest::mouseClick(chips->chip(2), Qt::LeftButton);
     EXPECT_EQ(controller.value(), QStringList{QStringLiteral("Contorno")});
+}
+
+TEST(TesselFlowChoiceChips, EachCornerTakesItsOwnRadius) {
+    TestWindow win;
+    FormFieldController<QStringList> controller(QStringList{QStringLiteral("Primo")});
+    QList<QStringList> told;
+    auto settings = chipSettings(&controller, &told);
+    settings.initialized = true;
+    settings.selectedChipStyle.borderRadius = {0, 16, 16, 0};
+    auto *chips = new TesselFlowChoiceChips(settings, win.get());
+    chips->resize(400, 80);
+    chips->show();
+    settle();
+    save(chips, QStringLiteral("chips_own_corners"));
+    const QImage chip = chips->chip(0)->grab().toImage();
+    const QColor fill = settings.selectedChipStyle.backgroundColor;
+    const int right = chip.width() - 2, bottom = chip.height() - 2;
+    // Square corners are filled to the edge; round ones leave the corner clear.
+    EXPECT_EQ(chip.pixelColor(1, 1), fill);
+    EXPECT_EQ(chip.pixelColor(right, bottom), fill);
+    EXPECT_NE(chip.pixelColor(right, 1), fill);
+    EXPECT_NE(chip.pixelColor(1, bottom), fill);
 }
 
 TEST(TesselFlowChoiceChips, APresetChoiceIsReportedOnceAfterTheFirstFrame) {

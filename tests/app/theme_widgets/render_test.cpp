@@ -1,8 +1,11 @@
 #include "platform/core/clock.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/lottie_player.h"
+#include "platform/ui/overlay.h"
 #include "platform/ui/tab_controller.h"
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/theme/theme_look.h"
 #include "tessel_flow/widgets/autocomplete_options_list.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 #include "tessel_flow/widgets/picker_looks.h"
@@ -13,10 +16,14 @@
 #include "tests/app/theme_widgets/widgets_test_util.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -25,15 +32,6 @@
 using namespace orv;
 using namespace orv::test;
 using namespace std::chrono_literals;
-
-namespace {
-
-void save(QWidget *w, const QString &name) {
-    const QString path = orv::test::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png");
-    EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
-}
-
-} // namespace
 
 // Renders the theme and every control offscreen (light theme, Italian
 // texts) for review; the files land in the build's test-output folder.
@@ -207,4 +205,77 @@ TEST(Render, ThemeAndControlsForReview) {
     save(win.get(), QStringLiteral("controls_date_chooser"));
     clock.advance(10s);
     SUCCEED();
+}
+
+// The look every window gets from the theme: the body font in dialogs,
+// messages and menus, the pickers in the theme's colours, thin scroll bars.
+TEST(ThemeLook, FontPickersAndScrollBarsOfTheWholeApplication) {
+    core::ScopedClock clock(QDateTime(QDate(2026, 12, 14), QTime(14, 30), Qt::UTC));
+    TestWindow win({400, 640});
+    const LightModeTheme t;
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Roboto"));
+    EXPECT_EQ(QApplication::font().pixelSize(), 14);
+    // The application keeps no style sheet: palettes still reach children.
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+
+    auto *page = new QWidget(win.get());
+    page->setGeometry(win.get()->rect());
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, t.primaryBackground());
+    page->setPalette(pal);
+    auto *layout = new QVBoxLayout(page);
+    auto *menuBar = new QMenuBar(page);
+    menuBar->addMenu(QStringLiteral("File"));
+    menuBar->addMenu(QStringLiteral("Aiuto"));
+    layout->setMenuBar(menuBar);
+    // A column of entries taller than its room, as the side column has.
+    auto *area = new QScrollArea(page);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto *column = new QWidget;
+    auto *entries = new QVBoxLayout(column);
+    for (int i = 1; i <= 30; ++i)
+        entries->addWidget(new QLabel(QStringLiteral("Voce di menu %1").arg(i), column));
+    area->setWidget(column);
+    layout->addWidget(area);
+    page->show();
+    settle();
+    EXPECT_EQ(QFontInfo(menuBar->font()).family(), QStringLiteral("Roboto"));
+    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_LE(area->verticalScrollBar()->width(), 10);
+    save(win.get(), QStringLiteral("theme_look_menu_and_scroll_area"));
+
+    auto alert = ui::showAlert(page, QStringLiteral("Attenzione"),
+                               QStringLiteral("Richiesta già inviata per questo giorno."));
+    settle();
+    auto *message = win.get()->findChild<QLabel *>(QStringLiteral("dialog_message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(QFontInfo(message->font()).family(), QStringLiteral("Roboto"));
+    save(win.get(), QStringLiteral("theme_look_alert"));
+    ui::ModalOverlay::openOverlays(win.get()).first()->dismiss();
+    QCoro::waitFor(alert);
+
+    // The canteen's date chooser in the theme's picker look.
+    auto date =
+        scegliDataMenu(page, QDateTime(QDate(2026, 12, 14), QTime(0, 0), core::romeTimeZone()));
+    settle();
+    auto *header = win.get()->findChild<QWidget *>(QStringLiteral("date_picker_header_box"));
+    ASSERT_NE(header, nullptr);
+    const QImage shot = win.get()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(header->mapTo(win.get(), QPoint(header->width() - 30, 6))),
+              t.primary());
+    auto *title = win.get()->findChild<QLabel *>(QStringLiteral("date_picker_header"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->font().pixelSize(), 32);
+    save(win.get(), QStringLiteral("theme_look_date_chooser"));
+    ui::ModalOverlay::openOverlays(win.get()).first()->dismiss();
+    EXPECT_EQ(QCoro::waitFor(date), std::nullopt);
+
+    auto time =
+        ui::showTimePicker(page, QTime(12, 45), wrapInMaterialTimePickerTheme(page, t.primary()));
+    settle();
+    save(win.get(), QStringLiteral("theme_look_time_picker"));
+    ui::ModalOverlay::openOverlays(win.get()).first()->dismiss();
+    QCoro::waitFor(time);
 }

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace orv {
 namespace {
+
+const std::nullopt_t none = std::nullopt;
 
 QDateTime rome(int y, int mo, int d, int h = 0, int mi = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi), core::romeTimeZone());
@@ -147,14 +151,35 @@ TEST(DomainFunctions, FirstLevelApprovalMessage) {
 }
 
 TEST(DomainFunctions, DailyHoursAndNames) {
-    EXPECT_EQ(parseOreGiornaliere(QStringLiteral("7,5")), 7.5);
-    EXPECT_EQ(parseOreGiornaliere(QStringLiteral(" 8 ")), 8.0);
-    EXPECT_EQ(parseOreGiornaliere(QStringLiteral("   ")), std::nullopt);
-    EXPECT_EQ(parseOreGiornaliere(QStringLiteral("8,x")), std::nullopt);
-    EXPECT_EQ(formatOreGiornaliere(std::nullopt), QString());
-    EXPECT_EQ(formatOreGiornaliere(8.0), QStringLiteral("8"));
-    EXPECT_EQ(formatOreGiornaliere(7.5), QStringLiteral("7.5"));
-    EXPECT_EQ(formatOreGiornaliere(7.25), QStringLiteral("7.25"));
+    const struct {
+        const char *text;
+        std::optional<double> hours;
+    } parsed[] = {
+        {"7,5", 7.5},  {" 8 ", 8.0},   {"0", 0.0},      {"24", 24.0},   {"   ", none},
+        {"8,x", none}, {"-1", none},   {"24,5", none},  {"1e20", none}, {"nan", none},
+        {"inf", none}, {"-inf", none}, {"1,5,0", none}, {"0x10", none},
+    };
+    for (const auto &row : parsed)
+        EXPECT_EQ(parseOreGiornaliere(QString::fromLatin1(row.text)), row.hours) << row.text;
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        std::optional<double> hours;
+        const char *text;
+    } formatted[] = {
+        {none, ""},
+        {8.0, "8"},
+        {7.5, "7.5"},
+        {7.25, "7.25"},
+        {-0.0, "0"},
+        {1e20, "100000000000000000000"},
+        {-3e19, "-30000000000000000000"},
+        {std::nan(""), "NaN"},
+        {inf, "Infinity"},
+        {-inf, "-Infinity"},
+    };
+    for (const auto &row : formatted)
+        EXPECT_EQ(formatOreGiornaliere(row.hours), QString::fromLatin1(row.text)) << row.text;
 
     EXPECT_EQ(fullName(QStringLiteral(" Anna "), QStringLiteral(" Neri ")),
               QStringLiteral("Anna Neri"));

@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,89 @@ TEST_F(CloudAuthLoopbackTest, RefusedRefreshSignsOut) {
     EXPECT_EQ(run(auth->idToken()).errorCode(), QStringLiteral("user-token-expired"));
     EXPECT_FALSE(auth->currentUser());
     EXPECT_TRUE(keyring->values.isEmpty());
+}
+
+TEST_F(CloudAuthLoopbackTest, SignInRefusesRepliesItCannotTrust) {
+    LoopbackHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    Response redirect = Response::json(307, "");
+    redirect.headers.append(
+        {"Location", elsewhere.url(QStringLiteral("/v1/accounts:signInWithPassword")).toEncoded()});
+    const auto tokens = [](const char *expiresIn) {
+        return Response::json(200, QByteArray(R"({"idToken":"id-1","refreshToken":"r-1",)") +
+                                       R"("expiresIn":")" + expiresIn + R"("})");
+    };
+    struct Row {
+        const char *name;
+        const char *path;
+        Response response;
+        const char *message;
+    };
+    const std::vector<Row> rows = {
+        {"redirect", "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword", redirect,
+         "il servizio ha risposto con un reindirizzamento (HTTP 307), non seguito"},
+        {"reply over the size limit",
+         "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
+         Response::json(200, QByteArray(33 * 1024 * 1024, ' ')),
+         "risposta del servizio troppo grande"},
+        {"huge lifetime", "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
+         tokens("9223372036854775807"), "risposta non valida del servizio"},
+        {"negative lifetime", "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
+         tokens("-5"), "risposta non valida del servizio"},
+        {"user without uid", "/identitytoolkit.googleapis.com/v1/accounts:lookup",
+         Response::json(200, R"({"users":[{"email":"anna@example.com"}]})"),
+         "risposta non valida del servizio"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        scripted.clear();
+        scripted[row.path] = row.response;
+        const auto result = run(auth->signInWithEmailAndPassword(QStringLiteral("anna@example.com"),
+                                                                 QStringLiteral("password")));
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().code, QStringLiteral("internal-error"));
+        EXPECT_EQ(result.error().message, QString::fromUtf8(row.message));
+        EXPECT_FALSE(auth->currentUser());
+        EXPECT_TRUE(keyring->values.isEmpty());
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the password went to the redirect's address";
+}
+
+TEST_F(CloudAuthLoopbackTest, EachOperationHasOneDeadlineOnThePlatformClock) {
+    struct Row {
+        const char *name;
+        const char *heldPath;
+        std::function<QCoro::Task<orv::core::Status>(CloudAuthService &)> operation;
+    };
+    const std::vector<Row> rows = {
+        {"sign-in", "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
+         [](CloudAuthService &a) -> QCoro::Task<orv::core::Status> {
+             auto user = co_await a.signInWithEmailAndPassword(QStringLiteral("anna@example.com"),
+                                                               QStringLiteral("password"));
+             co_return user ? orv::core::Status() : orv::core::Status(user.error());
+         }},
+        {"verification e-mail refreshing the token first", "/securetoken.googleapis.com/v1/token",
+         [](CloudAuthService &a) { return a.sendEmailVerification(); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        scripted.clear();
+        if (!auth->currentUser())
+            signIn();
+        clock.advance(std::chrono::hours(2)); // the ID token has expired
+        scripted[row.heldPath] = Response::hold();
+        const auto before = server.requests().size();
+        auto task = row.operation(*auth);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() > before; }, 5000));
+        clock.advance(std::chrono::milliseconds(29999));
+        QTest::qWait(20);
+        EXPECT_FALSE(task.isReady());
+        clock.advance(std::chrono::milliseconds(1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
+        EXPECT_EQ(QCoro::waitFor(std::move(task)).errorCode(),
+                  QStringLiteral("network-request-failed"));
+        server.closeHeld();
+    }
 }
 
 TEST(CloudAuthNetwork, NoServiceGivesNetworkRequestFailed) {

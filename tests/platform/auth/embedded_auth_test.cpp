@@ -4,6 +4,7 @@
 #include "tests/support/run_task.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -172,9 +173,8 @@ TEST_F(EmbeddedAuthTest, ErrorCodes) {
         {"create malformed e-mail",
          [&] { return run(a.createUserWithEmailAndPassword("bea@", kPassword)).errorCode(); },
          "invalid-email"},
-        {"reset unknown e-mail",
-         [&] { return run(a.sendPasswordResetEmail("nessuno@example.com")).errorCode(); },
-         "invalid-credential"},
+        {"reset unknown e-mail answers as a known one",
+         [&] { return run(a.sendPasswordResetEmail("nessuno@example.com")).errorCode(); }, ""},
         {"reset malformed e-mail", [&] { return run(a.sendPasswordResetEmail("x")).errorCode(); },
          "invalid-email"},
         {"verification signed out", [&] { return run(a.sendEmailVerification()).errorCode(); },
@@ -492,6 +492,224 @@ TEST_F(EmbeddedAuthTest, StaleSecretRestoresNothingAndIsForgotten) {
     run(restarted->restoreSession());
     EXPECT_FALSE(restarted->currentUser());
     EXPECT_TRUE(keyring->values.isEmpty());
+}
+
+TEST_F(EmbeddedAuthTest, ActionCodesExpireStayBoundAndEndWithLaterChanges) {
+    using Auth = EmbeddedAuthService;
+    struct Row {
+        const char *name;
+        ActionKind kind;
+        // What happens between sending the code and following its link.
+        std::function<void(Auth &)> meanwhile;
+        const char *code; // of applying it
+    };
+    const auto changeEmailVerified = [this](Auth &a) {
+        ASSERT_TRUE(run(a.verifyBeforeUpdateEmail(QStringLiteral("nuova@example.com"))).ok());
+        const auto mails = outbox(a);
+        ASSERT_TRUE(run(a.applyActionCode(mails.back().code)).ok());
+    };
+    const std::vector<Row> rows = {
+        {"reset within the hour", ActionKind::PasswordReset, [this](Auth &) { clock.advance(1h); },
+         ""},
+        {"reset after the hour", ActionKind::PasswordReset,
+         [this](Auth &) { clock.advance(1h + 1ms); }, "invalid-action-code"},
+        {"verification after the hour", ActionKind::VerifyEmail,
+         [this](Auth &) { clock.advance(1h + 1ms); }, "invalid-action-code"},
+        {"e-mail change within three days", ActionKind::VerifyAndChangeEmail,
+         [this](Auth &) { clock.advance(72h); }, ""},
+        {"e-mail change after three days", ActionKind::VerifyAndChangeEmail,
+         [this](Auth &) { clock.advance(72h + 1ms); }, "invalid-action-code"},
+        {"reset to the old address after a verified change", ActionKind::PasswordReset,
+         changeEmailVerified, "invalid-action-code"},
+        {"reset after a password change", ActionKind::PasswordReset,
+         [](Auth &a) { ASSERT_TRUE(run(a.updatePassword(QStringLiteral("cambiata-1"))).ok()); },
+         "invalid-action-code"},
+        {"e-mail change after a password change", ActionKind::VerifyAndChangeEmail,
+         [](Auth &a) { ASSERT_TRUE(run(a.updatePassword(QStringLiteral("cambiata-1"))).ok()); },
+         "invalid-action-code"},
+        {"verification after a direct e-mail change", ActionKind::VerifyEmail,
+         [](Auth &a) { ASSERT_TRUE(run(a.updateEmail(QStringLiteral("altra@example.com"))).ok()); },
+         "invalid-action-code"},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto auth = open(nullptr, /*allowDirect=*/true);
+        const QString email = QStringLiteral("r%1@example.com").arg(++n);
+        create(*auth, email);
+        switch (row.kind) {
+        case ActionKind::PasswordReset:
+            ASSERT_TRUE(run(auth->sendPasswordResetEmail(email)).ok());
+            break;
+        case ActionKind::VerifyEmail:
+            ASSERT_TRUE(run(auth->sendEmailVerification()).ok());
+            break;
+        case ActionKind::VerifyAndChangeEmail:
+            ASSERT_TRUE(
+                run(auth->verifyBeforeUpdateEmail(QStringLiteral("dopo%1@example.com").arg(n)))
+                    .ok());
+            break;
+        }
+        const QString code = outbox(*auth).back().code;
+        row.meanwhile(*auth);
+        EXPECT_EQ(run(auth->applyActionCode(code, QStringLiteral("presa-1"))).errorCode(),
+                  QString::fromLatin1(row.code));
+        // A refused reset leaves the password as it was.
+        if (*row.code && row.kind == ActionKind::PasswordReset) {
+            run(auth->signOut());
+            EXPECT_EQ(signInCode(*auth, email, QStringLiteral("presa-1")), "invalid-credential");
+            EXPECT_EQ(
+                signInCode(*auth, QStringLiteral("nuova@example.com"), QStringLiteral("presa-1")),
+                "invalid-credential");
+        }
+    }
+}
+
+TEST_F(EmbeddedAuthTest, PasswordChangeOrResetEndsTheOtherSessions) {
+    struct Row {
+        const char *name;
+        std::function<void(EmbeddedAuthService &)> change;
+        bool changerKeepsItsSession;
+    };
+    const std::vector<Row> rows = {
+        {"password change",
+         [](auto &a) { ASSERT_TRUE(run(a.updatePassword(QStringLiteral("cambiata-1"))).ok()); },
+         true},
+        {"password reset",
+         [this](auto &a) {
+             ASSERT_TRUE(run(a.sendPasswordResetEmail(QStringLiteral("anna@example.com"))).ok());
+             ASSERT_TRUE(
+                 run(a.applyActionCode(outbox(a).back().code, QStringLiteral("cambiata-1"))).ok());
+         },
+         false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(dbPath());
+        QFile::remove(dbPath() + QStringLiteral("-wal"));
+        QFile::remove(dbPath() + QStringLiteral("-shm"));
+        auto elsewhere = std::make_shared<orv::test::FakeKeyring>();
+        auto here = std::make_shared<orv::test::FakeKeyring>();
+        {
+            auto first = open(elsewhere);
+            create(*first);
+            auto second = open(here);
+            ASSERT_EQ(signInCode(*second, QStringLiteral("anna@example.com"), kPassword), "");
+            row.change(*second);
+        }
+        auto restoredElsewhere = open(elsewhere);
+        run(restoredElsewhere->restoreSession());
+        EXPECT_FALSE(restoredElsewhere->currentUser());
+        auto restoredHere = open(here);
+        run(restoredHere->restoreSession());
+        EXPECT_EQ(restoredHere->currentUser().has_value(), row.changerKeepsItsSession);
+    }
+}
+
+TEST_F(EmbeddedAuthTest, AnUnknownAddressTakesAsLongAsAWrongPassword) {
+    EmbeddedAuthOptions options;
+    options.databasePath = dbPath();
+    options.hashCost = orv::auth::PasswordHashCost::interactive();
+    auto auth = std::move(EmbeddedAuthService::open(options, keyring)).value();
+    ASSERT_TRUE(
+        run(auth->createUserWithEmailAndPassword(QStringLiteral("anna@example.com"), kPassword))
+            .ok());
+    run(auth->signOut());
+    const auto fastest = [&](const QString &email) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_EQ(signInCode(*auth, email, QStringLiteral("sbagliata")), "invalid-credential");
+            best = std::min(best, timer.nsecsElapsed());
+        }
+        return best;
+    };
+    const qint64 known = fastest(QStringLiteral("anna@example.com"));
+    const qint64 unknown = fastest(QStringLiteral("nessuno@example.com"));
+    // The known address also records the failure: a margin for that write.
+    EXPECT_GT(unknown, known / 4) << "known " << known / 1000 << " us, unknown " << unknown / 1000
+                                  << " us";
+}
+
+TEST_F(EmbeddedAuthTest, SimultaneousWrongGuessesAreCountedOneAfterTheOther) {
+    auto auth = open();
+    create(*auth);
+    run(auth->signOut());
+    orv::auth::detail::resetPeakConcurrentHashes();
+    std::vector<QCoro::Task<orv::core::Result<AuthUser>>> guesses;
+    for (int i = 0; i < 12; ++i)
+        guesses.push_back(auth->signInWithEmailAndPassword(QStringLiteral("anna@example.com"),
+                                                           QStringLiteral("sbagliata-%1").arg(i)));
+    QMap<QString, int> codes;
+    for (auto &guess : guesses)
+        ++codes[run(std::move(guess)).errorCode()];
+    EXPECT_EQ(codes.value(QStringLiteral("invalid-credential")), 5);
+    EXPECT_EQ(codes.value(QStringLiteral("too-many-requests")), 7);
+    EXPECT_EQ(signInCode(*auth, QStringLiteral("anna@example.com"), kPassword),
+              "too-many-requests");
+    EXPECT_LE(orv::auth::detail::peakConcurrentHashes(), 2);
+}
+
+TEST_F(EmbeddedAuthTest, HashingRunsOnABoundedPool) {
+    orv::auth::detail::resetPeakConcurrentHashes();
+    std::vector<QCoro::Task<orv::core::Result<QString>>> hashes;
+    for (int i = 0; i < 8; ++i)
+        hashes.push_back(orv::auth::hashPasswordAsync(QStringLiteral("parola-%1").arg(i),
+                                                      orv::auth::PasswordHashCost::interactive()));
+    for (auto &hash : hashes)
+        EXPECT_TRUE(run(std::move(hash)).ok());
+    EXPECT_GE(orv::auth::detail::peakConcurrentHashes(), 1);
+    EXPECT_LE(orv::auth::detail::peakConcurrentHashes(), 2);
+}
+
+TEST_F(EmbeddedAuthTest, ControlCharactersInAnAddressAreRefused) {
+    auto auth = open(nullptr, /*allowDirect=*/true);
+    create(*auth);
+    for (const QString &email :
+         {QStringLiteral("bea@example.com\n"), QStringLiteral("bea@example.com\r"),
+          QStringLiteral("bea\x01@example.com"), QStringLiteral("bea@exam\tple.com"),
+          QStringLiteral("bea@example.com") + QChar(0x202E),
+          QStringLiteral("bea@example.com\x7f")}) {
+        SCOPED_TRACE(email.toStdString());
+        EXPECT_EQ(run(auth->updateEmail(email)).errorCode(), "invalid-email");
+        EXPECT_EQ(run(auth->verifyBeforeUpdateEmail(email)).errorCode(), "invalid-email");
+        auto other = open();
+        EXPECT_EQ(run(other->createUserWithEmailAndPassword(email, kPassword)).errorCode(),
+                  "invalid-email");
+    }
+}
+
+TEST(PasswordHashForm, OnlyACompleteArgon2idHashIsAccepted) {
+    const QString good =
+        orv::auth::hashPassword(QStringLiteral("segreta-1"), orv::auth::PasswordHashCost::minimum())
+            .value();
+    const QString params = good.section(QLatin1Char('$'), 0, 3); // "$argon2id$v=19$m=..,t=..,p=1"
+    const QString tail = good.section(QLatin1Char('$'), 4);      // salt and hash
+    struct Row {
+        const char *name;
+        QString hash;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {"as made", good, true},
+        {"prefix only", QStringLiteral("$argon2id$"), false},
+        {"cut short", good.left(good.size() - 10), false},
+        {"without the hash", good.section(QLatin1Char('$'), 0, 4), false},
+        {"trailing line break", good + QLatin1Char('\n'), false},
+        {"argon2i",
+         QString(good).replace(QStringLiteral("$argon2id$"), QStringLiteral("$argon2i$")), false},
+        {"other version", QString(good).replace(QStringLiteral("v=19"), QStringLiteral("v=16")),
+         false},
+        {"terabytes of memory", QStringLiteral("$argon2id$v=19$m=4294967295,t=2,p=1$") + tail,
+         false},
+        {"thousands of passes", QStringLiteral("$argon2id$v=19$m=65536,t=5000,p=1$") + tail, false},
+        {"salt not base64",
+         params + QStringLiteral("$!!!!!!!!!!!!!!!!!!!!!!$") + good.section(QLatin1Char('$'), 5),
+         false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(orv::auth::isPasswordHash(row.hash), row.accepted) << row.name;
 }
 
 } // namespace

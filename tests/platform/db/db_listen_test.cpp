@@ -126,6 +126,66 @@ TEST_F(Listen, LimitEdgeIsKept) {
     EXPECT_EQ(log.lastIds(), (QStringList{"c3", "c9", "c2"}));
 }
 
+// Every snapshot equals a fresh read of the same query, and its change list,
+// applied one change after the other to the previous list, gives the new one.
+TEST_F(Listen, LiveAnswersFollowWritesAsFreshReadsDo) {
+    const Query cards = Database::collection(kColl);
+    const FieldPath n = QStringLiteral("n");
+    const std::vector<std::pair<const char *, Query>> queries = {
+        {"ordered with a limit", cards.orderBy(n).limit(4)},
+        {"descending with a limit", cards.orderBy(n, Direction::Descending).limit(3)},
+        {"range", cards.where(n, Op::GreaterOrEqual, 4)},
+        {"equality in id order", cards.where(QStringLiteral("company"), Op::Equal, "A")},
+        {"not-in with a limit", cards.where(n, Op::NotIn, Array{5}).limit(5)},
+    };
+    std::vector<QueryLog> logs(queries.size());
+    std::vector<ListenerRegistration> regs;
+    for (size_t i = 0; i < queries.size(); ++i)
+        regs.push_back(listenQuery(*db, queries[i].second, logs[i]));
+    std::vector<QStringList> replayed(queries.size());
+    std::vector<qsizetype> seen(queries.size(), 0);
+
+    quint32 seed = 7;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int step = 0; step < 150; ++step) {
+        const QString id = QStringLiteral("d%1").arg(next(12));
+        if (next(5) == 0) {
+            ASSERT_TRUE(run(db->remove(Database::doc(kColl + QLatin1Char('/') + id))).ok());
+        } else {
+            const Value value = next(6) == 0 ? Value() : Value(int(next(10)));
+            write(id, {{QStringLiteral("n"), value},
+                       {QStringLiteral("company"),
+                        next(2) ? QStringLiteral("A") : QStringLiteral("B")}});
+        }
+        settle();
+        for (size_t i = 0; i < queries.size(); ++i) {
+            SCOPED_TRACE(std::string(queries[i].first) + " at step " + std::to_string(step));
+            const auto fresh = run(db->get(queries[i].second));
+            ASSERT_TRUE(fresh.ok());
+            ASSERT_EQ(logs[i].lastIds(), ids(fresh.value()));
+            for (; seen[i] < logs[i].snapshots.size(); ++seen[i]) {
+                for (const DocumentChange &c : logs[i].snapshots[seen[i]].changes) {
+                    QStringList &list = replayed[i];
+                    if (c.type != DocumentChange::Type::Added) {
+                        ASSERT_LT(c.oldIndex, list.size());
+                        ASSERT_EQ(list[c.oldIndex], c.document.id());
+                        list.removeAt(c.oldIndex);
+                    }
+                    if (c.type != DocumentChange::Type::Removed) {
+                        ASSERT_LE(c.newIndex, list.size());
+                        list.insert(c.newIndex, c.document.id());
+                    }
+                }
+            }
+            ASSERT_EQ(replayed[i], logs[i].lastIds());
+            ASSERT_EQ(logs[i].snapshots.last().docs, fresh->docs);
+        }
+    }
+}
+
 TEST_F(Listen, DocumentListener) {
     QList<DocumentSnapshot> seen;
     auto reg = db->listen(Database::doc(kColl + QStringLiteral("/x")),

@@ -1,5 +1,7 @@
 #include "db_fixture.h"
 
+#include "platform/db/codec.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -27,7 +29,7 @@ void seedItems(Database &db) {
     doc("f", {{v, 2.5}});
     doc("g", {{v, std::nan("")}});
     doc("h", {{v, -7}});
-    doc("i", {{v, Timestamp{100, 5}}});
+    doc("i", {{v, Timestamp{100, 5000}}});
     doc("j", {{v, QStringLiteral("1")}});
     doc("k", {{v, QStringLiteral("abc")}});
     doc("l", {{v, QByteArray("\x01", 1)}});
@@ -64,7 +66,7 @@ const std::vector<Case> &itemCases() {
          [](Query q) { return q.where(kV, Op::Equal, QStringLiteral("1")); }, "j"},
         {"== timestamp",
          [](Query q) {
-             return q.where(kV, Op::Equal, Timestamp{100, 5});
+             return q.where(kV, Op::Equal, Timestamp{100, 5000});
          },
          "i"},
         {"== reference",
@@ -84,8 +86,8 @@ const std::vector<Case> &itemCases() {
          "p"},
         {"== on a field nobody has",
          [](Query q) { return q.where(QStringLiteral("zz"), Op::Equal, 1); }, ""},
-        {"!= leaves out the missing field, keeps null",
-         [](Query q) { return q.where(kV, Op::NotEqual, 1); }, "abcghfijklmnop"},
+        {"!= leaves out the missing field and null",
+         [](Query q) { return q.where(kV, Op::NotEqual, 1); }, "bcghfijklmnop"},
         {"!= null", [](Query q) { return q.where(kV, Op::NotEqual, Value()); }, "bcghdefijklmnop"},
         {"> number stays within numbers", [](Query q) { return q.where(kV, Op::Greater, 1); }, "f"},
         {">= number orders by value then id",
@@ -98,7 +100,7 @@ const std::vector<Case> &itemCases() {
         {"> false", [](Query q) { return q.where(kV, Op::Greater, false); }, "c"},
         {"> timestamp",
          [](Query q) {
-             return q.where(kV, Op::Greater, Timestamp{100, 4});
+             return q.where(kV, Op::Greater, Timestamp{100, 4999});
          },
          "i"},
         {"> geo point",
@@ -110,12 +112,12 @@ const std::vector<Case> &itemCases() {
          [](Query q) {
              return q.where(kV, Op::In, Array{1, QStringLiteral("abc"), Value()});
          },
-         "adek"},
+         "dek"},
         {"not-in",
          [](Query q) {
              return q.where(kV, Op::NotIn, Array{1, QStringLiteral("abc")});
          },
-         "abcghfijlmnop"},
+         "bcghfijlmnop"},
         {"not-in with null matches nothing",
          [](Query q) {
              return q.where(kV, Op::NotIn, Array{Value(), 1});
@@ -423,6 +425,33 @@ TEST_F(DbTest, AnUnreadableStoredDocumentIsReportedAndTheOthersArrive) {
     EXPECT_TRUE(
         run(db->set(Database::doc(QStringLiteral("coll/b")), {{QStringLiteral("n"), 2}})).ok());
     EXPECT_EQ(getDoc(*db, QStringLiteral("coll/b")).data().value(QStringLiteral("n")), Value(2));
+}
+
+// A file written before timestamps were cut to the microsecond still holds
+// nanoseconds: they are read and compared as stored.
+TEST_F(DbTest, StoredNanosecondsOfAnOlderFileAreReadAsStored) {
+    auto db = open();
+    put(*db, QStringLiteral("old/a"), {{QStringLiteral("w"), 1}});
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_stmt *s = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(raw, "UPDATE docs SET data = ? WHERE id = 'a'", -1, &s, nullptr),
+            SQLITE_OK);
+        const QByteArray data =
+            codec::encodeDocument({{QStringLiteral("t"), Timestamp{100, 123456789}}});
+        sqlite3_bind_blob(s, 1, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_DONE);
+        sqlite3_finalize(s);
+        sqlite3_close(raw);
+    }
+    EXPECT_EQ(getDoc(*db, QStringLiteral("old/a")).data().value(QStringLiteral("t")),
+              Value(Timestamp{100, 123456789}));
+    const Query old = Database::collection(QStringLiteral("old"));
+    const FieldPath t = QStringLiteral("t");
+    EXPECT_EQ(run(db->get(old.where(t, Op::Equal, Timestamp{100, 123456789})))->size(), 1);
+    EXPECT_EQ(run(db->get(old.where(t, Op::Greater, Timestamp{100, 123456000})))->size(), 1);
 }
 
 } // namespace

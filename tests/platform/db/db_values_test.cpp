@@ -20,7 +20,7 @@ Map everyKind() {
         {QStringLiteral("double"), 7.0},
         {QStringLiteral("negZero"), -0.0},
         {QStringLiteral("nan"), std::nan("")},
-        {QStringLiteral("ts"), Timestamp{-5, 123456789}},
+        {QStringLiteral("ts"), Timestamp{-5, 123456000}},
         {QStringLiteral("text"), QStringLiteral("è😀\u0000x")},
         {QStringLiteral("bytes"), QByteArray("\x00\xff", 2)},
         {QStringLiteral("ref"), Value::reference(QStringLiteral("users/abc"))},
@@ -45,7 +45,7 @@ TEST_F(DbTest, EveryValueKindIsStoredExactly) {
     EXPECT_EQ(snap.data(), data);
     EXPECT_EQ(snap.data().value(QStringLiteral("int")).kind(), Value::Kind::Integer);
     EXPECT_EQ(snap.data().value(QStringLiteral("double")).kind(), Value::Kind::Double);
-    EXPECT_EQ(snap.data().value(QStringLiteral("ts")).toTimestamp().nanos, 123456789);
+    EXPECT_EQ(snap.data().value(QStringLiteral("ts")).toTimestamp().nanos, 123456000);
     EXPECT_TRUE(std::signbit(snap.data().value(QStringLiteral("negZero")).toDouble()));
     // A key with a dot is one field, not a path.
     EXPECT_EQ(snap.get(FieldPath({QStringLiteral("map"), QStringLiteral("a.b")})), Value(1));

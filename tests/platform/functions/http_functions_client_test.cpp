@@ -1,5 +1,6 @@
 // The callable-function client against a loopback HTTP server.
 #include "platform/core/clock.h"
+#include "platform/core/delay.h"
 #include "platform/functions/http_functions_client.h"
 #include "tests/peers/loopback_http_server.h"
 
@@ -135,7 +136,8 @@ TEST_F(HttpFunctionsClientTest, MapsEveryReplyToAValueOrACodedError) {
         {"503", 503, "busy", false, "null", "unavailable"},
         {"504", 504, "", false, "null", "deadline-exceeded"},
         {"418", 418, "", false, "null", "unknown"},
-        {"redirect not followed", 302, "", false, "null", "unknown"},
+        {"redirect not followed", 302, "", false, "null", "internal",
+         "Il server ha risposto con un reindirizzamento (HTTP 302)"},
     };
     for (const ReplyCase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -174,6 +176,76 @@ TEST_F(HttpFunctionsClientTest, AnAttemptLongerThanTheTimeoutIsDeadlineExceeded)
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().code, QStringLiteral("deadline-exceeded"));
     EXPECT_EQ(clock->pendingTimers(), 0);
+}
+
+TEST_F(HttpFunctionsClientTest, TheDeadlineCountsFromTheStartOfTheCallTokenIncluded) {
+    struct Row {
+        const char *name;
+        std::chrono::milliseconds tokenTakes;
+        bool requestSent; // before the deadline
+    };
+    const std::vector<Row> rows = {
+        {"slow token refresh", 2s, true},
+        {"token refresh that never ends", 24h, false},
+    };
+    server.setHandler([](const auto &) { return LoopbackHttpServer::Response::hold(); });
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        core::ScopedClock clock;
+        const auto takes = row.tokenTakes;
+        IdTokenProvider token = [takes]() -> QCoro::Task<core::Result<QString>> {
+            co_await core::delay(takes);
+            co_return QStringLiteral("t");
+        };
+        HttpFunctionsClient client(endpoint(), token);
+        const auto sentBefore = server.requests().size();
+        auto task = client.call(QStringLiteral("lenta"), QJsonObject{}, 3s);
+        clock.advance(2s);
+        if (row.requestSent) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return server.requests().size() > sentBefore; }, 5000));
+        }
+        clock.advance(1s - 1ms);
+        QTest::qWait(20);
+        EXPECT_FALSE(task.isReady());
+        clock.advance(1ms);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
+        EXPECT_EQ(QCoro::waitFor(std::move(task)).errorCode(), QStringLiteral("deadline-exceeded"));
+        EXPECT_EQ(server.requests().size() > sentBefore, row.requestSent);
+        server.closeHeld();
+    }
+}
+
+TEST_F(HttpFunctionsClientTest, AReplyOverTheSizeLimitIsCutOff) {
+    const QByteArray huge = R"({"result":")" + QByteArray(33 * 1024 * 1024, 'x') + R"("})";
+    server.setHandler([&](const auto &) { return LoopbackHttpServer::Response::json(200, huge); });
+    const CallResult result = callOnce(QStringLiteral("f"));
+    EXPECT_EQ(result.error(),
+              (CallError{QStringLiteral("resource-exhausted"),
+                         QStringLiteral("Risposta del server troppo grande"), QJsonValue()}));
+}
+
+TEST_F(HttpFunctionsClientTest, AnInvalidProjectRegionOrEmulatorIsNamed) {
+    struct Row {
+        FunctionsEndpoint endpoint;
+        const char *message;
+    };
+    const std::vector<Row> rows = {
+        {{QStringLiteral("evil.com/x"), QStringLiteral("europe-west1"), {}},
+         "Id del progetto non valido: \"evil.com/x\""},
+        {{QStringLiteral("acme"), QStringLiteral("europe west1"), {}},
+         "Regione non valida: \"europe west1\""},
+        {{QStringLiteral("acme"), QStringLiteral("europe-west1"), QStringLiteral("http://:5001")},
+         "Indirizzo dell'emulatore non valido: \"http://:5001\""},
+    };
+    for (const Row &row : rows) {
+        HttpFunctionsClient client(row.endpoint);
+        const CallResult result =
+            QCoro::waitFor(client.call(QStringLiteral("f"), QJsonObject{}, 5s));
+        EXPECT_EQ(result.error(), (CallError{QStringLiteral("invalid-argument"),
+                                             QString::fromUtf8(row.message), QJsonValue()}))
+            << row.message;
+    }
 }
 
 TEST_F(HttpFunctionsClientTest, NoConnectionIsUnavailable) {

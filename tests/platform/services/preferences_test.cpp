@@ -66,6 +66,16 @@ TYPED_TEST(PreferencesContract, AbsentOverwrittenRemovedAndBadKeys) {
     EXPECT_EQ(prefs->value(QString()), std::nullopt);
 }
 
+TYPED_TEST(PreferencesContract, RemovingAKeyLeavesTheKeysBelowIt) {
+    auto prefs = this->make();
+    for (const char *key : {"a", "a/b", "a/b/c", "ab"})
+        ASSERT_TRUE(prefs->setValue(QString::fromLatin1(key), QString::fromLatin1(key)).ok());
+    ASSERT_TRUE(prefs->remove(QStringLiteral("a")).ok());
+    EXPECT_EQ(prefs->value(QStringLiteral("a")), std::nullopt);
+    for (const char *key : {"a/b", "a/b/c", "ab"})
+        EXPECT_EQ(prefs->value(QString::fromLatin1(key)), QString::fromLatin1(key)) << key;
+}
+
 TEST(QSettingsPreferences, ValuesSurviveARestart) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sub/folder/prefs.ini"));

@@ -1,6 +1,7 @@
 // The desktop services: link policy, file dialogs awaited without blocking,
 // drops, clipboard, share, the launcher badge on a private session bus, HTTP
 // download and the lifecycle.
+#include "platform/core/clock.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/desktop/clipboard.h"
 #include "platform/desktop/file_dialogs.h"
@@ -33,6 +34,7 @@ namespace orv::desktop {
 namespace {
 
 using test::run;
+using namespace std::chrono_literals;
 
 void writeFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
@@ -373,6 +375,42 @@ TEST_F(DesktopTest, DownloadsGiveTheBytesOfA200AndAnErrorOtherwise) {
           QUrl(QStringLiteral("ftp://example.com/x"))})
         EXPECT_EQ(run(fetcher.get(url)).errorCode(), QStringLiteral("invalid-argument"))
             << url.toString().toStdString();
+}
+
+TEST_F(DesktopTest, ADownloadHasOneDeadlineAndASizeLimit) {
+    test::LoopbackHttpServer server;
+    ASSERT_TRUE(server.listen());
+    const QByteArray huge(33 * 1024 * 1024, 'x');
+    server.setHandler([&](const test::LoopbackHttpServer::Request &request) {
+        using Response = test::LoopbackHttpServer::Response;
+        return request.path == "/huge" ? Response::json(200, huge) : Response::hold();
+    });
+    EXPECT_EQ(run(NetworkHttpFetcher().get(server.url(QStringLiteral("/huge")))).errorCode(),
+              QStringLiteral("resource-exhausted"));
+
+    struct Row {
+        const char *name;
+        std::optional<std::chrono::milliseconds> setting;
+        std::chrono::milliseconds deadline;
+    };
+    const std::vector<Row> rows = {{"default", std::nullopt, 60s}, {"configured", 5s, 5s}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        core::ScopedClock clock;
+        auto fetcher = row.setting ? std::make_unique<NetworkHttpFetcher>(OwnFileCheck{}, nullptr,
+                                                                          *row.setting)
+                                   : std::make_unique<NetworkHttpFetcher>();
+        const auto before = server.requests().size();
+        auto task = fetcher->get(server.url(QStringLiteral("/slow")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() > before; }, 5000));
+        clock.advance(row.deadline - 1ms);
+        QTest::qWait(20);
+        EXPECT_FALSE(task.isReady());
+        clock.advance(1ms);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
+        EXPECT_EQ(run(std::move(task)).errorCode(), QStringLiteral("deadline-exceeded"));
+        server.closeHeld();
+    }
 }
 
 TEST(AppLifecycleTest, FollowsTheApplicationState) {

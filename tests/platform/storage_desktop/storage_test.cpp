@@ -101,6 +101,15 @@ TEST_F(EmbeddedStorageTest, UnsafePathsAreRefusedAndNothingIsWritten) {
         QStringLiteral("a/b") + QChar(0) + QStringLiteral("c.txt"),
         QStringLiteral("a/b") + QChar(0x7f) + QStringLiteral(".txt"),
         QStringLiteral("a/b") + QChar(0x85) + QStringLiteral(".txt"),
+        // Bidirectional controls make a name read as another one.
+        QStringLiteral("a/fattura") + QChar(0x202E) + QStringLiteral("fdp.exe"),
+        QStringLiteral("a/b") + QChar(0x202A) + QStringLiteral(".txt"),
+        QStringLiteral("a/b") + QChar(0x2066) + QStringLiteral(".txt"),
+        QStringLiteral("a/b") + QChar(0x2069) + QStringLiteral(".txt"),
+        // Longer than a file name or a whole storage path may be.
+        QStringLiteral("a/") + QString(256, QLatin1Char('x')),
+        QStringLiteral("a/") + QString(128, QChar(0x00E8)),
+        (QString(200, QLatin1Char('d')) + QLatin1Char('/')).repeated(6) + QStringLiteral("f.txt"),
     };
     for (const QString &path : unsafe) {
         SCOPED_TRACE(path.toStdString());

@@ -11,6 +11,7 @@
 #include "platform/ui/tooltip.h"
 #include "tests/support/test_support.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -295,6 +296,52 @@ TEST(TimePicker, TypedTimeWithinBounds) {
     QTest::mouseClick(find<QPushButton>(win.window.get(), QStringLiteral("time_picker_ok")),
                       Qt::LeftButton);
     EXPECT_EQ(QCoro::waitFor(task), std::optional<QTime>(QTime(14, 30)));
+}
+
+TEST(TimePicker, StepButtonsBesideTheFieldKeepToTheBounds) {
+    Window win;
+    auto task = ui::showTimePicker(win.page, QTime(17, 0), {}, QTime(8, 0), QTime(18, 0));
+    settle();
+    auto *edit = find<QTimeEdit>(win.window.get(), QStringLiteral("time_picker_edit"));
+    auto *up = find<QAbstractButton>(win.window.get(), QStringLiteral("time_picker_up"));
+    auto *down = find<QAbstractButton>(win.window.get(), QStringLiteral("time_picker_down"));
+    ASSERT_TRUE(edit && up && down);
+    EXPECT_FALSE(up->icon().isNull());
+    EXPECT_FALSE(down->icon().isNull());
+    // The field and its buttons lie wholly inside the dialog.
+    QWidget *panel = win.window->findChild<QWidget *>(QStringLiteral("time_picker"));
+    for (QWidget *w :
+         {static_cast<QWidget *>(edit), static_cast<QWidget *>(up), static_cast<QWidget *>(down)}) {
+        const QRect r(w->mapTo(panel, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(panel->rect().contains(r)) << w->objectName().toStdString();
+    }
+    QTest::mouseClick(up, Qt::LeftButton);
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(edit->time(), QTime(18, 0));
+    QTest::mouseClick(down, Qt::LeftButton);
+    QTest::mouseClick(down, Qt::LeftButton);
+    QTest::mouseClick(down, Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>(win.window.get(), QStringLiteral("time_picker_ok")),
+                      Qt::LeftButton);
+    EXPECT_EQ(QCoro::waitFor(task), std::optional<QTime>(QTime(15, 0)));
+}
+
+TEST(DatePicker, TheHeaderKeepsTheDialogsRoundedTopCorners) {
+    Window win;
+    const ui::DatePickerLook look;
+    auto task = ui::showDatePicker(win.page, QDate(2026, 12, 14), QDate(1970, 1, 1),
+                                   QDate(2100, 1, 1), look);
+    settle();
+    QWidget *header = win.window->findChild<QWidget *>(QStringLiteral("date_picker_header_box"));
+    ASSERT_NE(header, nullptr);
+    const QImage shot = win.window->grab().toImage();
+    const QPoint corner = header->mapTo(win.window.get(), QPoint(0, 0));
+    EXPECT_NE(shot.pixelColor(corner + QPoint(2, 2)), look.headerBackground);
+    EXPECT_NE(shot.pixelColor(corner + QPoint(header->width() - 3, 2)), look.headerBackground);
+    EXPECT_EQ(shot.pixelColor(corner + QPoint(header->width() / 2, 2)), look.headerBackground);
+    EXPECT_EQ(shot.pixelColor(corner + QPoint(2, header->height() - 2)), look.headerBackground);
+    ui::ModalOverlay::openOverlays(win.window.get()).first()->dismiss();
+    QCoro::waitFor(task);
 }
 
 TEST(AutoSizeLabel, ShrinksToTheMinimumThenEllipsis) {

@@ -29,22 +29,6 @@ template <typename E> QString enumName(E value) {
 // Text form: the type's name, "." and the value's name ("Taglie.XL").
 QString toString(Taglie value);
 
-// The value whose name equals the text exactly; absent for any other text or any other type.
-template <typename E> std::optional<E> deserializeEnum(const QString &text) {
-    if constexpr (std::is_same_v<E, Taglie>) {
-        bool ok = false;
-        const QByteArray key = text.toLatin1();
-        if (text.isEmpty() || QString::fromLatin1(key) != text)
-            return std::nullopt;
-        const int v = QMetaEnum::fromType<E>().keyToValue(key.constData(), &ok);
-        if (!ok)
-            return std::nullopt;
-        return static_cast<E>(v);
-    } else {
-        return std::nullopt;
-    }
-}
-
 // All values of an enumeration, in declaration order.
 template <typename E> QList<E> enumValues() {
     QList<E> out;
@@ -62,6 +46,15 @@ std::optional<E> deserializeFromList(const QList<E> &values, const QString &text
             return v;
     }
     return std::nullopt;
+}
+
+// The value whose stored name equals the text exactly (case matters, no
+// qualified "Taglie::XL"); absent for any other text or any other type.
+template <typename E> std::optional<E> deserializeEnum(const QString &text) {
+    if constexpr (std::is_same_v<E, Taglie>)
+        return deserializeFromList(enumValues<E>(), text);
+    else
+        return std::nullopt;
 }
 
 // For a QVariant holding a value of any enumeration of EnumsMeta: its stored name.

@@ -4,6 +4,7 @@
 #include "backend/schema/util/schema_util.h"
 
 #include "tessel_flow/utils/css_color.h"
+#include "tessel_flow/utils/date_format.h"
 
 #include <QLocale>
 #include <QSequentialIterable>
@@ -74,7 +75,8 @@ QVariant convertStored(const db::Value &v) {
     case db::Value::Kind::Double:
         return v.toDouble();
     case db::Value::Kind::Timestamp:
-        return v.toDateTime().toLocalTime();
+        // The company's clock, not the machine's.
+        return localValues(v.toDateTime());
     case db::Value::Kind::String:
         return v.toString();
     case db::Value::Kind::Bytes:
@@ -318,7 +320,7 @@ QString valueToText(const QVariant &value) {
     case QMetaType::Float:
         return doubleText(value.toDouble());
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        return localValues(value.toDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         QStringList parts;

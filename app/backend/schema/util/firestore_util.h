@@ -16,7 +16,8 @@ inline const QString kFirestoreUtilDataKey = QStringLiteral("firestoreUtilData")
 
 // Application form of stored values (inside QVariant):
 //   null -> invalid QVariant, yes/no -> bool, integer -> qint64, double -> double,
-//   timestamp -> QDateTime (local time), text -> QString, bytes -> QByteArray,
+//   timestamp -> QDateTime (in Europe/Rome, the company's clock, whatever the machine's zone),
+//   text -> QString, bytes -> QByteArray,
 //   reference -> db::DocumentReference, geo point -> LatLng, array -> QVariantList,
 //   map -> QVariantMap.
 // On writing, QColor becomes its CSS text, an enumeration value its name, and a db::Value

@@ -1,0 +1,373 @@
+#include "rspp/dati_archivio.h"
+
+#include "backend/backend.h"
+#include "components/accesso_menu/accesso_menu.h"
+#include "components/utente_corrente/utente_corrente.h"
+#include "platform/core/clock.h"
+#include "rspp/categorie_documenti.h"
+#include "rspp/visibilita_documenti.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace orv {
+
+namespace {
+
+const QString kQuadroHR = QStringLiteral("QuadroHR");
+
+QSet<QString> insiemeDi(const QStringList &lista) {
+    return QSet<QString>(lista.begin(), lista.end());
+}
+
+QueryOptions aziendaIn(const QStringList &aziende) {
+    db::Array valori;
+    for (const QString &a : aziende)
+        valori << db::Value(a);
+    QueryOptions opzioni;
+    opzioni.queryBuilder = [valori](db::Query q) {
+        return q.where(db::FieldPath(QStringLiteral("azienda")), db::Op::In, db::Value(valori));
+    };
+    return opzioni;
+}
+
+} // namespace
+
+ConfigIncarichi ConfigArchivio::configIncarichi() const {
+    return {requisiti.minimiAzienda, incarichiPerTutte, minimiIncarichiAzienda,
+            incarichiRichiestiAzienda};
+}
+
+void applicaCategorie(ConfigArchivio &config, const QList<DocCategorieRecord> &categorie) {
+    ContestoRequisiti &r = config.requisiti;
+    r.obbligatori.clear();
+    r.fascicolo.clear();
+    r.minimiAzienda.clear();
+    config.incarichiPerTutte.clear();
+    QList<VociCategoria> voci;
+    for (const DocCategorieRecord &c : categorie) {
+        for (const QString &v : c.obbligatorie())
+            r.obbligatori << RequisitoDoc::daVoce(v, c.categoria(), c.label());
+        for (const QString &v : c.fascicolo())
+            r.fascicolo << RequisitoDoc::daVoce(v, c.categoria(), c.label());
+        const QMap<QString, qint64> minimi = c.minimiAzienda();
+        for (auto it = minimi.cbegin(); it != minimi.cend(); ++it)
+            r.minimiAzienda.insert(it.key(), it.value());
+        config.incarichiPerTutte.unite(insiemeDi(c.incarichiPerTutte()));
+        voci.append({c.categoria(), c.obbligatorie() + c.fascicolo()});
+    }
+    config.famiglie = famiglieDaVoci(voci);
+    config.categoriePersonali = categorie;
+}
+
+void applicaListe(ConfigArchivio &config, const QList<ListeRecord> &liste) {
+    for (const ListeRecord &l : liste) {
+        const QString azienda = l.azienda();
+        if (!l.incarichiRichiesti().isEmpty())
+            config.incarichiRichiestiAzienda.insert(azienda, insiemeDi(l.incarichiRichiesti()));
+        if (!l.minimiIncarichi().isEmpty())
+            config.minimiIncarichiAzienda.insert(azienda, l.minimiIncarichi());
+        if (!azienda.isEmpty() && azienda != QLatin1String("TUTTE"))
+            config.requisiti.profili.insert(azienda, ProfiloAzienda::daRecord(l));
+        if (!azienda.isEmpty() && l.caricaAncheIdentici())
+            config.aziendeCaricaIdentici.insert(azienda);
+    }
+}
+
+void derivaDocumentiEUtenti(DatiPaginaArchivio &dati, const QList<DocumentiRecord> &documenti,
+                            const QList<UsersRecord> &utenti, const Osservatore &osservatore,
+                            const MappaFamiglie &famiglie) {
+    QList<DocSuperabile> superabili;
+    for (const DocumentiRecord &d : documenti) {
+        if (d.categoria() == QLatin1String("assenza") ||
+            !vedeRigaDocumento(d.azienda(), d.categoria(), osservatore, d.userId()))
+            continue;
+        dati.documentiVisibili << d;
+        const DataFacoltativa emissione = dataSe(d.hasDataEmissione(), d.dataEmissione());
+        superabili.append(
+            {d.reference().id(), d.azienda(), d.userId(), d.categoria(), d.sottocategoria(),
+             emissione ? emissione : dataSe(d.hasDataCaricamento(), d.dataCaricamento()),
+             dataSe(d.hasDataScadenza(), d.dataScadenza())});
+        if (!d.hash().isEmpty()) {
+            dati.archivioNoto.nomePerHash.insert(d.hash(), d.fileName());
+            dati.archivioNoto.nomiFile.insert(d.fileName().trimmed().toLower());
+        }
+    }
+    dati.superati = idSuperati(superabili, famiglie);
+
+    for (const DocumentiRecord &d : std::as_const(dati.documentiVisibili)) {
+        const bool superato = dati.superati.contains(d.reference().id());
+        if (d.userId().isEmpty())
+            dati.documentiAziendali << d;
+        if (superato)
+            continue;
+        dati.documentiCorrenti << d;
+        if (!d.userId().isEmpty())
+            dati.documentiPerDipendente[d.userId()] << d;
+    }
+
+    QSet<QString> nonOperativi;
+    for (const UsersRecord &u : utenti) {
+        const bool spento = u.hasOnOff() && !u.onOff();
+        if (spento) {
+            dati.dipendentiNonOperativi << u;
+            nonOperativi.insert(u.reference().id());
+        } else if (!u.accountServizio()) {
+            dati.dipendentiAttivi << u;
+        }
+    }
+    for (const UsersRecord &u : std::as_const(dati.dipendentiAttivi)) {
+        const NomeDipendenteRspp nome(u);
+        dati.nomiDipendenti.insert(u.reference().id(), nome.nomeRspp());
+        dati.chiaviCognome.insert(u.reference().id(), nome.chiaveCognomeRspp());
+        if (u.livelloGestione() == kQuadroHR)
+            dati.referentiHr << u;
+    }
+
+    QStringList stati;
+    for (const DocumentiRecord &d : std::as_const(dati.documentiCorrenti)) {
+        if (nonOperativi.contains(d.userId()))
+            continue;
+        dati.documentiScadenzario << d;
+        stati << statoDaScadenza(dataSe(d.hasDataScadenza(), d.dataScadenza()), dati.oggi);
+    }
+    dati.conteggio = contaScadenze(stati);
+}
+
+QList<PersonaDocumenti> personeArchivio(const DatiPaginaArchivio &dati) {
+    QList<PersonaDocumenti> persone;
+    for (const UsersRecord &u : dati.dipendentiAttivi)
+        persone.append(
+            {u.azienda(), docPersonaDi(dati.documentiPerDipendente.value(u.reference().id()))});
+    return persone;
+}
+
+QList<AttesoAssente> attesiAssenti(const QList<DocumentiRecord> &documenti,
+                                   const QStringList &aziendeAmbito, const QSet<QString> &superati,
+                                   const QHash<QString, ProfiloAzienda> &profili,
+                                   const QDate &oggi) {
+    QList<AttesoAssente> assenti;
+    for (const QString &azienda : aziendeAmbito) {
+        const auto profilo = profili.constFind(azienda);
+        if (profilo == profili.cend() || profilo->documentiAttesi.isEmpty())
+            continue;
+        QList<CoppiaCategoria> presenti;
+        for (const DocumentiRecord &d : documenti) {
+            if (d.azienda() == azienda && !superati.contains(d.reference().id()) &&
+                docValido(dataSe(d.hasDataScadenza(), d.dataScadenza()), oggi))
+                presenti.append({d.categoria(), d.sottocategoria()});
+        }
+        for (const CoppiaCategoria &c : documentiAttesiMancanti(profilo->documentiAttesi, presenti))
+            assenti.append({azienda, c.first, c.second});
+    }
+    return assenti;
+}
+
+DatiArchivio::Sorgenti DatiArchivio::sorgentiDatabase() {
+    Sorgenti s;
+    s.cartelle = [](const QString &uid) {
+        QueryOptions opzioni;
+        opzioni.queryBuilder = [uid](db::Query q) {
+            return q.where(db::FieldPath(QStringLiteral("rsppId")), db::Op::Equal, db::Value(uid));
+        };
+        return queryGruppiAziendeRsppRecord(opzioni);
+    };
+    s.documenti = [](const QStringList &aziende) {
+        return queryDocumentiRecord(aziendaIn(aziende));
+    };
+    s.utenti = [](const QStringList &aziende) { return queryUsersRecord(aziendaIn(aziende)); };
+    return s;
+}
+
+DatiArchivio::DatiArchivio(QObject *parent, Sorgenti sorgenti)
+    : QObject(parent)
+    , m_sorgenti(std::move(sorgenti)) {}
+
+DatiArchivio::~DatiArchivio() {
+    m_utenteCorrente.reset();
+    m_utenti.abbonamento.reset();
+    m_documenti.abbonamento.reset();
+    m_cartelle.abbonamento.reset();
+}
+
+void DatiArchivio::avvia() {
+    static_cast<void>(leggiCategorie());
+    static_cast<void>(leggiListe());
+    QPointer<DatiArchivio> self(this);
+    // The whole page follows the signed-in user's record.
+    m_utenteCorrente =
+        utenteCorrenteRecordStream().subscribe([self](const std::optional<UsersRecord> &) {
+            if (self)
+                self->ricostruisci();
+        });
+    ricostruisci();
+}
+
+QCoro::Task<void> DatiArchivio::leggiCategorie() {
+    QPointer<DatiArchivio> self(this);
+    core::Result<QList<DocCategorieRecord>> lette = co_await categoriePersonali();
+    if (!self)
+        co_return;
+    if (lette.ok()) {
+        applicaCategorie(m_config, lette.value());
+        m_statoCategorie = StatoLettura::consegnata;
+    } else {
+        qWarning().noquote() << "Archivio: categorie non lette:" << lette.error().message;
+        m_statoCategorie = StatoLettura::fallita;
+    }
+    ricostruisci();
+}
+
+QCoro::Task<void> DatiArchivio::leggiListe() {
+    QPointer<DatiArchivio> self(this);
+    core::Result<QList<ListeRecord>> lette = co_await queryListeRecordOnce();
+    if (!self)
+        co_return;
+    if (lette.ok()) {
+        applicaListe(m_config, lette.value());
+        m_statoListe = StatoLettura::consegnata;
+    } else {
+        qWarning().noquote() << "Archivio: liste aziendali non lette:" << lette.error().message;
+        m_statoListe = StatoLettura::fallita;
+    }
+    ricostruisci();
+}
+
+void DatiArchivio::impostaAmbito(const ScopeRspp &ambito) {
+    m_ambito = ambito;
+    ricostruisci();
+}
+
+void DatiArchivio::ricostruisci() {
+    // A read may deliver while it is being started: build once more afterwards.
+    if (m_inCostruzione) {
+        m_daRifare = true;
+        return;
+    }
+    m_inCostruzione = true;
+    do {
+        m_daRifare = false;
+        costruisci();
+    } while (m_daRifare);
+    m_inCostruzione = false;
+    Q_EMIT cambiato();
+}
+
+template <typename R>
+void DatiArchivio::segui(Lettura<R> &lettura, const QString &chiave,
+                         const std::function<core::Stream<QList<R>>()> &sorgente) {
+    if (lettura.avviata && lettura.chiave == chiave)
+        return;
+    lettura.abbonamento.reset();
+    lettura.chiave = chiave;
+    lettura.avviata = true;
+    lettura.valori.clear();
+    if (!sorgente) {
+        // Nothing to ask: an empty list, no query.
+        lettura.stato = StatoLettura::consegnata;
+        return;
+    }
+    lettura.stato = StatoLettura::inAttesa;
+    QPointer<DatiArchivio> self(this);
+    Lettura<R> *l = &lettura;
+    lettura.abbonamento = sorgente().subscribe(
+        [self, l](const QList<R> &valori) {
+            if (!self)
+                return;
+            l->valori = valori;
+            l->stato = StatoLettura::consegnata;
+            self->ricostruisci();
+        },
+        [self, l](const core::StreamError &errore) {
+            if (!self)
+                return;
+            qWarning().noquote() << "Archivio: lettura fallita" << l->chiave << errore.code
+                                 << errore.message;
+            l->valori.clear();
+            l->stato = StatoLettura::fallita;
+            self->ricostruisci();
+        });
+}
+
+void DatiArchivio::seguiCartelle() {
+    const QString uid = utenteCorrenteUid();
+    std::function<core::Stream<QList<GruppiAziendeRsppRecord>>()> sorgente;
+    if (!uid.isEmpty() && m_sorgenti.cartelle)
+        sorgente = [this, uid] { return m_sorgenti.cartelle(uid); };
+    segui(m_cartelle, uid, sorgente);
+}
+
+void DatiArchivio::risolviAmbito() {
+    DatiPaginaArchivio &d = m_dati;
+    d.cartellaAmbito.reset();
+    if (!m_ambito.isTutte()) {
+        for (const GruppiAziendeRsppRecord &c : std::as_const(d.cartelle)) {
+            if (c.nome() == m_ambito.cartella()) {
+                d.cartellaAmbito = c;
+                break;
+            }
+        }
+        // The folder was deleted or renamed elsewhere.
+        if (!d.cartellaAmbito)
+            m_ambito = ScopeRspp();
+    }
+    QList<QStringList> listeCartelle;
+    for (const GruppiAziendeRsppRecord &c : std::as_const(d.cartelle))
+        listeCartelle << c.aziende();
+    d.aziendeSenzaCartella = aziendeSenzaGruppo(d.aziendeArchivio, listeCartelle);
+    const QStringList aziendeCartella =
+        d.cartellaAmbito ? d.cartellaAmbito->aziende() : QStringList();
+    d.aziendeOfferte = d.cartellaAmbito
+                           ? aziendeDelGruppoNelPerimetro(aziendeCartella, d.aziendeArchivio)
+                           : d.aziendeSenzaCartella;
+    if (m_ambito.azienda() && !d.aziendeOfferte.contains(*m_ambito.azienda()))
+        m_ambito = m_ambito.conAzienda(std::nullopt);
+    d.aziendeAmbito = m_ambito.aziende(d.aziendeArchivio, aziendeCartella);
+    d.oltre30 = d.aziendeAmbito.size() > kMassimoAziendeQuery;
+}
+
+void DatiArchivio::seguiAziende() {
+    const QStringList prime = m_dati.aziendeAmbito.mid(0, kMassimoAziendeQuery);
+    const QString elenco = m_dati.aziendeAmbito.join(QLatin1Char('|'));
+    std::function<core::Stream<QList<DocumentiRecord>>()> documenti;
+    std::function<core::Stream<QList<UsersRecord>>()> utenti;
+    if (!prime.isEmpty()) {
+        documenti = [this, prime] { return m_sorgenti.documenti(prime); };
+        utenti = [this, prime] { return m_sorgenti.utenti(prime); };
+    }
+    segui(m_documenti, QStringLiteral("documenti_") + elenco, documenti);
+    segui(m_utenti, QStringLiteral("utenti_") + elenco, utenti);
+}
+
+void DatiArchivio::costruisci() {
+    m_dati = DatiPaginaArchivio();
+    DatiPaginaArchivio &d = m_dati;
+    d.adesso = core::clock().now();
+    d.oggi = core::clock().today();
+    d.soloMedico = soloMedicoCorrente();
+    d.soloDatore = soloDatoreCorrente();
+    d.puoAprireMenuQuadro = puoAprireMenuQuadroCorrente();
+    d.statoCategorie = m_statoCategorie;
+    d.statoListe = m_statoListe;
+    d.aziendeArchivio = aziendeArchivioCorrente();
+
+    seguiCartelle();
+    d.statoCartelle = m_cartelle.stato;
+    d.cartelle = m_cartelle.valori;
+    if (m_cartelle.stato == StatoLettura::inAttesa)
+        return; // documents and users wait for the folders
+
+    risolviAmbito();
+    seguiAziende();
+    d.statoDocumenti = m_documenti.stato;
+    d.statoUtenti = m_utenti.stato;
+    derivaDocumentiEUtenti(d, m_documenti.valori, m_utenti.valori, osservatoreCorrente(),
+                           m_config.famiglie);
+}
+
+QList<IncaricoScoperto> DatiArchivio::incarichiScopertiAl(const QDate &giorno) const {
+    return _incarichiScoperti(m_dati.aziendeAmbito, personeArchivio(m_dati), giorno,
+                              m_config.configIncarichi());
+}
+
+} // namespace orv

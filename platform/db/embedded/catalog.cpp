@@ -1,0 +1,206 @@
+// Opening the file (pragmas, schema, format check) and the ids of the
+// collection and field names it holds.
+
+#include "platform/db/embedded/impl.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace orv::db {
+
+using namespace embedded;
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 500;
+
+QString fieldPathText(const QStringList &segments) {
+    QJsonArray a;
+    for (const QString &s : segments)
+        a.append(s);
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+QStringList fieldPathFromText(const QString &text) {
+    QStringList out;
+    for (const auto &v : QJsonDocument::fromJson(text.toUtf8()).array())
+        out << v.toString();
+    return out;
+}
+
+} // namespace
+
+core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOptions &opts) {
+    filePath = path;
+    options = opts;
+    if (!options.indexFile.isEmpty()) {
+        auto defs = readIndexDefinitions(options.indexFile);
+        if (!defs)
+            return defs.error();
+        declared = defs.value();
+    }
+    int rc = conn.open(path);
+    if (rc != SQLITE_OK)
+        return sqliteError(conn.db(), rc, QStringLiteral("Apertura del database %1").arg(path));
+    sqlite3_busy_timeout(conn.db(), kBusyTimeoutMs);
+    sqlite3_extended_result_codes(conn.db(), 1);
+    const char *setup[] = {
+        "PRAGMA journal_mode=WAL",
+        "PRAGMA synchronous=NORMAL",
+        "PRAGMA foreign_keys=OFF",
+        "PRAGMA cache_size=-65536",
+        // Index pages change all over the file: checkpointing less often
+        // writes each of them once for many batches. The log is kept small
+        // on disk after each checkpoint.
+        "PRAGMA wal_autocheckpoint=10000",
+        "PRAGMA journal_size_limit=67108864",
+    };
+    for (const char *s : setup) {
+        rc = conn.exec(s);
+        if (rc != SQLITE_OK)
+            return sqliteError(conn.db(), rc, QStringLiteral("Apertura del database %1").arg(path));
+    }
+    rc = conn.exec("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK)
+        return sqliteError(conn.db(), rc, QStringLiteral("Apertura del database %1").arg(path));
+    const char *schema[] = {
+        "CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v INTEGER NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS collections(id INTEGER PRIMARY KEY, path TEXT NOT NULL "
+        "UNIQUE)",
+        "CREATE TABLE IF NOT EXISTS fields(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE)",
+        "CREATE TABLE IF NOT EXISTS indexed(coll INTEGER NOT NULL, field INTEGER NOT NULL,"
+        " PRIMARY KEY(coll, field)) WITHOUT ROWID",
+        "CREATE TABLE IF NOT EXISTS docs(rid INTEGER PRIMARY KEY, coll INTEGER NOT NULL, id "
+        "TEXT NOT NULL,"
+        " data BLOB NOT NULL, UNIQUE(coll, id))",
+        "CREATE TABLE IF NOT EXISTS ix(k BLOB PRIMARY KEY, rid INTEGER NOT NULL) WITHOUT ROWID",
+        "CREATE TABLE IF NOT EXISTS composites(id INTEGER PRIMARY KEY, signature TEXT NOT NULL "
+        "UNIQUE,"
+        " definition TEXT NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, coll "
+        "INTEGER NOT NULL)",
+        "INSERT OR IGNORE INTO meta(k, v) VALUES('format', 1)",
+        "INSERT OR IGNORE INTO meta(k, v) VALUES('composites', 0)",
+    };
+    for (const char *s : schema) {
+        rc = conn.exec(s);
+        if (rc != SQLITE_OK) {
+            const core::Error e =
+                sqliteError(conn.db(), rc, QStringLiteral("Apertura del database %1").arg(path));
+            conn.exec("ROLLBACK");
+            return e;
+        }
+    }
+    {
+        Statement s = conn.prepare("SELECT v FROM meta WHERE k='format'");
+        if (s.step() != SQLITE_ROW || s.int64(0) != 1) {
+            conn.exec("ROLLBACK");
+            return makeError(code::FailedPrecondition,
+                             QStringLiteral("Formato del database %1 sconosciuto").arg(path));
+        }
+    }
+    loadNames();
+    loadComposites();
+    for (const IndexDefinition &def : declared) {
+        const core::Status st = registerComposite(def);
+        if (!st) {
+            conn.exec("ROLLBACK");
+            return st;
+        }
+    }
+    rc = conn.exec("COMMIT");
+    if (rc != SQLITE_OK) {
+        const core::Error e =
+            sqliteError(conn.db(), rc, QStringLiteral("Apertura del database %1").arg(path));
+        conn.exec("ROLLBACK");
+        return e;
+    }
+    {
+        Statement s = conn.prepare("SELECT COALESCE(MAX(seq), 0) FROM changes");
+        if (s.step() == SQLITE_ROW)
+            lastChangeSeq = s.int64(0);
+    }
+    dataVersion = readDataVersion();
+    pollTimer.setInterval(int(options.changePollInterval.count()));
+    QObject::connect(&pollTimer, &QTimer::timeout, context.get(), [this] { poll(); });
+    return {};
+}
+
+void EmbeddedDatabase::Impl::loadNames() {
+    collectionIds.clear();
+    fieldIds.clear();
+    Statement c = conn.prepare("SELECT id, path FROM collections");
+    while (c.step() == SQLITE_ROW)
+        collectionIds.insert(c.text(1), c.int64(0));
+    Statement f = conn.prepare("SELECT id, path FROM fields");
+    while (f.step() == SQLITE_ROW)
+        fieldIds.insert(fieldPathFromText(f.text(1)), f.int64(0));
+    indexedFields.clear();
+    Statement i = conn.prepare(
+        "SELECT i.coll, i.field, f.path FROM indexed i JOIN fields f ON f.id = i.field");
+    while (i.step() == SQLITE_ROW)
+        indexedFields[i.int64(0)].insert(fieldPathFromText(i.text(2)), i.int64(1));
+}
+
+qint64 EmbeddedDatabase::Impl::readDataVersion() {
+    Statement s = conn.prepare("PRAGMA data_version");
+    return s.step() == SQLITE_ROW ? s.int64(0) : -1;
+}
+
+qint64 EmbeddedDatabase::Impl::collectionId(const QString &path, bool create,
+                                            core::Status *status) {
+    auto it = collectionIds.constFind(path);
+    if (it != collectionIds.cend())
+        return *it;
+    {
+        Statement s = conn.prepare("SELECT id FROM collections WHERE path = ?");
+        s.bindText(1, path);
+        if (s.step() == SQLITE_ROW) {
+            collectionIds.insert(path, s.int64(0));
+            return s.int64(0);
+        }
+    }
+    if (!create)
+        return -1;
+    Statement ins = conn.prepare("INSERT INTO collections(path) VALUES(?)");
+    ins.bindText(1, path);
+    const int rc = ins.step();
+    if (rc != SQLITE_DONE) {
+        if (status)
+            *status = sqliteError(conn.db(), rc, QStringLiteral("Scrittura"));
+        return -1;
+    }
+    const qint64 id = sqlite3_last_insert_rowid(conn.db());
+    collectionIds.insert(path, id);
+    return id;
+}
+
+qint64 EmbeddedDatabase::Impl::fieldId(const QStringList &path, bool create, core::Status *status) {
+    auto it = fieldIds.constFind(path);
+    if (it != fieldIds.cend())
+        return *it;
+    const QString text = fieldPathText(path);
+    {
+        Statement s = conn.prepare("SELECT id FROM fields WHERE path = ?");
+        s.bindText(1, text);
+        if (s.step() == SQLITE_ROW) {
+            fieldIds.insert(path, s.int64(0));
+            return s.int64(0);
+        }
+    }
+    if (!create)
+        return -1;
+    Statement ins = conn.prepare("INSERT INTO fields(path) VALUES(?)");
+    ins.bindText(1, text);
+    const int rc = ins.step();
+    if (rc != SQLITE_DONE) {
+        if (status && status->ok())
+            *status = sqliteError(conn.db(), rc, QStringLiteral("Scrittura"));
+        return -1;
+    }
+    const qint64 id = sqlite3_last_insert_rowid(conn.db());
+    fieldIds.insert(path, id);
+    return id;
+}
+
+} // namespace orv::db

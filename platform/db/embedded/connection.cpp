@@ -1,0 +1,35 @@
+#include "platform/db/embedded/connection.h"
+
+namespace orv::db::embedded {
+
+core::Error makeError(const char *code, const QString &message) {
+    return core::Error{QString::fromLatin1(code), message};
+}
+
+core::Error invalid(const QString &message) {
+    return makeError(code::InvalidArgument, message);
+}
+
+core::Error sqliteError(sqlite3 *db, int rc, const QString &what) {
+    const int primary = rc & 0xFF;
+    const char *codeName = code::Internal;
+    switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_NOMEM:
+    case SQLITE_PROTOCOL:
+        codeName = code::Unavailable;
+        break;
+    default:
+        break;
+    }
+    const QString detail =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    return makeError(codeName, QStringLiteral("%1: %2").arg(what, detail));
+}
+
+} // namespace orv::db::embedded

@@ -1,0 +1,181 @@
+#pragma once
+
+// The embedded backend's state, shared by its parts: the connection, the names
+// and indexes known in the file, and the live listeners. Each part defines its
+// own members in its own file (catalog, indexes, commit, planner, listeners).
+
+#include "platform/db/embedded.h"
+#include "platform/db/embedded/connection.h"
+#include "platform/db/embedded/query_rows.h"
+#include "platform/db/index_definitions.h"
+#include "platform/db/query_eval.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+namespace orv::db::embedded {
+
+struct KeyRange {
+    QByteArray lo; // inclusive
+    QByteArray hi; // exclusive
+};
+
+struct Composite {
+    qint64 id = 0;
+    IndexDefinition def;
+};
+
+struct Listener {
+    enum class Kind { Document, Query };
+    quint64 id = 0;
+    Kind kind = Kind::Query;
+    QString collectionPath;
+    // Document listener.
+    DocumentReference reference;
+    std::optional<Row> doc;
+    bool docDecodeFailed = false;
+    QString docDecodeError;
+    std::function<void(const DocumentSnapshot &)> onDocument;
+    std::optional<std::optional<QByteArray>> deliveredDoc;
+    // Query listener.
+    eval::Normalized query;
+    QueryRows rows;
+    QList<DecodeError> decodeErrors;
+    std::function<void(const QuerySnapshot &)> onQuery;
+    bool delivered = false;
+    // Both.
+    std::function<void(const core::Error &)> onError;
+    std::optional<core::Error> pendingError;
+    bool failed = false;
+    bool dirty = false;
+    bool needsRerun = false;
+};
+
+struct ChangedDoc {
+    QString collectionPath;
+    QString id;
+    std::optional<Row> now; // nothing: deleted
+};
+
+struct Stored {
+    qint64 rid = -1;
+    QByteArray encoded;
+};
+
+// One document of a batch being written: as stored, and as it will be.
+struct Pending {
+    qint64 coll = -1;
+    QString collectionPath;
+    QString id;
+    qint64 rid = -1;            // stored row, -1 if none
+    std::optional<Map> before;  // as stored
+    bool beforeCorrupt = false; // stored but unreadable
+    QByteArray beforeEncoded;
+    std::optional<Map> after;
+};
+
+} // namespace orv::db::embedded
+
+namespace orv::db {
+
+struct EmbeddedDatabase::Impl {
+    using Composite = embedded::Composite;
+    using Connection = embedded::Connection;
+    using KeyRange = embedded::KeyRange;
+    using Listener = embedded::Listener;
+    using Row = embedded::Row;
+    using ChangedDoc = embedded::ChangedDoc;
+    using Stored = embedded::Stored;
+    using Pending = embedded::Pending;
+
+    Connection conn;
+    QString filePath;
+    EmbeddedOptions options;
+    FaultInjection faults;
+    int appliedMaxPageCount = 0;
+
+    QHash<QString, qint64> collectionIds;
+    QHash<QStringList, qint64> fieldIds;
+    // The fields of each collection whose single-field index exists.
+    QHash<qint64, QHash<QStringList, qint64>> indexedFields;
+    QList<Composite> composites;     // maintained (registered in the file)
+    QList<IndexDefinition> declared; // from the index-definition file
+    qint64 compositesVersion = -1;
+
+    // Live listeners.
+    std::map<quint64, std::shared_ptr<Listener>> listeners;
+    quint64 nextListenerId = 1;
+    std::unique_ptr<QObject> context = std::make_unique<QObject>();
+    bool deliveryScheduled = false;
+    QTimer pollTimer;
+    qint64 dataVersion = -1;
+    qint64 lastChangeSeq = 0;
+    qint64 commitsSincePrune = 0;
+    std::shared_ptr<int> token = std::make_shared<int>(0);
+
+    std::vector<QByteArray> keyDeletes;
+    std::vector<std::pair<QByteArray, qint64>> keyInserts;
+
+    // ---- setup and names (catalog) ------------------------------------------
+    core::Status open(const QString &path, const EmbeddedOptions &opts);
+    void loadNames();
+    qint64 readDataVersion();
+    qint64 collectionId(const QString &path, bool create, core::Status *status = nullptr);
+    qint64 fieldId(const QStringList &path, bool create, core::Status *status = nullptr);
+
+    // ---- indexes ------------------------------------------------------------
+    void loadComposites();
+    core::Status registerComposite(const IndexDefinition &def);
+    core::Status ensureIndexed(qint64 coll, const QList<FieldPath> &fields);
+    core::Status buildIndexes(qint64 coll, const QList<QStringList> &paths);
+    void refreshCompositesIfChanged();
+    std::vector<QByteArray> documentKeys(qint64 coll, const QString &collectionPath,
+                                         const QString &docId, const Map &data,
+                                         core::Status &status);
+    core::Status insertKey(const QByteArray &k, qint64 rid);
+    core::Status deleteKey(const QByteArray &k);
+
+    // ---- writing (commit) ---------------------------------------------------
+    std::optional<Stored> loadStored(qint64 coll, const QString &id, core::Status *status);
+    core::Status applyFaultsToConnection();
+    core::Status commit(const WriteBatch &batch);
+    core::Status writeAll(const WriteBatch &batch, std::vector<ChangedDoc> &changes);
+    core::Status store(Pending &p, std::vector<ChangedDoc> &changes, QSet<qint64> &touched);
+
+    // ---- queries (planner) --------------------------------------------------
+    QList<KeyRange> filterRanges(qint64 coll, const Filter &f);
+    qint64 estimate(const QList<KeyRange> &ranges, qint64 cap);
+    std::vector<qint64> rowIds(const QList<KeyRange> &ranges);
+    core::Status checkIndexes(const eval::Normalized &q, const Composite **use);
+    bool fetch(qint64 rid, const eval::Normalized &q, const QString &collectionPath,
+               std::vector<Row> &rows, QList<DecodeError> &errors);
+    void sortRows(const eval::Normalized &q, std::vector<Row> &rows);
+    void walk(const QList<KeyRange> &ranges, bool reverse, const eval::Normalized &q,
+              const QString &collectionPath, const std::unordered_set<qint64> *allowed,
+              std::vector<Row> &rows, QList<DecodeError> &errors, size_t limit);
+    core::Result<std::vector<Row>> run(const eval::Normalized &q, QList<DecodeError> &errors);
+    QList<KeyRange> compositeRanges(const Composite &c, qint64 coll, const eval::Normalized &q);
+    core::Result<qint64> count(const eval::Normalized &q);
+
+    // ---- listeners ----------------------------------------------------------
+    void scheduleDelivery();
+    void updatePolling();
+    void refreshDocument(Listener &l);
+    void rerun(Listener &l);
+    void applyToQuery(Listener &l, const ChangedDoc &change);
+    void onLocalChanges(const std::vector<ChangedDoc> &changes);
+    void poll();
+    void deliver();
+    ListenerRegistration addListener(std::shared_ptr<Listener> l);
+};
+
+} // namespace orv::db

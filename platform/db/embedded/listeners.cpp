@@ -1,0 +1,245 @@
+// Live listeners: their first answer, local writes applied to the results they
+// hold, polling for writes of other processes, and delivery of snapshots and
+// errors on the event loop.
+
+#include "platform/db/codec.h"
+#include "platform/db/embedded/impl.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace orv::db {
+
+using namespace embedded;
+
+namespace {
+
+template <typename F> void guarded(const char *what, F &&f) {
+    try {
+        f();
+    } catch (const std::exception &e) {
+        qWarning("Database: eccezione in %s: %s", what, e.what());
+    } catch (...) {
+        qWarning("Database: eccezione in %s", what);
+    }
+}
+
+} // namespace
+
+void EmbeddedDatabase::Impl::scheduleDelivery() {
+    if (deliveryScheduled)
+        return;
+    deliveryScheduled = true;
+    QMetaObject::invokeMethod(
+        context.get(),
+        [this, alive = std::weak_ptr<int>(token)] {
+            if (!alive.expired())
+                deliver();
+        },
+        Qt::QueuedConnection);
+}
+
+void EmbeddedDatabase::Impl::updatePolling() {
+    const bool want = !listeners.empty() && options.changePollInterval.count() > 0;
+    if (want && !pollTimer.isActive()) {
+        dataVersion = readDataVersion();
+        pollTimer.start();
+    } else if (!want && pollTimer.isActive()) {
+        pollTimer.stop();
+    }
+}
+
+void EmbeddedDatabase::Impl::refreshDocument(Listener &l) {
+    core::Status status;
+    const qint64 coll = collectionId(l.collectionPath, false);
+    const auto stored = loadStored(coll, l.reference.id(), &status);
+    l.docDecodeFailed = false;
+    if (!status) {
+        l.pendingError = status.error();
+        l.dirty = true;
+        return;
+    }
+    if (!stored) {
+        l.doc.reset();
+    } else {
+        QString why;
+        auto data = codec::decodeDocument(stored->encoded, &why);
+        if (!data) {
+            l.docDecodeFailed = true;
+            l.docDecodeError = why;
+            l.doc.reset();
+        } else {
+            l.doc = Row{l.reference.id(), stored->encoded,
+                        std::make_shared<const Map>(std::move(*data))};
+        }
+    }
+    l.dirty = true;
+}
+
+void EmbeddedDatabase::Impl::rerun(Listener &l) {
+    QList<DecodeError> errors;
+    auto rows = run(l.query, errors);
+    l.needsRerun = false;
+    l.dirty = true;
+    if (!rows) {
+        l.pendingError = rows.error();
+        return;
+    }
+    l.rows.reset(std::move(rows.value()));
+    l.decodeErrors = errors;
+}
+
+void EmbeddedDatabase::Impl::applyToQuery(Listener &l, const ChangedDoc &change) {
+    const bool matches = change.now && eval::matches(l.query, *change.now->data, change.id);
+    switch (l.rows.apply(change.id, matches ? &*change.now : nullptr)) {
+    case QueryRows::Outcome::Unchanged:
+        return;
+    case QueryRows::Outcome::NeedsRerun:
+        l.needsRerun = true;
+        break;
+    case QueryRows::Outcome::Changed:
+        break;
+    }
+    l.dirty = true;
+}
+
+void EmbeddedDatabase::Impl::onLocalChanges(const std::vector<ChangedDoc> &changes) {
+    if (listeners.empty() || changes.empty())
+        return;
+    for (auto &[id, l] : listeners) {
+        if (l->failed)
+            continue;
+        for (const ChangedDoc &c : changes) {
+            if (c.collectionPath != l->collectionPath)
+                continue;
+            if (l->kind == Listener::Kind::Document) {
+                if (c.id != l->reference.id())
+                    continue;
+                l->doc = c.now;
+                l->docDecodeFailed = false;
+                l->dirty = true;
+            } else {
+                applyToQuery(*l, c);
+            }
+        }
+        if (l->needsRerun)
+            rerun(*l);
+        if (l->dirty && !faults.listenerUpdateErrorCode.isEmpty())
+            l->pendingError = core::Error{faults.listenerUpdateErrorCode,
+                                          QStringLiteral("Aggiornamento dell'ascolto fallito")};
+    }
+    scheduleDelivery();
+}
+
+void EmbeddedDatabase::Impl::poll() {
+    const qint64 version = readDataVersion();
+    if (version == dataVersion)
+        return;
+    dataVersion = version;
+    refreshCompositesIfChanged();
+    QSet<QString> touched;
+    bool everything = false;
+    {
+        Statement first = conn.prepare("SELECT COALESCE(MIN(seq), 0) FROM changes");
+        if (first.step() == SQLITE_ROW && first.int64(0) > lastChangeSeq + 1)
+            everything = true;
+    }
+    QHash<qint64, QString> paths;
+    for (auto it = collectionIds.cbegin(); it != collectionIds.cend(); ++it)
+        paths.insert(it.value(), it.key());
+    Statement s = conn.prepare(
+        "SELECT seq, c.coll, p.path FROM changes c JOIN collections p ON p.id = c.coll "
+        "WHERE seq > ? ORDER BY seq");
+    s.bind(1, lastChangeSeq);
+    while (s.step() == SQLITE_ROW) {
+        lastChangeSeq = std::max(lastChangeSeq, s.int64(0));
+        touched.insert(s.text(2));
+    }
+    for (auto &[id, l] : listeners) {
+        if (l->failed || (!everything && !touched.contains(l->collectionPath)))
+            continue;
+        if (l->kind == Listener::Kind::Document)
+            refreshDocument(*l);
+        else
+            rerun(*l);
+    }
+    scheduleDelivery();
+}
+
+void EmbeddedDatabase::Impl::deliver() {
+    deliveryScheduled = false;
+    std::vector<quint64> ids;
+    for (const auto &[id, l] : listeners)
+        ids.push_back(id);
+    const std::weak_ptr<int> alive = token; // a callback may destroy the database
+    for (quint64 id : ids) {
+        if (alive.expired())
+            return;
+        auto found = listeners.find(id);
+        if (found == listeners.end())
+            continue; // removed by an earlier callback
+        std::shared_ptr<Listener> l = found->second;
+        if (!l->dirty)
+            continue;
+        l->dirty = false;
+        if (l->pendingError) {
+            const core::Error error = *l->pendingError;
+            l->pendingError.reset();
+            l->failed = true;
+            if (l->onError)
+                guarded("onError", [&] { l->onError(error); });
+            else
+                qWarning("Database: ascolto fallito senza gestore: %s: %s", qPrintable(error.code),
+                         qPrintable(error.message));
+            continue;
+        }
+        if (l->kind == Listener::Kind::Document) {
+            if (l->docDecodeFailed) {
+                const core::Error error =
+                    makeError(code::Internal, QStringLiteral("Documento illeggibile %1: %2")
+                                                  .arg(l->reference.path(), l->docDecodeError));
+                qWarning("%s", qPrintable(error.message));
+                l->deliveredDoc.reset();
+                if (l->onError)
+                    guarded("onError", [&] { l->onError(error); });
+                continue;
+            }
+            std::optional<QByteArray> state;
+            if (l->doc)
+                state = l->doc->encoded;
+            if (l->deliveredDoc && *l->deliveredDoc == state)
+                continue;
+            l->deliveredDoc = state;
+            const DocumentSnapshot snapshot(l->reference, l->doc ? std::optional<Map>(*l->doc->data)
+                                                                 : std::nullopt);
+            guarded("onSnapshot", [&] { l->onDocument(snapshot); });
+        } else {
+            if (l->delivered && !l->rows.hasChanges() && l->decodeErrors.isEmpty())
+                continue;
+            l->delivered = true;
+            QuerySnapshot snapshot;
+            snapshot.docs = l->rows.docs();
+            snapshot.changes = l->rows.takeChanges();
+            snapshot.decodeErrors = l->decodeErrors;
+            l->decodeErrors.clear();
+            guarded("onSnapshot", [&] { l->onQuery(snapshot); });
+        }
+    }
+}
+
+ListenerRegistration EmbeddedDatabase::Impl::addListener(std::shared_ptr<Listener> l) {
+    const quint64 id = nextListenerId++;
+    l->id = id;
+    listeners.emplace(id, l);
+    updatePolling();
+    scheduleDelivery();
+    std::weak_ptr<int> alive = token;
+    return ListenerRegistration([this, alive, id] {
+        if (alive.expired())
+            return;
+        listeners.erase(id);
+        updatePolling();
+    });
+}
+
+} // namespace orv::db

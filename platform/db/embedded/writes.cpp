@@ -1,0 +1,238 @@
+#include "platform/db/embedded/writes.h"
+
+#include <limits>
+
+namespace orv::db::embedded {
+
+namespace {
+
+QString checkValue(const Value &v, bool insideArray, bool allowTransforms, bool allowDelete,
+                   int depth) {
+    if (depth > 20)
+        return QStringLiteral("Valori annidati oltre 20 livelli");
+    switch (v.kind()) {
+    case Value::Kind::Transform: {
+        if (insideArray || !allowTransforms)
+            return QStringLiteral("Una trasformazione non può stare dentro un array");
+        const Transform *t = v.transform();
+        if (t->kind == Transform::Kind::Delete && !allowDelete)
+            return QStringLiteral("deleteField() è ammesso solo in update() e in set() con merge");
+        if (t->kind == Transform::Kind::ArrayUnion || t->kind == Transform::Kind::ArrayRemove) {
+            for (const Value &e : *t->operands) {
+                const QString why = checkValue(e, true, false, false, depth + 1);
+                if (!why.isEmpty())
+                    return why;
+            }
+        }
+        if (t->kind == Transform::Kind::Increment &&
+            (t->operands->size() != 1 || !t->operands->first().isNumber()))
+            return QStringLiteral("increment() richiede un numero");
+        return {};
+    }
+    case Value::Kind::Array:
+        if (insideArray)
+            return QStringLiteral("Un array non può contenere direttamente un array");
+        for (const Value &e : v.toArray()) {
+            const QString why = checkValue(e, true, false, false, depth + 1);
+            if (!why.isEmpty())
+                return why;
+        }
+        return {};
+    case Value::Kind::Map: {
+        const Map &m = v.toMap();
+        for (auto it = m.cbegin(); it != m.cend(); ++it) {
+            const QString why = checkFieldSegment(it.key());
+            if (!why.isEmpty())
+                return QStringLiteral("Campo non valido: %1").arg(why);
+            const QString inner = checkValue(it.value(), false, allowTransforms && !insideArray,
+                                             allowDelete, depth + 1);
+            if (!inner.isEmpty())
+                return inner;
+        }
+        return {};
+    }
+    case Value::Kind::Reference: {
+        const DocumentReference ref(v.referencePath());
+        if (!ref.isValid())
+            return QStringLiteral("Riferimento non valido: %1").arg(ref.error());
+        return {};
+    }
+    case Value::Kind::GeoPoint: {
+        const GeoPoint g = v.toGeoPoint();
+        if (!(g.latitude >= -90 && g.latitude <= 90) ||
+            !(g.longitude >= -180 && g.longitude <= 180))
+            return QStringLiteral("Coordinate fuori intervallo");
+        return {};
+    }
+    case Value::Kind::Timestamp:
+        if (v.toTimestamp().nanos < 0 || v.toTimestamp().nanos > 999'999'999)
+            return QStringLiteral("Nanosecondi fuori intervallo");
+        return {};
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Applying writes to a document held in memory.
+
+Value applyTransform(const Transform &t, const Value *current, const Timestamp &now) {
+    switch (t.kind) {
+    case Transform::Kind::ServerTimestamp:
+        return Value(now);
+    case Transform::Kind::Increment: {
+        const Value &by = t.operands->first();
+        if (!current || !current->isNumber())
+            return by;
+        if (current->kind() == Value::Kind::Integer && by.kind() == Value::Kind::Integer) {
+            qint64 out;
+            if (__builtin_add_overflow(current->toInteger(), by.toInteger(), &out))
+                out = by.toInteger() > 0 ? std::numeric_limits<qint64>::max()
+                                         : std::numeric_limits<qint64>::min();
+            return Value(out);
+        }
+        return Value(current->toDouble() + by.toDouble());
+    }
+    case Transform::Kind::ArrayUnion: {
+        Array out = current && current->kind() == Value::Kind::Array ? current->toArray() : Array();
+        for (const Value &e : *t.operands) {
+            bool present = false;
+            for (const Value &x : out)
+                present = present || equivalent(x, e);
+            if (!present)
+                out.append(e);
+        }
+        return Value(out);
+    }
+    case Transform::Kind::ArrayRemove: {
+        Array out;
+        if (current && current->kind() == Value::Kind::Array) {
+            for (const Value &x : current->toArray()) {
+                bool removed = false;
+                for (const Value &e : *t.operands)
+                    removed = removed || equivalent(x, e);
+                if (!removed)
+                    out.append(x);
+            }
+        }
+        return Value(out);
+    }
+    case Transform::Kind::Delete:
+        break;
+    }
+    return Value();
+}
+
+} // namespace
+
+bool hasTransform(const Map &data) {
+    for (const Value &v : data) {
+        if (v.isTransform() || (v.kind() == Value::Kind::Map && hasTransform(v.toMap())))
+            return true;
+    }
+    return false;
+}
+
+Value resolve(const Value &v, const Value *current, const Timestamp &now) {
+    if (const Transform *t = v.transform())
+        return applyTransform(*t, current, now);
+    if (v.kind() != Value::Kind::Map)
+        return v;
+    const Map &m = v.toMap();
+    const Map *currentMap =
+        current && current->kind() == Value::Kind::Map ? &current->toMap() : nullptr;
+    Map out;
+    for (auto it = m.cbegin(); it != m.cend(); ++it) {
+        const Value *child = nullptr;
+        if (currentMap) {
+            auto c = currentMap->constFind(it.key());
+            if (c != currentMap->cend())
+                child = &*c;
+        }
+        out.insert(it.key(), resolve(it.value(), child, now));
+    }
+    return Value(out);
+}
+
+void applyAt(Map &data, const QStringList &path, qsizetype index, const Value &v,
+             const Timestamp &now) {
+    const QString &key = path[index];
+    if (index + 1 == path.size()) {
+        const Transform *t = v.transform();
+        if (t && t->kind == Transform::Kind::Delete) {
+            data.remove(key);
+            return;
+        }
+        auto it = data.constFind(key);
+        const Value *current = it != data.cend() ? &*it : nullptr;
+        const Value resolved = resolve(v, current, now);
+        data.insert(key, resolved);
+        return;
+    }
+    Map child;
+    auto it = data.constFind(key);
+    if (it != data.cend() && it->kind() == Value::Kind::Map)
+        child = it->toMap();
+    else if (v.transform() && v.transform()->kind == Transform::Kind::Delete)
+        return; // nothing to delete below a missing map
+    applyAt(child, path, index + 1, v, now);
+    data.insert(key, Value(child));
+}
+
+void mergeLeaves(const Map &data, QStringList &prefix, QList<std::pair<QStringList, Value>> &out) {
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        prefix.append(it.key());
+        if (it->kind() == Value::Kind::Map && !it->toMap().isEmpty())
+            mergeLeaves(it->toMap(), prefix, out);
+        else
+            out.append({prefix, it.value()});
+        prefix.removeLast();
+    }
+}
+
+QString checkWrite(const WriteBatch::Write &w) {
+    if (!w.reference.isValid())
+        return w.reference.error();
+    switch (w.type) {
+    case WriteBatch::Write::Type::Set:
+        for (auto it = w.data.cbegin(); it != w.data.cend(); ++it) {
+            QString why = checkFieldSegment(it.key());
+            if (!why.isEmpty())
+                return QStringLiteral("Campo non valido: %1").arg(why);
+            why = checkValue(it.value(), false, true, w.merge, 1);
+            if (!why.isEmpty())
+                return why;
+        }
+        return {};
+    case WriteBatch::Write::Type::Update: {
+        if (w.updates.isEmpty())
+            return QStringLiteral("update() senza campi");
+        for (qsizetype i = 0; i < w.updates.size(); ++i) {
+            const auto &[path, value] = w.updates[i];
+            if (!path.isValid())
+                return QStringLiteral("Percorso di campo non valido \"%1\"")
+                    .arg(path.segments().join(QLatin1Char('.')));
+            for (qsizetype j = 0; j < w.updates.size(); ++j) {
+                if (i != j && w.updates[j].first.isPrefixOf(path))
+                    return QStringLiteral("Percorsi di campo sovrapposti in update(): %1")
+                        .arg(path.toString());
+            }
+            if (!value.transform()) {
+                const QString why = checkValue(value, false, true, false, 0);
+                if (!why.isEmpty())
+                    return why;
+            } else {
+                const QString why = checkValue(value, false, true, true, 0);
+                if (!why.isEmpty())
+                    return why;
+            }
+        }
+        return {};
+    }
+    case WriteBatch::Write::Type::Delete:
+        return {};
+    }
+    return {};
+}
+
+} // namespace orv::db::embedded

@@ -1,0 +1,258 @@
+#include "tests/app/support/pagina_test.h"
+
+#include "auth/base_auth_user_provider.h"
+#include "auth/firebase_auth_manager.h"
+#include "backend/backend.h"
+#include "backend/firestore.h"
+#include "backend/schema/util/firestore_util.h"
+#include "components/cucine_aziende/cucine_aziende.h"
+#include "custom_code/actions/action_services.h"
+#include "platform/ui/messages.h"
+#include "tessel_flow/router/nav.h"
+#include "tessel_flow/theme/theme_look.h"
+#include "tests/support/fake_keyring.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+
+#include <QCoro/QCoroTask>
+
+namespace orv::test {
+
+void PaginaTest::SetUp() {
+    // The program's look: the theme's font and thin scroll bars.
+    installThemeLook();
+    ASSERT_TRUE(m_dir.isValid());
+    const QString path = m_dir.filePath(QStringLiteral("orvanto.sqlite"));
+    db::EmbeddedOptions options;
+    options.indexFile = QStringLiteral(ORVANTO_INDEX_FILE);
+    options.strictIndexes = true;
+    auto database = db::openEmbeddedDatabase(path, options);
+    ASSERT_TRUE(database.ok()) << database.error().message.toStdString();
+    m_db = database.value();
+    setFirestore(m_db);
+    auth::EmbeddedAuthOptions authOptions;
+    authOptions.databasePath = path;
+    authOptions.hashCost = auth::PasswordHashCost::minimum();
+    auto service = auth::EmbeddedAuthService::open(authOptions, std::make_shared<FakeKeyring>());
+    ASSERT_TRUE(service.ok()) << service.error().message.toStdString();
+    m_auth = std::shared_ptr<auth::EmbeddedAuthService>(std::move(service).value());
+
+    m_functions = std::make_shared<functions::FakeFunctionsClient>();
+    m_functions->setHandler([this](const Chiamata &c) { return risposta(c); });
+    setFunctionsClient(m_functions);
+
+    azzeraStatoGlobale();
+    m_messaging = std::make_shared<messaging::LocalMessaging>();
+    installSessionHooks(rootHooks(), navHooks(), m_auth, m_messaging);
+}
+
+void PaginaTest::TearDown() {
+    delete m_app;
+    settle();
+    azzeraStatoGlobale();
+    setFunctionsClient(nullptr);
+    setAuthService(nullptr);
+    m_auth.reset();
+    setFirestore(nullptr);
+}
+
+// The process-wide session state every test starts from and leaves behind.
+void PaginaTest::azzeraStatoGlobale() {
+    authManager().resetForTesting();
+    setCurrentUser(nullptr);
+    setCurrentUserRecord(std::nullopt);
+    CucineAziende::instance().reimposta();
+    rootHooks() = {};
+    navHooks() = {};
+    AppStateNotifier::instance()->resetForTesting();
+}
+
+std::optional<PaginaTest::Risposta> PaginaTest::risposta(const Chiamata &chiamata) {
+    if (const auto it = m_gestori.constFind(chiamata.name); it != m_gestori.constEnd())
+        return (*it)(chiamata.args);
+    if (chiamata.name != QLatin1String("contaPendingPerTipo"))
+        return std::nullopt;
+    const QString tipo = chiamata.args.value(QStringLiteral("tipo")).toString();
+    if (m_fallisce.contains(tipo))
+        return fallimento(QStringLiteral("internal"), {}, m_ritardo);
+    return successo(QJsonObject{{QStringLiteral("count"), m_pending.value(tipo, 0)}}, m_ritardo);
+}
+
+void PaginaTest::rispondi(const QString &nome, Gestore gestore) {
+    m_gestori.insert(nome, std::move(gestore));
+}
+
+PaginaTest::Risposta PaginaTest::successo(const QJsonValue &risultato,
+                                          std::chrono::milliseconds ritardo) {
+    return Risposta{functions::CallResult::success(risultato), ritardo};
+}
+
+PaginaTest::Risposta PaginaTest::fallimento(const QString &codice, const QString &messaggio,
+                                            std::chrono::milliseconds ritardo) {
+    return Risposta{functions::CallResult::failure(codice, messaggio), ritardo};
+}
+
+void PaginaTest::scrivi(const QString &path, const QVariantMap &data) {
+    QVariantMap campi = data;
+    for (auto it = campi.begin(); it != campi.end(); ++it) {
+        if (it->metaType() == QMetaType::fromType<QStringList>()) {
+            QVariantList lista;
+            for (const QString &v : it->toStringList())
+                lista << v;
+            *it = lista;
+        }
+    }
+    const core::Status ok =
+        QCoro::waitFor(m_db->set(db::DocumentReference(path), mapToFirestore(campi)));
+    ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
+}
+
+QVariantMap PaginaTest::leggi(const QString &path) {
+    const auto snap = esegui(m_db->get(db::DocumentReference(path)));
+    if (!snap.ok() || !snap.value().exists())
+        return {};
+    return mapFromFirestore(snap.value().data());
+}
+
+QString PaginaTest::account(const QString &email, QVariantMap campi) {
+    const auto creato =
+        esegui(m_auth->createUserWithEmailAndPassword(email, QString::fromLatin1(kPassword)));
+    EXPECT_TRUE(creato.ok()) << creato.errorCode().toStdString();
+    QCoro::waitFor(m_auth->signOut());
+    const QString uid = creato.ok() ? creato.value().uid : QString();
+    campi.insert(QStringLiteral("email"), email);
+    campi.insert(QStringLiteral("uid"), uid);
+    scrivi(QStringLiteral("users/") + uid, campi);
+    return uid;
+}
+
+void PaginaTest::avvia(int larghezza) {
+    m_app = new MyApp();
+    m_posto = installaColonnaNavDesktop(m_app);
+    m_app->resize(larghezza, 800);
+    m_app->show();
+    settle();
+    m_clock.advance(std::chrono::milliseconds(1000));
+    settle();
+}
+
+void PaginaTest::accedi(const QString &email) {
+    QWidget *pagina = m_app->router()->currentPage();
+    ASSERT_TRUE(
+        esegui(authManager().signInWithEmail(pagina, email, QString::fromLatin1(kPassword))));
+    ASSERT_TRUE(QTest::qWaitFor([] { return currentUserRecord().has_value(); }, 5000));
+    settle();
+    if (ColonnaNavDesktop *c = colonna()) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [c] { return !c->aggiornamentoInCorso() && c->aggiornamentiAvviati() > 0; }, 5000));
+        settle();
+    }
+}
+
+void PaginaTest::accediDalLogin(const QString &email, const QString &password) {
+    ASSERT_EQ(paginaMostrata(), QStringLiteral("orv::UtenteLoginWidget"));
+    digita(QStringLiteral("login_email"), email);
+    digita(QStringLiteral("login_password"), password);
+    clicca(QStringLiteral("login_accedi"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return paginaMostrata() != QLatin1String("orv::UtenteLoginWidget"); }, 5000))
+        << "still on the login page; message: " << messaggio().toStdString();
+    settle();
+}
+
+void PaginaTest::esci() {
+    QCoro::waitFor(authManager().signOut());
+    settle();
+    m_clock.advance(std::chrono::milliseconds(1000));
+    settle();
+}
+
+QWidget *PaginaTest::paginaCorrente() const {
+    RoutePage *page = m_app ? m_app->router()->currentPage() : nullptr;
+    return page ? page->page() : nullptr;
+}
+
+QString PaginaTest::paginaMostrata() const {
+    RoutePage *page = m_app ? m_app->router()->currentPage() : nullptr;
+    if (!page || page->showingSplash())
+        return QStringLiteral("splash");
+    return page->page() ? QString::fromLatin1(page->page()->metaObject()->className()) : QString();
+}
+
+bool PaginaTest::attendiPagina(const QString &classe) {
+    const bool ok = QTest::qWaitFor([&] { return paginaMostrata() == classe; }, 5000);
+    settle();
+    return ok;
+}
+
+ColonnaNavDesktop *PaginaTest::colonna() const {
+    return m_posto && m_posto->isVisible() ? m_posto->colonna() : nullptr;
+}
+
+QWidget *PaginaTest::trova(const QString &nome) const {
+    QWidgetList finestre;
+    if (m_app)
+        finestre << m_app->window();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!finestre.contains(w))
+            finestre << w;
+    }
+    for (QWidget *finestra : finestre) {
+        if (!finestra->isVisible())
+            continue;
+        if (finestra->objectName() == nome)
+            return finestra;
+        for (QWidget *w : finestra->findChildren<QWidget *>(nome)) {
+            if (w->isVisible())
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+void PaginaTest::clicca(const QString &nome) {
+    QWidget *w = trova(nome);
+    ASSERT_TRUE(w) << "no visible widget " << nome.toStdString();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    settle();
+}
+
+void PaginaTest::digita(const QString &nome, const QString &testo) {
+    QWidget *w = trova(nome);
+    ASSERT_TRUE(w) << "no visible widget " << nome.toStdString();
+    if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QTextEdit *>(w) &&
+        !qobject_cast<QPlainTextEdit *>(w)) {
+        if (auto *campo = w->findChild<QLineEdit *>())
+            w = campo;
+        else if (auto *testoLungo = w->findChild<QTextEdit *>())
+            w = testoLungo;
+        else if (auto *semplice = w->findChild<QPlainTextEdit *>())
+            w = semplice;
+    }
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->clear();
+    else if (auto *t = qobject_cast<QTextEdit *>(w))
+        t->clear();
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+        p->clear();
+    else
+        FAIL() << nome.toStdString() << " holds no text field";
+    w->setFocus();
+    QTest::keyClicks(w, testo);
+    settle();
+}
+
+QString PaginaTest::messaggio() const {
+    return m_app ? ui::currentMessage(m_app) : QString();
+}
+
+void PaginaTest::salvaPng(const QString &nome) const {
+    test::salvaPng(m_app->window(), nome);
+}
+
+} // namespace orv::test

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "auth/base_auth_user_provider.h"
+#include "auth/session_hooks.h"
+#include "backend/backend.h"
+#include "components/navigazione/colonna_nav_desktop.h"
+#include "main/my_app.h"
+#include "platform/auth/embedded_auth_service.h"
+#include "platform/core/clock.h"
+#include "platform/db/embedded.h"
+#include "platform/functions/fake_functions_client.h"
+#include "platform/messaging/messaging.h"
+#include "tests/support/run_task.h"
+#include "tests/support/test_support.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orv::test {
+
+// The running program for page tests: its root (`MyApp`, with the desktop
+// navigation column) on a fresh embedded database in strict index mode, the
+// embedded accounts on the same file, the fake server functions and the
+// manual clock. Every page test derives from it:
+//
+//   class MiaPaginaTest : public PaginaTest {};
+//   TEST_F(MiaPaginaTest, ...) {
+//       account("anna@example.com", {{"azienda", "Acme"}, {"privacy", true}});
+//       rispondi("miaFunzione", [](const QJsonObject &args) { return successo({...}); });
+//       avvia();
+//       accedi("anna@example.com");          // or accediDalLogin(...)
+//       m_app->router()->pushNamed("miaPagina");
+//       digita("campo", "testo"); clicca("bottone");
+//       EXPECT_EQ(messaggio(), "...");
+//       salvaPng("mia_pagina");
+//   }
+class PaginaTest : public ::testing::Test {
+protected:
+    // The password of every account made by `account`.
+    static constexpr const char *kPassword = "segreta123";
+
+    using Chiamata = functions::FakeFunctionsClient::Call;
+    using Risposta = functions::FakeFunctionsClient::Answer;
+    // Answers one call of a server function from its arguments.
+    using Gestore = std::function<Risposta(const QJsonObject &args)>;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // --- Server functions -------------------------------------------------
+    // Every call of `nome` from now on is answered by `gestore` (replacing an
+    // earlier one). "contaPendingPerTipo" is answered from `m_pending`,
+    // `m_fallisce` and `m_ritardo` unless a test gives its own. A function
+    // nobody answers fails with "not-found".
+    void rispondi(const QString &nome, Gestore gestore);
+    static Risposta successo(const QJsonValue &risultato = {},
+                             std::chrono::milliseconds ritardo = {});
+    static Risposta fallimento(const QString &codice, const QString &messaggio = {},
+                               std::chrono::milliseconds ritardo = {});
+    // The calls made so far to `nome`.
+    QList<Chiamata> chiamate(const QString &nome) const { return m_functions->callsTo(nome); }
+
+    // --- Data ------------------------------------------------------------
+    // Writes a document (QStringList values become arrays); fails the test on error.
+    void scrivi(const QString &path, const QVariantMap &data);
+    // Reads a document's fields (empty when missing).
+    QVariantMap leggi(const QString &path);
+    // A new account with password `kPassword` and its users document holding
+    // `campi` plus "email" and "uid"; signed out again. Returns the uid.
+    QString account(const QString &email, QVariantMap campi);
+
+    // --- The program -----------------------------------------------------
+    // The program in a window `larghezza` wide, past its splash (login page shown).
+    void avvia(int larghezza = 1280);
+    // Signs in directly through the sign-in manager (not through the page),
+    // waits for the record and, when the column is shown, for its first counts.
+    void accedi(const QString &email);
+    // Signs in as a user would: types into the login page's fields, presses
+    // "Accedi" and waits until the login page has gone.
+    void accediDalLogin(const QString &email,
+                        const QString &password = QString::fromLatin1(kPassword));
+    // Signs out and lets the login page come back.
+    void esci();
+    // The page on top of the router, and its class name ("splash" while it shows the splash).
+    QWidget *paginaCorrente() const;
+    QString paginaMostrata() const;
+    // Waits (up to 5 s) until the page of class `classe` is on top.
+    bool attendiPagina(const QString &classe);
+    // The desktop navigation column when shown.
+    ColonnaNavDesktop *colonna() const;
+
+    // --- Driving the page ------------------------------------------------
+    // The visible widget with objectName `nome` in the program's windows
+    // (bottom sheets and dialogs included); nullptr when none.
+    QWidget *trova(const QString &nome) const;
+    template <typename T> T *trova(const QString &nome) const {
+        return qobject_cast<T *>(trova(nome));
+    }
+    // Clicks the widget named `nome` in its centre; fails the test when missing.
+    void clicca(const QString &nome);
+    // Replaces the text of the field named `nome` (a line edit, a text edit,
+    // or a widget holding one) by typing `testo`.
+    void digita(const QString &nome, const QString &testo);
+    // The short message shown at the bottom of the window (empty when none).
+    QString messaggio() const;
+    // Saves a picture of the program's window (or of `w`) as `nome`.png in outputDir().
+    void salvaPng(const QString &nome) const;
+    static void salvaPng(QWidget *w, const QString &nome) { test::salvaPng(w, nome); }
+
+    template <typename T> static T esegui(QCoro::Task<T> task) { return run(std::move(task)); }
+
+    core::ScopedClock m_clock;
+    QTemporaryDir m_dir;
+    std::shared_ptr<db::EmbeddedDatabase> m_db;
+    std::shared_ptr<auth::EmbeddedAuthService> m_auth;
+    std::shared_ptr<messaging::LocalMessaging> m_messaging;
+    std::shared_ptr<functions::FakeFunctionsClient> m_functions;
+    // Answers of "contaPendingPerTipo" by `tipo`; types in `m_fallisce` fail.
+    QHash<QString, int> m_pending;
+    QSet<QString> m_fallisce;
+    std::chrono::milliseconds m_ritardo{0};
+    MyApp *m_app = nullptr;
+    QPointer<PostoColonnaNav> m_posto;
+
+private:
+    static void azzeraStatoGlobale();
+    std::optional<Risposta> risposta(const Chiamata &chiamata);
+
+    QHash<QString, Gestore> m_gestori;
+};
+
+} // namespace orv::test
