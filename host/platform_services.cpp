@@ -6,6 +6,7 @@
 #include "platform/auth/cloud_auth_service.h"
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/auth/keyring.h"
+#include "platform/db/cloud/cloud_database.h"
 #include "platform/db/embedded.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/desktop/clipboard.h"
@@ -40,6 +41,17 @@ QCoro::Task<> openQuietly(std::shared_ptr<desktop::LinkOpener> opener, QUrl url)
         qWarning().noquote() << "Link" << url.toString() << "not opened:" << status.error().message;
 }
 
+// The signed-in user's ID token, for the services that send it with their calls.
+std::function<QCoro::Task<core::Result<QString>>(bool)>
+idTokenSource(const std::shared_ptr<auth::AuthService> &auth) {
+    return [weak = std::weak_ptr<auth::AuthService>(auth)](
+               bool forceRefresh) -> QCoro::Task<core::Result<QString>> {
+        if (auto live = weak.lock())
+            co_return co_await live->idToken(forceRefresh);
+        co_return core::Result<QString>::failure(QStringLiteral("unauthenticated"));
+    };
+}
+
 } // namespace
 
 void PlatformServices::configureUpdater(Updater &updater) const {
@@ -67,17 +79,6 @@ PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
     const QString databasePath = QDir(services.dataDirectory).filePath(kDatabaseFile);
     const bool cloud = config.backend == config::Backend::Cloud;
 
-    // The cloud document database and file storage are not available on this
-    // platform yet: the embedded ones serve in their place.
-    if (cloud)
-        problem(services, QStringLiteral(
-                              "Database e archivio file cloud non disponibili: uso quelli locali"));
-    db::EmbeddedOptions databaseOptions;
-    databaseOptions.indexFile = indexDefinitionsFile();
-    if (auto opened = db::openEmbeddedDatabase(databasePath, databaseOptions); opened.ok())
-        services.database = opened.value();
-    else
-        problem(services, QStringLiteral("Database non disponibile: ") + opened.error().message);
     auto storage = std::make_shared<storage::EmbeddedFileStorage>(
         storage::EmbeddedFileStorage::folderIn(services.dataDirectory));
     services.storage = storage;
@@ -96,19 +97,36 @@ PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
             problem(services, QStringLiteral("Accesso non disponibile: ") + opened.error().message);
     }
 
+    if (cloud) {
+        // The database sends the signed-in user's ID token with every call.
+        db::CloudDatabaseOptions options;
+        options.projectId = config.cloud.projectId;
+        options.emulatorAddress = config.emulators.firestore;
+        options.idToken = idTokenSource(services.auth);
+        if (auto opened = db::openCloudDatabase(options); opened.ok())
+            services.database = opened.value();
+        else
+            problem(services,
+                    QStringLiteral("Database non disponibile: ") + opened.error().message);
+        // Cloud file storage is not available on this platform yet.
+        problem(services, QStringLiteral("Archivio file cloud non disponibile: uso quello locale"));
+    } else {
+        db::EmbeddedOptions databaseOptions;
+        databaseOptions.indexFile = indexDefinitionsFile();
+        if (auto opened = db::openEmbeddedDatabase(databasePath, databaseOptions); opened.ok())
+            services.database = opened.value();
+        else
+            problem(services,
+                    QStringLiteral("Database non disponibile: ") + opened.error().message);
+    }
+
     functions::FunctionsEndpoint endpoint;
     endpoint.projectId = config.cloud.projectId;
     endpoint.region = config.cloud.functionsRegion;
     endpoint.emulatorHost = config.emulators.functions;
     functions::IdTokenProvider idToken;
-    if (services.auth) {
-        idToken = [auth = std::weak_ptr<auth::AuthService>(
-                       services.auth)]() -> QCoro::Task<core::Result<QString>> {
-            if (auto live = auth.lock())
-                co_return co_await live->idToken(false);
-            co_return core::Result<QString>::failure(QStringLiteral("unauthenticated"));
-        };
-    }
+    if (services.auth)
+        idToken = [source = idTokenSource(services.auth)] { return source(false); };
     services.functions = std::make_shared<functions::HttpFunctionsClient>(endpoint, idToken);
 
     services.messaging = std::make_shared<messaging::LocalMessaging>();

@@ -15,6 +15,7 @@ void installPlatformServices(const ApplicationPlatform &platform) {
     setIconBadge(platform.iconBadge);
     setAppLifecycle(platform.lifecycle);
     setLinkOpener(platform.linkOpener);
+    setHttpFetcher(platform.httpFetcher);
 
     // The root follows the signed-in user and every routed page handles the
     // opened notifications.

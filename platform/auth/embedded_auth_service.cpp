@@ -180,13 +180,17 @@ EmbeddedAuthService::signInWithEmailAndPassword(QString email, QString password)
         co_await checkAgainstDummy(password);
         co_return R(wrong);
     }
-    const AccountRecord account = **found;
-
     // Guesses on one account are checked one after the other: each sees the
-    // failures (and the lock) of those before it.
-    // (The awaiter is named: g++ 12 destroys such temporaries twice.)
-    AccountTurns::Awaiter myTurn = m_signInTurns.take(account.uid);
+    // failures (and the lock) of those before it, and the account as they
+    // left it. (The awaiter is named: g++ 12 destroys such temporaries twice.)
+    AccountTurns::Awaiter myTurn = m_signInTurns.take((*found)->uid);
     const AccountTurns::Turn turn = co_await myTurn;
+    auto current = m_store->findByUid((*found)->uid);
+    if (!current)
+        co_return R(current.error());
+    if (!current->has_value())
+        co_return R(wrong);
+    const AccountRecord account = **current;
     auto locked = m_store->lockedUntil(account.uid);
     if (!locked)
         co_return R(locked.error());

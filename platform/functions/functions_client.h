@@ -62,8 +62,8 @@ class FunctionsClient {
 public:
     virtual ~FunctionsClient();
 
-    // Calls `name` with `args`; an attempt that takes longer than `timeout`
-    // gives "deadline-exceeded".
+    // Calls `name` with `args`; a call that takes longer than `timeout` from
+    // its start (the refresh of the ID token included) gives "deadline-exceeded".
     QCoro::Task<CallResult> call(QString name, QJsonObject args, std::chrono::milliseconds timeout);
     QCoro::Task<CallResult> call(QString name, QVariantMap args, std::chrono::milliseconds timeout);
 

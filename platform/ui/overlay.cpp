@@ -64,6 +64,8 @@ ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const OverlayOpti
     }
     if (QWidget *host = parentWidget())
         host->installEventFilter(this);
+    // Content that grows or shrinks asks for a new layout: the card follows it.
+    m_card->installEventFilter(this);
     if (context && context != parentWidget())
         connect(context, &QObject::destroyed, this, [this] { dismiss(); });
     relayout();
@@ -125,6 +127,8 @@ void ModalOverlay::keyPressEvent(QKeyEvent *event) {
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && (event->type() == QEvent::Resize))
         relayout();
+    if (watched == m_card && event->type() == QEvent::LayoutRequest && !m_closing)
+        QMetaObject::invokeMethod(this, &ModalOverlay::relayout, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,6 +1,7 @@
 #include "host/platform_services.h"
 #include "platform/auth/cloud_auth_service.h"
 #include "platform/auth/embedded_auth_service.h"
+#include "platform/db/embedded.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,8 +41,11 @@ TEST(PlatformServices, CloudBackendSaysWhatServesLocally) {
     const PlatformServices services = buildPlatformServices(loaded);
     EXPECT_NE(dynamic_cast<auth::CloudAuthService *>(services.auth.get()), nullptr);
     EXPECT_TRUE(services.database && services.storage);
+    EXPECT_EQ(dynamic_cast<db::EmbeddedDatabase *>(services.database.get()), nullptr)
+        << "the cloud database serves";
     ASSERT_EQ(services.problems.size(), 2);
     EXPECT_TRUE(services.problems[0].contains(QStringLiteral("platform.json: backend")));
+    EXPECT_FALSE(services.problems[1].contains(QStringLiteral("Database")));
     EXPECT_TRUE(services.updateFeed.isEmpty());
 }
 

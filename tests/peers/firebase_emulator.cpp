@@ -40,10 +40,12 @@ QSet<quint16> &usedPorts() {
     return ports;
 }
 
+} // namespace
+
 // A port below the kernel's ephemeral range (32768 and up), so that outgoing
 // connections of other tests cannot take it between this check and the
 // emulator binding it.
-quint16 freePort() {
+quint16 freeLoopbackPort() {
     for (int attempt = 0; attempt < 200; ++attempt) {
         const auto port = quint16(QRandomGenerator::global()->bounded(20000, 32000));
         if (usedPorts().contains(port))
@@ -56,8 +58,6 @@ quint16 freePort() {
     }
     return 0;
 }
-
-} // namespace
 
 QString peersDir() {
     return QStringLiteral(ORVANTO_SOURCE_DIR "/tests/peers");
@@ -121,7 +121,7 @@ std::unique_ptr<FirebaseEmulator> FirebaseEmulator::start(const QStringList &ser
     if (services.contains(QStringLiteral("functions")))
         endpoints << QStringLiteral("eventarc") << QStringLiteral("tasks");
     for (const QString &name : endpoints) {
-        const quint16 port = freePort();
+        const quint16 port = freeLoopbackPort();
         if (port == 0)
             return fail(QStringLiteral("no free loopback port"));
         emulator->m_ports.insert(name, port);

@@ -11,6 +11,10 @@
 
 namespace orv::test {
 
+// A free loopback port below the ephemeral range, never the same twice in
+// one process.
+quint16 freeLoopbackPort();
+
 // Folder with the package.json that pins the emulator tools.
 QString peersDir();
 // Folder of the callable functions the functions emulator serves.

@@ -8,16 +8,26 @@
 #include "tools/orvanto-admin/admin.h"
 #include "tools/orvanto-admin/value_json.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <thread>
+#include <tuple>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 using orv::test::run;
 namespace admin = orv::admin;
@@ -285,6 +295,37 @@ TEST_F(AdminToolTest, OneBadEntryImportsNothingAndNamesItsPosition) {
          {},
          "account n. 1"},
         {"not JSON", QByteArray("{\"documents\": ["), {}, "JSON non valido"},
+        {"integer beyond 64 bits",
+         R"({"documents":[{"path":"aziende/a","fields":{"n":9223372036854775808}}]})",
+         {},
+         "numero intero 9223372036854775808 oltre i 64 bit al carattere 48"},
+        {"negative integer beyond 64 bits",
+         R"({"documents":[{"path":"aziende/a","fields":{"n":-9223372036854775809}}]})",
+         {},
+         "oltre i 64 bit al carattere 48"},
+        {"repeated field",
+         R"({"documents":[{"path":"aziende/a","fields":{"n":1,"n":2}}]})",
+         {},
+         "chiave \"n\" ripetuta al carattere 50"},
+        {"repeated field written with an escape",
+         R"({"documents":[{"path":"aziende/a","fields":{"n":1,"\u006e":2}}]})",
+         {},
+         "chiave \"n\" ripetuta al carattere 50"},
+        {"repeated top-level key",
+         R"({"accounts":[],"documents":[{"path":"aziende/a","fields":{"n":1}}],"accounts":[]})",
+         {},
+         "chiave \"accounts\" ripetuta al carattere 67"},
+        {"e-mail with a line break",
+         file({good}, {QJsonObject{{QStringLiteral("email"), QStringLiteral("e@example.com\n")}}}),
+         {"password-e"},
+         "account n. 1"},
+        {"cut hash",
+         file({good}, {QJsonObject{
+                          {QStringLiteral("email"), QStringLiteral("f@example.com")},
+                          {QStringLiteral("passwordHash"),
+                           orv::auth::hashPassword(QStringLiteral("x-123456"), kCost)->left(40)}}}),
+         {},
+         "account n. 1"},
     };
     for (const Row &row : rows) {
         auto result = run(admin::importData(dbPath(), row.json, passwords(row.answers), kCost));
@@ -340,6 +381,103 @@ TEST_F(AdminToolTest, FailedDocumentWriteTakesTheAccountsBack) {
     EXPECT_FALSE(document(dbPath(), QStringLiteral("aziende/a")));
 }
 
+TEST_F(AdminToolTest, AnImportKilledAtAnyPointLeavesTheFileAsItWas) {
+    const QJsonObject anna{{QStringLiteral("email"), QStringLiteral("anna@example.com")}};
+    ASSERT_TRUE(run(admin::importData(
+                        dbPath(),
+                        file({doc(QStringLiteral("aziende/esistente"), {{QStringLiteral("n"), 1}})},
+                             {anna}),
+                        passwords({QStringLiteral("password-anna")}), kCost))
+                    .ok());
+    constexpr int kDocuments = 10000;
+    QJsonArray documents;
+    for (int i = 0; i < kDocuments; ++i)
+        documents.append(doc(QStringLiteral("voci/v%1").arg(i), {{QStringLiteral("n"), i}}));
+    const QJsonObject bea{{QStringLiteral("email"), QStringLiteral("bea@example.com")},
+                          {QStringLiteral("passwordHash"),
+                           orv::auth::hashPassword(QStringLiteral("password-bea"), kCost).value()}};
+    const QString source = dir.filePath(QStringLiteral("grande.json"));
+    {
+        QFile out(source);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file(documents, {bea}));
+    }
+    // Runs the tool on a file; killed after the given time unless done by then.
+    const auto importInto = [&](const QString &target, qint64 killAfterMs) {
+        QProcess tool;
+        tool.start(QStringLiteral(ORVANTO_ADMIN_BINARY),
+                   {QStringLiteral("import"), target, source});
+        EXPECT_TRUE(tool.waitForStarted());
+        if (!tool.waitForFinished(int(killAfterMs))) {
+            tool.kill();
+            tool.waitForFinished();
+            return false;
+        }
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        return true;
+    };
+    const auto counts = [&](const QString &target) {
+        auto database = db::openEmbeddedDatabase(target);
+        const qint64 voci =
+            run(database.value()->count(db::CollectionReference(QStringLiteral("voci")).query()))
+                .value();
+        const bool kept =
+            run(database.value()->get(db::DocumentReference(QStringLiteral("aziende/esistente"))))
+                ->exists();
+        auto store = orv::auth::AccountStore::open(target);
+        return std::tuple(voci, store.value()->accounts()->size(), kept);
+    };
+
+    QElapsedTimer whole;
+    whole.start();
+    ASSERT_TRUE(importInto(dbPath(QStringLiteral("misura.sqlite")), 120000));
+    const qint64 duration = std::max<qint64>(whole.elapsed(), 50);
+
+    std::mt19937 random(20260115);
+    for (const int percent : {5, 20, 35, 50, 65, 80, 95}) {
+        const qint64 at = duration * percent / 100 + qint64(random() % 20) - 10;
+        SCOPED_TRACE(testing::Message() << "killed after " << at << " ms of " << duration);
+        importInto(dbPath(), std::max<qint64>(at, 1));
+        const auto state = counts(dbPath());
+        const auto before = std::tuple(qint64(0), qsizetype(1), true);
+        const auto after = std::tuple(qint64(kDocuments), qsizetype(2), true);
+        EXPECT_TRUE(state == before || state == after)
+            << std::get<0>(state) << " documents, " << std::get<1>(state) << " accounts";
+        // Done (also when killed just after the swap): nothing left to try.
+        if (state != before)
+            return;
+    }
+    ASSERT_TRUE(importInto(dbPath(), 120000));
+    EXPECT_EQ(counts(dbPath()), std::tuple(qint64(kDocuments), qsizetype(2), true));
+}
+
+TEST_F(AdminToolTest, AFileInUseByAnotherProgramIsNotReplaced) {
+    const QByteArray first =
+        file({doc(QStringLiteral("aziende/a"), {{QStringLiteral("n"), 1}})}, {});
+    ASSERT_TRUE(run(admin::importData(dbPath(), first, passwords({}), kCost)).ok());
+    auto inUse = db::openEmbeddedDatabase(dbPath());
+    ASSERT_TRUE(inUse.ok());
+    ASSERT_TRUE(
+        run(inUse.value()->get(db::DocumentReference(QStringLiteral("aziende/a"))))->exists());
+
+    const QByteArray second =
+        file({doc(QStringLiteral("aziende/b"), {{QStringLiteral("n"), 2}})}, {});
+    EXPECT_EQ(run(admin::importData(dbPath(), second, passwords({}), kCost)).errorCode(),
+              QStringLiteral("failed-precondition"));
+    // The program that has it open goes on writing into the same file.
+    ASSERT_TRUE(run(inUse.value()
+                        ->batch()
+                        .set(db::DocumentReference(QStringLiteral("aziende/c")), db::Map{})
+                        .commit())
+                    .ok());
+    inUse.value().reset();
+    EXPECT_TRUE(document(dbPath(), QStringLiteral("aziende/c")));
+    EXPECT_FALSE(document(dbPath(), QStringLiteral("aziende/b")));
+    EXPECT_TRUE(run(admin::importData(dbPath(), second, passwords({}), kCost)).ok());
+    EXPECT_TRUE(document(dbPath(), QStringLiteral("aziende/b")));
+    EXPECT_TRUE(document(dbPath(), QStringLiteral("aziende/c")));
+}
+
 TEST_F(AdminToolTest, ExportCarriesHashesNeverPasswordsAndReimports) {
     const QByteArray json =
         file({doc(QStringLiteral("aziende/acme"),
@@ -383,6 +521,92 @@ TEST_F(AdminToolTest, ExportCarriesHashesNeverPasswordsAndReimports) {
 
     EXPECT_EQ(run(admin::exportData(dbPath(), {QStringLiteral("aziende/acme")})).errorCode(),
               QStringLiteral("invalid-argument"));
+}
+
+TEST_F(AdminToolTest, TheExportFileIsForItsOwnerOnly) {
+    ASSERT_TRUE(run(admin::importData(dbPath(),
+                                      file({}, {QJsonObject{{QStringLiteral("email"),
+                                                             QStringLiteral("anna@example.com")}}}),
+                                      passwords({QStringLiteral("password-anna")}), kCost))
+                    .ok());
+    const QString fresh = dir.filePath(QStringLiteral("nuovo.json"));
+    const QString older = dir.filePath(QStringLiteral("vecchio.json"));
+    {
+        QFile existing(older);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("vecchio contenuto");
+        ASSERT_TRUE(existing.setPermissions(QFile::ReadOwner | QFile::WriteOwner |
+                                            QFile::ReadGroup | QFile::ReadOther));
+    }
+    for (const QString &target : {fresh, older}) {
+        SCOPED_TRACE(target.toStdString());
+        QString input, output, errors;
+        QTextStream in(&input), out(&output), err(&errors);
+        ASSERT_EQ(
+            run(admin::runCommand({QStringLiteral("export"), dbPath(), target}, in, out, err)), 0)
+            << errors.toStdString();
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().contains("$argon2id$"));
+    }
+}
+
+TEST_F(AdminToolTest, APasswordTypedOnATerminalIsNotShown) {
+    {
+        auto service = auth(dbPath());
+        ASSERT_TRUE(run(service->createUserWithEmailAndPassword(QStringLiteral("anna@example.com"),
+                                                                QStringLiteral("vecchia-password")))
+                        .ok());
+        ASSERT_TRUE(run(service->sendPasswordResetEmail(QStringLiteral("anna@example.com"))).ok());
+    }
+    auto store = orv::auth::AccountStore::open(dbPath());
+    const QString code = store.value()->outbox()->at(0).code;
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    // Read as the program reads its standard input.
+    FILE *terminal = fdopen(slave, "r");
+    ASSERT_NE(terminal, nullptr);
+    // Types the password once the tool waits for it (at most after 3 s).
+    std::thread typist([&] {
+        for (int i = 0; i < 300; ++i) {
+            termios settings{};
+            if (tcgetattr(slave, &settings) == 0 && !(settings.c_lflag & ECHO))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const QByteArray typed = "nuova-password\n";
+        EXPECT_EQ(::write(master, typed.constData(), size_t(typed.size())), typed.size());
+    });
+    QString output, errors;
+    {
+        QTextStream in(terminal), out(&output), err(&errors);
+        EXPECT_EQ(
+            run(admin::runCommand({QStringLiteral("apply-code"), dbPath(), code}, in, out, err)), 0)
+            << errors.toStdString();
+    }
+    typist.join();
+
+    // What the terminal showed.
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    QByteArray shown(4096, '\0');
+    const auto n = ::read(master, shown.data(), size_t(shown.size()));
+    shown.truncate(std::max<qsizetype>(0, n));
+    EXPECT_FALSE(shown.contains("nuova-password")) << shown.toStdString();
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(after.c_lflag & ECHO) << "the terminal is put back as it was";
+    fclose(terminal);
+    ::close(master);
+    EXPECT_EQ(
+        signIn(dbPath(), QStringLiteral("anna@example.com"), QStringLiteral("nuova-password")), "");
 }
 
 TEST_F(AdminToolTest, CommandLineListsTheOutboxAndAppliesACode) {

@@ -3,6 +3,10 @@
 #include "platform/core/clock.h"
 #include "platform/db/database.h"
 #include "platform/db/embedded.h"
+#include "tools/orvanto-admin/cloud_target.h"
+#include "tools/orvanto-admin/staged_file.h"
+#include "tools/orvanto-admin/strict_json.h"
+#include "tools/orvanto-admin/terminal.h"
 #include "tools/orvanto-admin/value_json.h"
 
 #include <QDateTime>
@@ -128,6 +132,8 @@ core::Result<Plan> readPlan(const QByteArray &json, auth::AccountStore &store, q
         return bad(QStringLiteral("JSON non valido al carattere %1: %2")
                        .arg(parseError.offset)
                        .arg(parseError.errorString()));
+    if (const QString problem = strictJsonProblem(json); !problem.isEmpty())
+        return bad(QStringLiteral("JSON non accettato: %1").arg(problem));
     if (!doc.isObject())
         return bad(QStringLiteral("il file deve contenere un oggetto"));
     const QJsonObject root = doc.object();
@@ -224,14 +230,45 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
                                                     PasswordSource passwords,
                                                     auth::PasswordHashCost cost) {
     using R = core::Result<ImportSummary>;
-    auto store = auth::AccountStore::open(databasePath);
-    if (!store)
-        co_return R(store.error());
-    auto database = db::openEmbeddedDatabase(databasePath);
-    if (!database)
-        co_return R(database.error());
-    co_return co_await importInto(*database.value(), *store.value(), std::move(json),
-                                  std::move(passwords), cost);
+    if (isCloudTarget(databasePath)) {
+        // Accounts of a cloud project live in its sign-in service, not here.
+        if (!QJsonDocument::fromJson(json)
+                 .object()
+                 .value(QStringLiteral("accounts"))
+                 .toArray()
+                 .isEmpty())
+            co_return R(bad(QStringLiteral("gli account di un progetto cloud si creano nel suo "
+                                           "servizio di accesso, non con questo comando")));
+        auto database = openCloudTarget(databasePath);
+        if (!database)
+            co_return R(database.error());
+        auto noAccounts = auth::AccountStore::open(QStringLiteral(":memory:"));
+        if (!noAccounts)
+            co_return R(noAccounts.error());
+        co_return co_await importInto(*database.value(), *noAccounts.value(), std::move(json),
+                                      std::move(passwords), cost);
+    }
+    // Everything goes into a copy that takes the file's place at the end: a
+    // run killed at any point leaves the file as it was.
+    auto staged = StagedFile::begin(databasePath);
+    if (!staged)
+        co_return R(staged.error());
+    std::optional<core::Result<ImportSummary>> summary;
+    {
+        auto store = auth::AccountStore::open(staged->stagingPath());
+        if (!store)
+            co_return R(store.error());
+        auto database = db::openEmbeddedDatabase(staged->stagingPath());
+        if (!database)
+            co_return R(database.error());
+        summary = co_await importInto(*database.value(), *store.value(), std::move(json),
+                                      std::move(passwords), cost);
+    }
+    if (!*summary)
+        co_return std::move(*summary);
+    if (auto s = staged.value().commit(); !s)
+        co_return R(s.error());
+    co_return std::move(*summary);
 }
 
 QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
@@ -283,12 +320,24 @@ QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
 
 QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringList collections) {
     using R = core::Result<QByteArray>;
-    auto store = auth::AccountStore::open(databasePath);
-    if (!store)
-        co_return R(store.error());
-    auto database = db::openEmbeddedDatabase(databasePath);
-    if (!database)
-        co_return R(database.error());
+    const bool cloud = isCloudTarget(databasePath);
+    std::unique_ptr<auth::AccountStore> store;
+    std::shared_ptr<db::Database> database;
+    if (cloud) {
+        auto opened = openCloudTarget(databasePath);
+        if (!opened)
+            co_return R(opened.error());
+        database = opened.value();
+    } else {
+        auto opened = auth::AccountStore::open(databasePath);
+        if (!opened)
+            co_return R(opened.error());
+        store = std::move(opened.value());
+        auto embedded = db::openEmbeddedDatabase(databasePath);
+        if (!embedded)
+            co_return R(embedded.error());
+        database = embedded.value();
+    }
 
     QJsonArray documents;
     for (const QString &path : collections) {
@@ -296,7 +345,7 @@ QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringLi
         if (!collection.isValid())
             co_return R(bad(
                 QStringLiteral("collezione \"%1\" non valida: %2").arg(path, collection.error())));
-        auto snapshot = co_await database.value()->get(collection.query());
+        auto snapshot = co_await database->get(collection.query());
         if (!snapshot)
             co_return R(snapshot.error());
         for (const db::DecodeError &e : snapshot->decodeErrors)
@@ -313,7 +362,9 @@ QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringLi
         }
     }
 
-    auto accounts = store.value()->accounts();
+    // A cloud project's accounts are its sign-in service's: none here.
+    auto accounts = store ? store->accounts()
+                          : core::Result<QList<auth::AccountRecord>>(QList<auth::AccountRecord>());
     if (!accounts)
         co_return R(accounts.error());
     QJsonArray accountArray;
@@ -340,6 +391,8 @@ QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringLi
 }
 
 core::Result<QString> outboxText(const QString &databasePath) {
+    if (isCloudTarget(databasePath))
+        return bad(QStringLiteral("la posta in uscita esiste solo nel database locale"));
     auto store = auth::AccountStore::open(databasePath);
     if (!store)
         return store.error();
@@ -359,6 +412,8 @@ QCoro::Task<core::Result<auth::AppliedAction>> applyCode(QString databasePath, Q
                                                          PasswordSource passwords,
                                                          auth::PasswordHashCost cost) {
     using R = core::Result<auth::AppliedAction>;
+    if (isCloudTarget(databasePath))
+        co_return R(bad(QStringLiteral("i codici si applicano solo nel database locale")));
     auto store = auth::AccountStore::open(databasePath);
     if (!store)
         co_return R(store.error());
@@ -398,11 +453,22 @@ const char *const kUsage =
     "  orvanto-admin outbox <database>\n"
     "      elenca le email che sarebbero state inviate, con il loro codice\n"
     "  orvanto-admin apply-code <database> <codice>\n"
-    "      applica un codice; per un ripristino la nuova password si legge dallo standard input\n";
+    "      applica un codice; per un ripristino la nuova password si legge dallo standard input\n"
+    "<database> è il file del database locale; per import ed export anche\n"
+    "firestore://HOST:PORTA/PROGETTO, il database cloud (su un host locale il suo emulatore),\n"
+    "per i soli documenti\n";
+
+// The file descriptor under a stream, or -1.
+int descriptorOf(QTextStream &stream) {
+    const auto *file = qobject_cast<QFile *>(stream.device());
+    return file ? file->handle() : -1;
+}
 
 PasswordSource linesFrom(QTextStream &in, QTextStream &err, const QString &prompt) {
     return [&in, &err, prompt](const QString &email) -> std::optional<QString> {
         err << prompt.arg(email) << Qt::flush;
+        // Typed on a terminal, the password is not shown.
+        const NoEcho hidden(descriptorOf(in));
         const QString line = in.readLine();
         if (line.isNull())
             return std::nullopt;
@@ -451,9 +517,15 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
             out << QString::fromUtf8(*json) << Qt::flush;
             co_return 0;
         }
+        // The file holds password hashes: it is made anew for its owner
+        // alone, so that neither wider rights of an older file nor a reader
+        // that opened it before see the hashes.
+        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
         QFile file(arguments[2]);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(*json) != json->size())
+        if (file.exists() && !file.remove())
+            co_return failed(bad(QStringLiteral("impossibile sostituire %1").arg(arguments[2])));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) ||
+            file.write(*json) != json->size() || !file.flush())
             co_return failed(bad(QStringLiteral("impossibile scrivere %1").arg(arguments[2])));
         co_return 0;
     }

@@ -27,7 +27,10 @@ struct ImportSummary {
 // Imports documents and accounts from the JSON text into the embedded database
 // file. Everything is checked first: with one bad entry nothing is written and
 // the error names its position ("invalid-argument"). Accounts without a
-// password hash get the password the source gives.
+// password hash get the password the source gives. The import is written to a
+// copy of the file that replaces it at the end, so that it is all or nothing
+// also for a process killed halfway; "failed-precondition" while another
+// program has the file open.
 QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteArray json,
                                                     PasswordSource passwords,
                                                     auth::PasswordHashCost cost);

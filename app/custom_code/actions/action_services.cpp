@@ -1,6 +1,7 @@
 #include "custom_code/actions/action_services.h"
 
 #include "platform/desktop/app_lifecycle.h"
+#include "platform/desktop/http_fetcher.h"
 #include "platform/desktop/icon_badge.h"
 #include "platform/desktop/link_opener.h"
 #include "platform/functions/functions_client.h"
@@ -14,6 +15,7 @@ struct Services {
     std::shared_ptr<desktop::IconBadge> badge;
     std::shared_ptr<desktop::AppLifecycle> lifecycle;
     std::shared_ptr<desktop::LinkOpener> opener;
+    std::shared_ptr<desktop::HttpFetcher> fetcher;
     CurrentUserEmailReader email;
 };
 
@@ -54,6 +56,14 @@ std::shared_ptr<desktop::LinkOpener> linkOpener() {
 
 void setLinkOpener(std::shared_ptr<desktop::LinkOpener> opener) {
     services().opener = std::move(opener);
+}
+
+std::shared_ptr<desktop::HttpFetcher> httpFetcher() {
+    return services().fetcher;
+}
+
+void setHttpFetcher(std::shared_ptr<desktop::HttpFetcher> fetcher) {
+    services().fetcher = std::move(fetcher);
 }
 
 void setCurrentUserEmailReader(CurrentUserEmailReader reader) {

@@ -12,6 +12,7 @@ namespace orv::desktop {
 class IconBadge;
 class AppLifecycle;
 class LinkOpener;
+class HttpFetcher;
 } // namespace orv::desktop
 
 namespace orv {
@@ -33,6 +34,9 @@ void setAppLifecycle(std::shared_ptr<desktop::AppLifecycle> lifecycle);
 
 std::shared_ptr<desktop::LinkOpener> linkOpener();
 void setLinkOpener(std::shared_ptr<desktop::LinkOpener> opener);
+// Downloads pictures by address; unset, nothing is downloaded.
+std::shared_ptr<desktop::HttpFetcher> httpFetcher();
+void setHttpFetcher(std::shared_ptr<desktop::HttpFetcher> fetcher);
 
 // The signed-in account's e-mail, empty when signed out. The sign-in layer
 // plugs its own reader in at start-up; until then the e-mail is empty.

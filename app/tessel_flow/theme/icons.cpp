@@ -61,6 +61,7 @@ const std::vector<IconEntry> &iconTable() {
         {QStringLiteral("keyboard_arrow_up"), mdi(0xF143)},
         {QStringLiteral("arrow_drop_down"), mdi(0xF35D)},
         {QStringLiteral("close"), mdi(0xF156)},
+        {QStringLiteral("replay"), mdi(0xF459)},
         {QStringLiteral("cancel"), mdi(0xF159)},
         {QStringLiteral("add"), mdi(0xF415)},
         {QStringLiteral("add_box"), mdi(0xF416)},

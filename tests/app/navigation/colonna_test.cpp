@@ -561,6 +561,11 @@ TEST_F(BarreTest, KitchenSheetForAnyOtherModeAndSignedOutManagerSheet) {
     account(QStringLiteral("chef@example.com"), {{QStringLiteral("grado"), 1}});
     avvia(1000);
     accedi(QStringLiteral("chef@example.com"));
+    // The home page below reads its pending total once; only the sheets count here.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !m_functions->callsTo(QStringLiteral("contaPendingPerTipo")).isEmpty(); },
+        5000));
+    m_functions->clearCalls();
     const QStringList cucina = {QStringLiteral("Menu"), QStringLiteral("Crea Piatto"),
                                 QStringLiteral("Utenti da Servire"),
                                 QStringLiteral("Lista Ordini")};

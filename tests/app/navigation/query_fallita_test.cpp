@@ -2,10 +2,12 @@
 // section shows the read failure; failing after data, the last list stays.
 
 #include "components/navigazione/stato_query.h"
+#include "tests/app/navigation/nav_test_util.h"
 #include "tests/app/support/pagina_test.h"
 #include "tests/support/console_capture.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace orv::test {

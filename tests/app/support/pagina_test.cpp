@@ -5,8 +5,10 @@
 #include "backend/backend.h"
 #include "backend/firestore.h"
 #include "backend/schema/util/firestore_util.h"
+#include "components/accesso_menu/accesso_rotte.h"
 #include "components/cucine_aziende/cucine_aziende.h"
 #include "custom_code/actions/action_services.h"
+#include "main/main.h"
 #include "platform/ui/messages.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/theme_look.h"
@@ -14,10 +16,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimeEdit>
 
 #include <QCoro/QCoroTask>
 
@@ -45,6 +50,8 @@ void PaginaTest::SetUp() {
     m_functions = std::make_shared<functions::FakeFunctionsClient>();
     m_functions->setHandler([this](const Chiamata &c) { return risposta(c); });
     setFunctionsClient(m_functions);
+    m_http = std::make_shared<desktop::FakeHttpFetcher>();
+    setHttpFetcher(m_http);
 
     azzeraStatoGlobale();
     m_messaging = std::make_shared<messaging::LocalMessaging>();
@@ -52,10 +59,15 @@ void PaginaTest::SetUp() {
 }
 
 void PaginaTest::TearDown() {
-    delete m_app;
+    if (m_finestra)
+        delete m_finestra;
+    else
+        delete m_app;
     settle();
     azzeraStatoGlobale();
+    disinstallaAccessoRotte();
     setFunctionsClient(nullptr);
+    setHttpFetcher(nullptr);
     setAuthService(nullptr);
     m_auth.reset();
     setFirestore(nullptr);
@@ -112,6 +124,14 @@ void PaginaTest::scrivi(const QString &path, const QVariantMap &data) {
     ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
 }
 
+void PaginaTest::falliscanoLetture(const QString &codice) {
+    if (!m_guasti) {
+        m_guasti = std::make_shared<DatabaseConGuasti>(m_db);
+        setFirestore(m_guasti);
+    }
+    m_guasti->letturaFallita = codice;
+}
+
 QVariantMap PaginaTest::leggi(const QString &path) {
     const auto snap = esegui(m_db->get(db::DocumentReference(path)));
     if (!snap.ok() || !snap.value().exists())
@@ -131,11 +151,45 @@ QString PaginaTest::account(const QString &email, QVariantMap campi) {
     return uid;
 }
 
+QString PaginaTest::accountEsterno(const QString &email, const QString &password) {
+    auth::EmbeddedAuthOptions opzioni;
+    opzioni.databasePath = m_dir.filePath(QStringLiteral("orvanto.sqlite"));
+    opzioni.hashCost = auth::PasswordHashCost::minimum();
+    auto server = auth::EmbeddedAuthService::open(opzioni, std::make_shared<FakeKeyring>());
+    if (!server.ok())
+        return {};
+    const auto creato = esegui(server.value()->createUserWithEmailAndPassword(email, password));
+    QCoro::waitFor(server.value()->signOut());
+    return creato.ok() ? creato.value().uid : QString();
+}
+
 void PaginaTest::avvia(int larghezza) {
     m_app = new MyApp();
     m_posto = installaColonnaNavDesktop(m_app);
     m_app->resize(larghezza, 800);
     m_app->show();
+    settle();
+    m_clock.advance(std::chrono::milliseconds(1000));
+    settle();
+}
+
+void PaginaTest::avviaProgramma(int larghezza) {
+    // The start-up installs the session hooks itself.
+    rootHooks() = {};
+    navHooks() = {};
+    ApplicationPlatform piattaforma;
+    piattaforma.database = m_db;
+    piattaforma.auth = m_auth;
+    piattaforma.functions = m_functions;
+    piattaforma.messaging = m_messaging;
+    piattaforma.httpFetcher = m_http;
+    QCoro::waitFor(m_auth->restoreSession());
+    auto *finestra = new QMainWindow();
+    m_finestra = finestra;
+    finestra->resize(larghezza, 800);
+    finestra->show();
+    m_app = QCoro::waitFor(runApplication(piattaforma, finestra)).data();
+    ASSERT_TRUE(m_app);
     settle();
     m_clock.advance(std::chrono::milliseconds(1000));
     settle();
@@ -218,7 +272,13 @@ QWidget *PaginaTest::trova(const QString &nome) const {
 void PaginaTest::clicca(const QString &nome) {
     QWidget *w = trova(nome);
     ASSERT_TRUE(w) << "no visible widget " << nome.toStdString();
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    // As a user's click: to the widget under the pointer, passed up from there.
+    QPoint punto = w->rect().center();
+    if (QWidget *figlio = w->childAt(punto)) {
+        punto = figlio->mapFrom(w, punto);
+        w = figlio;
+    }
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, punto);
     settle();
 }
 
@@ -245,6 +305,35 @@ void PaginaTest::digita(const QString &nome, const QString &testo) {
     w->setFocus();
     QTest::keyClicks(w, testo);
     settle();
+}
+
+void PaginaTest::scegliOra(const QTime &ora) {
+    auto *campo = qobject_cast<QTimeEdit *>(trova(QStringLiteral("time_picker_edit")));
+    ASSERT_TRUE(campo) << "no time picker open";
+    QApplication::setActiveWindow(campo->window());
+    campo->setFocus();
+    campo->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(campo, ora.toString(QStringLiteral("HH")));
+    campo->setSelectedSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClicks(campo, ora.toString(QStringLiteral("mm")));
+    ASSERT_EQ(campo->time(), QTime(ora.hour(), ora.minute()));
+    clicca(QStringLiteral("time_picker_ok"));
+}
+
+void PaginaTest::scegliData(const QDate &giorno) {
+    auto *calendario =
+        qobject_cast<QCalendarWidget *>(trova(QStringLiteral("date_picker_calendar")));
+    ASSERT_TRUE(calendario) << "no date picker open";
+    calendario->setSelectedDate(giorno);
+    ASSERT_EQ(calendario->selectedDate(), giorno) << "outside the picker's bounds";
+    clicca(QStringLiteral("date_picker_ok"));
+}
+
+void PaginaTest::annullaScelta() {
+    if (trova(QStringLiteral("time_picker_cancel")))
+        clicca(QStringLiteral("time_picker_cancel"));
+    else
+        clicca(QStringLiteral("date_picker_cancel"));
 }
 
 QString PaginaTest::messaggio() const {

@@ -8,8 +8,10 @@
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/core/clock.h"
 #include "platform/db/embedded.h"
+#include "platform/desktop/http_fetcher.h"
 #include "platform/functions/fake_functions_client.h"
 #include "platform/messaging/messaging.h"
+#include "tests/app/support/database_con_guasti.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_support.h"
 
@@ -38,9 +40,10 @@ namespace orv::test {
 //   TEST_F(MiaPaginaTest, ...) {
 //       account("anna@example.com", {{"azienda", "Acme"}, {"privacy", true}});
 //       rispondi("miaFunzione", [](const QJsonObject &args) { return successo({...}); });
-//       avvia();
-//       accedi("anna@example.com");          // or accediDalLogin(...)
+//       avvia();                              // or avviaProgramma(): the real start-up
+//       accediDalLogin("anna@example.com");   // lands on the time home page
 //       m_app->router()->pushNamed("miaPagina");
+//       ASSERT_TRUE(attendiPagina("orv::MiaPaginaWidget"));
 //       digita("campo", "testo"); clicca("bottone");
 //       EXPECT_EQ(messaggio(), "...");
 //       salvaPng("mia_pagina");
@@ -74,15 +77,25 @@ protected:
     // --- Data ------------------------------------------------------------
     // Writes a document (QStringList values become arrays); fails the test on error.
     void scrivi(const QString &path, const QVariantMap &data);
+    // From now on every one-shot read of the program fails with `codice`
+    // (empty: reads work again); writes and live queries go on working.
+    void falliscanoLetture(const QString &codice);
     // Reads a document's fields (empty when missing).
     QVariantMap leggi(const QString &path);
     // A new account with password `kPassword` and its users document holding
     // `campi` plus "email" and "uid"; signed out again. Returns the uid.
     QString account(const QString &email, QVariantMap campi);
+    // A new account made as the server makes it: through a second sign-in
+    // service on the same file, so the program's own session is untouched.
+    // Returns the uid (empty when refused, e.g. an e-mail already in use).
+    QString accountEsterno(const QString &email, const QString &password);
 
     // --- The program -----------------------------------------------------
     // The program in a window `larghezza` wide, past its splash (login page shown).
     void avvia(int larghezza = 1280);
+    // The real start-up instead (`runApplication` in a main window of
+    // `larghezza`, with this fixture's services), past its splash.
+    void avviaProgramma(int larghezza = 1280);
     // Signs in directly through the sign-in manager (not through the page),
     // waits for the record and, when the column is shown, for its first counts.
     void accedi(const QString &email);
@@ -107,11 +120,19 @@ protected:
     template <typename T> T *trova(const QString &nome) const {
         return qobject_cast<T *>(trova(nome));
     }
-    // Clicks the widget named `nome` in its centre; fails the test when missing.
+    // Clicks the widget named `nome` in its centre (the click reaches the child
+    // under the pointer first); fails the test when missing.
     void clicca(const QString &nome);
     // Replaces the text of the field named `nome` (a line edit, a text edit,
     // or a widget holding one) by typing `testo`.
     void digita(const QString &nome, const QString &testo);
+    // Answers the open time picker as a user does: types the hour and the
+    // minutes into its field, then presses "OK".
+    void scegliOra(const QTime &ora);
+    // Answers the open date picker with `giorno`, then presses "OK".
+    void scegliData(const QDate &giorno);
+    // Closes the open date or time picker with its cancel button.
+    void annullaScelta();
     // The short message shown at the bottom of the window (empty when none).
     QString messaggio() const;
     // Saves a picture of the program's window (or of `w`) as `nome`.png in outputDir().
@@ -126,14 +147,18 @@ protected:
     std::shared_ptr<auth::EmbeddedAuthService> m_auth;
     std::shared_ptr<messaging::LocalMessaging> m_messaging;
     std::shared_ptr<functions::FakeFunctionsClient> m_functions;
+    // Pictures by address (installed as the application's HTTP fetcher).
+    std::shared_ptr<desktop::FakeHttpFetcher> m_http;
     // Answers of "contaPendingPerTipo" by `tipo`; types in `m_fallisce` fail.
     QHash<QString, int> m_pending;
     QSet<QString> m_fallisce;
     std::chrono::milliseconds m_ritardo{0};
     MyApp *m_app = nullptr;
+    std::shared_ptr<DatabaseConGuasti> m_guasti;
     QPointer<PostoColonnaNav> m_posto;
 
 private:
+    QWidget *m_finestra = nullptr;
     static void azzeraStatoGlobale();
     std::optional<Risposta> risposta(const Chiamata &chiamata);
 

@@ -611,25 +611,27 @@ TEST_F(EmbeddedAuthTest, AnUnknownAddressTakesAsLongAsAWrongPassword) {
     options.databasePath = dbPath();
     options.hashCost = orv::auth::PasswordHashCost::interactive();
     auto auth = std::move(EmbeddedAuthService::open(options, keyring)).value();
-    ASSERT_TRUE(
-        run(auth->createUserWithEmailAndPassword(QStringLiteral("anna@example.com"), kPassword))
-            .ok());
-    run(auth->signOut());
-    const auto fastest = [&](const QString &email) {
+    const QString hash = orv::auth::hashPassword(kPassword, options.hashCost).value();
+    // The shortest of a few runs: other work on the machine only adds time.
+    const auto fastest = [](const std::function<void()> &work) {
         qint64 best = std::numeric_limits<qint64>::max();
         for (int i = 0; i < 3; ++i) {
             QElapsedTimer timer;
             timer.start();
-            EXPECT_EQ(signInCode(*auth, email, QStringLiteral("sbagliata")), "invalid-credential");
+            work();
             best = std::min(best, timer.nsecsElapsed());
         }
         return best;
     };
-    const qint64 known = fastest(QStringLiteral("anna@example.com"));
-    const qint64 unknown = fastest(QStringLiteral("nessuno@example.com"));
-    // The known address also records the failure: a margin for that write.
-    EXPECT_GT(unknown, known / 4) << "known " << known / 1000 << " us, unknown " << unknown / 1000
-                                  << " us";
+    // What a wrong password for a known address costs at least: one check.
+    const qint64 oneCheck =
+        fastest([&] { run(orv::auth::verifyPasswordAsync(hash, QStringLiteral("sbagliata"))); });
+    const qint64 unknown = fastest([&] {
+        EXPECT_EQ(signInCode(*auth, QStringLiteral("nessuno@example.com"), kPassword),
+                  "invalid-credential");
+    });
+    EXPECT_GT(unknown, oneCheck / 2)
+        << "one check " << oneCheck / 1000 << " us, unknown address " << unknown / 1000 << " us";
 }
 
 TEST_F(EmbeddedAuthTest, SimultaneousWrongGuessesAreCountedOneAfterTheOther) {

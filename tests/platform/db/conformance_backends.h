@@ -20,6 +20,8 @@ struct ConformanceBackend {
     const char *name;
     // scratchDir: a temporary folder that lives as long as the test.
     std::function<std::shared_ptr<Database>(const QString &scratchDir, QString *skipReason)> open;
+    // Whether the backend has live listeners (the tests that listen skip it otherwise).
+    bool liveQueries = true;
 };
 
 const std::vector<ConformanceBackend> &conformanceBackends();

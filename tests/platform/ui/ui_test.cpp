@@ -132,6 +132,20 @@ TEST(BottomSheet, NotDismissibleIgnoresOutsideClicksAndEscape) {
     EXPECT_EQ(QCoro::waitFor(task).toInt(), 7);
 }
 
+TEST(BottomSheet, FollowsItsContentWhenItGrows) {
+    Window win;
+    QWidget *content = sheetContent(1, 150);
+    auto task = ui::showBottomSheet(win.page, content);
+    settle();
+    ui::ModalOverlay *overlay = ui::ModalOverlay::openOverlays(win.window.get()).first();
+    EXPECT_EQ(overlay->card()->geometry(), QRect(0, 600 - 150, 400, 150));
+    content->setFixedHeight(250);
+    settle();
+    EXPECT_EQ(overlay->card()->geometry(), QRect(0, 600 - 250, 400, 250));
+    overlay->dismiss();
+    QCoro::waitFor(task);
+}
+
 TEST(BottomSheet, ClosingThePageUnderAnOpenSheetResumesTheWaiterCleanly) {
     Window win;
     bool resumed = false;

@@ -1,0 +1,35 @@
+#include "time_utenti/stato_giornata.h"
+
+#include "platform/core/clock.h"
+#include "tessel_flow/utils/date_format.h"
+
+namespace orv {
+
+QString oraTimbratura(const QDateTime &istante) {
+    return dateTimeFormat(QStringLiteral("Hm"), istante.toTimeZone(core::romeTimeZone()));
+}
+
+StatoGiornata statoGiornata(std::optional<int> conteggio, const std::optional<QString> &stato,
+                            const QList<QDateTime> &timbrature) {
+    StatoGiornata out;
+    out.numero = !timbrature.isEmpty() ? int(timbrature.size()) : conteggio.value_or(0);
+    out.haTimbrato = out.numero > 0;
+    out.sessioneAperta = out.haTimbrato && stato == QStringLiteral("aperto") &&
+                         (timbrature.isEmpty() || timbrature.size() % 2 == 1);
+    const QString conta = out.numero == 1
+                              ? QStringLiteral("1 timbratura")
+                              : QString::number(out.numero) + QStringLiteral(" timbrature");
+    const QString ultima = timbrature.isEmpty() ? QString() : oraTimbratura(timbrature.last());
+    const QString sep = QStringLiteral(" \u00B7 ");
+    if (!out.haTimbrato)
+        out.testo = QStringLiteral("Oggi non hai ancora timbrato");
+    else if (out.sessioneAperta && !ultima.isEmpty())
+        out.testo = QStringLiteral("Sessione aperta dalle ") + ultima + sep + conta;
+    else if (out.sessioneAperta)
+        out.testo = QStringLiteral("Sessione aperta") + sep + conta;
+    else
+        out.testo = QStringLiteral("Sessione chiusa") + sep + conta;
+    return out;
+}
+
+} // namespace orv

@@ -1,0 +1,228 @@
+#include "platform/db/cloud/cloud_database.h"
+
+#include "platform/db/cloud/proto_query.h"
+#include "platform/db/cloud/proto_values.h"
+#include "platform/db/cloud/proto_writes.h"
+#include "platform/db/cloud/rpc.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace orv::db {
+
+namespace {
+
+using namespace cloud;
+
+core::Error invalid(const QString &message) {
+    return core::Error{QString::fromLatin1(code::InvalidArgument), message};
+}
+
+// What every call needs, kept by the calls themselves: a call may outlive the
+// database that started it.
+struct Shared {
+    std::shared_ptr<Connection> connection;
+    DatabasePath path;
+};
+
+// One document of a reply, decoded on gRPC's thread.
+struct Decoded {
+    QString name; // as the database gave it
+    DocumentReference reference;
+    std::optional<Map> data; // nothing: unreadable, with the reason in error
+    QString error;
+};
+
+Decoded decode(const api::Document &document, const DatabasePath &path) {
+    Decoded out;
+    out.name = fromUtf8(document.name());
+    const auto documentPath = path.pathOf(document.name());
+    if (!documentPath) {
+        out.error = QStringLiteral("nome di documento estraneo al database");
+        return out;
+    }
+    out.reference = DocumentReference(*documentPath);
+    out.data = fieldsFromProto(document, path, &out.error);
+    return out;
+}
+
+core::Error unreadable(const QString &path, const QString &why) {
+    qWarning().noquote() << "Database cloud: documento illeggibile" << path << ":" << why;
+    return core::Error{QString::fromLatin1(code::Internal),
+                       QStringLiteral("Documento illeggibile %1: %2").arg(path, why)};
+}
+
+// Every call and argument is named before its co_await: g++ 12 destroys
+// temporaries inside a co_await expression twice.
+class CloudDatabase final : public Database {
+public:
+    explicit CloudDatabase(std::shared_ptr<const Shared> shared)
+        : m_shared(std::move(shared)) {}
+
+    QCoro::Task<core::Result<DocumentSnapshot>> get(DocumentReference reference, Source) override {
+        if (!reference.isValid())
+            co_return invalid(reference.error());
+        const auto shared = m_shared;
+        api::GetDocumentRequest request;
+        request.set_name(shared->path.name(reference.path()));
+        Convert<api::Document, Decoded> convert = [path = shared->path](api::Document &&document) {
+            return decode(document, path);
+        };
+        auto call = unaryCall<Decoded>(shared->connection, std::move(request),
+                                       &Stub::async_interface::GetDocument, std::move(convert));
+        const auto reply = co_await std::move(call);
+        if (reply->status.error_code() == grpc::StatusCode::NOT_FOUND)
+            co_return DocumentSnapshot(reference, std::nullopt);
+        if (!reply->status.ok())
+            co_return toError(reply->status);
+        const Decoded &document = reply->items.front();
+        if (!document.data)
+            co_return unreadable(reference.path(), document.error);
+        co_return DocumentSnapshot(reference, *document.data);
+    }
+
+    QCoro::Task<core::Result<QuerySnapshot>> get(Query query, Source) override {
+        const auto shared = m_shared;
+        auto encoded = encodeQuery(query, shared->path);
+        if (!encoded)
+            co_return encoded.error();
+        api::RunQueryRequest request;
+        request.set_parent(encoded->parent);
+        *request.mutable_structured_query() = encoded->query;
+        Convert<api::RunQueryResponse, std::optional<Decoded>> convert =
+            [path = shared->path](api::RunQueryResponse &&response) -> std::optional<Decoded> {
+            if (!response.has_document())
+                return std::nullopt;
+            return decode(response.document(), path);
+        };
+        auto call = streamCall<std::optional<Decoded>>(shared->connection, std::move(request),
+                                                       &Stub::async_interface::RunQuery,
+                                                       std::move(convert));
+        const auto reply = co_await std::move(call);
+        if (!reply->status.ok())
+            co_return toError(reply->status);
+        QuerySnapshot snapshot;
+        snapshot.docs.reserve(qsizetype(reply->items.size()));
+        for (const std::optional<Decoded> &document : reply->items) {
+            if (!document)
+                continue;
+            if (!document->data) {
+                unreadable(document->name, document->error);
+                snapshot.decodeErrors.append(DecodeError{document->reference, document->error});
+                continue;
+            }
+            snapshot.docs.append(DocumentSnapshot(document->reference, *document->data));
+        }
+        for (qsizetype i = 0; i < snapshot.docs.size(); ++i)
+            snapshot.changes.append(
+                DocumentChange{DocumentChange::Type::Added, snapshot.docs[i], -1, int(i)});
+        co_return snapshot;
+    }
+
+    QCoro::Task<core::Result<qint64>> count(Query query) override {
+        const auto shared = m_shared;
+        auto encoded = encodeQuery(query, shared->path);
+        if (!encoded)
+            co_return encoded.error();
+        api::RunAggregationQueryRequest request;
+        request.set_parent(encoded->parent);
+        auto *aggregation = request.mutable_structured_aggregation_query();
+        *aggregation->mutable_structured_query() = encoded->query;
+        auto *countOf = aggregation->add_aggregations();
+        countOf->set_alias("count");
+        countOf->mutable_count();
+        Convert<api::RunAggregationQueryResponse, std::optional<qint64>> convert =
+            [](api::RunAggregationQueryResponse &&response) -> std::optional<qint64> {
+            const auto &fields = response.result().aggregate_fields();
+            const auto it = fields.find("count");
+            if (it == fields.end() || !it->second.has_integer_value())
+                return std::nullopt;
+            return qint64(it->second.integer_value());
+        };
+        auto call = streamCall<std::optional<qint64>>(shared->connection, std::move(request),
+                                                      &Stub::async_interface::RunAggregationQuery,
+                                                      std::move(convert));
+        const auto reply = co_await std::move(call);
+        if (!reply->status.ok())
+            co_return toError(reply->status);
+        for (const std::optional<qint64> &counted : reply->items) {
+            if (counted)
+                co_return *counted;
+        }
+        co_return core::Error{QString::fromLatin1(code::Internal),
+                              QStringLiteral("Conteggio mancante nella risposta del database")};
+    }
+
+    QCoro::Task<core::Status> commit(WriteBatch batch) override {
+        const auto shared = m_shared;
+        api::CommitRequest request;
+        request.set_database(shared->path.database());
+        const core::Status encoded = encodeWrites(batch, shared->path, request.mutable_writes());
+        if (!encoded)
+            co_return encoded;
+        if (request.writes().empty())
+            co_return core::Status();
+        Convert<api::CommitResponse, bool> convert = [](api::CommitResponse &&) { return true; };
+        auto call = unaryCall<bool>(shared->connection, std::move(request),
+                                    &Stub::async_interface::Commit, std::move(convert));
+        const auto reply = co_await std::move(call);
+        if (!reply->status.ok())
+            co_return toError(reply->status);
+        co_return core::Status();
+    }
+
+    ListenerRegistration listen(const DocumentReference &,
+                                std::function<void(const DocumentSnapshot &)>,
+                                std::function<void(const core::Error &)> onError) override {
+        return refuseListener(std::move(onError));
+    }
+
+    ListenerRegistration listen(const Query &, std::function<void(const QuerySnapshot &)>,
+                                std::function<void(const core::Error &)> onError) override {
+        return refuseListener(std::move(onError));
+    }
+
+private:
+    // Live listeners are not available on this backend yet: the error arrives
+    // on the event loop, as a listener's errors do.
+    static ListenerRegistration refuseListener(std::function<void(const core::Error &)> onError) {
+        const core::Error error{
+            QString::fromLatin1(code::Unavailable),
+            QStringLiteral("L'ascolto in tempo reale non è ancora disponibile sul database cloud")};
+        auto active = std::make_shared<bool>(true);
+        QTimer::singleShot(0, [active, error, onError = std::move(onError)] {
+            if (!*active)
+                return;
+            if (onError)
+                onError(error);
+            else
+                qWarning().noquote() << "Database cloud:" << error.message;
+        });
+        return ListenerRegistration([active] { *active = false; });
+    }
+
+    std::shared_ptr<const Shared> m_shared;
+};
+
+} // namespace
+
+core::Result<std::shared_ptr<Database>> openCloudDatabase(const CloudDatabaseOptions &options) {
+    if (options.projectId.trimmed().isEmpty())
+        return invalid(QStringLiteral("Database cloud: manca l'identificativo del progetto"));
+    if (options.databaseId.trimmed().isEmpty())
+        return invalid(QStringLiteral("Database cloud: manca l'identificativo del database"));
+    DatabasePath path(options.projectId, options.databaseId);
+    ConnectionOptions connection;
+    const bool emulator = !options.emulatorAddress.trimmed().isEmpty();
+    connection.address =
+        emulator ? options.emulatorAddress.trimmed() : options.serviceAddress.trimmed();
+    connection.plaintext = emulator;
+    connection.databaseName = path.database();
+    connection.deadline = options.deadline;
+    connection.token = options.idToken;
+    auto shared = std::make_shared<Shared>(
+        Shared{std::make_shared<Connection>(std::move(connection)), std::move(path)});
+    return std::shared_ptr<Database>(std::make_shared<CloudDatabase>(std::move(shared)));
+}
+
+} // namespace orv::db

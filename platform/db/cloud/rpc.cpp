@@ -1,0 +1,95 @@
+#include "platform/db/cloud/rpc.h"
+
+#include "platform/db/database.h"
+
+namespace orv::db::cloud {
+
+namespace {
+
+std::string toStd(const QString &s) {
+    const QByteArray bytes = s.toUtf8();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// "projects/p/databases/d" with its slashes escaped, as routing headers take it.
+std::string escapedSlashes(const std::string &s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '/')
+            out += "%2F";
+        else
+            out += c;
+    }
+    return out;
+}
+
+const char *codeName(grpc::StatusCode code) {
+    switch (code) {
+    case grpc::StatusCode::INVALID_ARGUMENT:
+        return code::InvalidArgument;
+    case grpc::StatusCode::NOT_FOUND:
+        return code::NotFound;
+    case grpc::StatusCode::ALREADY_EXISTS:
+        return code::AlreadyExists;
+    case grpc::StatusCode::PERMISSION_DENIED:
+        return code::PermissionDenied;
+    case grpc::StatusCode::FAILED_PRECONDITION:
+        return code::FailedPrecondition;
+    case grpc::StatusCode::UNAVAILABLE:
+    case grpc::StatusCode::DEADLINE_EXCEEDED:
+    case grpc::StatusCode::CANCELLED:
+        return code::Unavailable;
+    case grpc::StatusCode::UNAUTHENTICATED:
+        return "unauthenticated";
+    case grpc::StatusCode::RESOURCE_EXHAUSTED:
+        return "resource-exhausted";
+    case grpc::StatusCode::ABORTED:
+        return "aborted";
+    case grpc::StatusCode::OUT_OF_RANGE:
+        return "out-of-range";
+    case grpc::StatusCode::UNIMPLEMENTED:
+        return "unimplemented";
+    default:
+        return code::Internal;
+    }
+}
+
+} // namespace
+
+Connection::Connection(ConnectionOptions options)
+    : m_options(std::move(options)) {
+    grpc::ChannelArguments args;
+    // A restarted service is found again within seconds, not minutes.
+    args.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 500);
+    args.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 5000);
+    auto credentials = m_options.plaintext ? grpc::InsecureChannelCredentials()
+                                           : grpc::SslCredentials(grpc::SslCredentialsOptions());
+    m_channel = grpc::CreateCustomChannel(toStd(m_options.address), credentials, args);
+    m_stub = google::firestore::v1::Firestore::NewStub(m_channel);
+}
+
+void Connection::prepare(grpc::ClientContext &context, const std::string &token) const {
+    context.set_deadline(std::chrono::system_clock::now() + m_options.deadline);
+    context.AddMetadata("google-cloud-resource-prefix", m_options.databaseName);
+    context.AddMetadata("x-goog-request-params",
+                        "database=" + escapedSlashes(m_options.databaseName));
+    if (!token.empty())
+        context.AddMetadata("authorization", "Bearer " + token);
+}
+
+core::Error toError(const grpc::Status &status) {
+    QString message = QString::fromStdString(status.error_message());
+    switch (status.error_code()) {
+    case grpc::StatusCode::DEADLINE_EXCEEDED:
+        message = QStringLiteral("Il database cloud non ha risposto in tempo (%1)").arg(message);
+        break;
+    case grpc::StatusCode::UNAVAILABLE:
+        message = QStringLiteral("Database cloud non raggiungibile (%1)").arg(message);
+        break;
+    default:
+        break;
+    }
+    return core::Error{QString::fromLatin1(codeName(status.error_code())), message};
+}
+
+} // namespace orv::db::cloud

@@ -1,0 +1,215 @@
+#pragma once
+
+// Calls of the cloud database's gRPC API. gRPC runs them on its own threads;
+// their results come back to the awaiting coroutine on the thread that awaits
+// (the UI thread's event loop), through a QFuture.
+
+#include "platform/core/result.h"
+
+#include <google/firestore/v1/firestore.grpc.pb.h>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QPromise>
+#include <QString>
+
+#include <grpcpp/grpcpp.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::db::cloud {
+
+using Stub = google::firestore::v1::Firestore::Stub;
+
+// Gives the bearer token of the signed-in user; forceRefresh asks for a new
+// one. An empty token (or a failure) sends the call without one.
+using TokenSource = std::function<QCoro::Task<core::Result<QString>>(bool forceRefresh)>;
+
+struct ConnectionOptions {
+    // "host:port" of the service or of an emulator.
+    QString address;
+    // Plain HTTP/2 (an emulator on loopback); otherwise TLS.
+    bool plaintext = false;
+    // "projects/{project}/databases/{database}": sent with every call.
+    std::string databaseName;
+    std::chrono::milliseconds deadline{10000};
+    TokenSource token;
+};
+
+// The channel and stub, shared by the database and every call in flight, so
+// that a call outliving its database still finishes.
+class Connection {
+public:
+    explicit Connection(ConnectionOptions options);
+
+    Stub::async_interface *async() { return m_stub->async(); }
+    const ConnectionOptions &options() const { return m_options; }
+    // Sets the deadline and the metadata of one call.
+    void prepare(grpc::ClientContext &context, const std::string &token) const;
+
+private:
+    ConnectionOptions m_options;
+    std::shared_ptr<grpc::Channel> m_channel;
+    std::unique_ptr<Stub> m_stub;
+};
+
+// The outcome of a call: its status and its messages, each already turned into
+// an Item on gRPC's thread (decoding stays off the UI thread).
+template <typename Item> struct Reply {
+    grpc::Status status;
+    std::vector<Item> items;
+    // The call's connection, handed back with the reply so that the channel is
+    // released on the awaiting thread, never inside one of gRPC's callbacks.
+    std::shared_ptr<Connection> connection;
+};
+
+template <typename Item> using ReplyPtr = std::shared_ptr<Reply<Item>>;
+
+// Turns one message of a call into what the caller keeps of it. Runs on one of
+// gRPC's threads: it must touch nothing but its argument and its own copies.
+template <typename Response, typename Item> using Convert = std::function<Item(Response &&)>;
+
+// The API's status as an error by name, as the embedded backend gives them: a
+// missed deadline, a lost connection and a cancelled call are "unavailable".
+core::Error toError(const grpc::Status &status);
+
+namespace detail {
+
+template <typename Item> QFuture<ReplyPtr<Item>> started(QPromise<ReplyPtr<Item>> &p) {
+    QFuture<ReplyPtr<Item>> future = p.future();
+    p.start();
+    return future;
+}
+
+template <typename Item> void deliver(QPromise<ReplyPtr<Item>> &promise, ReplyPtr<Item> reply) {
+    promise.addResult(std::move(reply));
+    promise.finish();
+}
+
+template <typename Request, typename Response, typename Item> struct UnaryCall {
+    grpc::ClientContext context;
+    Request request;
+    Response response;
+    Convert<Response, Item> convert;
+    QPromise<ReplyPtr<Item>> promise;
+    std::shared_ptr<Connection> connection;
+};
+
+template <typename Request, typename Response, typename Item>
+class StreamCall final : public grpc::ClientReadReactor<Response> {
+public:
+    grpc::ClientContext context;
+    Request request;
+    Convert<Response, Item> convert;
+    QPromise<ReplyPtr<Item>> promise;
+    std::shared_ptr<Connection> connection;
+
+    void begin() {
+        this->StartRead(&m_current);
+        this->StartCall();
+    }
+    void OnReadDone(bool ok) override {
+        if (!ok)
+            return;
+        m_reply->items.push_back(convert(std::move(m_current)));
+        m_current.Clear();
+        this->StartRead(&m_current);
+    }
+    void OnDone(const grpc::Status &status) override {
+        m_reply->status = status;
+        m_reply->connection = std::move(connection);
+        deliver(promise, std::move(m_reply));
+        delete this;
+    }
+
+private:
+    Response m_current;
+    ReplyPtr<Item> m_reply = std::make_shared<Reply<Item>>();
+};
+
+// Runs `start(token)` once, and once more with a renewed token when the
+// service says the token is no longer good.
+template <typename Item>
+QCoro::Task<ReplyPtr<Item>>
+withToken(std::shared_ptr<Connection> connection,
+          std::function<QFuture<ReplyPtr<Item>>(const std::string &)> start) {
+    const TokenSource source = connection->options().token;
+    for (int attempt = 0;; ++attempt) {
+        std::string token;
+        if (source) {
+            // Named before the await (g++ 12 destroys temporaries in co_await twice).
+            auto asked = source(attempt > 0);
+            const core::Result<QString> t = co_await std::move(asked);
+            if (t.ok()) {
+                const QByteArray bytes = t.value().toUtf8();
+                token.assign(bytes.constData(), size_t(bytes.size()));
+            }
+        }
+        QFuture<ReplyPtr<Item>> pending = start(token);
+        ReplyPtr<Item> reply = co_await pending;
+        if (reply->status.error_code() != grpc::StatusCode::UNAUTHENTICATED || !source ||
+            attempt > 0)
+            co_return reply;
+    }
+}
+
+} // namespace detail
+
+// A unary call: `method` is the callback form of one of the stub's methods. The
+// reply holds the converted response when the call succeeded.
+template <typename Item, typename Request, typename Response>
+QCoro::Task<ReplyPtr<Item>>
+unaryCall(std::shared_ptr<Connection> connection, Request request,
+          void (Stub::async_interface::*method)(grpc::ClientContext *, const Request *, Response *,
+                                                std::function<void(grpc::Status)>),
+          Convert<Response, Item> convert) {
+    auto start = [connection, request = std::move(request), method,
+                  convert = std::move(convert)](const std::string &token) {
+        auto call = std::make_shared<detail::UnaryCall<Request, Response, Item>>();
+        call->request = request;
+        call->convert = convert;
+        call->connection = connection;
+        connection->prepare(call->context, token);
+        QFuture<ReplyPtr<Item>> future = detail::started(call->promise);
+        (connection->async()->*method)(
+            &call->context, &call->request, &call->response, [call](grpc::Status status) {
+                auto reply = std::make_shared<Reply<Item>>();
+                if (status.ok())
+                    reply->items.push_back(call->convert(std::move(call->response)));
+                reply->status = std::move(status);
+                reply->connection = std::move(call->connection);
+                detail::deliver(call->promise, std::move(reply));
+            });
+        return future;
+    };
+    return detail::withToken<Item>(std::move(connection), std::move(start));
+}
+
+// A server-streaming call; the reply holds every message of the stream, converted.
+template <typename Item, typename Request, typename Response>
+QCoro::Task<ReplyPtr<Item>>
+streamCall(std::shared_ptr<Connection> connection, Request request,
+           void (Stub::async_interface::*method)(grpc::ClientContext *, const Request *,
+                                                 grpc::ClientReadReactor<Response> *),
+           Convert<Response, Item> convert) {
+    auto start = [connection, request = std::move(request), method,
+                  convert = std::move(convert)](const std::string &token) {
+        auto *call = new detail::StreamCall<Request, Response, Item>();
+        call->request = request;
+        call->convert = convert;
+        call->connection = connection;
+        connection->prepare(call->context, token);
+        QFuture<ReplyPtr<Item>> future = detail::started(call->promise);
+        (connection->async()->*method)(&call->context, &call->request, call);
+        call->begin(); // deletes itself when done
+        return future;
+    };
+    return detail::withToken<Item>(std::move(connection), std::move(start));
+}
+
+} // namespace orv::db::cloud

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <memory>
+
+namespace orv::test {
+
+// Passes everything on to a real database, except that one-shot reads fail
+// with `letturaFallita` while it is not empty.
+class DatabaseConGuasti : public db::Database {
+public:
+    explicit DatabaseConGuasti(std::shared_ptr<db::Database> vero)
+        : m_vero(std::move(vero)) {}
+
+    QString letturaFallita;
+
+    QCoro::Task<core::Result<db::DocumentSnapshot>> get(db::DocumentReference reference,
+                                                        db::Source source) override {
+        if (!letturaFallita.isEmpty())
+            co_return guasto();
+        co_return co_await m_vero->get(std::move(reference), source);
+    }
+    QCoro::Task<core::Result<db::QuerySnapshot>> get(db::Query query, db::Source source) override {
+        if (!letturaFallita.isEmpty())
+            co_return guasto();
+        co_return co_await m_vero->get(std::move(query), source);
+    }
+    QCoro::Task<core::Result<qint64>> count(db::Query query) override {
+        if (!letturaFallita.isEmpty())
+            co_return guasto();
+        co_return co_await m_vero->count(std::move(query));
+    }
+    QCoro::Task<core::Status> commit(db::WriteBatch batch) override {
+        if (!batch.error().isEmpty())
+            co_return core::Status(
+                core::Error{QString::fromLatin1(db::code::InvalidArgument), batch.error()});
+        // The batch was made on this database: hand its writes to the real one.
+        db::WriteBatch copia = m_vero->batch();
+        for (const db::WriteBatch::Write &w : batch.writes()) {
+            switch (w.type) {
+            case db::WriteBatch::Write::Type::Set:
+                copia.set(w.reference, w.data, db::SetOptions{w.merge});
+                break;
+            case db::WriteBatch::Write::Type::Update:
+                copia.update(w.reference, w.updates);
+                break;
+            case db::WriteBatch::Write::Type::Delete:
+                copia.remove(w.reference);
+                break;
+            }
+        }
+        co_return co_await m_vero->commit(std::move(copia));
+    }
+    db::ListenerRegistration listen(const db::DocumentReference &reference,
+                                    std::function<void(const db::DocumentSnapshot &)> onSnapshot,
+                                    std::function<void(const core::Error &)> onError) override {
+        return m_vero->listen(reference, std::move(onSnapshot), std::move(onError));
+    }
+    db::ListenerRegistration listen(const db::Query &query,
+                                    std::function<void(const db::QuerySnapshot &)> onSnapshot,
+                                    std::function<void(const core::Error &)> onError) override {
+        return m_vero->listen(query, std::move(onSnapshot), std::move(onError));
+    }
+
+private:
+    core::Error guasto() const {
+        return core::Error{letturaFallita, QStringLiteral("lettura non riuscita")};
+    }
+
+    std::shared_ptr<db::Database> m_vero;
+};
+
+} // namespace orv::test

@@ -1,0 +1,226 @@
+#include "tessel_flow/widgets/ff_button_widget.h"
+#include "tessel_flow/widgets/tessel_flow_button_tab_bar.h"
+#include "tests/app/support/pagina_test.h"
+#include "utente_profilo/iscrizione_invito_form.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+const QString kLogin = QStringLiteral("orv::UtenteLoginWidget");
+const QString kHome = QStringLiteral("orv::TimeHomeV2Widget");
+const QString kPrivacy = QStringLiteral("orv::UtentePrivacyV2Widget");
+
+class LoginTest : public PaginaTest {
+protected:
+    // The message under a field ("" when none is shown).
+    QString sotto(const QString &nome) const {
+        auto *l = trova<QLabel>(nome);
+        return l ? l->text() : QString();
+    }
+};
+
+TEST_F(LoginTest, CampiVuotiPoiMessaggiCheSeguonoLaDigitazione) {
+    avvia();
+    EXPECT_EQ(sotto(QStringLiteral("login_email_errore")), QString());
+    clicca(QStringLiteral("login_accedi"));
+    EXPECT_EQ(sotto(QStringLiteral("login_email_errore")), QStringLiteral("Campo Obbligatorio"));
+    EXPECT_EQ(sotto(QStringLiteral("login_password_errore")), QStringLiteral("Campo Obbligatorio"));
+    EXPECT_FALSE(loggedIn());
+    salvaPng(QStringLiteral("login_campi_vuoti"));
+
+    // From now on every change is checked at once.
+    digita(QStringLiteral("login_email"), QStringLiteral("anna"));
+    EXPECT_EQ(sotto(QStringLiteral("login_email_errore")), QStringLiteral("Indirizzo non valido"));
+    digita(QStringLiteral("login_password"), QStringLiteral(" "));
+    EXPECT_EQ(sotto(QStringLiteral("login_password_errore")), QString());
+    digita(QStringLiteral("login_email"), QStringLiteral("anna@example.com"));
+    EXPECT_EQ(sotto(QStringLiteral("login_email_errore")), QString());
+}
+
+TEST_F(LoginTest, IndirizzoMalformatoNonParte) {
+    account(QStringLiteral("anna@example.com"), {{QStringLiteral("privacy"), true}});
+    avvia();
+    for (const QString &email :
+         {QStringLiteral(" anna@example.com"), QStringLiteral("anna@example.com "),
+          QStringLiteral("anna@example")}) {
+        SCOPED_TRACE(email.toStdString());
+        digita(QStringLiteral("login_email"), email);
+        digita(QStringLiteral("login_password"), QString::fromLatin1(kPassword));
+        clicca(QStringLiteral("login_accedi"));
+        EXPECT_EQ(sotto(QStringLiteral("login_email_errore")),
+                  QStringLiteral("Indirizzo non valido"));
+        EXPECT_FALSE(loggedIn());
+        EXPECT_EQ(paginaMostrata(), kLogin);
+    }
+}
+
+TEST_F(LoginTest, CredenzialiErrateRestaSullaPagina) {
+    account(QStringLiteral("anna@example.com"), {{QStringLiteral("privacy"), true}});
+    avvia();
+    digita(QStringLiteral("login_email"), QStringLiteral("anna@example.com"));
+    digita(QStringLiteral("login_password"), QStringLiteral("sbagliata"));
+    clicca(QStringLiteral("login_accedi"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messaggio().isEmpty(); }, 5000));
+    EXPECT_EQ(messaggio(), QStringLiteral("Errore: email o password non corretti"));
+    EXPECT_EQ(paginaMostrata(), kLogin);
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("login_email"))->text(),
+              QStringLiteral("anna@example.com"));
+    EXPECT_FALSE(trova<FFButtonWidget>(QStringLiteral("login_accedi"))->isBusy());
+}
+
+TEST_F(LoginTest, LaPrivacyDecideLaPaginaSeguente) {
+    struct Caso {
+        const char *email;
+        QVariantMap campi;
+        QString pagina;
+    };
+    const QList<Caso> casi = {
+        {"si@example.com", {{QStringLiteral("privacy"), true}}, kHome},
+        {"no@example.com", {{QStringLiteral("privacy"), false}}, kPrivacy},
+        {"manca@example.com", {}, kPrivacy},
+    };
+    for (const Caso &c : casi)
+        account(QString::fromLatin1(c.email), c.campi);
+    avvia();
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.email);
+        accediDalLogin(QString::fromLatin1(c.email));
+        EXPECT_TRUE(attendiPagina(c.pagina)) << paginaMostrata().toStdString();
+        // The login page stays below the next page.
+        EXPECT_EQ(m_app->router()->pages().size(), 2);
+        esci();
+        ASSERT_EQ(paginaMostrata(), kLogin);
+    }
+}
+
+TEST_F(LoginTest, SecondaPressioneDuranteLAccessoNonFaNulla) {
+    account(QStringLiteral("anna@example.com"), {{QStringLiteral("privacy"), true}});
+    avvia();
+    digita(QStringLiteral("login_email"), QStringLiteral("anna@example.com"));
+    digita(QStringLiteral("login_password"), QString::fromLatin1(kPassword));
+    auto *bottone = trova<FFButtonWidget>(QStringLiteral("login_accedi"));
+    QTest::mouseClick(bottone, Qt::LeftButton, {}, bottone->rect().center());
+    ASSERT_TRUE(bottone->isBusy());
+    QTest::mouseClick(bottone, Qt::LeftButton, {}, bottone->rect().center());
+    ASSERT_TRUE(attendiPagina(kHome));
+    settle();
+    EXPECT_EQ(m_app->router()->pages().size(), 2);
+}
+
+TEST_F(LoginTest, OcchioEPasswordDimenticata) {
+    avvia();
+    auto *password = trova<QLineEdit>(QStringLiteral("login_password"));
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    QAction *occhio = password->findChild<QAction *>(QStringLiteral("login_occhio"));
+    ASSERT_TRUE(occhio);
+    occhio->trigger();
+    EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
+    occhio->trigger();
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+
+    clicca(QStringLiteral("login_dimenticata"));
+    EXPECT_TRUE(attendiPagina(QStringLiteral("orv::UtenteResetPasswordV2Widget")))
+        << paginaMostrata().toStdString();
+}
+
+// The invitation tab, with the server's sign-up answered here.
+class InvitoTest : public LoginTest {
+protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        rispondi(QStringLiteral("completaIscrizione"), [this](const QJsonObject &args) {
+            if (args.value(QStringLiteral("codice")).toString() != QLatin1String("123456"))
+                return fallimento(QStringLiteral("invalid-argument"),
+                                  QStringLiteral("Codice non valido o scaduto"));
+            const QString email = args.value(QStringLiteral("email")).toString();
+            const QString uid =
+                accountEsterno(email, args.value(QStringLiteral("password")).toString());
+            // The new record may already say accepted: joining still shows the notice.
+            scrivi(QStringLiteral("users/") + uid, {{QStringLiteral("email"), email},
+                                                    {QStringLiteral("uid"), uid},
+                                                    {QStringLiteral("privacy"), true}});
+            return successo(QJsonObject{{QStringLiteral("uid"), uid}});
+        });
+        avvia();
+        clicca(QStringLiteral("tab_1"));
+        auto *schede = trova<TesselFlowButtonTabBar>(QStringLiteral("login_schede"));
+        ASSERT_TRUE(QTest::qWaitFor([schede] { return schede->blendOf(1) >= 1.0; }, 2000));
+        ASSERT_TRUE(trova(QStringLiteral("campoEmail")));
+        ASSERT_FALSE(trova(QStringLiteral("login_email")));
+    }
+
+    void compila(const QString &email, const QString &codice, const QString &password,
+                 const QString &conferma) {
+        digita(QStringLiteral("campoEmail"), email);
+        digita(QStringLiteral("campoCodice"), codice);
+        digita(QStringLiteral("campoPassword"), password);
+        digita(QStringLiteral("campoConferma"), conferma);
+    }
+    QString errore() const { return sotto(QStringLiteral("erroreIscrizione")); }
+};
+
+TEST_F(InvitoTest, IscrizioneAccettataAccedeEMostraLaPrivacy) {
+    auto *bottone = trova<FFButtonWidget>(QStringLiteral("bottoneIscriviti"));
+    ASSERT_TRUE(bottone);
+    EXPECT_FALSE(bottone->isEnabled());
+    compila(QStringLiteral("  nuovo@example.com "), QStringLiteral("12a3456789"),
+            QStringLiteral("Segreta 1"), QStringLiteral("   "));
+    // Letters and a seventh digit are not taken; blanks alone do not fill a field.
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campoCodice"))->text(), QStringLiteral("123456"));
+    EXPECT_FALSE(bottone->isEnabled());
+    digita(QStringLiteral("campoConferma"), QStringLiteral("Segreta 1"));
+    EXPECT_TRUE(bottone->isEnabled());
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campoPassword"))->displayText(),
+              QString(9, QChar(0x2022)));
+    salvaPng(QStringLiteral("login_invito"));
+    clicca(QStringLiteral("bottoneIscriviti"));
+    ASSERT_TRUE(attendiPagina(kPrivacy)) << paginaMostrata().toStdString();
+    const auto chiamate = this->chiamate(QStringLiteral("completaIscrizione"));
+    ASSERT_EQ(chiamate.size(), 1);
+    EXPECT_EQ(chiamate[0].args,
+              (QJsonObject{{QStringLiteral("email"), QStringLiteral("nuovo@example.com")},
+                           {QStringLiteral("codice"), QStringLiteral("123456")},
+                           {QStringLiteral("password"), QStringLiteral("Segreta 1")}}));
+    EXPECT_EQ(currentUserEmail(), QStringLiteral("nuovo@example.com"));
+}
+
+TEST_F(InvitoTest, RifiutiEPasswordDiverseMostranoLErroreSottoICampi) {
+    struct Caso {
+        const char *nome;
+        QString codice;
+        QString conferma;
+        QString errore;
+        int chiamate;
+    };
+    const QList<Caso> casi = {
+        {"password_diverse", QStringLiteral("123456"), QStringLiteral("Segreta1 "),
+         QStringLiteral("Le password non coincidono"), 0},
+        {"codice_rifiutato", QStringLiteral("999"), QStringLiteral("Segreta1"),
+         QStringLiteral("Codice non valido o scaduto"), 1},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        m_functions->clearCalls();
+        compila(QStringLiteral("nuovo@example.com"), c.codice, QStringLiteral("Segreta1"),
+                c.conferma);
+        clicca(QStringLiteral("bottoneIscriviti"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return errore() == c.errore; }, 5000))
+            << errore().toStdString();
+        EXPECT_EQ(chiamate(QStringLiteral("completaIscrizione")).size(), c.chiamate);
+        EXPECT_EQ(paginaMostrata(), kLogin);
+        EXPECT_FALSE(loggedIn());
+        // Typing does not clear the error; the fields keep their text.
+        digita(QStringLiteral("campoPassword"), QStringLiteral("Segreta1"));
+        EXPECT_EQ(errore(), c.errore);
+        EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campoEmail"))->text(),
+                  QStringLiteral("nuovo@example.com"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+// The cloud backend without a database to answer: what it refuses itself, and
+// how calls end when the service is gone or silent.
+#include "platform/db/cloud/cloud_database.h"
+#include "tests/peers/firebase_emulator.h"
+#include "tests/support/run_task.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace orv::db {
+namespace {
+
+using orv::test::run;
+
+std::shared_ptr<Database> openAt(const QString &address, std::chrono::milliseconds deadline) {
+    CloudDatabaseOptions options;
+    options.projectId = QStringLiteral("demo-offline");
+    options.emulatorAddress = address;
+    options.deadline = deadline;
+    auto opened = openCloudDatabase(options);
+    EXPECT_TRUE(opened.ok());
+    return opened.ok() ? opened.value() : nullptr;
+}
+
+// A loopback port with nothing listening on it.
+QString closedAddress() {
+    return QStringLiteral("127.0.0.1:%1").arg(orv::test::freeLoopbackPort());
+}
+
+TEST(CloudDatabaseOffline, OpeningWithoutAProjectIsRefused) {
+    CloudDatabaseOptions options;
+    options.emulatorAddress = closedAddress();
+    const auto opened = openCloudDatabase(options);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.errorCode(), QStringLiteral("invalid-argument"));
+}
+
+struct Refusal {
+    const char *name;
+    std::function<QCoro::Task<core::Status>(Database &)> call;
+};
+
+QCoro::Task<core::Status> asStatus(QCoro::Task<core::Result<QuerySnapshot>> task) {
+    const auto result = co_await std::move(task);
+    co_return result.ok() ? core::Status() : core::Status(result.error());
+}
+
+// Refused before anything is sent: with no service at all they still give
+// "invalid-argument", not "unavailable".
+TEST(CloudDatabaseOffline, BadArgumentsAreRefusedBeforeSending) {
+    const auto doc = Database::doc(QStringLiteral("c/d"));
+    const std::vector<Refusal> cases = {
+        {"a batch of 501 writes",
+         [doc](Database &db) {
+             WriteBatch batch = db.batch();
+             for (int i = 0; i < 501; ++i)
+                 batch.set(Database::doc(QStringLiteral("c/d%1").arg(i)), {{"n", i}});
+             return batch.commit();
+         }},
+        {"deleteField in a set without merge",
+         [doc](Database &db) {
+             return db.set(doc, {{"a", FieldValue::deleteField()}});
+         }},
+        {"deleteField inside a map given to update",
+         [doc](Database &db) {
+             return db.update(doc, Map{{"a", Map{{"b", FieldValue::deleteField()}}}});
+         }},
+        {"a transform inside an array",
+         [doc](Database &db) {
+             return db.set(doc, {{"a", Array{FieldValue::serverTimestamp()}}});
+         }},
+        {"an array inside an array",
+         [doc](Database &db) {
+             return db.set(doc, {{"a", Array{Array{1}}}});
+         }},
+        {"a reference to a collection",
+         [doc](Database &db) {
+             return db.set(doc, {{"a", Value::reference("c")}});
+         }},
+        {"overlapping update paths",
+         [doc](Database &db) {
+             return db.update(doc, Map{{"a", 1}, {"a.b", 2}});
+         }},
+        {"an update without fields", [doc](Database &db) { return db.update(doc, Map{}); }},
+        {"a write to a collection path",
+         [](Database &db) {
+             return db.set(Database::doc(QStringLiteral("c")), {{"a", 1}});
+         }},
+        {"a query with a bad cursor",
+         [](Database &db) {
+             return asStatus(db.get(Database::collection(QStringLiteral("c"))
+                                        .query()
+                                        .orderBy("a")
+                                        .startAfter(QList<Value>{1, 2})));
+         }},
+    };
+    const auto db = openAt(closedAddress(), 5s);
+    ASSERT_TRUE(db);
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.name);
+        const core::Status status = run(c.call(*db));
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.errorCode(), QStringLiteral("invalid-argument"))
+            << status.error().message.toStdString();
+    }
+}
+
+TEST(CloudDatabaseOffline, ListenFailsAtOnceWithUnavailable) {
+    const auto db = openAt(closedAddress(), 5s);
+    ASSERT_TRUE(db);
+    QList<core::Error> errors;
+    int snapshots = 0;
+    auto onError = [&](const core::Error &e) { errors.append(e); };
+    auto docListener = db->listen(
+        Database::doc(QStringLiteral("c/d")), [&](const DocumentSnapshot &) { ++snapshots; },
+        onError);
+    auto queryListener = db->listen(
+        Database::collection(QStringLiteral("c")), [&](const QuerySnapshot &) { ++snapshots; },
+        onError);
+    auto cancelled = db->listen(
+        Database::collection(QStringLiteral("c")), [&](const QuerySnapshot &) { ++snapshots; },
+        onError);
+    cancelled.reset();
+    EXPECT_TRUE(errors.isEmpty()) << "errors arrive on the event loop, not inside listen()";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0].code, QStringLiteral("unavailable"));
+    EXPECT_FALSE(errors[0].message.isEmpty());
+    EXPECT_EQ(snapshots, 0);
+}
+
+// A server that takes connections and never answers.
+class SilentServer {
+public:
+    SilentServer() {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection())
+                s->setParent(&m_server);
+        });
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
+
+struct Outcome {
+    core::Status status;
+    qint64 elapsedMs = 0;
+};
+
+Outcome timedWrite(Database &db) {
+    QElapsedTimer timer;
+    timer.start();
+    WriteBatch batch = db.batch();
+    batch.set(Database::doc(QStringLiteral("c/a")), {{"n", 1}});
+    batch.set(Database::doc(QStringLiteral("c/b")), {{"n", 2}});
+    Outcome outcome{run(batch.commit()), 0};
+    outcome.elapsedMs = timer.elapsed();
+    return outcome;
+}
+
+TEST(CloudDatabaseOffline, CallsToNoServiceFailWithUnavailable) {
+    const auto db = openAt(closedAddress(), 2s);
+    ASSERT_TRUE(db);
+    const Outcome write = timedWrite(*db);
+    EXPECT_EQ(write.status.errorCode(), QStringLiteral("unavailable"));
+    EXPECT_LT(write.elapsedMs, 3000);
+    const auto read = run(db->get(Database::doc(QStringLiteral("c/a"))));
+    EXPECT_EQ(read.errorCode(), QStringLiteral("unavailable"));
+    const auto count = run(db->count(Database::collection(QStringLiteral("c"))));
+    EXPECT_EQ(count.errorCode(), QStringLiteral("unavailable"));
+}
+
+TEST(CloudDatabaseOffline, ASilentServiceEndsCallsAtTheirDeadline) {
+    SilentServer server;
+    const auto db = openAt(server.address(), 600ms);
+    ASSERT_TRUE(db);
+    const Outcome write = timedWrite(*db);
+    EXPECT_EQ(write.status.errorCode(), QStringLiteral("unavailable"));
+    EXPECT_GE(write.elapsedMs, 550);
+    EXPECT_LT(write.elapsedMs, 5000);
+    QElapsedTimer timer;
+    timer.start();
+    const auto query = run(db->get(Database::collection(QStringLiteral("c")).query()));
+    EXPECT_EQ(query.errorCode(), QStringLiteral("unavailable"));
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+// The UI thread keeps running its event loop while a call waits.
+TEST(CloudDatabaseOffline, WaitingDoesNotBlockTheEventLoop) {
+    SilentServer server;
+    const auto db = openAt(server.address(), 800ms);
+    ASSERT_TRUE(db);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    const auto read = run(db->get(Database::doc(QStringLiteral("c/a"))));
+    EXPECT_EQ(read.errorCode(), QStringLiteral("unavailable"));
+    EXPECT_GE(ticks, 10);
+}
+
+TEST(CloudDatabaseOffline, ACallStillEndsWhenItsDatabaseIsGone) {
+    SilentServer server;
+    auto db = openAt(server.address(), 500ms);
+    ASSERT_TRUE(db);
+    auto pending = db->get(Database::doc(QStringLiteral("c/a")));
+    db.reset();
+    const auto read = run(std::move(pending));
+    EXPECT_EQ(read.errorCode(), QStringLiteral("unavailable"));
+}
+
+} // namespace
+} // namespace orv::db

@@ -1,0 +1,52 @@
+#include "tools/orvanto-admin/cloud_target.h"
+
+#include "platform/db/cloud/cloud_database.h"
+
+#include <QHostAddress>
+#include <QUrl>
+
+namespace orv::admin {
+
+namespace {
+
+const QString kScheme = QStringLiteral("firestore");
+
+core::Error bad(const QString &message) {
+    return core::Error{QStringLiteral("invalid-argument"), message};
+}
+
+} // namespace
+
+bool isCloudTarget(const QString &argument) {
+    return argument.startsWith(kScheme + QStringLiteral("://"));
+}
+
+core::Result<std::shared_ptr<db::Database>> openCloudTarget(const QString &argument) {
+    const QUrl url(argument, QUrl::StrictMode);
+    const QString project = url.path().mid(1);
+    if (!url.isValid() || url.host().isEmpty() || url.port() <= 0 || project.isEmpty() ||
+        project.contains(QLatin1Char('/')))
+        return bad(QStringLiteral("database cloud \"%1\" non valido: si scrive "
+                                  "firestore://HOST:PORTA/PROGETTO")
+                       .arg(argument));
+    const QString address = QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
+    db::CloudDatabaseOptions options;
+    options.projectId = project;
+    const QHostAddress host(url.host());
+    const bool loopback = url.host() == QLatin1String("localhost") || host.isLoopback();
+    QString token;
+    if (loopback) {
+        options.emulatorAddress = address;
+        token = QStringLiteral("owner");
+    } else {
+        options.serviceAddress = address;
+        token = qEnvironmentVariable("ORVANTO_ACCESS_TOKEN");
+        if (token.isEmpty())
+            return bad(QStringLiteral("per il database cloud serve un token di accesso in "
+                                      "ORVANTO_ACCESS_TOKEN"));
+    }
+    options.idToken = [token](bool) -> QCoro::Task<core::Result<QString>> { co_return token; };
+    return db::openCloudDatabase(options);
+}
+
+} // namespace orv::admin
