@@ -41,6 +41,8 @@ function(_orvanto_pch_host name)
     target_include_directories(${name} SYSTEM PRIVATE
                                $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
+  # The one macro of Qt's that its headers read, defined as Qt defines it.
+  target_compile_definitions(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
   target_precompile_headers(${name} PRIVATE ${ORVANTO_PCH_HEADERS})
 endfunction()
 
