@@ -8,6 +8,8 @@ namespace orv::db::test {
 namespace {
 
 const QString kDoc = QStringLiteral("things/one");
+const QString kLoneHigh = QString(QChar(0xD83D));
+const QString kLoneLow = QString(QChar(0xDE00));
 
 DocumentReference ref(const QString &path = kDoc) {
     return Database::doc(path);
@@ -84,6 +86,38 @@ TEST_F(DbTest, BadInputIsRefusedAndNothingIsWritten) {
              for (int i = 0; i < 501; ++i)
                  b.set(ref(QStringLiteral("things/n%1").arg(i)), {{QStringLiteral("i"), i}});
              return b.commit();
+         }},
+        // A lone half of a surrogate pair would be stored as "?" and collide.
+        {"unpaired surrogate in an id",
+         [&] {
+             return db->set(Database::collection(QStringLiteral("things")).doc(kLoneHigh),
+                            {{QStringLiteral("a"), 1}});
+         }},
+        {"unpaired surrogate in a field name",
+         [&] {
+             return db->set(ref(), {{QStringLiteral("k") + kLoneLow, 1}});
+         }},
+        {"unpaired surrogate in a nested map key",
+         [&] {
+             return db->set(ref(), {{QStringLiteral("m"), Map{{kLoneHigh, 1}}}});
+         }},
+        {"unpaired surrogate in an updated field path",
+         [&] {
+             return db->update(ref(), FieldUpdates{{FieldPath(QStringList{kLoneLow}), 1}});
+         }},
+        {"unpaired surrogate in a string value",
+         [&] {
+             return db->set(ref(), {{QStringLiteral("s"), QStringLiteral("a") + kLoneHigh}});
+         }},
+        {"unpaired surrogate in an array union",
+         [&] {
+             return db->update(ref(),
+                               Map{{QStringLiteral("a"), FieldValue::arrayUnion({kLoneLow})}});
+         }},
+        {"unpaired surrogate in a reference",
+         [&] {
+             return db->set(ref(), {{QStringLiteral("r"),
+                                     Value::reference(QStringLiteral("users/") + kLoneLow)}});
          }},
         {"one bad write spoils the batch",
          [&] {
@@ -211,6 +245,29 @@ TEST_F(DbTest, Transforms) {
                     .ok());
     EXPECT_EQ(getDoc(*db, kDoc).data(),
               (Map{{QStringLiteral("m"), Map{{QStringLiteral("b"), 2}}}}));
+}
+
+// Matching elements one against another took minutes at this size.
+TEST_F(DbTest, ArrayUnionAndRemoveOnLargeArraysTakeLinearTime) {
+    auto db = open();
+    Array existing;
+    for (int i = 0; i < 100'000; ++i)
+        existing.append(i);
+    put(*db, kDoc, {{QStringLiteral("a"), existing}});
+    Array added;
+    for (int i = 90'000; i < 110'000; ++i)
+        added.append(double(i)); // the first 10,000 are already there as integers
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(
+        run(db->update(ref(), Map{{QStringLiteral("a"), FieldValue::arrayUnion(added)}})).ok());
+    ASSERT_TRUE(
+        run(db->update(ref(), Map{{QStringLiteral("a"), FieldValue::arrayRemove(existing)}})).ok());
+    EXPECT_LT(timer.elapsed(), 10'000);
+    const Array left = getDoc(*db, kDoc).get(QStringLiteral("a"))->toArray();
+    ASSERT_EQ(left.size(), 10'000);
+    EXPECT_EQ(left.first(), Value(100'000.0));
+    EXPECT_EQ(left.last(), Value(109'999.0));
 }
 
 TEST_F(DbTest, ABatchIsAllOrNothing) {
