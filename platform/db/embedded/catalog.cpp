@@ -123,7 +123,6 @@ core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOpt
         if (s.step() == SQLITE_ROW)
             lastChangeSeq = s.int64(0);
     }
-    dataVersion = readDataVersion();
     pollTimer.setInterval(int(options.changePollInterval.count()));
     QObject::connect(&pollTimer, &QTimer::timeout, context.get(), [this] { poll(); });
     return {};
@@ -143,11 +142,6 @@ void EmbeddedDatabase::Impl::loadNames() {
         "SELECT i.coll, i.field, f.path FROM indexed i JOIN fields f ON f.id = i.field");
     while (i.step() == SQLITE_ROW)
         indexedFields[i.int64(0)].insert(fieldPathFromText(i.text(2)), i.int64(1));
-}
-
-qint64 EmbeddedDatabase::Impl::readDataVersion() {
-    Statement s = conn.prepare("PRAGMA data_version");
-    return s.step() == SQLITE_ROW ? s.int64(0) : -1;
 }
 
 qint64 EmbeddedDatabase::Impl::collectionId(const QString &path, bool create,

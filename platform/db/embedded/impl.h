@@ -117,7 +117,6 @@ struct EmbeddedDatabase::Impl {
     std::unique_ptr<QObject> context = std::make_unique<QObject>();
     bool deliveryScheduled = false;
     QTimer pollTimer;
-    qint64 dataVersion = -1;
     qint64 lastChangeSeq = 0;
     qint64 commitsSincePrune = 0;
     std::shared_ptr<int> token = std::make_shared<int>(0);
@@ -131,7 +130,6 @@ struct EmbeddedDatabase::Impl {
     // ---- setup and names (catalog) ------------------------------------------
     core::Status open(const QString &path, const EmbeddedOptions &opts);
     void loadNames();
-    qint64 readDataVersion();
     qint64 collectionId(const QString &path, bool create, core::Status *status = nullptr);
     qint64 fieldId(const QStringList &path, bool create, core::Status *status = nullptr);
 

@@ -42,7 +42,6 @@ void EmbeddedDatabase::Impl::scheduleDelivery() {
 void EmbeddedDatabase::Impl::updatePolling() {
     const bool want = !listeners.empty() && options.changePollInterval.count() > 0;
     if (want && !pollTimer.isActive()) {
-        dataVersion = readDataVersion();
         pollTimer.start();
     } else if (!want && pollTimer.isActive()) {
         pollTimer.stop();
@@ -141,15 +140,18 @@ void EmbeddedDatabase::Impl::onLocalChanges(const std::vector<ChangedDoc> &chang
 // Writes of other processes: the documents in the change log since the last
 // look are read again and applied as local writes are. Listeners run again in
 // full only when the log no longer reaches back that far, or for a collection
-// with more changes than re-reading its listeners costs.
+// with more changes than re-reading its listeners costs. The log's sequence
+// alone says what is new: this process's own commits move it too, so a commit
+// of another process just before one of ours is still found.
 void EmbeddedDatabase::Impl::poll() {
     constexpr qsizetype kMaxReread = 2000;
-    const qint64 version = readDataVersion();
-    if (version == dataVersion)
-        return;
-    dataVersion = version;
-    refreshCompositesIfChanged();
     const ReadTransaction reading(conn);
+    {
+        Statement last = conn.prepare("SELECT COALESCE(MAX(seq), 0) FROM changed_docs");
+        if (last.step() != SQLITE_ROW || last.int64(0) <= lastChangeSeq)
+            return;
+    }
+    refreshCompositesIfChanged();
     bool everything = false;
     {
         Statement first = conn.prepare("SELECT COALESCE(MIN(seq), 0) FROM changed_docs");

@@ -328,6 +328,31 @@ TEST_F(Listen, ARealSecondProcess) {
     EXPECT_TRUE(log.lastIds().first().startsWith(QLatin1Char('b')));
 }
 
+// The listening process writes right after each commit of the other one: the
+// other one's commit must still reach the listener.
+TEST_F(Listen, AWritingListenerMissesNoWriteOfAnotherProcess) {
+    QList<qint64> seen;
+    auto reg =
+        db->listen(Database::doc(QStringLiteral("meta/counter")), [&](const DocumentSnapshot &s) {
+            seen.append(s.get(QStringLiteral("last")).value_or(Value(0)).toInteger());
+        });
+    settle();
+    QProcess writer;
+    writer.start(QStringLiteral(DB_CRASH_WRITER),
+                 {path(), QStringLiteral("1"), QStringLiteral("step")});
+    ASSERT_TRUE(writer.waitForStarted(5000));
+    for (int round = 1; round <= 30; ++round) {
+        writer.write("\n");
+        ASSERT_TRUE(writer.waitForReadyRead(5000)) << round;
+        writer.readAll();
+        write(QStringLiteral("own%1").arg(round), card(round));
+        ASSERT_TRUE(spinUntil([&] { return !seen.isEmpty() && seen.last() == round; }, 2000))
+            << "round " << round;
+    }
+    writer.closeWriteChannel();
+    writer.waitForFinished(5000);
+}
+
 TEST_F(Listen, StreamsAndDestroyedDatabase) {
     QList<QuerySnapshot> seen;
     QList<core::StreamError> errors;
