@@ -13,6 +13,8 @@ using namespace embedded;
 namespace {
 
 constexpr int kBusyTimeoutMs = 500;
+// Opening may meet another process's long write (an import): it waits longer.
+constexpr int kOpenBusyTimeoutMs = 30'000;
 
 QString fieldPathText(const QStringList &segments) {
     QJsonArray a;
@@ -42,7 +44,7 @@ core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOpt
     int rc = conn.open(path);
     if (rc != SQLITE_OK)
         return sqliteError(conn.db(), rc, QStringLiteral("Apertura del database %1").arg(path));
-    sqlite3_busy_timeout(conn.db(), kBusyTimeoutMs);
+    sqlite3_busy_timeout(conn.db(), kOpenBusyTimeoutMs);
     sqlite3_extended_result_codes(conn.db(), 1);
     const char *setup[] = {
         "PRAGMA journal_mode=WAL",
@@ -118,6 +120,7 @@ core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOpt
         conn.exec("ROLLBACK");
         return e;
     }
+    sqlite3_busy_timeout(conn.db(), kBusyTimeoutMs);
     {
         Statement s = conn.prepare("SELECT COALESCE(MAX(seq), 0) FROM changed_docs");
         if (s.step() == SQLITE_ROW)

@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <future>
+#include <thread>
+
 namespace orv::db::test {
 namespace {
 
@@ -332,6 +335,26 @@ TEST_F(DbTest, ALockedFileIsUnavailableAndLosesNothing) {
     sqlite3_close(other);
     ASSERT_TRUE(run(db->set(ref(QStringLiteral("things/b")), {{QStringLiteral("v"), 2}})).ok());
     EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("things")))).value(), 2);
+}
+
+// Opening waits for another process's write that outlasts the busy timeout.
+TEST_F(DbTest, OpeningWaitsForALongWriteOfAnotherProcess) {
+    open().reset();
+    std::promise<void> locked;
+    std::thread other([&, file = path().toUtf8()] {
+        sqlite3 *raw = nullptr;
+        sqlite3_open(file.constData(), &raw);
+        sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    });
+    locked.get_future().wait();
+    auto r = openEmbeddedDatabase(path());
+    other.join();
+    ASSERT_TRUE(r.ok()) << qPrintable(r.error().message);
+    put(*r.value(), QStringLiteral("things/a"), {{QStringLiteral("v"), 1}});
 }
 
 TEST_F(DbTest, AFullDiskIsUnavailableAndLosesNothing) {
