@@ -48,7 +48,9 @@ core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOpt
     sqlite3_extended_result_codes(conn.db(), 1);
     const char *setup[] = {
         "PRAGMA journal_mode=WAL",
-        "PRAGMA synchronous=NORMAL",
+        // Each commit syncs the log before it is acknowledged: a commit
+        // that returned survives a power loss.
+        "PRAGMA synchronous=FULL",
         "PRAGMA foreign_keys=OFF",
         "PRAGMA cache_size=-65536",
         // Index pages change all over the file: checkpointing less often

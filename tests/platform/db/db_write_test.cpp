@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <future>
+#include <map>
 #include <thread>
 
 namespace orv::db::test {
@@ -355,6 +356,50 @@ TEST_F(DbTest, OpeningWaitsForALongWriteOfAnotherProcess) {
     other.join();
     ASSERT_TRUE(r.ok()) << qPrintable(r.error().message);
     put(*r.value(), QStringLiteral("things/a"), {{QStringLiteral("v"), 1}});
+}
+
+// Counts the syncs of write-ahead log files: the default file system of
+// SQLite with the sync of each opened file counted on the way.
+struct SyncCounter {
+    static inline int walSyncs = 0;
+    static inline sqlite3_vfs *root = nullptr;
+    static inline std::map<const sqlite3_io_methods *, sqlite3_io_methods> patched;
+    static inline std::map<sqlite3_file *, std::pair<const sqlite3_io_methods *, bool>> files;
+    sqlite3_vfs vfs{};
+
+    SyncCounter() {
+        root = sqlite3_vfs_find(nullptr);
+        vfs = *root;
+        vfs.zName = "sync-counter";
+        vfs.xOpen = [](sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *out) {
+            const int rc = root->xOpen(root, name, f, flags, out);
+            if (rc != SQLITE_OK || !f->pMethods)
+                return rc;
+            const sqlite3_io_methods *original = f->pMethods;
+            auto [it, added] = patched.try_emplace(original, *original);
+            if (added)
+                it->second.xSync = [](sqlite3_file *file, int syncFlags) {
+                    const auto &[methods, wal] = files.at(file);
+                    walSyncs += wal ? 1 : 0;
+                    return methods->xSync(file, syncFlags);
+                };
+            files[f] = {original, (flags & SQLITE_OPEN_WAL) != 0};
+            f->pMethods = &it->second;
+            return rc;
+        };
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~SyncCounter() { sqlite3_vfs_unregister(&vfs); }
+};
+
+// An acknowledged commit is on disk, not only in the log's cache.
+TEST_F(DbTest, EveryCommitSyncsTheLog) {
+    SyncCounter counter;
+    auto db = open();
+    put(*db, QStringLiteral("things/a"), {{QStringLiteral("v"), 1}});
+    const int before = SyncCounter::walSyncs;
+    put(*db, QStringLiteral("things/b"), {{QStringLiteral("v"), 2}});
+    EXPECT_GT(SyncCounter::walSyncs, before);
 }
 
 TEST_F(DbTest, AFullDiskIsUnavailableAndLosesNothing) {
