@@ -2,6 +2,8 @@
 
 #include "platform/db/database.h"
 
+#include <QTimer>
+
 #include <memory>
 
 namespace orv::test {
@@ -14,6 +16,9 @@ public:
         : m_vero(std::move(vero)) {}
 
     QString letturaFallita;
+    // Live queries opened while this is not empty fail with it before any
+    // answer, as the server refuses a query (e.g. "failed-precondition").
+    QString ascoltoFallito;
 
     QCoro::Task<core::Result<db::DocumentSnapshot>> get(db::DocumentReference reference,
                                                         db::Source source) override {
@@ -60,6 +65,13 @@ public:
     db::ListenerRegistration listen(const db::Query &query,
                                     std::function<void(const db::QuerySnapshot &)> onSnapshot,
                                     std::function<void(const core::Error &)> onError) override {
+        if (!ascoltoFallito.isEmpty()) {
+            QTimer::singleShot(
+                0, [onError, e = core::Error{ascoltoFallito, QStringLiteral("ascolto rifiutato")}] {
+                    onError(e);
+                });
+            return {};
+        }
         return m_vero->listen(query, std::move(onSnapshot), std::move(onError));
     }
 

@@ -43,6 +43,7 @@ void PaginaTest::SetUp() {
     auth::EmbeddedAuthOptions authOptions;
     authOptions.databasePath = path;
     authOptions.hashCost = auth::PasswordHashCost::minimum();
+    authOptions.allowDirectEmailChange = m_cambioEmailDiretto;
     auto service = auth::EmbeddedAuthService::open(authOptions, std::make_shared<FakeKeyring>());
     ASSERT_TRUE(service.ok()) << service.error().message.toStdString();
     m_auth = std::shared_ptr<auth::EmbeddedAuthService>(std::move(service).value());
@@ -52,6 +53,8 @@ void PaginaTest::SetUp() {
     setFunctionsClient(m_functions);
     m_http = std::make_shared<desktop::FakeHttpFetcher>();
     setHttpFetcher(m_http);
+    m_link = std::make_shared<desktop::FakeLinkOpener>();
+    setLinkOpener(m_link);
 
     azzeraStatoGlobale();
     m_messaging = std::make_shared<messaging::LocalMessaging>();
@@ -68,6 +71,7 @@ void PaginaTest::TearDown() {
     disinstallaAccessoRotte();
     setFunctionsClient(nullptr);
     setHttpFetcher(nullptr);
+    setLinkOpener(nullptr);
     setAuthService(nullptr);
     m_auth.reset();
     setFirestore(nullptr);
@@ -132,6 +136,14 @@ void PaginaTest::falliscanoLetture(const QString &codice) {
     m_guasti->letturaFallita = codice;
 }
 
+void PaginaTest::falliscanoAscolti(const QString &codice) {
+    if (!m_guasti) {
+        m_guasti = std::make_shared<DatabaseConGuasti>(m_db);
+        setFirestore(m_guasti);
+    }
+    m_guasti->ascoltoFallito = codice;
+}
+
 QVariantMap PaginaTest::leggi(const QString &path) {
     const auto snap = esegui(m_db->get(db::DocumentReference(path)));
     if (!snap.ok() || !snap.value().exists())
@@ -183,6 +195,7 @@ void PaginaTest::avviaProgramma(int larghezza) {
     piattaforma.functions = m_functions;
     piattaforma.messaging = m_messaging;
     piattaforma.httpFetcher = m_http;
+    piattaforma.linkOpener = m_link;
     QCoro::waitFor(m_auth->restoreSession());
     auto *finestra = new QMainWindow();
     m_finestra = finestra;

@@ -9,6 +9,7 @@
 #include "platform/core/clock.h"
 #include "platform/db/embedded.h"
 #include "platform/desktop/http_fetcher.h"
+#include "platform/desktop/link_opener.h"
 #include "platform/functions/fake_functions_client.h"
 #include "platform/messaging/messaging.h"
 #include "tests/app/support/database_con_guasti.h"
@@ -80,6 +81,9 @@ protected:
     // From now on every one-shot read of the program fails with `codice`
     // (empty: reads work again); writes and live queries go on working.
     void falliscanoLetture(const QString &codice);
+    // From now on every live query the program opens fails with `codice`
+    // before its first answer (empty: they work again).
+    void falliscanoAscolti(const QString &codice);
     // Reads a document's fields (empty when missing).
     QVariantMap leggi(const QString &path);
     // A new account with password `kPassword` and its users document holding
@@ -141,6 +145,10 @@ protected:
 
     template <typename T> static T esegui(QCoro::Task<T> task) { return run(std::move(task)); }
 
+    // Whether the sign-in service changes an e-mail at once (set in a derived
+    // fixture's constructor; otherwise only through a verification link).
+    bool m_cambioEmailDiretto = false;
+
     core::ScopedClock m_clock;
     QTemporaryDir m_dir;
     std::shared_ptr<db::EmbeddedDatabase> m_db;
@@ -149,6 +157,8 @@ protected:
     std::shared_ptr<functions::FakeFunctionsClient> m_functions;
     // Pictures by address (installed as the application's HTTP fetcher).
     std::shared_ptr<desktop::FakeHttpFetcher> m_http;
+    // Records the links the program opens (installed as its link opener).
+    std::shared_ptr<desktop::FakeLinkOpener> m_link;
     // Answers of "contaPendingPerTipo" by `tipo`; types in `m_fallisce` fail.
     QHash<QString, int> m_pending;
     QSet<QString> m_fallisce;
