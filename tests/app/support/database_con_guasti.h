@@ -2,6 +2,8 @@
 
 #include "platform/db/database.h"
 
+#include <QHash>
+
 #include <memory>
 
 namespace orv::test {
@@ -14,6 +16,8 @@ public:
         : m_vero(std::move(vero)) {}
 
     QString letturaFallita;
+    // One-shot query reads so far, by collection id.
+    QHash<QString, int> lettureQuery;
 
     QCoro::Task<core::Result<db::DocumentSnapshot>> get(db::DocumentReference reference,
                                                         db::Source source) override {
@@ -22,6 +26,7 @@ public:
         co_return co_await m_vero->get(std::move(reference), source);
     }
     QCoro::Task<core::Result<db::QuerySnapshot>> get(db::Query query, db::Source source) override {
+        ++lettureQuery[query.collection().id()];
         if (!letturaFallita.isEmpty())
             co_return guasto();
         co_return co_await m_vero->get(std::move(query), source);

@@ -52,6 +52,11 @@ void PaginaTest::SetUp() {
     setFunctionsClient(m_functions);
     m_http = std::make_shared<desktop::FakeHttpFetcher>();
     setHttpFetcher(m_http);
+    m_storage = std::make_shared<storage::EmbeddedFileStorage>(
+        storage::EmbeddedFileStorage::folderIn(m_dir.path()));
+    setFileStorage(m_storage);
+    m_picker = std::make_shared<desktop::FakeFilePicker>();
+    setFilePicker(m_picker);
 
     azzeraStatoGlobale();
     m_messaging = std::make_shared<messaging::LocalMessaging>();
@@ -68,6 +73,8 @@ void PaginaTest::TearDown() {
     disinstallaAccessoRotte();
     setFunctionsClient(nullptr);
     setHttpFetcher(nullptr);
+    setFileStorage(nullptr);
+    setFilePicker(nullptr);
     setAuthService(nullptr);
     m_auth.reset();
     setFirestore(nullptr);
@@ -132,6 +139,14 @@ void PaginaTest::falliscanoLetture(const QString &codice) {
     m_guasti->letturaFallita = codice;
 }
 
+int PaginaTest::lettureDi(const QString &raccolta) {
+    if (!m_guasti) {
+        m_guasti = std::make_shared<DatabaseConGuasti>(m_db);
+        setFirestore(m_guasti);
+    }
+    return m_guasti->lettureQuery.value(raccolta);
+}
+
 QVariantMap PaginaTest::leggi(const QString &path) {
     const auto snap = esegui(m_db->get(db::DocumentReference(path)));
     if (!snap.ok() || !snap.value().exists())
@@ -183,6 +198,8 @@ void PaginaTest::avviaProgramma(int larghezza) {
     piattaforma.functions = m_functions;
     piattaforma.messaging = m_messaging;
     piattaforma.httpFetcher = m_http;
+    piattaforma.storage = m_storage;
+    piattaforma.filePicker = m_picker;
     QCoro::waitFor(m_auth->restoreSession());
     auto *finestra = new QMainWindow();
     m_finestra = finestra;

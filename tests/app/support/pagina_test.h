@@ -8,9 +8,11 @@
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/core/clock.h"
 #include "platform/db/embedded.h"
+#include "platform/desktop/file_dialogs.h"
 #include "platform/desktop/http_fetcher.h"
 #include "platform/functions/fake_functions_client.h"
 #include "platform/messaging/messaging.h"
+#include "platform/storage/embedded_file_storage.h"
 #include "tests/app/support/database_con_guasti.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_support.h"
@@ -80,6 +82,9 @@ protected:
     // From now on every one-shot read of the program fails with `codice`
     // (empty: reads work again); writes and live queries go on working.
     void falliscanoLetture(const QString &codice);
+    // One-shot query reads of collection `raccolta` since the first call
+    // (which starts counting and answers 0).
+    int lettureDi(const QString &raccolta);
     // Reads a document's fields (empty when missing).
     QVariantMap leggi(const QString &path);
     // A new account with password `kPassword` and its users document holding
@@ -149,6 +154,9 @@ protected:
     std::shared_ptr<functions::FakeFunctionsClient> m_functions;
     // Pictures by address (installed as the application's HTTP fetcher).
     std::shared_ptr<desktop::FakeHttpFetcher> m_http;
+    // The file storage (in the test's folder) and the scripted file picker.
+    std::shared_ptr<storage::EmbeddedFileStorage> m_storage;
+    std::shared_ptr<desktop::FakeFilePicker> m_picker;
     // Answers of "contaPendingPerTipo" by `tipo`; types in `m_fallisce` fail.
     QHash<QString, int> m_pending;
     QSet<QString> m_fallisce;
