@@ -148,8 +148,9 @@ QWidget *SheetAssenza::sezioneDocumenti(QWidget *parent) {
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 8, 0, 0);
     col->setSpacing(8);
-    col->addWidget(testoConStile(QStringLiteral("Documenti"),
-                                 tema->titleSmall().override({.fontWeight = 700}), w));
+    col->addWidget(testoConStile(
+        QStringLiteral("Documenti"),
+        tema->titleSmall().override({.color = tema->primaryText(), .fontWeight = 700}), w));
     QPointer<SheetAssenza> self(this);
     if (!m_documentiCaricati) {
         auto *barra = new QProgressBar(w);
@@ -232,8 +233,9 @@ QWidget *SheetAssenza::sezioneModifica(QWidget *parent) {
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 8, 0, 0);
     col->setSpacing(8);
-    col->addWidget(testoConStile(QStringLiteral("Modifica"),
-                                 tema->titleSmall().override({.fontWeight = 700}), w));
+    col->addWidget(testoConStile(
+        QStringLiteral("Modifica"),
+        tema->titleSmall().override({.color = tema->primaryText(), .fontWeight = 700}), w));
     QPointer<SheetAssenza> self(this);
     DropDownStyle stile;
     stile.hintText = QStringLiteral("Tipo");

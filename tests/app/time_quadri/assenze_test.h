@@ -38,6 +38,30 @@ protected:
     QStringList righe() const;
     // Opens the row at `indice` and waits for the sheet named `foglio`.
     void apriRiga(int indice, const QString &foglio);
+    // Opens a justified row's sheet and waits for its documents.
+    void apriAssenza(int indice) {
+        apriRiga(indice, QStringLiteral("sheet_assenza"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                settle();
+                return !trova(QStringLiteral("caricamento_documenti"));
+            },
+            5000));
+    }
+    void scegliFile(const QString &nome) {
+        m_picker->queue(QList<desktop::PickedFile>{{nome, QString(), QByteArray("%PDF-1.4")}});
+        clicca(QStringLiteral("aggiungi_documento"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                settle();
+                return trova(QStringLiteral("esito_assenza")) != nullptr;
+            },
+            5000));
+    }
+    QString esito() const {
+        auto *l = trova<QLabel>(QStringLiteral("esito_assenza"));
+        return l ? l->text() : QString();
+    }
 };
 
 } // namespace orv::test
