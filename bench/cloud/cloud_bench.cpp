@@ -36,6 +36,7 @@ const int kDocs = qEnvironmentVariableIsSet("ORVANTO_BENCH_CLOUD_DOCS")
 constexpr int kPointReads = 300;
 constexpr int kMonthQueries = 30;
 constexpr int kBatches = 10;
+constexpr int kListens = 100;
 constexpr qint64 kYearStart = 1'735'689'600; // 2025-01-01 UTC
 constexpr qint64 kDay = 86'400;
 
@@ -137,6 +138,34 @@ bool installNodeClient() {
     return false;
 }
 
+// From the start of a write to the snapshot that shows it (and the write's
+// own answer), through a listener on the written document.
+double listenLatencyMs(Database &db) {
+    static qint64 next = 0;
+    const DocumentReference doc = Database::doc(QStringLiteral("listen_ours/x"));
+    std::optional<qint64> seen;
+    bool first = false;
+    auto registration = db.listen(doc, [&](const DocumentSnapshot &s) {
+        first = true;
+        if (const auto v = s.get(QStringLiteral("v")))
+            seen = v->toInteger();
+    });
+    const auto spinUntil = [](const std::function<bool()> &done, const char *what) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            require(t.elapsed() < 10'000, what);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    };
+    spinUntil([&] { return first; }, "no first snapshot");
+    return medianMs(kListens, 5, [&](int) {
+        const qint64 v = ++next;
+        require(wait(db.set(doc, Map{{"v", v}})).ok(), "listened write failed");
+        spinUntil([&] { return seen == v; }, "no snapshot of the write");
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -191,13 +220,12 @@ int main(int argc, char **argv) {
                                       card(round * 500 + i));
                         require(wait(batch.commit()).ok(), "batch failed");
                     }));
+        ours.insert("listen", listenLatencyMs(*db));
         return ours;
     };
-    const QJsonObject iterations{{"docs", kDocs},
-                                 {"pointRead", kPointReads},
-                                 {"monthQuery", kMonthQueries},
-                                 {"batch500", kBatches},
-                                 {"monthSize", expectedMonth}};
+    const QJsonObject iterations{
+        {"docs", kDocs},        {"pointRead", kPointReads}, {"monthQuery", kMonthQueries},
+        {"batch500", kBatches}, {"listen", kListens},       {"monthSize", expectedMonth}};
     const auto measureNode = [&] {
         QProcess node;
         node.setWorkingDirectory(kNodeDir);
@@ -228,7 +256,8 @@ int main(int argc, char **argv) {
     std::printf("|---|---|---|---|---|\n");
     const std::pair<const char *, const char *> rows[] = {{"pointRead", "point read"},
                                                           {"monthQuery", "month query"},
-                                                          {"batch500", "batch of 500 writes"}};
+                                                          {"batch500", "batch of 500 writes"},
+                                                          {"listen", "write to snapshot"}};
     for (const auto &[key, label] : rows) {
         const double a = ours.value(key).toDouble(), b = baseline.value(key).toDouble();
         std::printf("| %s | %.2f ms | %.2f ms | %.2fx | <= 1.0x |\n", label, a, b,

@@ -207,6 +207,8 @@ public:
                            "SELECT * FROM cards WHERE company = ? AND date >= ? AND date < ? ORDER "
                            "BY date DESC LIMIT 3000",
                            -1, &m_month, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT * FROM cards WHERE company = ? LIMIT 1", -1, &m_first,
+                           nullptr);
         return seconds;
     }
 
@@ -217,6 +219,15 @@ public:
             row = materialise(m_point);
         sqlite3_reset(m_point);
         return row;
+    }
+
+    QList<QVariantMap> firstOfCompany(const QString &company) {
+        bindText(m_first, 1, company);
+        QList<QVariantMap> rows;
+        while (sqlite3_step(m_first) == SQLITE_ROW)
+            rows.append(materialise(m_first));
+        sqlite3_reset(m_first);
+        return rows;
     }
 
     QList<QVariantMap> month(const QString &company, qint64 from, qint64 to) {
@@ -290,16 +301,18 @@ private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_point = nullptr;
     sqlite3_stmt *m_month = nullptr;
+    sqlite3_stmt *m_first = nullptr;
 };
 
 // ---- our side --------------------------------------------------------------
 
-std::shared_ptr<EmbeddedDatabase> openDb(const QString &file, const QString &indexFile,
-                                         bool strict) {
+std::shared_ptr<EmbeddedDatabase>
+openDb(const QString &file, const QString &indexFile, bool strict,
+       std::chrono::milliseconds poll = std::chrono::milliseconds(0)) {
     EmbeddedOptions o;
     o.indexFile = indexFile;
     o.strictIndexes = strict;
-    o.changePollInterval = std::chrono::milliseconds(0);
+    o.changePollInterval = poll;
     auto r = openEmbeddedDatabase(file, o);
     if (!r.ok()) {
         std::fprintf(stderr, "open %s: %s\n", qPrintable(file), qPrintable(r.error().message));
@@ -347,6 +360,26 @@ struct Env {
 };
 
 Env *env = nullptr;
+
+// The longest time the event loop's thread was held by one operation, in
+// seconds, by operation.
+std::map<std::string, double> longestStall;
+
+void noteStall(const std::string &op, qint64 nanos) {
+    double &worst = longestStall[op];
+    worst = std::max(worst, double(nanos) / 1e9);
+}
+
+// Runs the event loop until pred holds; each pass of the loop is noted as a
+// stall of op.
+template <typename Pred> void pumpUntil(const std::string &op, Pred pred) {
+    QElapsedTimer pass;
+    while (!pred()) {
+        pass.start();
+        QCoreApplication::processEvents();
+        noteStall(op, pass.nsecsElapsed());
+    }
+}
 
 // The peak memory of one indexed query in a fresh process, in KiB.
 long probeMemory(const QString &self, const QString &file, const QString &indexFile) {
@@ -443,12 +476,17 @@ int main(int argc, char **argv) {
     (void)wait(e.unindexed->get(monthQuery(companyName(0), 0)));
     (void)wait(e.indexed->get(
         Database::collection(kCards).query().where(QStringLiteral("emp"), Op::Equal, 0)));
+    (void)wait(e.indexed->get(Database::collection(kCards).query().where(
+        QStringLiteral("company"), Op::Equal, companyName(0))));
 
     std::mt19937 rng(7);
     benchmark::RegisterBenchmark("point_read/embedded", [&](benchmark::State &state) {
+        QElapsedTimer op;
         for (auto _ : state) {
+            op.start();
             const auto r = wait(e.indexed->get(
                 Database::doc(kCards + QLatin1Char('/') + e.cards[rng() % kDocs].id)));
+            noteStall("point read", op.nsecsElapsed());
             benchmark::DoNotOptimize(r.ok() && r->exists());
         }
     });
@@ -456,12 +494,15 @@ int main(int argc, char **argv) {
         for (auto _ : state)
             benchmark::DoNotOptimize(e.baseline.pointRead(e.cards[rng() % kDocs].id).size());
     });
-    auto monthBench = [&](std::shared_ptr<EmbeddedDatabase> *db) {
-        return [&, db](benchmark::State &state) {
+    auto monthBench = [&](std::shared_ptr<EmbeddedDatabase> *db, const char *op) {
+        return [&, db, op](benchmark::State &state) {
             qint64 docs = 0;
+            QElapsedTimer timer;
             for (auto _ : state) {
+                timer.start();
                 const auto r = wait(
                     (*db)->get(monthQuery(companyName(int(rng() % kCompanies)), int(rng() % 12))));
+                noteStall(op, timer.nsecsElapsed());
                 if (!r.ok()) {
                     state.SkipWithError(qPrintable(r.error().message));
                     return;
@@ -471,8 +512,28 @@ int main(int argc, char **argv) {
             state.counters["docs"] = double(docs) / double(state.iterations());
         };
     };
-    benchmark::RegisterBenchmark("month_query/embedded_composite", monthBench(&e.indexed));
-    benchmark::RegisterBenchmark("month_query/embedded_single_field", monthBench(&e.unindexed));
+    benchmark::RegisterBenchmark("month_query/embedded_composite",
+                                 monthBench(&e.indexed, "month query, composite index"));
+    benchmark::RegisterBenchmark("month_query/embedded_single_field",
+                                 monthBench(&e.unindexed, "month query, single-field indexes"));
+    benchmark::RegisterBenchmark("equality_limit/embedded", [&](benchmark::State &state) {
+        QElapsedTimer timer;
+        for (auto _ : state) {
+            timer.start();
+            const auto r = wait(e.indexed->get(Database::collection(kCards)
+                                                   .query()
+                                                   .where(QStringLiteral("company"), Op::Equal,
+                                                          companyName(int(rng() % kCompanies)))
+                                                   .limit(1)));
+            noteStall("equality with limit 1", timer.nsecsElapsed());
+            benchmark::DoNotOptimize(r.ok() && r->size() == 1);
+        }
+    });
+    benchmark::RegisterBenchmark("equality_limit/sqlite", [&](benchmark::State &state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(
+                e.baseline.firstOfCompany(companyName(int(rng() % kCompanies))).size());
+    });
     benchmark::RegisterBenchmark("month_query/sqlite", [&](benchmark::State &state) {
         qint64 docs = 0;
         for (auto _ : state) {
@@ -542,6 +603,99 @@ int main(int argc, char **argv) {
         state.counters["write_decodes"] = double(perWriteAlone);
     })->UseManualTime();
 
+    // One live query without a limit holding a tenth of the cards (emp < 50:
+    // 20,000 rows at 200,000 cards); writes change cards inside it.
+    std::vector<const Card *> held;
+    for (const Card &c : e.cards) {
+        if (c.emp < 50)
+            held.push_back(&c);
+    }
+    const Query large =
+        Database::collection(kCards).query().where(QStringLiteral("emp"), Op::Less, 50);
+    static qint64 step = 0;
+    auto changed = [&](const Card &c) {
+        Map m = c.map;
+        m.insert(QStringLiteral("benchStep"), ++step);
+        return m;
+    };
+    auto largeListener = [&](Database &db, int *snapshots, qint64 *rows, QElapsedTimer *clock,
+                             qint64 *deliveredAt) {
+        QElapsedTimer listening;
+        listening.start();
+        auto reg = db.listen(large, [=](const QuerySnapshot &s) {
+            ++*snapshots;
+            *rows = s.size();
+            *deliveredAt = clock->nsecsElapsed();
+        });
+        noteStall("first answer of the large live query", listening.nsecsElapsed());
+        pumpUntil("first answer of the large live query", [&] { return *snapshots > 0; });
+        return reg;
+    };
+    // Writes perWrite held cards through the indexed database per iteration;
+    // the time is from the write's start to the snapshot of the live query in
+    // `listening` (the indexed database itself, or a second connection).
+    enum class Listening { None, Here, OtherConnection };
+    auto largeWrites = [&](const char *op, int perWrite, Listening where) {
+        return [&, op, perWrite, where](benchmark::State &state) {
+            std::shared_ptr<EmbeddedDatabase> listening = e.indexed;
+            if (where == Listening::OtherConnection)
+                listening = openDb(e.dir.filePath(QStringLiteral("indexed.sqlite")), indexFile,
+                                   true, std::chrono::milliseconds(1));
+            int snapshots = 0;
+            qint64 rows = 0, deliveredAt = 0;
+            QElapsedTimer clock;
+            ListenerRegistration reg;
+            if (where != Listening::None)
+                reg = largeListener(*listening, &snapshots, &rows, &clock, &deliveredAt);
+            std::vector<double> total, afterCommit;
+            for (auto _ : state) {
+                WriteBatch b = e.indexed->batch();
+                for (int i = 0; i < perWrite; ++i) {
+                    const Card &c = *held[rng() % held.size()];
+                    b.set(Database::doc(kCards + QLatin1Char('/') + c.id), changed(c));
+                }
+                const int before = snapshots;
+                clock.start();
+                const auto st = wait(b.commit());
+                const qint64 committedAt = clock.nsecsElapsed();
+                noteStall(op, committedAt);
+                if (where == Listening::None)
+                    deliveredAt = committedAt;
+                else
+                    pumpUntil(op, [&] { return snapshots > before; });
+                total.push_back(double(deliveredAt) / 1e9);
+                afterCommit.push_back(double(deliveredAt - committedAt) / 1e9);
+                state.SetIterationTime(double(deliveredAt) / 1e9);
+                benchmark::DoNotOptimize(st.ok());
+            }
+            const auto medianMs = [](std::vector<double> &v) {
+                std::sort(v.begin(), v.end());
+                return v.empty() ? 0 : v[v.size() / 2] * 1000;
+            };
+            state.counters["median_ms"] = medianMs(total);
+            state.counters["after_commit_median_ms"] = medianMs(afterCommit);
+            state.counters["rows"] = double(rows);
+        };
+    };
+    benchmark::RegisterBenchmark(
+        "listener/large_single_write",
+        largeWrites("one write into a large live query", 1, Listening::Here))
+        ->UseManualTime();
+    benchmark::RegisterBenchmark(
+        "listener/large_batch_of_500",
+        largeWrites("a batch of 500 into a large live query", 500, Listening::Here))
+        ->UseManualTime();
+    benchmark::RegisterBenchmark(
+        "listener/batch_of_500_unheard",
+        largeWrites("a batch of 500 with nobody listening", 500, Listening::None))
+        ->UseManualTime();
+    // The same live query in a second connection, as another process has it:
+    // it learns of the writes by polling the file every millisecond.
+    benchmark::RegisterBenchmark("listener/cross_process_write",
+                                 largeWrites("a write of another process into a large live query",
+                                             1, Listening::OtherConnection))
+        ->UseManualTime();
+
     Collector collector;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -579,9 +733,35 @@ int main(int argc, char **argv) {
     std::printf("| import, batches of 500, single-field indexes only | %.0f docs/s | | %.2fx | >= "
                 "50000 docs/s |\n",
                 kDocs / e.importUnindexed, e.importUnindexed / e.importBaseline);
-    std::printf("| memory the indexed query (150 results) adds at its peak, 50,000 / 200,000 docs "
+    std::printf("| memory the indexed query (150 results) adds at its peak, %d / %d docs "
                 "| %ld KiB / %ld KiB | | "
                 "| no growth |\n",
-                smallPeak, fullPeak);
+                kDocs / 4, kDocs, smallPeak, fullPeak);
+    const auto median = [&](const char *name) {
+        return collector.counters[std::string(name) + "/manual_time:median_ms"];
+    };
+    const auto afterCommit = [&](const char *name) {
+        return collector.counters[std::string(name) + "/manual_time:after_commit_median_ms"];
+    };
+    std::printf("| one write to the snapshot of a live query holding %.0f rows (median; after "
+                "the commit) | %.3f ms (%.3f ms) | | | well under 1 ms |\n",
+                collector.counters["listener/large_single_write/manual_time:rows"],
+                median("listener/large_single_write"), afterCommit("listener/large_single_write"));
+    std::printf("| a batch of 500 writes to that snapshot (median; after the commit) | %.2f ms "
+                "(%.2f ms) | | | < 10 ms |\n",
+                median("listener/large_batch_of_500"), afterCommit("listener/large_batch_of_500"));
+    std::printf("| the same batch with nobody listening (median) | %.2f ms | | | |\n",
+                median("listener/batch_of_500_unheard"));
+    std::printf("| a write of another process to that snapshot, polling every 1 ms (median; after "
+                "the commit) | %.2f ms (%.2f ms) | | | |\n",
+                median("listener/cross_process_write"),
+                afterCommit("listener/cross_process_write"));
+    std::printf("| equality with limit 1 (company == X) | %.1f us | %.1f us | %.2fx | |\n",
+                t("equality_limit/embedded") * 1e6, t("equality_limit/sqlite") * 1e6,
+                t("equality_limit/embedded") / t("equality_limit/sqlite"));
+    std::printf("\nLongest UI-thread stall per operation (target: 16 ms)\n");
+    std::printf("| operation | longest stall |\n|---|---|\n");
+    for (const auto &[op, seconds] : longestStall)
+        std::printf("| %s | %.2f ms |\n", op.c_str(), seconds * 1e3);
     return 0;
 }

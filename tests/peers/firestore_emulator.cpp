@@ -65,7 +65,8 @@ QString FirestoreEmulator::lastError() {
 }
 
 std::unique_ptr<FirestoreEmulator> FirestoreEmulator::start(const QString &rulesFile,
-                                                            std::chrono::milliseconds timeout) {
+                                                            std::chrono::milliseconds timeout,
+                                                            quint16 port) {
     g_lastError.clear();
     auto fail = [](const QString &message) {
         g_lastError = message;
@@ -77,7 +78,7 @@ std::unique_ptr<FirestoreEmulator> FirestoreEmulator::start(const QString &rules
                         .arg(missing));
 
     std::unique_ptr<FirestoreEmulator> emulator(new FirestoreEmulator);
-    emulator->m_port = freeLoopbackPort();
+    emulator->m_port = port != 0 ? port : freeLoopbackPort();
     if (emulator->m_port == 0)
         return fail(QStringLiteral("no free loopback port"));
 

@@ -26,9 +26,10 @@ public:
     // rulesFile: security rules the emulator enforces on callers other than
     // "owner"; empty: every call is allowed. nullptr on failure, with the reason
     // in lastError().
+    // port: where to listen (a restart on the port of a stopped one); 0: a free one.
     static std::unique_ptr<FirestoreEmulator>
     start(const QString &rulesFile = {},
-          std::chrono::milliseconds timeout = std::chrono::seconds(120));
+          std::chrono::milliseconds timeout = std::chrono::seconds(120), quint16 port = 0);
     static QString lastError();
     // Empty when the emulator and Java are installed, else which package is missing.
     static QString missingPackage();

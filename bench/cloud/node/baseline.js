@@ -1,6 +1,6 @@
 // The same operations as bench_cloud_db, through the vendor's Node.js client.
 // Usage: node baseline.js HOST:PORT PROJECT ITERATIONS_JSON
-// Prints {"pointRead": ms, "monthQuery": ms, "batch500": ms} (medians).
+// Prints {"pointRead": ms, "monthQuery": ms, "batch500": ms, "listen": ms} (medians).
 'use strict';
 const [address, projectId, iterationsJson] = process.argv.slice(2);
 process.env.FIRESTORE_EMULATOR_HOST = address;
@@ -60,6 +60,29 @@ async function main() {
       batch.set(db.doc(`writes_node/w${i}`), toNode(spec.card(round * 500 + i)));
     await batch.commit();
   });
+  // From the start of a write to the snapshot that shows it (and the write's
+  // own answer), through a listener on the written document.
+  let seen = null;
+  let wake = null;
+  let first = null;
+  const firstSnapshot = new Promise((resolve) => { first = resolve; });
+  const listened = db.doc('listen_node/x');
+  const unsubscribe = listened.onSnapshot((snap) => {
+    first();
+    seen = snap.exists ? snap.get('v') : null;
+    if (wake) wake();
+  });
+  await firstSnapshot;
+  let next = 0;
+  results.listen = await timed(iterations.listen, 5, async () => {
+    const v = ++next;
+    const shown = new Promise((resolve) => {
+      wake = () => { if (seen === v) resolve(); };
+    });
+    await listened.set({v});
+    if (seen !== v) await shown;
+  });
+  unsubscribe();
   console.log(JSON.stringify(results));
   await db.terminate();
 }

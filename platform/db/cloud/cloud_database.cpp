@@ -1,12 +1,12 @@
 #include "platform/db/cloud/cloud_database.h"
 
+#include "platform/db/cloud/cloud_listeners.h"
 #include "platform/db/cloud/proto_query.h"
 #include "platform/db/cloud/proto_values.h"
 #include "platform/db/cloud/proto_writes.h"
 #include "platform/db/cloud/rpc.h"
 
 #include <QDebug>
-#include <QTimer>
 
 namespace orv::db {
 
@@ -171,37 +171,28 @@ public:
         co_return core::Status();
     }
 
-    ListenerRegistration listen(const DocumentReference &,
-                                std::function<void(const DocumentSnapshot &)>,
+    ListenerRegistration listen(const DocumentReference &reference,
+                                std::function<void(const DocumentSnapshot &)> onSnapshot,
                                 std::function<void(const core::Error &)> onError) override {
-        return refuseListener(std::move(onError));
+        return listenToDocument(watch(), reference, std::move(onSnapshot), std::move(onError));
     }
 
-    ListenerRegistration listen(const Query &, std::function<void(const QuerySnapshot &)>,
+    ListenerRegistration listen(const Query &query,
+                                std::function<void(const QuerySnapshot &)> onSnapshot,
                                 std::function<void(const core::Error &)> onError) override {
-        return refuseListener(std::move(onError));
+        return listenToQuery(watch(), query, std::move(onSnapshot), std::move(onError));
     }
 
 private:
-    // Live listeners are not available on this backend yet: the error arrives
-    // on the event loop, as a listener's errors do.
-    static ListenerRegistration refuseListener(std::function<void(const core::Error &)> onError) {
-        const core::Error error{
-            QString::fromLatin1(code::Unavailable),
-            QStringLiteral("L'ascolto in tempo reale non è ancora disponibile sul database cloud")};
-        auto active = std::make_shared<bool>(true);
-        QTimer::singleShot(0, [active, error, onError = std::move(onError)] {
-            if (!*active)
-                return;
-            if (onError)
-                onError(error);
-            else
-                qWarning().noquote() << "Database cloud:" << error.message;
-        });
-        return ListenerRegistration([active] { *active = false; });
+    // The one Listen stream, made with the first listener.
+    WatchStream &watch() {
+        if (!m_watch)
+            m_watch = std::make_unique<WatchStream>(m_shared->connection, m_shared->path);
+        return *m_watch;
     }
 
     std::shared_ptr<const Shared> m_shared;
+    std::unique_ptr<WatchStream> m_watch;
 };
 
 } // namespace

@@ -27,8 +27,9 @@ struct CloudDatabaseOptions {
     std::function<QCoro::Task<core::Result<QString>>(bool forceRefresh)> idToken;
 };
 
-// The cloud backend: the cloud document database over its gRPC API. Live
-// listeners are not available yet: listen() fails at once with "unavailable".
+// The cloud backend: the cloud document database over its gRPC API. Its live
+// listeners share one Listen stream; while it is broken they keep their last
+// snapshot and catch up once it is open again.
 // Fails with "invalid-argument" without a project id.
 core::Result<std::shared_ptr<Database>> openCloudDatabase(const CloudDatabaseOptions &options);
 

@@ -68,8 +68,10 @@ Connection::Connection(ConnectionOptions options)
     m_stub = google::firestore::v1::Firestore::NewStub(m_channel);
 }
 
-void Connection::prepare(grpc::ClientContext &context, const std::string &token) const {
-    context.set_deadline(std::chrono::system_clock::now() + m_options.deadline);
+void Connection::prepare(grpc::ClientContext &context, const std::string &token,
+                         bool withDeadline) const {
+    if (withDeadline)
+        context.set_deadline(std::chrono::system_clock::now() + m_options.deadline);
     context.AddMetadata("google-cloud-resource-prefix", m_options.databaseName);
     context.AddMetadata("x-goog-request-params",
                         "database=" + escapedSlashes(m_options.databaseName));

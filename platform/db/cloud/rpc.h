@@ -49,8 +49,10 @@ public:
 
     Stub::async_interface *async() { return m_stub->async(); }
     const ConnectionOptions &options() const { return m_options; }
-    // Sets the deadline and the metadata of one call.
-    void prepare(grpc::ClientContext &context, const std::string &token) const;
+    // Sets the deadline and the metadata of one call. A stream that stays open
+    // (a listener's) goes without the deadline.
+    void prepare(grpc::ClientContext &context, const std::string &token,
+                 bool withDeadline = true) const;
 
 private:
     ConnectionOptions m_options;

@@ -79,6 +79,9 @@ core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOpt
         " definition TEXT NOT NULL)",
         "CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, coll "
         "INTEGER NOT NULL)",
+        // The documents each commit changed, for the listeners of other processes.
+        "CREATE TABLE IF NOT EXISTS changed_docs(seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " coll INTEGER NOT NULL, id TEXT NOT NULL)",
         "INSERT OR IGNORE INTO meta(k, v) VALUES('format', 1)",
         "INSERT OR IGNORE INTO meta(k, v) VALUES('composites', 0)",
     };
@@ -116,7 +119,7 @@ core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOpt
         return e;
     }
     {
-        Statement s = conn.prepare("SELECT COALESCE(MAX(seq), 0) FROM changes");
+        Statement s = conn.prepare("SELECT COALESCE(MAX(seq), 0) FROM changed_docs");
         if (s.step() == SQLITE_ROW)
             lastChangeSeq = s.int64(0);
     }

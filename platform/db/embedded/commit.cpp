@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kMaxBatchWrites = 500;
 constexpr qsizetype kMaxDocumentBytes = 1 << 20;
-constexpr qint64 kChangeLogKeep = 10'000;
+constexpr qint64 kChangeLogKeep = 50'000;
 
 } // namespace
 
@@ -64,6 +64,7 @@ core::Status EmbeddedDatabase::Impl::commit(const WriteBatch &batch) {
     if (rc != SQLITE_OK)
         return sqliteError(conn.db(), rc, QStringLiteral("Scrittura"));
     std::vector<ChangedDoc> changes;
+    logFollowsSeen = false;
     core::Status status = writeAll(batch, changes);
     if (status) {
         rc = conn.exec("COMMIT");
@@ -78,6 +79,8 @@ core::Status EmbeddedDatabase::Impl::commit(const WriteBatch &batch) {
         return status;
     }
     dataVersion = readDataVersion();
+    if (logFollowsSeen)
+        lastChangeSeq = std::max(lastChangeSeq, loggedUpTo);
     onLocalChanges(changes);
     return {};
 }
@@ -191,17 +194,26 @@ core::Status EmbeddedDatabase::Impl::writeAll(const WriteBatch &batch,
     }
     keyDeletes.clear();
     keyInserts.clear();
-    for (qint64 coll : touched) {
-        Statement s = conn.prepare("INSERT INTO changes(coll) VALUES(?)");
-        s.bind(1, coll);
+    // The change log: this commit's documents, for the listeners of other
+    // processes. When nobody else wrote since this process last looked, its
+    // own entries need no second look.
+    {
+        Statement last = conn.prepare("SELECT COALESCE(MAX(seq), 0) FROM changed_docs");
+        logFollowsSeen = last.step() == SQLITE_ROW && last.int64(0) == lastChangeSeq;
+    }
+    for (const ChangedDoc &c : changes) {
+        Statement s = conn.prepare("INSERT INTO changed_docs(coll, id) VALUES(?, ?)");
+        s.bind(1, collectionIds.value(c.collectionPath));
+        s.bindText(2, c.id);
         const int rc = s.step();
         if (rc != SQLITE_DONE)
             return sqliteError(conn.db(), rc, QStringLiteral("Scrittura"));
+        loggedUpTo = sqlite3_last_insert_rowid(conn.db());
     }
-    if (!touched.isEmpty() && ++commitsSincePrune >= 1000) {
+    if (!touched.isEmpty() && ++commitsSincePrune >= 100) {
         commitsSincePrune = 0;
-        Statement s =
-            conn.prepare("DELETE FROM changes WHERE seq < (SELECT MAX(seq) FROM changes) - ?");
+        Statement s = conn.prepare(
+            "DELETE FROM changed_docs WHERE seq < (SELECT MAX(seq) FROM changed_docs) - ?");
         s.bind(1, kChangeLogKeep);
         s.step();
     }

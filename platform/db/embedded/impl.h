@@ -122,6 +122,9 @@ struct EmbeddedDatabase::Impl {
     qint64 commitsSincePrune = 0;
     std::shared_ptr<int> token = std::make_shared<int>(0);
 
+    // The change log entries of the commit being written.
+    bool logFollowsSeen = false;
+    qint64 loggedUpTo = 0;
     std::vector<QByteArray> keyDeletes;
     std::vector<std::pair<QByteArray, qint64>> keyInserts;
 
@@ -173,6 +176,7 @@ struct EmbeddedDatabase::Impl {
     void rerun(Listener &l);
     void applyToQuery(Listener &l, const ChangedDoc &change);
     void onLocalChanges(const std::vector<ChangedDoc> &changes);
+    void applyChanges(Listener &l, const std::vector<ChangedDoc> &changes);
     void poll();
     void deliver();
     ListenerRegistration addListener(std::shared_ptr<Listener> l);

@@ -103,27 +103,34 @@ void EmbeddedDatabase::Impl::applyToQuery(Listener &l, const ChangedDoc &change)
     l.dirty = true;
 }
 
+void EmbeddedDatabase::Impl::applyChanges(Listener &l, const std::vector<ChangedDoc> &changes) {
+    for (const ChangedDoc &c : changes) {
+        if (c.collectionPath != l.collectionPath)
+            continue;
+        if (l.kind == Listener::Kind::Document) {
+            if (c.id != l.reference.id())
+                continue;
+            const bool same = l.doc && c.now && l.doc->encoded == c.now->encoded;
+            if (same || (!l.doc && !c.now && !l.docDecodeFailed))
+                continue;
+            l.doc = c.now;
+            l.docDecodeFailed = false;
+            l.dirty = true;
+        } else {
+            applyToQuery(l, c);
+        }
+    }
+    if (l.needsRerun)
+        rerun(l);
+}
+
 void EmbeddedDatabase::Impl::onLocalChanges(const std::vector<ChangedDoc> &changes) {
     if (listeners.empty() || changes.empty())
         return;
     for (auto &[id, l] : listeners) {
         if (l->failed)
             continue;
-        for (const ChangedDoc &c : changes) {
-            if (c.collectionPath != l->collectionPath)
-                continue;
-            if (l->kind == Listener::Kind::Document) {
-                if (c.id != l->reference.id())
-                    continue;
-                l->doc = c.now;
-                l->docDecodeFailed = false;
-                l->dirty = true;
-            } else {
-                applyToQuery(*l, c);
-            }
-        }
-        if (l->needsRerun)
-            rerun(*l);
+        applyChanges(*l, changes);
         if (l->dirty && !faults.listenerUpdateErrorCode.isEmpty())
             l->pendingError = core::Error{faults.listenerUpdateErrorCode,
                                           QStringLiteral("Aggiornamento dell'ascolto fallito")};
@@ -131,37 +138,73 @@ void EmbeddedDatabase::Impl::onLocalChanges(const std::vector<ChangedDoc> &chang
     scheduleDelivery();
 }
 
+// Writes of other processes: the documents in the change log since the last
+// look are read again and applied as local writes are. Listeners run again in
+// full only when the log no longer reaches back that far, or for a collection
+// with more changes than re-reading its listeners costs.
 void EmbeddedDatabase::Impl::poll() {
+    constexpr qsizetype kMaxReread = 2000;
     const qint64 version = readDataVersion();
     if (version == dataVersion)
         return;
     dataVersion = version;
     refreshCompositesIfChanged();
-    QSet<QString> touched;
+    const ReadTransaction reading(conn);
     bool everything = false;
     {
-        Statement first = conn.prepare("SELECT COALESCE(MIN(seq), 0) FROM changes");
+        Statement first = conn.prepare("SELECT COALESCE(MIN(seq), 0) FROM changed_docs");
         if (first.step() == SQLITE_ROW && first.int64(0) > lastChangeSeq + 1)
             everything = true;
     }
-    QHash<qint64, QString> paths;
-    for (auto it = collectionIds.cbegin(); it != collectionIds.cend(); ++it)
-        paths.insert(it.value(), it.key());
-    Statement s = conn.prepare(
-        "SELECT seq, c.coll, p.path FROM changes c JOIN collections p ON p.id = c.coll "
-        "WHERE seq > ? ORDER BY seq");
-    s.bind(1, lastChangeSeq);
-    while (s.step() == SQLITE_ROW) {
-        lastChangeSeq = std::max(lastChangeSeq, s.int64(0));
-        touched.insert(s.text(2));
+    QHash<QString, QSet<QString>> changedIds; // by collection path
+    {
+        Statement s = conn.prepare(
+            "SELECT seq, p.path, c.id FROM changed_docs c JOIN collections p ON p.id = c.coll "
+            "WHERE seq > ? ORDER BY seq");
+        s.bind(1, lastChangeSeq);
+        while (s.step() == SQLITE_ROW) {
+            lastChangeSeq = std::max(lastChangeSeq, s.int64(0));
+            changedIds[s.text(1)].insert(s.text(2));
+        }
+    }
+    QSet<QString> rerunAll;
+    std::vector<ChangedDoc> changes;
+    for (auto it = changedIds.cbegin(); it != changedIds.cend() && !everything; ++it) {
+        if (it->size() > kMaxReread) {
+            rerunAll.insert(it.key());
+            continue;
+        }
+        const qint64 coll = collectionId(it.key(), false);
+        for (const QString &docId : *it) {
+            core::Status status;
+            const auto stored = loadStored(coll, docId, &status);
+            ChangedDoc change{it.key(), docId, std::nullopt};
+            if (stored) {
+                auto data = codec::decodeDocument(stored->encoded);
+                if (!data) {
+                    rerunAll.insert(it.key()); // reported when the listeners run again
+                    break;
+                }
+                change.now =
+                    Row{docId, stored->encoded, std::make_shared<const Map>(std::move(*data))};
+            } else if (!status) {
+                rerunAll.insert(it.key());
+                break;
+            }
+            changes.push_back(std::move(change));
+        }
     }
     for (auto &[id, l] : listeners) {
-        if (l->failed || (!everything && !touched.contains(l->collectionPath)))
+        if (l->failed)
             continue;
-        if (l->kind == Listener::Kind::Document)
-            refreshDocument(*l);
-        else
-            rerun(*l);
+        if (everything || rerunAll.contains(l->collectionPath)) {
+            if (l->kind == Listener::Kind::Document)
+                refreshDocument(*l);
+            else
+                rerun(*l);
+        } else {
+            applyChanges(*l, changes);
+        }
     }
     scheduleDelivery();
 }

@@ -105,9 +105,14 @@ QueryRows::Outcome QueryRows::apply(const QString &id, const Row *now) {
         removeOld();
         return full ? Outcome::NeedsRerun : Outcome::Changed; // one beyond the edge may move in
     }
-    size_t newPos = upperBound(*now->data, id);
-    if (wasIn && newPos > oldPos)
-        --newPos; // counted without the old version
+    size_t newPos;
+    if (wasIn && eval::compare(m_query, *now->data, id, *m_rows[oldPos].data, id) == 0) {
+        newPos = oldPos; // the sort key is unchanged: so is the place
+    } else {
+        newPos = upperBound(*now->data, id);
+        if (wasIn && newPos > oldPos)
+            --newPos; // counted without the old version
+    }
     const size_t others = m_rows.size() - (wasIn ? 1 : 0);
     if (full && newPos == others) {
         // It now sorts at or past the edge: what lies beyond is unknown here.

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 
 #include <QHash>
+#include <QTimer>
 
 #include <memory>
 
@@ -18,6 +19,9 @@ public:
     QString letturaFallita;
     // One-shot query reads so far, by collection id.
     QHash<QString, int> lettureQuery;
+    // Live queries opened while this is not empty fail with it before any
+    // answer, as the server refuses a query (e.g. "failed-precondition").
+    QString ascoltoFallito;
 
     QCoro::Task<core::Result<db::DocumentSnapshot>> get(db::DocumentReference reference,
                                                         db::Source source) override {
@@ -65,6 +69,13 @@ public:
     db::ListenerRegistration listen(const db::Query &query,
                                     std::function<void(const db::QuerySnapshot &)> onSnapshot,
                                     std::function<void(const core::Error &)> onError) override {
+        if (!ascoltoFallito.isEmpty()) {
+            QTimer::singleShot(
+                0, [onError, e = core::Error{ascoltoFallito, QStringLiteral("ascolto rifiutato")}] {
+                    onError(e);
+                });
+            return {};
+        }
         return m_vero->listen(query, std::move(onSnapshot), std::move(onError));
     }
 

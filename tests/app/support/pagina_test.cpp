@@ -131,19 +131,25 @@ void PaginaTest::scrivi(const QString &path, const QVariantMap &data) {
     ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
 }
 
-void PaginaTest::falliscanoLetture(const QString &codice) {
+void PaginaTest::installaGuasti() {
     if (!m_guasti) {
         m_guasti = std::make_shared<DatabaseConGuasti>(m_db);
         setFirestore(m_guasti);
     }
+}
+
+void PaginaTest::falliscanoLetture(const QString &codice) {
+    installaGuasti();
     m_guasti->letturaFallita = codice;
 }
 
+void PaginaTest::falliscanoAscolti(const QString &codice) {
+    installaGuasti();
+    m_guasti->ascoltoFallito = codice;
+}
+
 int PaginaTest::lettureDi(const QString &raccolta) {
-    if (!m_guasti) {
-        m_guasti = std::make_shared<DatabaseConGuasti>(m_db);
-        setFirestore(m_guasti);
-    }
+    installaGuasti();
     return m_guasti->lettureQuery.value(raccolta);
 }
 

@@ -82,6 +82,9 @@ protected:
     // From now on every one-shot read of the program fails with `codice`
     // (empty: reads work again); writes and live queries go on working.
     void falliscanoLetture(const QString &codice);
+    // From now on every live query the program opens fails with `codice`
+    // before its first answer (empty: they work again).
+    void falliscanoAscolti(const QString &codice);
     // One-shot query reads of collection `raccolta` since the first call
     // (which starts counting and answers 0).
     int lettureDi(const QString &raccolta);
@@ -168,6 +171,8 @@ protected:
 private:
     QWidget *m_finestra = nullptr;
     static void azzeraStatoGlobale();
+    // The database in between that fails or counts on request (installed once).
+    void installaGuasti();
     std::optional<Risposta> risposta(const Chiamata &chiamata);
 
     QHash<QString, Gestore> m_gestori;

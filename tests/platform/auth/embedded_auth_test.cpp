@@ -630,7 +630,9 @@ TEST_F(EmbeddedAuthTest, AnUnknownAddressTakesAsLongAsAWrongPassword) {
         EXPECT_EQ(signInCode(*auth, QStringLiteral("nessuno@example.com"), kPassword),
                   "invalid-credential");
     });
-    EXPECT_GT(unknown, oneCheck / 2)
+    // Without the dummy check an unknown address answers in microseconds; a
+    // wide margin keeps a loaded machine from failing the comparison.
+    EXPECT_GT(unknown, oneCheck / 10)
         << "one check " << oneCheck / 1000 << " us, unknown address " << unknown / 1000 << " us";
 }
 

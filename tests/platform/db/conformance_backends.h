@@ -20,8 +20,9 @@ struct ConformanceBackend {
     const char *name;
     // scratchDir: a temporary folder that lives as long as the test.
     std::function<std::shared_ptr<Database>(const QString &scratchDir, QString *skipReason)> open;
-    // Whether the backend has live listeners (the tests that listen skip it otherwise).
-    bool liveQueries = true;
+    // A second client of the database that open() gave for the same folder, as
+    // another program on another machine (or process) would be.
+    std::function<std::shared_ptr<Database>(const QString &scratchDir)> openSecondClient;
 };
 
 const std::vector<ConformanceBackend> &conformanceBackends();

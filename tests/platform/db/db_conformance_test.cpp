@@ -246,8 +246,6 @@ TEST_P(Conformance, LiveQueryFollowsWrites) {
     ASSERT_TRUE(ts1.ok());
     EXPECT_EQ(ts1->get(kV), Value(at(123'456'000)));
 
-    if (!GetParam().liveQueries)
-        GTEST_SKIP() << "no live listeners on this backend yet";
     std::optional<QuerySnapshot> last;
     auto registration = db->listen(mixed().where(kV, Op::In, Array{Value(), 0, 2.5}),
                                    [&](const QuerySnapshot &s) { last = s; });

@@ -1,5 +1,7 @@
 #include "db_fixture.h"
 
+#include "platform/db/codec.h"
+
 #include <QProcess>
 
 namespace orv::db::test {
@@ -280,6 +282,27 @@ TEST_F(Listen, AnotherProcessOnTheSameFile) {
     EXPECT_EQ(log.lastIds(), (QStringList{"c4", "c9", "c5"}));
     EXPECT_EQ(docSeen.last().get(QStringLiteral("n")), Value(1));
     EXPECT_EQ(untouched.snapshots.size(), 1);
+}
+
+// Another process's write is applied from the change log: the listening
+// process reads the changed document again, not the listeners' whole answers.
+TEST_F(Listen, AnotherProcessesWriteRereadsOnlyWhatChanged) {
+    auto batch = db->batch();
+    for (int i = 0; i < 300; ++i)
+        batch.set(Database::doc(kColl + QStringLiteral("/m%1").arg(i)), card(100 + i));
+    ASSERT_TRUE(run(batch.commit()).ok());
+    QueryLog log;
+    auto reg =
+        listenQuery(*db, Database::collection(kColl).query().orderBy(QStringLiteral("n")), log);
+    settle();
+    ASSERT_EQ(log.lastIds().size(), 305);
+
+    auto second = open();
+    const quint64 before = codec::decodedDocuments();
+    put(*second, kColl + QStringLiteral("/m7"), card(0));
+    ASSERT_TRUE(spinUntil([&] { return log.lastIds().first() == QStringLiteral("m7"); }, 2000));
+    EXPECT_LE(codec::decodedDocuments() - before, 3u); // the writer's own read, the change
+    EXPECT_EQ(log.snapshots.last().changes.size(), 1);
 }
 
 TEST_F(Listen, ARealSecondProcess) {

@@ -1,6 +1,8 @@
 // The cloud backend without a database to answer: what it refuses itself, and
 // how calls end when the service is gone or silent.
+#include "platform/core/clock.h"
 #include "platform/db/cloud/cloud_database.h"
+#include "platform/db/cloud/watch_stream.h"
 #include "tests/peers/firebase_emulator.h"
 #include "tests/support/run_task.h"
 
@@ -115,7 +117,9 @@ TEST(CloudDatabaseOffline, BadArgumentsAreRefusedBeforeSending) {
     }
 }
 
-TEST(CloudDatabaseOffline, ListenFailsAtOnceWithUnavailable) {
+// With no service a listener neither fails nor delivers anything: it waits
+// for the service, trying again on the platform clock.
+TEST(CloudDatabaseOffline, ListenersWaitForTheService) {
     const auto db = openAt(closedAddress(), 5s);
     ASSERT_TRUE(db);
     QList<core::Error> errors;
@@ -127,16 +131,60 @@ TEST(CloudDatabaseOffline, ListenFailsAtOnceWithUnavailable) {
     auto queryListener = db->listen(
         Database::collection(QStringLiteral("c")), [&](const QuerySnapshot &) { ++snapshots; },
         onError);
-    auto cancelled = db->listen(
-        Database::collection(QStringLiteral("c")), [&](const QuerySnapshot &) { ++snapshots; },
-        onError);
-    cancelled.reset();
-    EXPECT_TRUE(errors.isEmpty()) << "errors arrive on the event loop, not inside listen()";
-    QCoreApplication::processEvents();
-    ASSERT_EQ(errors.size(), 2);
-    EXPECT_EQ(errors[0].code, QStringLiteral("unavailable"));
-    EXPECT_FALSE(errors[0].message.isEmpty());
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(snapshots, 0);
+}
+
+// A Listen stream to the given address with one target.
+std::unique_ptr<cloud::WatchStream> watchAt(const QString &address,
+                                            std::chrono::milliseconds silenceLimit = 2min) {
+    cloud::ConnectionOptions options;
+    options.address = address;
+    options.plaintext = true;
+    options.databaseName = "projects/demo-offline/databases/(default)";
+    auto stream = std::make_unique<cloud::WatchStream>(
+        std::make_shared<cloud::Connection>(options),
+        cloud::DatabasePath(QStringLiteral("demo-offline"), QStringLiteral("(default)")));
+    stream->silenceLimit = silenceLimit;
+    cloud::WatchTarget target;
+    target.target.mutable_documents()->add_documents(stream->path().name("c/d"));
+    target.onDocuments = [](const cloud::WatchedDocuments &) {};
+    target.onError = [](const core::Error &) {};
+    stream->add(std::move(target));
+    return stream;
+}
+
+// Runs the event loop until the stream waits to be opened again.
+bool brokenAndWaiting(const cloud::WatchStream &stream) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!stream.waiting() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return stream.waiting();
+}
+
+// Waits of 1 s doubling up to 60 s between attempts, on the platform clock.
+TEST(CloudDatabaseOffline, ABrokenListenStreamIsOpenedAgainWithGrowingWaits) {
+    core::ManualClock clock(QDateTime::currentDateTimeUtc());
+    core::setClock(&clock);
+    {
+        const auto stream = watchAt(closedAddress());
+        EXPECT_EQ(stream->attempts(), 1);
+        int expected = 1;
+        for (const int waitMs : {1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}) {
+            SCOPED_TRACE(waitMs);
+            ASSERT_TRUE(brokenAndWaiting(*stream));
+            clock.advance(std::chrono::milliseconds(waitMs - 1));
+            EXPECT_EQ(stream->attempts(), expected);
+            clock.advance(1ms);
+            EXPECT_EQ(stream->attempts(), ++expected);
+        }
+    }
+    core::setClock(nullptr);
 }
 
 // A server that takes connections and never answers.
@@ -169,6 +217,24 @@ Outcome timedWrite(Database &db) {
     Outcome outcome{run(batch.commit()), 0};
     outcome.elapsedMs = timer.elapsed();
     return outcome;
+}
+
+// A stream that stays silent is taken for dead and opened again.
+TEST(CloudDatabaseOffline, ASilentListenStreamIsOpenedAgain) {
+    SilentServer server;
+    core::ManualClock clock(QDateTime::currentDateTimeUtc());
+    core::setClock(&clock);
+    {
+        const auto stream = watchAt(server.address(), 5s);
+        clock.advance(4999ms);
+        EXPECT_FALSE(stream->waiting());
+        clock.advance(1ms);
+        ASSERT_TRUE(brokenAndWaiting(*stream));
+        EXPECT_EQ(stream->attempts(), 1);
+        clock.advance(1s);
+        EXPECT_EQ(stream->attempts(), 2);
+    }
+    core::setClock(nullptr);
 }
 
 TEST(CloudDatabaseOffline, CallsToNoServiceFailWithUnavailable) {

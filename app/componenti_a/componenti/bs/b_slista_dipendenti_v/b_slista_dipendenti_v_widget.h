@@ -1,0 +1,66 @@
+#pragma once
+
+#include "componenti_a/componenti/bs/b_slista_dipendenti_v/logica_scelta_dipendente.h"
+#include "platform/core/stream.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace orv {
+
+class UsersRecord;
+
+// Hands the opener the chosen employee's number (0 for none) and name.
+using SceltaDipendente = std::function<QCoro::Task<void>(qint64 numero, QString nomeCognome)>;
+
+PersonaScelta personaDaUtente(const UsersRecord &utente);
+
+// The sheet "Scegli il dipendente": the company's active employees who clock
+// in, live, with a search and an order; a tap on one reports it and closes.
+class BSlistaDipendentiVWidget : public QWidget {
+    Q_OBJECT
+public:
+    BSlistaDipendentiVWidget(QString azienda, SceltaDipendente onScelta, QWidget *parent = nullptr);
+
+    QString contatore() const;
+    // The cards now shown, in order.
+    QList<QWidget *> schede() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void ricalcola();
+    void costruisciOrdine();
+
+    QString m_azienda;
+    SceltaDipendente m_onScelta;
+    OrdinamentoPersonale m_ordine = OrdinamentoPersonale::cognome;
+    std::optional<QList<PersonaScelta>> m_persone;
+    QLineEdit *m_cerca = nullptr;
+    QWidget *m_pulisci = nullptr;
+    QWidget *m_area = nullptr;
+    QWidget *m_attesa = nullptr;
+    QLabel *m_contatore = nullptr;
+    QWidget *m_postoOrdine = nullptr;
+    QWidget *m_ordineWidget = nullptr;
+    QWidget *m_elenco = nullptr;
+    QVBoxLayout *m_elencoLayout = nullptr;
+    QLabel *m_vuoto = nullptr;
+    QList<QWidget *> m_schede;
+    core::Subscription m_sottoscrizione;
+};
+
+// Opens the picker for a company over the window of `context`; completes when
+// the sheet has closed.
+QCoro::Task<void> apriSceltaDipendente(QWidget *context, QString azienda,
+                                       SceltaDipendente onScelta);
+
+} // namespace orv

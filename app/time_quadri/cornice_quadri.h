@@ -1,0 +1,145 @@
+#pragma once
+
+#include "backend/schema/liste_record.h"
+#include "custom_code/actions/result_map.h"
+#include "platform/core/stream.h"
+#include "tessel_flow/theme/icons.h"
+#include "time_quadri/modelli_quadri.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace orv {
+
+class DropdownAziendePending;
+class MenuBottomWidget;
+
+// What an approval page tells the common frame about itself.
+struct PaginaQuadri {
+    QString rotta;
+    QString titolo;
+    FFIcon icona;
+    // Kind counted by the company selector.
+    QString tipoPendenti;
+    // The view to show now, as a key: a new key builds the body again.
+    std::function<QString()> chiaveVista;
+    std::function<QWidget *(const QString &chiave, QWidget *parent)> costruisciVista;
+};
+
+// One server decision taken from a card.
+struct DecisioneQuadri {
+    // Who the request waits for; a linked account's address asks first.
+    QString emailDestinatario;
+    QString titoloCaricamento;
+    std::function<QCoro::Task<ResultMap>()> chiama;
+};
+
+// The frame of the approval pages: title, header row (company, employee,
+// reload), the page's body, the bottom bar; the start-up and the decision
+// flows that the four pages share.
+class CorniceQuadri : public QWidget {
+    Q_OBJECT
+public:
+    CorniceQuadri(PaginaQuadri pagina, ModelloPaginaQuadri *modello, QWidget *parent);
+    ~CorniceQuadri() override;
+
+    ModelloPaginaQuadri *modello() const { return m_modello; }
+    // Redraws what depends on the model: header row, body, bottom bar.
+    void aggiorna();
+
+    // A NUOVI card's decision: cross-account question, loading sheet, the
+    // server call, its outcome and a recount while `lista` is still shown.
+    QCoro::Task<void> decisioneDiretta(QPointer<QWidget> lista, DecisioneQuadri decisione,
+                                       std::function<void(const ResultMap &)> memorizza);
+    // The same for a decided request, only when its re-evaluation was asked.
+    QCoro::Task<void> decidiSuRivalutazione(bool rivalutazioneRichiesta, DecisioneQuadri decisione);
+    QCoro::Task<void> aggiornaPendingTotale();
+
+    QStringList accountCollegatiEmail() const;
+    // Addressed to the user or a linked account by either address.
+    bool rigaIndirizzataAMe(const QString &email1, const QString &email2) const;
+
+    MenuBottomWidget *barra() const;
+    DropdownAziendePending *selettore() const;
+    QWidget *corpo() const { return m_corpo; }
+
+private:
+    QCoro::Task<void> caricaIniziale();
+    QCoro::Task<void> decidi(QPointer<QWidget> vista, DecisioneQuadri decisione,
+                             std::function<void(const ResultMap &)> memorizza);
+    QWidget *rigaIntestazione(QWidget *context);
+    QWidget *costruisciRigaAziende(const ListeRecord &liste, QWidget *parent);
+    QCoro::Task<void> scegliDipendente();
+    void mostraIconeAzienda();
+    QWidget *costruisciBarra(QWidget *context);
+    // A part rebuilt at every change of the signed-in user's record.
+    QWidget *seguiUtente(QWidget *(CorniceQuadri::*costruisci)(QWidget *));
+    QWidget *sostituisci(QWidget *vecchio, QWidget *nuovo);
+
+    PaginaQuadri m_pagina;
+    ModelloPaginaQuadri *m_modello;
+    QVBoxLayout *m_colonna = nullptr;
+    QWidget *m_intestazione = nullptr;
+    QWidget *m_corpo = nullptr;
+    QString m_chiaveCorpo;
+    QWidget *m_postoBarra = nullptr;
+    std::optional<bool> m_barraRossa;
+    std::optional<bool> m_intestazioneVisibile;
+    QPointer<DropdownAziendePending> m_selettore;
+    // The people icon and the reload button, shown once a company is chosen.
+    QList<QPointer<QWidget>> m_iconeAzienda;
+};
+
+// A tab list fed by a live query: a progress circle until the first answer,
+// then one card per document, 12 apart, in a scrolling column.
+class ListaSchedeQuadri : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListaSchedeQuadri(QWidget *parent = nullptr);
+    void mostraAttesa();
+    void mostra(const QList<QWidget *> &schede);
+    QList<QWidget *> schede() const { return m_schede; }
+    bool inAttesa() const { return m_attesa; }
+    core::Subscription sottoscrizione;
+
+private:
+    QVBoxLayout *m_contenuto = nullptr;
+    QWidget *m_spinner = nullptr;
+    QList<QWidget *> m_schede;
+    bool m_attesa = true;
+};
+
+template <typename R>
+ListaSchedeQuadri *listaSchedeLive(
+    const core::Stream<QList<R>> &richieste,
+    std::function<QWidget *(const R &richiesta, int indice, ListaSchedeQuadri *lista)> scheda,
+    QWidget *parent) {
+    auto *lista = new ListaSchedeQuadri(parent);
+    QPointer<ListaSchedeQuadri> guardia(lista);
+    lista->sottoscrizione = richieste.subscribe([guardia, scheda](const QList<R> &righe) {
+        if (!guardia)
+            return;
+        QList<QWidget *> schede;
+        for (int i = 0; i < righe.size(); ++i)
+            schede << scheda(righe[i], i, guardia);
+        guardia->mostra(schede);
+    });
+    return lista;
+}
+
+// A bar of tabs over its lists, bound to the view's controller.
+QWidget *vistaConSchede(const QStringList &titoli, ui::TabController *controller,
+                        const QList<QWidget *> &liste, QWidget *parent);
+
+// Waits for the first `liste` document of a company: a progress circle until
+// it answers, nothing when there is none, else what `costruisci` makes.
+QWidget *conListeAzienda(const QString &azienda,
+                         std::function<QWidget *(const ListeRecord &, QWidget *)> costruisci,
+                         QWidget *parent);
+
+} // namespace orv

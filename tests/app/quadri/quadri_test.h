@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tests/app/support/pagina_test.h"
+
+#include <QDateTime>
+
+namespace orv {
+class TimeQuadriFerieV2Widget;
+}
+
+namespace orv::test {
+
+// The leave approval page on the shared fixture: one company with its
+// settings, a head of department, a manager, an HR member, and a helper that
+// files a leave request with its index entry.
+class QuadriFerieTest : public PaginaTest {
+protected:
+    static constexpr const char *kCapo = "capo@acme.it";
+    static constexpr const char *kQuadro = "quadro@acme.it";
+    static constexpr const char *kHR = "hr@acme.it";
+
+    void SetUp() override;
+
+    // A leave request of employee 7 ("Mario Rossi") from 5 to 7 March 2026,
+    // addressed to the head (first level) and the manager (second level).
+    void ferie(const QString &id, const QVariantMap &campi = {}, bool conIndice = true);
+    // Opens the page for a signed-in user and waits for its first lists.
+    TimeQuadriFerieV2Widget *apriPagina(const QString &email);
+    // Waits until the card of `chiave` (list prefix and document id) is shown.
+    bool attendiScheda(const QString &chiave);
+    // The e-mails sent so far: recipient and subject.
+    QStringList emailInviate() const;
+    void sceglieScheda(int indice);
+
+    QHash<QString, QString> m_uid; // by e-mail
+    QDateTime m_inizio;
+    QDateTime m_fine;
+};
+
+} // namespace orv::test
