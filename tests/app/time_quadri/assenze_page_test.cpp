@@ -137,6 +137,17 @@ TEST_F(AssenzePageTest, HeadOfDepartmentSeesOwnAndSubordinatesRowsReadingTheHier
     EXPECT_EQ(lettureDi(QStringLiteral("users")), dopo) << "no second hierarchy read";
 }
 
+TEST_F(AssenzePageTest, OwnAbsenceSheetOffersAttachingButNoHrControls) {
+    entra(QStringLiteral("capo@acme.it"), {{"azienda", "Acme"}, {"numeroID", 3}});
+    apri();
+    ASSERT_EQ(righe(), QStringList{kCapo});
+    apriAssenza(0);
+    EXPECT_TRUE(trova(QStringLiteral("nessun_documento")));
+    EXPECT_TRUE(trova(QStringLiteral("aggiungi_documento"))) << "the absent employee may attach";
+    EXPECT_FALSE(trova(QStringLiteral("tipo_assenza")));
+    EXPECT_FALSE(trova(QStringLiteral("salva_assenza")));
+}
+
 TEST_F(AssenzePageTest, HrRecordArrivingAfterThePageStillShowsTheWholeCompany) {
     const QString uid = account(QStringLiteral("tardi@acme.it"),
                                 {{"azienda", "Acme"}, {"livelloGestione", "Amministratore"}});
