@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 
+#include <QHash>
 #include <QTimer>
 
 #include <memory>
@@ -16,6 +17,8 @@ public:
         : m_vero(std::move(vero)) {}
 
     QString letturaFallita;
+    // One-shot query reads so far, by collection id.
+    QHash<QString, int> lettureQuery;
     // Live queries opened while this is not empty fail with it before any
     // answer, as the server refuses a query (e.g. "failed-precondition").
     QString ascoltoFallito;
@@ -27,6 +30,7 @@ public:
         co_return co_await m_vero->get(std::move(reference), source);
     }
     QCoro::Task<core::Result<db::QuerySnapshot>> get(db::Query query, db::Source source) override {
+        ++lettureQuery[query.collection().id()];
         if (!letturaFallita.isEmpty())
             co_return guasto();
         co_return co_await m_vero->get(std::move(query), source);

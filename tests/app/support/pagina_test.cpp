@@ -55,6 +55,11 @@ void PaginaTest::SetUp() {
     setHttpFetcher(m_http);
     m_link = std::make_shared<desktop::FakeLinkOpener>();
     setLinkOpener(m_link);
+    m_storage = std::make_shared<storage::EmbeddedFileStorage>(
+        storage::EmbeddedFileStorage::folderIn(m_dir.path()));
+    setFileStorage(m_storage);
+    m_picker = std::make_shared<desktop::FakeFilePicker>();
+    setFilePicker(m_picker);
 
     azzeraStatoGlobale();
     m_messaging = std::make_shared<messaging::LocalMessaging>();
@@ -72,6 +77,8 @@ void PaginaTest::TearDown() {
     setFunctionsClient(nullptr);
     setHttpFetcher(nullptr);
     setLinkOpener(nullptr);
+    setFileStorage(nullptr);
+    setFilePicker(nullptr);
     setAuthService(nullptr);
     m_auth.reset();
     setFirestore(nullptr);
@@ -128,20 +135,26 @@ void PaginaTest::scrivi(const QString &path, const QVariantMap &data) {
     ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
 }
 
-void PaginaTest::falliscanoLetture(const QString &codice) {
+void PaginaTest::installaGuasti() {
     if (!m_guasti) {
         m_guasti = std::make_shared<DatabaseConGuasti>(m_db);
         setFirestore(m_guasti);
     }
+}
+
+void PaginaTest::falliscanoLetture(const QString &codice) {
+    installaGuasti();
     m_guasti->letturaFallita = codice;
 }
 
 void PaginaTest::falliscanoAscolti(const QString &codice) {
-    if (!m_guasti) {
-        m_guasti = std::make_shared<DatabaseConGuasti>(m_db);
-        setFirestore(m_guasti);
-    }
+    installaGuasti();
     m_guasti->ascoltoFallito = codice;
+}
+
+int PaginaTest::lettureDi(const QString &raccolta) {
+    installaGuasti();
+    return m_guasti->lettureQuery.value(raccolta);
 }
 
 QVariantMap PaginaTest::leggi(const QString &path) {
@@ -196,6 +209,8 @@ void PaginaTest::avviaProgramma(int larghezza) {
     piattaforma.messaging = m_messaging;
     piattaforma.httpFetcher = m_http;
     piattaforma.linkOpener = m_link;
+    piattaforma.storage = m_storage;
+    piattaforma.filePicker = m_picker;
     QCoro::waitFor(m_auth->restoreSession());
     auto *finestra = new QMainWindow();
     m_finestra = finestra;

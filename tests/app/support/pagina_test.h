@@ -8,10 +8,12 @@
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/core/clock.h"
 #include "platform/db/embedded.h"
+#include "platform/desktop/file_dialogs.h"
 #include "platform/desktop/http_fetcher.h"
 #include "platform/desktop/link_opener.h"
 #include "platform/functions/fake_functions_client.h"
 #include "platform/messaging/messaging.h"
+#include "platform/storage/embedded_file_storage.h"
 #include "tests/app/support/database_con_guasti.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_support.h"
@@ -84,6 +86,9 @@ protected:
     // From now on every live query the program opens fails with `codice`
     // before its first answer (empty: they work again).
     void falliscanoAscolti(const QString &codice);
+    // One-shot query reads of collection `raccolta` since the first call
+    // (which starts counting and answers 0).
+    int lettureDi(const QString &raccolta);
     // Reads a document's fields (empty when missing).
     QVariantMap leggi(const QString &path);
     // A new account with password `kPassword` and its users document holding
@@ -159,6 +164,9 @@ protected:
     std::shared_ptr<desktop::FakeHttpFetcher> m_http;
     // Records the links the program opens (installed as its link opener).
     std::shared_ptr<desktop::FakeLinkOpener> m_link;
+    // The file storage (in the test's folder) and the scripted file picker.
+    std::shared_ptr<storage::EmbeddedFileStorage> m_storage;
+    std::shared_ptr<desktop::FakeFilePicker> m_picker;
     // Answers of "contaPendingPerTipo" by `tipo`; types in `m_fallisce` fail.
     QHash<QString, int> m_pending;
     QSet<QString> m_fallisce;
@@ -170,6 +178,8 @@ protected:
 private:
     QWidget *m_finestra = nullptr;
     static void azzeraStatoGlobale();
+    // The database in between that fails or counts on request (installed once).
+    void installaGuasti();
     std::optional<Risposta> risposta(const Chiamata &chiamata);
 
     QHash<QString, Gestore> m_gestori;
