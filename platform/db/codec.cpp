@@ -408,14 +408,15 @@ void appendNumberKey(QByteArray &out, double d) {
     }
     const double fl = std::floor(d);
     const auto whole = static_cast<qint64>(fl);
-    const double frac = d - fl;
     out.append(char(KNumMid));
     putBigEndian(out, quint64(whole) ^ 0x8000000000000000ULL, 8);
-    if (frac == 0) {
+    if (fl == d) {
         out.append(char(0x00));
     } else {
+        // Within one whole part the value itself orders the key; d - floor(d)
+        // rounds for small negative values (-1e-20 gives 1.0) and merges them.
         out.append(char(0x01));
-        putBigEndian(out, orderedDoubleBits(frac), 8);
+        putBigEndian(out, orderedDoubleBits(d), 8);
     }
 }
 

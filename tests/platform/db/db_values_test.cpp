@@ -79,6 +79,8 @@ std::vector<std::vector<Value>> orderedGroups() {
         {-2.5},
         {-1, -1.0},
         {-0.5},
+        {-1e-20}, // small negatives: their fraction above the whole part rounds to 1
+        {-1e-300},
         {0, 0.0, -0.0},
         {1e-300},
         {0.5},
