@@ -7,8 +7,8 @@
 #include "components/navigazione/componenti_condivisi.h"
 #include "custom_code/actions/azioni_richieste.h"
 #include "time_quadri/cornice_quadri.h"
+#include "time_quadri/lista_decisioni.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -79,93 +79,36 @@ TimeQuadriPermessiV2Widget::lista(const QString &stato, bool vistaHR,
                                   const QString &prefisso, std::optional<ResultMap> *esitoApprova,
                                   std::optional<ResultMap> *esitoRifiuta, QWidget *parent) {
     const std::optional<qint64> dipendente = vistaHR ? m_model->idUtenteScelto : std::nullopt;
-    // A person picked without an employee number files nobody's requests.
-    if (dipendente && *dipendente <= 0) {
-        auto *vuota = new ListaSchedeQuadri(parent);
-        vuota->mostra({});
-        return vuota;
-    }
-    const QString azienda = m_model->aziendaScelta.value_or(QString());
-    const QString io = currentUserEmail();
-    const QueryBuilder costruttore = [stato, vistaHR, dipendente, azienda, io](db::Query q) {
-        q = q.where(db::FieldPath(QStringLiteral("statoRichiesta")), db::Op::Equal,
-                    db::Value(stato));
-        if (vistaHR) {
-            q = q.where(db::FieldPath(QStringLiteral("azienda")), db::Op::Equal,
-                        db::Value(azienda));
-            q = whereEqualsIfPresent(q, db::FieldPath(QStringLiteral("idUtente")), dipendente);
-        } else {
-            q = q.where(db::FieldPath(QStringLiteral("referenteEmail")), db::Op::Equal,
-                        db::Value(io));
-        }
-        return q.orderBy(db::FieldPath(QStringLiteral("fine")), db::Direction::Descending);
-    };
-    const bool nuova = stato == QLatin1String("zero");
+    if (dipendente && *dipendente <= 0)
+        return listaVuota(parent);
+    const QueryBuilder filtri =
+        filtriDecisioni(stato, vistaHR, m_model->aziendaScelta.value_or(QString()), dipendente,
+                        QStringLiteral("fine"), std::nullopt);
+    const ListaDecisioni<TimeQuadroPermessiModel> conf{
+        vistaHR, stato == QLatin1String("zero"), modelli, prefisso, esitoApprova, esitoRifiuta};
     QPointer<TimeQuadriPermessiV2Widget> self(this);
-    return listaSchedeLive<RichiesteRecord>(
-        queryRichiesteRecord({.queryBuilder = costruttore}),
-        [self, modelli, prefisso, vistaHR, nuova, esitoApprova, esitoRifiuta](
-            const RichiesteRecord &r, int indice, ListaSchedeQuadri *lista) -> QWidget * {
-            if (!self)
-                return new QWidget(lista);
+    return listaDecisioni<RichiesteRecord, TimeQuadroPermessiModel>(
+        [self] { return self ? self->m_cornice : nullptr; },
+        queryRichiesteRecord({.queryBuilder = filtri}), conf,
+        [](const RichiesteRecord &r, const QString &verbo) {
+            DecisioneQuadri d;
+            d.emailDestinatario = r.referenteEmail();
+            d.titoloCaricamento = verbo == QLatin1String("approva")
+                                      ? QStringLiteral("Approvazione in Corso")
+                                      : QStringLiteral("Negazione in Corso");
+            d.testoCaricamento = QStringLiteral("Attendere... ");
             const QString id = r.reference().id();
-            const bool mia =
-                !vistaHR || self->m_cornice->rigaIndirizzataAMe(r.referenteEmail(), QString());
-            const bool abilitata = mia || isAmministratoreCorrente();
-            QPointer<QWidget> guardia(lista);
-            QWidget *scheda = wrapWithModel(
-                modelli->getModel(id, indice),
-                [&] {
-                    return new TimeQuadroPermessiWidget(
-                        r, self->azione(r, QStringLiteral("approva"), guardia, nuova, esitoApprova),
-                        self->azione(r, QStringLiteral("rifiuta"), guardia, nuova, esitoRifiuta),
-                        abilitata, lista);
-                },
-                [self] {
-                    if (self)
-                        self->update();
-                });
-            scheda->setObjectName(prefisso + id);
-            if (!mia) {
-                auto *effetto = new QGraphicsOpacityEffect(scheda);
-                effetto->setOpacity(0.5);
-                scheda->setGraphicsEffect(effetto);
-            }
-            return scheda;
+            d.chiama = [id, verbo] {
+                return chiamaProcessaApprovazionePermesso(id, verbo, currentUserEmail());
+            };
+            return d;
+        },
+        [](const RichiesteRecord &r, AsyncAction approva, AsyncAction rifiuta, bool abilitata,
+           QWidget *parent) -> QWidget * {
+            return new TimeQuadroPermessiWidget(r, std::move(approva), std::move(rifiuta),
+                                                abilitata, parent);
         },
         parent);
-}
-
-AsyncAction TimeQuadriPermessiV2Widget::azione(const RichiesteRecord &r, const QString &verbo,
-                                               QPointer<QWidget> lista, bool nuova,
-                                               std::optional<ResultMap> *esito) {
-    QPointer<TimeQuadriPermessiV2Widget> self(this);
-    DecisioneQuadri d;
-    d.emailDestinatario = r.referenteEmail();
-    d.titoloCaricamento = verbo == QLatin1String("approva")
-                              ? QStringLiteral("Approvazione in Corso")
-                              : QStringLiteral("Negazione in Corso");
-    d.testoCaricamento = QStringLiteral("Attendere... ");
-    const QString id = r.reference().id();
-    d.chiama = [id, verbo] {
-        return chiamaProcessaApprovazionePermesso(id, verbo, currentUserEmail());
-    };
-    if (!nuova) {
-        const bool chiesta = r.rivalutazioneRichiesta();
-        return [self, d, chiesta]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->m_cornice->decidiSuRivalutazione(chiesta, d);
-        };
-    }
-    return [self, d, lista, esito]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        const std::function<void(const ResultMap &)> memorizza = [self, esito](const ResultMap &e) {
-            if (self && esito)
-                *esito = e;
-        };
-        co_await self->m_cornice->decisioneDiretta(lista, d, memorizza);
-    };
 }
 
 } // namespace orv

@@ -27,8 +27,6 @@ private:
                              TesselFlowDynamicModels<TimeQuadroPermessiModel> *modelli,
                              const QString &prefisso, std::optional<ResultMap> *esitoApprova,
                              std::optional<ResultMap> *esitoRifiuta, QWidget *parent);
-    AsyncAction azione(const RichiesteRecord &richiesta, const QString &verbo,
-                       QPointer<QWidget> lista, bool nuova, std::optional<ResultMap> *esito);
 
     TimeQuadriPermessiV2Model *m_model = nullptr;
     CorniceQuadri *m_cornice = nullptr;
