@@ -43,38 +43,13 @@ protected:
         scrivi("Richieste/" + id, campiPermesso(campi, giorni));
     }
     TimeQuadriPermessiV2Widget *apri(const QString &email) {
-        avvia();
-        accedi(email);
-        m_app->router()->pushNamed("timeQuadriPermessiV2");
-        EXPECT_TRUE(attendiPagina("orv::TimeQuadriPermessiV2Widget"));
-        settle();
-        return qobject_cast<TimeQuadriPermessiV2Widget *>(paginaCorrente());
+        return qobject_cast<TimeQuadriPermessiV2Widget *>(
+            apriRotta(email, "timeQuadriPermessiV2", "orv::TimeQuadriPermessiV2Widget"));
     }
     void successoDopo(std::chrono::milliseconds attesa) {
         rispondi("processaApprovazionePermesso", [attesa](const QJsonObject &) {
             return successo(QJsonObject{{"success", true}}, attesa);
         });
-    }
-    // The texts of the open loading sheet.
-    QStringList testiCaricamento(QWidget *pagina) const {
-        QStringList out;
-        for (ui::ModalOverlay *o : ui::ModalOverlay::openOverlays(pagina))
-            for (QLabel *l : o->findChildren<QLabel *>())
-                out << l->text();
-        return out;
-    }
-    // The cards of a list in the order shown, by document id.
-    QStringList ordine(const QString &prefisso) const {
-        QStringList out;
-        QList<QWidget *> schede = m_app->window()->findChildren<QWidget *>();
-        schede.removeIf(
-            [&](QWidget *w) { return !w->objectName().startsWith(prefisso) || !w->isVisible(); });
-        std::sort(schede.begin(), schede.end(), [](QWidget *a, QWidget *b) {
-            return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
-        });
-        for (QWidget *w : schede)
-            out << w->objectName().mid(prefisso.size());
-        return out;
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace orv {
 
@@ -42,6 +43,41 @@ QCheckBox *boxDecisione(QWidget *scheda, const QString &nome, QColor cerchio,
         eseguiAzione(azione(spuntata), "SchedaDecisione");
     });
     return box;
+}
+
+BoxDecisione colonnaDecisione(QWidget *scheda, const QString &id, ModelloSchedaDecisione *modello,
+                              AsyncAction onApprova, AsyncAction onRifiuta, bool bloccata,
+                              int spazio) {
+    const auto theme = TesselFlowTheme::of(scheda);
+    BoxDecisione out;
+    out.colonna = new QWidget(scheda);
+    auto *l = new QVBoxLayout(out.colonna);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spazio);
+    const auto sempre = [](AsyncAction a) { return [a](bool) { return a; }; };
+    out.approva =
+        boxDecisione(scheda, QStringLiteral("approva_") + id, theme->success(),
+                     &modello->checkboxValue1, sempre(std::move(onApprova)), bloccata, out.colonna);
+    out.rifiuta =
+        boxDecisione(scheda, QStringLiteral("rifiuta_") + id, theme->accent1(),
+                     &modello->checkboxValue2, sempre(std::move(onRifiuta)), bloccata, out.colonna);
+    l->addWidget(out.approva->parentWidget());
+    l->addWidget(out.rifiuta->parentWidget());
+    return out;
+}
+
+QGridLayout *grigliaDettagli(QWidget *scheda) {
+    auto *riga = new QHBoxLayout(scheda);
+    riga->setContentsMargins(14, 10, 10, 10);
+    riga->setSpacing(8);
+    auto *dettagli = new QWidget(scheda);
+    auto *griglia = new QGridLayout(dettagli);
+    griglia->setContentsMargins(0, 0, 0, 0);
+    griglia->setHorizontalSpacing(6);
+    griglia->setVerticalSpacing(2);
+    griglia->setColumnStretch(2, 1);
+    riga->addWidget(dettagli, 1);
+    return griglia;
 }
 
 QLabel *rigaScheda(QGridLayout *griglia, const QString &etichetta, const QString &valore,

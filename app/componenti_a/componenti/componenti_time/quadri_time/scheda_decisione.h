@@ -1,5 +1,6 @@
 #pragma once
 
+#include "componenti_a/componenti/componenti_time/quadri_time/modelli_schede_quadri.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 
 #include <QColor>
@@ -23,6 +24,20 @@ namespace orv {
 QCheckBox *boxDecisione(QWidget *scheda, const QString &nome, QColor cerchio,
                         std::optional<bool> *valore, std::function<AsyncAction(bool)> azione,
                         bool bloccata, QWidget *parent);
+
+// The approve and reject boxes ("approva_<id>", "rifiuta_<id>") one above
+// the other, `spazio` apart, on the values of `modello`.
+struct BoxDecisione {
+    QWidget *colonna = nullptr;
+    QCheckBox *approva = nullptr;
+    QCheckBox *rifiuta = nullptr;
+};
+BoxDecisione colonnaDecisione(QWidget *scheda, const QString &id, ModelloSchedaDecisione *modello,
+                              AsyncAction onApprova, AsyncAction onRifiuta, bool bloccata,
+                              int spazio);
+
+// The details' grid on the left of a card laid out as a row.
+QGridLayout *grigliaDettagli(QWidget *scheda);
 
 // A detail row "label value" in the card's grid; the value is named "riga_<label>".
 QLabel *rigaScheda(QGridLayout *griglia, const QString &etichetta, const QString &valore,

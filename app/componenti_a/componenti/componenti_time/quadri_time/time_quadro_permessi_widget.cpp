@@ -28,16 +28,7 @@ TimeQuadroPermessiWidget::TimeQuadroPermessiWidget(RichiesteRecord permessoRecor
         m_model->checkboxValue2 = stato == QLatin1String("negativo");
     m_bordo = coloreBordoStato(this, stato);
 
-    auto *riga = new QHBoxLayout(this);
-    riga->setContentsMargins(14, 10, 10, 10);
-    riga->setSpacing(8);
-    auto *dettagli = new QWidget(this);
-    m_griglia = new QGridLayout(dettagli);
-    m_griglia->setContentsMargins(0, 0, 0, 0);
-    m_griglia->setHorizontalSpacing(6);
-    m_griglia->setVerticalSpacing(2);
-    m_griglia->setColumnStretch(2, 1);
-    riga->addWidget(dettagli, 1);
+    m_griglia = grigliaDettagli(this);
 
     const QString nome = m_record.nomeUtente();
     rigaScheda(m_griglia, QStringLiteral("UTENTE:"),
@@ -57,24 +48,15 @@ TimeQuadroPermessiWidget::TimeQuadroPermessiWidget(RichiesteRecord permessoRecor
     if (m_record.rivalutazioneRichiesta())
         rigaRivalutazione(m_griglia, m_record.rivalutazioneMotivo());
 
-    const auto theme = TesselFlowTheme::of(this);
     const bool bloccata =
         azioneDisabilitata(stato, m_record.rivalutazioneRichiesta(), azioneAbilitata);
-    const QString id = m_record.reference().id();
-    auto *colonna = new QWidget(this);
-    auto *l = new QVBoxLayout(colonna);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
-    const auto azione = [](AsyncAction a) { return [a](bool) { return a; }; };
-    m_approva =
-        boxDecisione(this, QStringLiteral("approva_") + id, theme->success(),
-                     &m_model->checkboxValue1, azione(std::move(onApprova)), bloccata, colonna);
-    m_rifiuta =
-        boxDecisione(this, QStringLiteral("rifiuta_") + id, theme->accent1(),
-                     &m_model->checkboxValue2, azione(std::move(onRifiuta)), bloccata, colonna);
-    l->addWidget(m_approva->parentWidget());
-    l->addWidget(m_rifiuta->parentWidget());
-    riga->addWidget(colonna, 0, Qt::AlignVCenter);
+    const BoxDecisione box =
+        colonnaDecisione(this, m_record.reference().id(), m_model, std::move(onApprova),
+                         std::move(onRifiuta), bloccata, 6);
+    m_approva = box.approva;
+    m_rifiuta = box.rifiuta;
+    layout()->addWidget(box.colonna);
+    static_cast<QHBoxLayout *>(layout())->setAlignment(box.colonna, Qt::AlignVCenter);
 }
 
 QStringList TimeQuadroPermessiWidget::righe() const {
