@@ -2,6 +2,7 @@
 
 #include "auth/base_auth_user_provider.h"
 #include "backend/backend.h"
+#include "backend/schema/richiesta_trasferta_record.h"
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "time_quadri/cornice_quadri.h"
@@ -47,6 +48,14 @@ inline AsyncAction azioneDecisione(CorniceQuadri *cornice, DecisioneQuadri d, bo
     };
 }
 
+// The second address that makes a request mine in the HR view, if any.
+template <typename R> QString secondoIndirizzo(const R &) {
+    return QString();
+}
+inline QString secondoIndirizzo(const RichiestaTrasfertaRecord &r) {
+    return r.quadroEmail();
+}
+
 // A list fed by `richieste`, one card per request. In the HR view a request
 // addressed to someone else is dimmed and, unless the user is an
 // administrator, cannot be decided. `cornice` finds the page's frame when a
@@ -67,8 +76,8 @@ ListaSchedeQuadri *listaDecisioni(
             if (!guardia)
                 return new QWidget(lista);
             const QString id = r.reference().id();
-            const bool mia =
-                !conf.vistaHR || guardia->rigaIndirizzataAMe(r.referenteEmail(), QString());
+            const bool mia = !conf.vistaHR ||
+                             guardia->rigaIndirizzataAMe(r.referenteEmail(), secondoIndirizzo(r));
             const bool abilitata = mia || isAmministratoreCorrente();
             QPointer<QWidget> qLista(lista);
             const auto azione = [&](const QString &verbo, std::optional<ResultMap> *esito) {
