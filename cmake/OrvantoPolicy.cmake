@@ -12,3 +12,11 @@ target_compile_definitions(orvanto_policy INTERFACE
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   target_compile_definitions(orvanto_policy INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
+
+# lld links the large test executables several times faster than the default
+# linker; without it the default one is used.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" ORVANTO_HAVE_LLD)
+if(ORVANTO_HAVE_LLD)
+  target_link_options(orvanto_policy INTERFACE -fuse-ld=lld)
+endif()

@@ -42,6 +42,16 @@ QWidget *createPlaceholderView(QWidget *parent) {
     return placeholder;
 }
 
+QWidget *createUnusableView(const QString &text, QWidget *parent) {
+    auto *message = new QLabel(text, parent);
+    message->setObjectName(QStringLiteral("vista_avvio_impossibile"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setMargin(32);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return message;
+}
+
 ApplicationPlatform applicationPlatformOf(const PlatformServices &services) {
     return services;
 }
@@ -128,7 +138,9 @@ int runHost(const HostOptions &options) {
 
     window.restoreOrFit();
     window.show();
-    if (options.selfTestDump)
+    if (!services.unusable.isEmpty())
+        window.setCentralWidget(createUnusableView(services.unusable, &window));
+    else if (options.selfTestDump)
         selfTest(services, &window, *options.selfTestDump);
     else
         startApplication(services, &window);

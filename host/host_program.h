@@ -36,6 +36,10 @@ HostOptions parseHostArguments(const QStringList &arguments);
 // What the window shows until the application's start-up puts its root there.
 QWidget *createPlaceholderView(QWidget *parent);
 
+// What the window shows instead of the application when the program cannot
+// work (see PlatformServices::unusable).
+QWidget *createUnusableView(const QString &text, QWidget *parent);
+
 // {"menu": [...], "geometry": [x, y, w, h], "frame": [...], "available": [...],
 // "view": class}: the window's inside, its frame, the screen's available area
 // and the class of the view the window shows.

@@ -35,6 +35,16 @@ void problem(PlatformServices &services, const QString &text) {
     services.problems.append(text);
 }
 
+// The first service the program cannot do without that failed to open.
+void unusable(PlatformServices &services, const QString &what, const QString &reason,
+              const QString &file) {
+    if (!services.unusable.isEmpty())
+        return;
+    services.unusable = QStringLiteral("Impossibile aprire %1.\n\nMotivo: %2").arg(what, reason);
+    if (!file.isEmpty())
+        services.unusable += QStringLiteral("\nFile: ") + QDir::toNativeSeparators(file);
+}
+
 QCoro::Task<> openQuietly(std::shared_ptr<desktop::LinkOpener> opener, QUrl url) {
     const core::Status status = co_await opener->openLink(url);
     if (!status)
@@ -93,8 +103,10 @@ PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
         options.allowDirectEmailChange = config.allowDirectEmailChange;
         if (auto opened = auth::EmbeddedAuthService::open(options, keyring); opened.ok())
             services.auth = std::shared_ptr<auth::AuthService>(std::move(opened.value()));
-        else
+        else {
             problem(services, QStringLiteral("Accesso non disponibile: ") + opened.error().message);
+            unusable(services, QStringLiteral("gli account"), opened.error().message, databasePath);
+        }
     }
 
     if (cloud) {
@@ -103,21 +115,25 @@ PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
         options.projectId = config.cloud.projectId;
         options.emulatorAddress = config.emulators.firestore;
         options.idToken = idTokenSource(services.auth);
-        if (auto opened = db::openCloudDatabase(options); opened.ok())
+        if (auto opened = db::openCloudDatabase(options); opened.ok()) {
             services.database = opened.value();
-        else
+        } else {
             problem(services,
                     QStringLiteral("Database non disponibile: ") + opened.error().message);
+            unusable(services, QStringLiteral("il database"), opened.error().message, {});
+        }
         // Cloud file storage is not available on this platform yet.
         problem(services, QStringLiteral("Archivio file cloud non disponibile: uso quello locale"));
     } else {
         db::EmbeddedOptions databaseOptions;
         databaseOptions.indexFile = indexDefinitionsFile();
-        if (auto opened = db::openEmbeddedDatabase(databasePath, databaseOptions); opened.ok())
+        if (auto opened = db::openEmbeddedDatabase(databasePath, databaseOptions); opened.ok()) {
             services.database = opened.value();
-        else
+        } else {
             problem(services,
                     QStringLiteral("Database non disponibile: ") + opened.error().message);
+            unusable(services, QStringLiteral("il database"), opened.error().message, databasePath);
+        }
     }
 
     functions::FunctionsEndpoint endpoint;

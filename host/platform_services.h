@@ -38,6 +38,9 @@ struct PlatformServices : ApplicationPlatform {
     QUrl updateFeed;
     // Configuration warnings and services that could not be created.
     QStringList problems;
+    // Why the program cannot work, for the whole window: its database or its
+    // accounts could not be opened (the reason and the file). Empty when it can.
+    QString unusable;
 
     // Gives the updater the desktop's link opener.
     void configureUpdater(Updater &updater) const;

@@ -15,6 +15,8 @@ void installPlatformServices(const ApplicationPlatform &platform) {
     setIconBadge(platform.iconBadge);
     setAppLifecycle(platform.lifecycle);
     setLinkOpener(platform.linkOpener);
+    setFileStorage(platform.storage);
+    setFilePicker(platform.filePicker);
     setHttpFetcher(platform.httpFetcher);
 
     // The root follows the signed-in user and every routed page handles the

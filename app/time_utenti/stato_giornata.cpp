@@ -32,4 +32,30 @@ StatoGiornata statoGiornata(std::optional<int> conteggio, const std::optional<QS
     return out;
 }
 
+StatoStorico statoStoricoLeggibile(const QString &tipoAssenza, const QString &stato,
+                                   const QList<QDateTime> &timbrature) {
+    const QString tipo = tipoAssenza.trimmed();
+    const QString pulito = stato.trimmed();
+    const QString basso = pulito.toLower();
+    const StatoStorico nessuna{QStringLiteral("Nessuna presenza"), TonoStato::neutro};
+    const StatoStorico chiusa{QStringLiteral("Giornata chiusa"), TonoStato::completo};
+    if (basso == QLatin1String("aperto")) {
+        if (timbrature.size() % 2 == 1 || timbrature.isEmpty())
+            return {QStringLiteral("Sessione non chiusa"), TonoStato::attenzione};
+        return chiusa;
+    }
+    if (basso == QLatin1String("chiuso"))
+        return chiusa;
+    if (basso == QLatin1String("zero"))
+        return tipo.isEmpty() ? nessuna : StatoStorico{tipo, TonoStato::informativo};
+    if (basso.isEmpty()) {
+        if (!tipo.isEmpty())
+            return {tipo, TonoStato::informativo};
+        if (!timbrature.isEmpty())
+            return {QStringLiteral("Giornata da verificare"), TonoStato::attenzione};
+        return nessuna;
+    }
+    return {pulito.left(1).toUpper() + pulito.mid(1), TonoStato::neutro};
+}
+
 } // namespace orv

@@ -29,4 +29,20 @@ struct StatoGiornata {
 StatoGiornata statoGiornata(std::optional<int> conteggio, const std::optional<QString> &stato,
                             const QList<QDateTime> &timbrature);
 
+// The tone of a history day's state: the colour of its dot.
+enum class TonoStato { attenzione, completo, informativo, neutro };
+
+struct StatoStorico {
+    QString testo;
+    TonoStato tono = TonoStato::neutro;
+
+    bool operator==(const StatoStorico &) const = default;
+};
+
+// The readable state of a past day from its justified-absence kind, the
+// server's state and its clock-ins. Unlike the home page's rule the state is
+// compared trimmed and in any case.
+StatoStorico statoStoricoLeggibile(const QString &tipoAssenza, const QString &stato,
+                                   const QList<QDateTime> &timbrature);
+
 } // namespace orv

@@ -6,6 +6,7 @@
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/navigazione/area_cliccabile.h"
 #include "components/navigazione/componenti_condivisi.h"
+#include "components/navigazione/flow_layout.h"
 #include "components/navigazione/menu_bottom.h"
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
@@ -21,7 +22,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -29,63 +29,6 @@
 namespace orv {
 
 namespace {
-
-// Lays its items out in rows, wrapping at the width.
-class FlowLayout : public QLayout {
-public:
-    explicit FlowLayout(QWidget *parent, int spazio)
-        : QLayout(parent)
-        , m_spazio(spazio) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem *item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int i) const override { return m_items.value(i); }
-    QLayoutItem *takeAt(int i) override {
-        return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return disponi(QRect(0, 0, w, 0), false); }
-    void setGeometry(const QRect &r) override {
-        QLayout::setGeometry(r);
-        disponi(r, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override {
-        QSize s;
-        for (QLayoutItem *item : m_items)
-            s = s.expandedTo(item->minimumSize());
-        return s;
-    }
-
-private:
-    int disponi(const QRect &r, bool applica) const {
-        int x = r.x();
-        int y = r.y();
-        int altezzaRiga = 0;
-        for (QLayoutItem *item : m_items) {
-            const QSize s = item->sizeHint();
-            if (x + s.width() > r.right() + 1 && altezzaRiga > 0) {
-                x = r.x();
-                y += altezzaRiga + m_spazio;
-                altezzaRiga = 0;
-            }
-            if (applica)
-                item->setGeometry(QRect(QPoint(x, y), s));
-            x += s.width() + m_spazio;
-            altezzaRiga = std::max(altezzaRiga, s.height());
-        }
-        return y + altezzaRiga - r.y();
-    }
-
-    QList<QLayoutItem *> m_items;
-    int m_spazio;
-};
 
 RiquadroNav *riquadro(QColor riempimento, qreal raggio, QWidget *parent) {
     auto *r = new RiquadroNav(parent);

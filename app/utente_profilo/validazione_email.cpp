@@ -45,6 +45,14 @@ std::optional<QString> messaggioCampoEmail(const QString &testo) {
     return std::nullopt;
 }
 
+std::optional<QString> messaggioEmailAccount(const QString &testo) {
+    if (testo.isEmpty())
+        return QStringLiteral("Scrivi la tua Email");
+    if (!indirizzoEmailValido(testo))
+        return QStringLiteral("Has to be a valid email address.");
+    return std::nullopt;
+}
+
 std::optional<QString> messaggioCampoObbligatorio(const QString &testo) {
     if (testo.isEmpty())
         return QStringLiteral("Campo Obbligatorio");

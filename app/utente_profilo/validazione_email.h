@@ -15,6 +15,10 @@ bool indirizzoEmailValido(const QString &testo);
 // "Indirizzo non valido" when not an address, nothing otherwise.
 std::optional<QString> messaggioCampoEmail(const QString &testo);
 
+// The message of the account pages' e-mail field (reset and change):
+// "Scrivi la tua Email" when empty, the English text when not an address.
+std::optional<QString> messaggioEmailAccount(const QString &testo);
+
 // The message of a required field: "Campo Obbligatorio" when empty.
 std::optional<QString> messaggioCampoObbligatorio(const QString &testo);
 

@@ -154,7 +154,7 @@ public:
     double import(const QString &file, const std::vector<Card> &cards) {
         sqlite3_open(file.toUtf8().constData(), &m_db);
         exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA synchronous=FULL");
         exec("PRAGMA cache_size=-65536");
         QString create = QStringLiteral(
             "CREATE TABLE cards(id TEXT PRIMARY KEY, company TEXT, emp INTEGER, date INTEGER");

@@ -56,6 +56,8 @@ QString checkId(const QString &id) {
         return QStringLiteral("id \"%1\" non ammesso").arg(id);
     if (isReservedName(id))
         return QStringLiteral("id riservato \"%1\"").arg(id);
+    if (!id.isValidUtf16())
+        return QStringLiteral("id con testo UTF-16 non valido");
     if (id.size() > 500 && id.toUtf8().size() > 1500)
         return QStringLiteral("id troppo lungo");
     return {};
@@ -66,6 +68,8 @@ QString checkFieldSegment(const QString &segment) {
         return QStringLiteral("nome di campo vuoto");
     if (isReservedName(segment))
         return QStringLiteral("nome di campo riservato \"%1\"").arg(segment);
+    if (!segment.isValidUtf16())
+        return QStringLiteral("nome di campo con testo UTF-16 non valido");
     return {};
 }
 

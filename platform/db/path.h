@@ -97,9 +97,10 @@ private:
 };
 
 // Checks one document or collection id: non-empty, no "/", not "." or "..", not
-// "__x__", at most 1500 bytes. Empty result when valid, else the reason.
+// "__x__", at most 1500 bytes, no unpaired surrogate. Empty result when valid,
+// else the reason.
 QString checkId(const QString &id);
-// Checks one field name segment (non-empty, not "__x__").
+// Checks one field name segment (non-empty, not "__x__", no unpaired surrogate).
 QString checkFieldSegment(const QString &segment);
 
 } // namespace orv::db

@@ -1,10 +1,12 @@
 #include "custom_code/actions/action_services.h"
 
 #include "platform/desktop/app_lifecycle.h"
+#include "platform/desktop/file_dialogs.h"
 #include "platform/desktop/http_fetcher.h"
 #include "platform/desktop/icon_badge.h"
 #include "platform/desktop/link_opener.h"
 #include "platform/functions/functions_client.h"
+#include "platform/storage/file_storage.h"
 
 namespace orv {
 
@@ -16,6 +18,8 @@ struct Services {
     std::shared_ptr<desktop::AppLifecycle> lifecycle;
     std::shared_ptr<desktop::LinkOpener> opener;
     std::shared_ptr<desktop::HttpFetcher> fetcher;
+    std::shared_ptr<storage::FileStorage> storage;
+    std::shared_ptr<desktop::FilePicker> picker;
     CurrentUserEmailReader email;
 };
 
@@ -56,6 +60,22 @@ std::shared_ptr<desktop::LinkOpener> linkOpener() {
 
 void setLinkOpener(std::shared_ptr<desktop::LinkOpener> opener) {
     services().opener = std::move(opener);
+}
+
+std::shared_ptr<storage::FileStorage> fileStorage() {
+    return services().storage;
+}
+
+void setFileStorage(std::shared_ptr<storage::FileStorage> storage) {
+    services().storage = std::move(storage);
+}
+
+std::shared_ptr<desktop::FilePicker> filePicker() {
+    return services().picker;
+}
+
+void setFilePicker(std::shared_ptr<desktop::FilePicker> picker) {
+    services().picker = std::move(picker);
 }
 
 std::shared_ptr<desktop::HttpFetcher> httpFetcher() {

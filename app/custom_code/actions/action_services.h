@@ -13,7 +13,11 @@ class IconBadge;
 class AppLifecycle;
 class LinkOpener;
 class HttpFetcher;
+class FilePicker;
 } // namespace orv::desktop
+namespace orv::storage {
+class FileStorage;
+}
 
 namespace orv {
 
@@ -34,6 +38,12 @@ void setAppLifecycle(std::shared_ptr<desktop::AppLifecycle> lifecycle);
 
 std::shared_ptr<desktop::LinkOpener> linkOpener();
 void setLinkOpener(std::shared_ptr<desktop::LinkOpener> opener);
+// The file storage and the file picker of the pages that upload documents;
+// unset, an upload fails with "unavailable".
+std::shared_ptr<storage::FileStorage> fileStorage();
+void setFileStorage(std::shared_ptr<storage::FileStorage> storage);
+std::shared_ptr<desktop::FilePicker> filePicker();
+void setFilePicker(std::shared_ptr<desktop::FilePicker> picker);
 // Downloads pictures by address; unset, nothing is downloaded.
 std::shared_ptr<desktop::HttpFetcher> httpFetcher();
 void setHttpFetcher(std::shared_ptr<desktop::HttpFetcher> fetcher);

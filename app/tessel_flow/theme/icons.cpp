@@ -165,6 +165,12 @@ const std::vector<IconEntry> &iconTable() {
         {QStringLiteral("Moon3:E904"), mdi(0xF19A)}, // omnivore badge
         {QStringLiteral("privacy"), mdi(0xF498)},
         {QStringLiteral("eating_habits"), mdi(0xF25B)},
+        {QStringLiteral("open_in_new"), mdi(0xF3CC)},
+        {QStringLiteral("folder_open"), mdi(0xF256)},
+        {QStringLiteral("folder_shared"), mdi(0xF24C)},
+        {QStringLiteral("alternate_email"), mdi(0xF065)},
+        {QStringLiteral("lock_reset"), mdi(0xF33E)}, // the font has no lock with an arrow,
+        {QStringLiteral("auto_stories"), mdi(0xF5DA)},
     };
     return table;
 }

@@ -13,6 +13,8 @@ using namespace embedded;
 namespace {
 
 constexpr int kBusyTimeoutMs = 500;
+// Opening may meet another process's long write (an import): it waits longer.
+constexpr int kOpenBusyTimeoutMs = 30'000;
 
 QString fieldPathText(const QStringList &segments) {
     QJsonArray a;
@@ -42,11 +44,13 @@ core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOpt
     int rc = conn.open(path);
     if (rc != SQLITE_OK)
         return sqliteError(conn.db(), rc, QStringLiteral("Apertura del database %1").arg(path));
-    sqlite3_busy_timeout(conn.db(), kBusyTimeoutMs);
+    sqlite3_busy_timeout(conn.db(), kOpenBusyTimeoutMs);
     sqlite3_extended_result_codes(conn.db(), 1);
     const char *setup[] = {
         "PRAGMA journal_mode=WAL",
-        "PRAGMA synchronous=NORMAL",
+        // Each commit syncs the log before it is acknowledged: a commit
+        // that returned survives a power loss.
+        "PRAGMA synchronous=FULL",
         "PRAGMA foreign_keys=OFF",
         "PRAGMA cache_size=-65536",
         // Index pages change all over the file: checkpointing less often
@@ -118,12 +122,12 @@ core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOpt
         conn.exec("ROLLBACK");
         return e;
     }
+    sqlite3_busy_timeout(conn.db(), kBusyTimeoutMs);
     {
         Statement s = conn.prepare("SELECT COALESCE(MAX(seq), 0) FROM changed_docs");
         if (s.step() == SQLITE_ROW)
             lastChangeSeq = s.int64(0);
     }
-    dataVersion = readDataVersion();
     pollTimer.setInterval(int(options.changePollInterval.count()));
     QObject::connect(&pollTimer, &QTimer::timeout, context.get(), [this] { poll(); });
     return {};
@@ -143,11 +147,6 @@ void EmbeddedDatabase::Impl::loadNames() {
         "SELECT i.coll, i.field, f.path FROM indexed i JOIN fields f ON f.id = i.field");
     while (i.step() == SQLITE_ROW)
         indexedFields[i.int64(0)].insert(fieldPathFromText(i.text(2)), i.int64(1));
-}
-
-qint64 EmbeddedDatabase::Impl::readDataVersion() {
-    Statement s = conn.prepare("PRAGMA data_version");
-    return s.step() == SQLITE_ROW ? s.int64(0) : -1;
 }
 
 qint64 EmbeddedDatabase::Impl::collectionId(const QString &path, bool create,

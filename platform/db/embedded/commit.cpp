@@ -78,7 +78,8 @@ core::Status EmbeddedDatabase::Impl::commit(const WriteBatch &batch) {
         loadComposites();
         return status;
     }
-    dataVersion = readDataVersion();
+    // Another process's commit that landed just before this one is still
+    // unread in the log: the seen position moves only over this commit alone.
     if (logFollowsSeen)
         lastChangeSeq = std::max(lastChangeSeq, loggedUpTo);
     onLocalChanges(changes);

@@ -10,8 +10,17 @@ core::Error invalid(const QString &message) {
     return makeError(code::InvalidArgument, message);
 }
 
+namespace {
+thread_local bool t_lastErrorWasBusy = false;
+} // namespace
+
+bool lastErrorWasBusy() {
+    return t_lastErrorWasBusy;
+}
+
 core::Error sqliteError(sqlite3 *db, int rc, const QString &what) {
     const int primary = rc & 0xFF;
+    t_lastErrorWasBusy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
     const char *codeName = code::Internal;
     switch (primary) {
     case SQLITE_BUSY:

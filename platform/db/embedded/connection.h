@@ -20,6 +20,9 @@ core::Error invalid(const QString &message);
 // A failed SQLite call as an error by name: a busy, locked, full or unreadable
 // file is "unavailable" (the caller may retry; nothing committed is lost).
 core::Error sqliteError(sqlite3 *db, int rc, const QString &what);
+// Whether the last error sqliteError() made on this thread was another
+// connection holding the file (busy or locked), which passes by itself.
+bool lastErrorWasBusy();
 
 class Statement {
 public:

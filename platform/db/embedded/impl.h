@@ -4,6 +4,7 @@
 // and indexes known in the file, and the live listeners. Each part defines its
 // own members in its own file (catalog, indexes, commit, planner, listeners).
 
+#include "platform/core/clock.h"
 #include "platform/db/embedded.h"
 #include "platform/db/embedded/connection.h"
 #include "platform/db/embedded/query_rows.h"
@@ -56,6 +57,9 @@ struct Listener {
     std::function<void(const core::Error &)> onError;
     std::optional<core::Error> pendingError;
     bool failed = false;
+    // Its answer could not be read while another process held the file:
+    // read again later, nothing delivered meanwhile.
+    bool retry = false;
     bool dirty = false;
     bool needsRerun = false;
 };
@@ -117,7 +121,8 @@ struct EmbeddedDatabase::Impl {
     std::unique_ptr<QObject> context = std::make_unique<QObject>();
     bool deliveryScheduled = false;
     QTimer pollTimer;
-    qint64 dataVersion = -1;
+    std::unique_ptr<core::TimerToken> retryTimer;
+    std::chrono::milliseconds retryDelay{0};
     qint64 lastChangeSeq = 0;
     qint64 commitsSincePrune = 0;
     std::shared_ptr<int> token = std::make_shared<int>(0);
@@ -131,7 +136,6 @@ struct EmbeddedDatabase::Impl {
     // ---- setup and names (catalog) ------------------------------------------
     core::Status open(const QString &path, const EmbeddedOptions &opts);
     void loadNames();
-    qint64 readDataVersion();
     qint64 collectionId(const QString &path, bool create, core::Status *status = nullptr);
     qint64 fieldId(const QStringList &path, bool create, core::Status *status = nullptr);
 
@@ -174,6 +178,11 @@ struct EmbeddedDatabase::Impl {
     void updatePolling();
     void refreshDocument(Listener &l);
     void rerun(Listener &l);
+    // Fails the listener, or reads it again later when the error is another
+    // process holding the file.
+    void failOrRetry(Listener &l, const core::Error &error);
+    void retryLater();
+    void retryListeners();
     void applyToQuery(Listener &l, const ChangedDoc &change);
     void onLocalChanges(const std::vector<ChangedDoc> &changes);
     void applyChanges(Listener &l, const std::vector<ChangedDoc> &changes);

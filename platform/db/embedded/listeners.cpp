@@ -1,6 +1,6 @@
 // Live listeners: their first answer, local writes applied to the results they
-// hold, polling for writes of other processes, and delivery of snapshots and
-// errors on the event loop.
+// hold, polling for writes of other processes, reading again after another
+// process's lock, and delivery of snapshots and errors on the event loop.
 
 #include "platform/db/codec.h"
 #include "platform/db/embedded/impl.h"
@@ -42,7 +42,6 @@ void EmbeddedDatabase::Impl::scheduleDelivery() {
 void EmbeddedDatabase::Impl::updatePolling() {
     const bool want = !listeners.empty() && options.changePollInterval.count() > 0;
     if (want && !pollTimer.isActive()) {
-        dataVersion = readDataVersion();
         pollTimer.start();
     } else if (!want && pollTimer.isActive()) {
         pollTimer.stop();
@@ -55,8 +54,7 @@ void EmbeddedDatabase::Impl::refreshDocument(Listener &l) {
     const auto stored = loadStored(coll, l.reference.id(), &status);
     l.docDecodeFailed = false;
     if (!status) {
-        l.pendingError = status.error();
-        l.dirty = true;
+        failOrRetry(l, status.error());
         return;
     }
     if (!stored) {
@@ -80,13 +78,57 @@ void EmbeddedDatabase::Impl::rerun(Listener &l) {
     QList<DecodeError> errors;
     auto rows = run(l.query, errors);
     l.needsRerun = false;
-    l.dirty = true;
     if (!rows) {
-        l.pendingError = rows.error();
+        failOrRetry(l, rows.error());
         return;
     }
+    l.dirty = true;
     l.rows.reset(std::move(rows.value()));
     l.decodeErrors = errors;
+}
+
+void EmbeddedDatabase::Impl::failOrRetry(Listener &l, const core::Error &error) {
+    if (error.code == QLatin1String(code::Unavailable) && lastErrorWasBusy()) {
+        l.retry = true;
+        retryLater();
+        return;
+    }
+    l.pendingError = error;
+    l.dirty = true;
+}
+
+// Another process holding the file for longer than the busy timeout: the
+// listeners it held up read again, waiting longer each time it is still held.
+void EmbeddedDatabase::Impl::retryLater() {
+    constexpr std::chrono::milliseconds kFirst{100};
+    if (retryTimer)
+        return;
+    if (retryDelay < kFirst)
+        retryDelay = kFirst;
+    retryTimer = core::clock().schedule(retryDelay, [this, alive = std::weak_ptr<int>(token)] {
+        if (!alive.expired())
+            retryListeners();
+    });
+}
+
+void EmbeddedDatabase::Impl::retryListeners() {
+    constexpr std::chrono::milliseconds kLongest{5000};
+    const auto running = std::move(retryTimer); // a new retry may be scheduled below
+    retryDelay = std::min(retryDelay * 2, kLongest);
+    bool held = false;
+    for (auto &[id, l] : listeners) {
+        if (!l->retry || l->failed)
+            continue;
+        l->retry = false;
+        if (l->kind == Listener::Kind::Document)
+            refreshDocument(*l);
+        else
+            rerun(*l);
+        held = held || l->retry;
+    }
+    if (!held)
+        retryDelay = {};
+    scheduleDelivery();
 }
 
 void EmbeddedDatabase::Impl::applyToQuery(Listener &l, const ChangedDoc &change) {
@@ -128,7 +170,7 @@ void EmbeddedDatabase::Impl::onLocalChanges(const std::vector<ChangedDoc> &chang
     if (listeners.empty() || changes.empty())
         return;
     for (auto &[id, l] : listeners) {
-        if (l->failed)
+        if (l->failed || l->retry)
             continue;
         applyChanges(*l, changes);
         if (l->dirty && !faults.listenerUpdateErrorCode.isEmpty())
@@ -141,15 +183,18 @@ void EmbeddedDatabase::Impl::onLocalChanges(const std::vector<ChangedDoc> &chang
 // Writes of other processes: the documents in the change log since the last
 // look are read again and applied as local writes are. Listeners run again in
 // full only when the log no longer reaches back that far, or for a collection
-// with more changes than re-reading its listeners costs.
+// with more changes than re-reading its listeners costs. The log's sequence
+// alone says what is new: this process's own commits move it too, so a commit
+// of another process just before one of ours is still found.
 void EmbeddedDatabase::Impl::poll() {
     constexpr qsizetype kMaxReread = 2000;
-    const qint64 version = readDataVersion();
-    if (version == dataVersion)
-        return;
-    dataVersion = version;
-    refreshCompositesIfChanged();
     const ReadTransaction reading(conn);
+    {
+        Statement last = conn.prepare("SELECT COALESCE(MAX(seq), 0) FROM changed_docs");
+        if (last.step() != SQLITE_ROW || last.int64(0) <= lastChangeSeq)
+            return;
+    }
+    refreshCompositesIfChanged();
     bool everything = false;
     {
         Statement first = conn.prepare("SELECT COALESCE(MIN(seq), 0) FROM changed_docs");
@@ -195,7 +240,7 @@ void EmbeddedDatabase::Impl::poll() {
         }
     }
     for (auto &[id, l] : listeners) {
-        if (l->failed)
+        if (l->failed || l->retry)
             continue;
         if (everything || rerunAll.contains(l->collectionPath)) {
             if (l->kind == Listener::Kind::Document)
@@ -222,7 +267,7 @@ void EmbeddedDatabase::Impl::deliver() {
         if (found == listeners.end())
             continue; // removed by an earlier callback
         std::shared_ptr<Listener> l = found->second;
-        if (!l->dirty)
+        if (!l->dirty || l->retry)
             continue;
         l->dirty = false;
         if (l->pendingError) {

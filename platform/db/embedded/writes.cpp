@@ -1,5 +1,9 @@
 #include "platform/db/embedded/writes.h"
 
+#include "platform/db/codec.h"
+
+#include <QSet>
+
 #include <limits>
 
 namespace orv::db::embedded {
@@ -64,6 +68,11 @@ QString checkValue(const Value &v, bool insideArray, bool allowTransforms, bool 
             return QStringLiteral("Coordinate fuori intervallo");
         return {};
     }
+    case Value::Kind::String:
+        // Stored as UTF-8: half a surrogate pair would come back as "?".
+        if (!v.toString().isValidUtf16())
+            return QStringLiteral("Testo UTF-16 non valido (surrogato spaiato)");
+        return {};
     case Value::Kind::Timestamp:
         if (v.toTimestamp().nanos < 0 || v.toTimestamp().nanos > 999'999'999)
             return QStringLiteral("Nanosecondi fuori intervallo");
@@ -75,6 +84,22 @@ QString checkValue(const Value &v, bool insideArray, bool allowTransforms, bool 
 
 // ---------------------------------------------------------------------------
 // Applying writes to a document held in memory.
+
+// Equivalent values (1 and 1.0) have equal keys: array elements are matched by
+// hashing their keys instead of comparing each pair.
+QByteArray keyOf(const Value &v) {
+    QByteArray k;
+    codec::appendKey(k, v);
+    return k;
+}
+
+QSet<QByteArray> keySet(const Array &values) {
+    QSet<QByteArray> out;
+    out.reserve(values.size());
+    for (const Value &v : values)
+        out.insert(keyOf(v));
+    return out;
+}
 
 Value applyTransform(const Transform &t, const Value *current, const Timestamp &now) {
     switch (t.kind) {
@@ -95,23 +120,22 @@ Value applyTransform(const Transform &t, const Value *current, const Timestamp &
     }
     case Transform::Kind::ArrayUnion: {
         Array out = current && current->kind() == Value::Kind::Array ? current->toArray() : Array();
+        QSet<QByteArray> present = keySet(out);
         for (const Value &e : *t.operands) {
-            bool present = false;
-            for (const Value &x : out)
-                present = present || equivalent(x, e);
-            if (!present)
+            QByteArray k = keyOf(e);
+            if (!present.contains(k)) {
+                present.insert(std::move(k));
                 out.append(e);
+            }
         }
         return Value(out);
     }
     case Transform::Kind::ArrayRemove: {
         Array out;
         if (current && current->kind() == Value::Kind::Array) {
+            const QSet<QByteArray> removed = keySet(*t.operands);
             for (const Value &x : current->toArray()) {
-                bool removed = false;
-                for (const Value &e : *t.operands)
-                    removed = removed || equivalent(x, e);
-                if (!removed)
+                if (!removed.contains(keyOf(x)))
                     out.append(x);
             }
         }

@@ -2,6 +2,9 @@
 
 #include "platform/db/database.h"
 
+#include <QHash>
+#include <QTimer>
+
 #include <memory>
 
 namespace orv::test {
@@ -14,6 +17,11 @@ public:
         : m_vero(std::move(vero)) {}
 
     QString letturaFallita;
+    // One-shot query reads so far, by collection id.
+    QHash<QString, int> lettureQuery;
+    // Live queries opened while this is not empty fail with it before any
+    // answer, as the server refuses a query (e.g. "failed-precondition").
+    QString ascoltoFallito;
 
     QCoro::Task<core::Result<db::DocumentSnapshot>> get(db::DocumentReference reference,
                                                         db::Source source) override {
@@ -22,6 +30,7 @@ public:
         co_return co_await m_vero->get(std::move(reference), source);
     }
     QCoro::Task<core::Result<db::QuerySnapshot>> get(db::Query query, db::Source source) override {
+        ++lettureQuery[query.collection().id()];
         if (!letturaFallita.isEmpty())
             co_return guasto();
         co_return co_await m_vero->get(std::move(query), source);
@@ -60,6 +69,13 @@ public:
     db::ListenerRegistration listen(const db::Query &query,
                                     std::function<void(const db::QuerySnapshot &)> onSnapshot,
                                     std::function<void(const core::Error &)> onError) override {
+        if (!ascoltoFallito.isEmpty()) {
+            QTimer::singleShot(
+                0, [onError, e = core::Error{ascoltoFallito, QStringLiteral("ascolto rifiutato")}] {
+                    onError(e);
+                });
+            return {};
+        }
         return m_vero->listen(query, std::move(onSnapshot), std::move(onError));
     }
 

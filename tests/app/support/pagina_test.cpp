@@ -43,6 +43,7 @@ void PaginaTest::SetUp() {
     auth::EmbeddedAuthOptions authOptions;
     authOptions.databasePath = path;
     authOptions.hashCost = auth::PasswordHashCost::minimum();
+    authOptions.allowDirectEmailChange = m_cambioEmailDiretto;
     auto service = auth::EmbeddedAuthService::open(authOptions, std::make_shared<FakeKeyring>());
     ASSERT_TRUE(service.ok()) << service.error().message.toStdString();
     m_auth = std::shared_ptr<auth::EmbeddedAuthService>(std::move(service).value());
@@ -52,6 +53,13 @@ void PaginaTest::SetUp() {
     setFunctionsClient(m_functions);
     m_http = std::make_shared<desktop::FakeHttpFetcher>();
     setHttpFetcher(m_http);
+    m_link = std::make_shared<desktop::FakeLinkOpener>();
+    setLinkOpener(m_link);
+    m_storage = std::make_shared<storage::EmbeddedFileStorage>(
+        storage::EmbeddedFileStorage::folderIn(m_dir.path()));
+    setFileStorage(m_storage);
+    m_picker = std::make_shared<desktop::FakeFilePicker>();
+    setFilePicker(m_picker);
 
     azzeraStatoGlobale();
     m_messaging = std::make_shared<messaging::LocalMessaging>();
@@ -68,6 +76,9 @@ void PaginaTest::TearDown() {
     disinstallaAccessoRotte();
     setFunctionsClient(nullptr);
     setHttpFetcher(nullptr);
+    setLinkOpener(nullptr);
+    setFileStorage(nullptr);
+    setFilePicker(nullptr);
     setAuthService(nullptr);
     m_auth.reset();
     setFirestore(nullptr);
@@ -124,12 +135,26 @@ void PaginaTest::scrivi(const QString &path, const QVariantMap &data) {
     ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
 }
 
-void PaginaTest::falliscanoLetture(const QString &codice) {
+void PaginaTest::installaGuasti() {
     if (!m_guasti) {
         m_guasti = std::make_shared<DatabaseConGuasti>(m_db);
         setFirestore(m_guasti);
     }
+}
+
+void PaginaTest::falliscanoLetture(const QString &codice) {
+    installaGuasti();
     m_guasti->letturaFallita = codice;
+}
+
+void PaginaTest::falliscanoAscolti(const QString &codice) {
+    installaGuasti();
+    m_guasti->ascoltoFallito = codice;
+}
+
+int PaginaTest::lettureDi(const QString &raccolta) {
+    installaGuasti();
+    return m_guasti->lettureQuery.value(raccolta);
 }
 
 QVariantMap PaginaTest::leggi(const QString &path) {
@@ -183,6 +208,9 @@ void PaginaTest::avviaProgramma(int larghezza) {
     piattaforma.functions = m_functions;
     piattaforma.messaging = m_messaging;
     piattaforma.httpFetcher = m_http;
+    piattaforma.linkOpener = m_link;
+    piattaforma.storage = m_storage;
+    piattaforma.filePicker = m_picker;
     QCoro::waitFor(m_auth->restoreSession());
     auto *finestra = new QMainWindow();
     m_finestra = finestra;

@@ -8,9 +8,12 @@
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/core/clock.h"
 #include "platform/db/embedded.h"
+#include "platform/desktop/file_dialogs.h"
 #include "platform/desktop/http_fetcher.h"
+#include "platform/desktop/link_opener.h"
 #include "platform/functions/fake_functions_client.h"
 #include "platform/messaging/messaging.h"
+#include "platform/storage/embedded_file_storage.h"
 #include "tests/app/support/database_con_guasti.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_support.h"
@@ -80,6 +83,12 @@ protected:
     // From now on every one-shot read of the program fails with `codice`
     // (empty: reads work again); writes and live queries go on working.
     void falliscanoLetture(const QString &codice);
+    // From now on every live query the program opens fails with `codice`
+    // before its first answer (empty: they work again).
+    void falliscanoAscolti(const QString &codice);
+    // One-shot query reads of collection `raccolta` since the first call
+    // (which starts counting and answers 0).
+    int lettureDi(const QString &raccolta);
     // Reads a document's fields (empty when missing).
     QVariantMap leggi(const QString &path);
     // A new account with password `kPassword` and its users document holding
@@ -141,6 +150,10 @@ protected:
 
     template <typename T> static T esegui(QCoro::Task<T> task) { return run(std::move(task)); }
 
+    // Whether the sign-in service changes an e-mail at once (set in a derived
+    // fixture's constructor; otherwise only through a verification link).
+    bool m_cambioEmailDiretto = false;
+
     core::ScopedClock m_clock;
     QTemporaryDir m_dir;
     std::shared_ptr<db::EmbeddedDatabase> m_db;
@@ -149,6 +162,11 @@ protected:
     std::shared_ptr<functions::FakeFunctionsClient> m_functions;
     // Pictures by address (installed as the application's HTTP fetcher).
     std::shared_ptr<desktop::FakeHttpFetcher> m_http;
+    // Records the links the program opens (installed as its link opener).
+    std::shared_ptr<desktop::FakeLinkOpener> m_link;
+    // The file storage (in the test's folder) and the scripted file picker.
+    std::shared_ptr<storage::EmbeddedFileStorage> m_storage;
+    std::shared_ptr<desktop::FakeFilePicker> m_picker;
     // Answers of "contaPendingPerTipo" by `tipo`; types in `m_fallisce` fail.
     QHash<QString, int> m_pending;
     QSet<QString> m_fallisce;
@@ -160,6 +178,8 @@ protected:
 private:
     QWidget *m_finestra = nullptr;
     static void azzeraStatoGlobale();
+    // The database in between that fails or counts on request (installed once).
+    void installaGuasti();
     std::optional<Risposta> risposta(const Chiamata &chiamata);
 
     QHash<QString, Gestore> m_gestori;

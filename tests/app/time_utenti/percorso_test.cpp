@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTimeZone>
+#include <QUrl>
 
 using namespace orv;
 using namespace orv::test;
@@ -39,6 +41,54 @@ TEST_F(PercorsoTest, DalLoginAllaHomeConMenuRosso) {
     EXPECT_EQ(trova<BottoneBarra>(QStringLiteral("bottone_menu"))->riempimento(),
               TesselFlowTheme::of(nullptr)->redErrorV2());
     salvaPng(QStringLiteral("percorso_time_home"));
+}
+
+// The real start-up: the login page, the history of the previous month, back
+// home, the profile through the picture, and one document opened.
+TEST_F(PercorsoTest, DallaStoriaAiDocumenti) {
+    const QString uid = account(QStringLiteral("anna@example.com"),
+                                {{QStringLiteral("name"), QStringLiteral("Anna")},
+                                 {QStringLiteral("azienda"), QStringLiteral("Acme")},
+                                 {QStringLiteral("numeroID"), 57},
+                                 {QStringLiteral("privacy"), true}});
+    // Today is 15 January 2026: a day of December 2025 and a document.
+    scrivi(QStringLiteral("timeComputoGiornaliero/dic"),
+           {{QStringLiteral("azienda"), QStringLiteral("Acme")},
+            {QStringLiteral("IdUtente"), 57},
+            {QStringLiteral("data"),
+             QDateTime(QDate(2025, 12, 22), QTime(0, 0), QTimeZone("Europe/Rome"))},
+            {QStringLiteral("stato"), QStringLiteral("chiuso")}});
+    scrivi(QStringLiteral("documenti/corso"),
+           {{QStringLiteral("userId"), uid},
+            {QStringLiteral("categoria"), QStringLiteral("formazione")},
+            {QStringLiteral("titolo"), QStringLiteral("Corso")},
+            {QStringLiteral("percorsoStorage"), QStringLiteral("rspp/corso.pdf")}});
+    rispondi(QStringLiteral("apriDocumento"), [](const QJsonObject &) {
+        return successo(QJsonObject{
+            {QStringLiteral("url"), QStringLiteral("https://files.example/corso.pdf")}});
+    });
+    avviaProgramma();
+    accediDalLogin(QStringLiteral("anna@example.com"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHomeV2Widget")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("home_storico")); }, 5000));
+    clicca(QStringLiteral("home_storico"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeStoricoTimbratureV2Widget")));
+    clicca(QStringLiteral("storico_mese_precedente"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return trova(QStringLiteral("giorno_dic")) != nullptr; }, 5000));
+    clicca(QStringLiteral("bottone_sinistra"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHomeV2Widget")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("header_foto")); }, 5000));
+    clicca(QStringLiteral("header_foto"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::UtenteHomeV2Widget")));
+    clicca(QStringLiteral("profilo_MieiDocumenti"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::MieiDocumentiPage")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return trova(QStringLiteral("documento_corso")) != nullptr; }, 5000));
+    clicca(QStringLiteral("documento_corso"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_link->opened().isEmpty(); }, 5000));
+    EXPECT_EQ(m_link->opened(),
+              QList<QUrl>{QUrl(QStringLiteral("https://files.example/corso.pdf"))});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Child process of the crash test: commits batches forever and prints the
-// number of each batch once its commit has returned.
+// number of each batch once its commit has returned. With "step" after the
+// batch size it commits one batch per line read from its input instead.
 #include "platform/db/embedded.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 using namespace orv::db;
@@ -30,6 +32,7 @@ int main(int argc, char **argv) {
     if (argc < 3)
         return 2;
     const int perBatch = std::atoi(argv[2]);
+    const bool stepped = argc > 3 && std::strcmp(argv[3], "step") == 0;
     auto opened = openEmbeddedDatabase(QString::fromLocal8Bit(argv[1]));
     if (!opened.ok()) {
         std::fprintf(stderr, "open: %s\n", qPrintable(opened.error().message));
@@ -41,6 +44,9 @@ int main(int argc, char **argv) {
         return 1;
     qint64 next = counter->get(QStringLiteral("last")).value_or(Value(0)).toInteger() + 1;
     for (;; ++next) {
+        char line[16];
+        if (stepped && !std::fgets(line, sizeof line, stdin))
+            return 0;
         auto batch = db->batch();
         for (int i = 0; i < perBatch; ++i) {
             batch.set(

@@ -1,8 +1,11 @@
 #include "db_fixture.h"
 
+#include "platform/core/clock.h"
 #include "platform/db/codec.h"
 
 #include <QProcess>
+
+#include <sqlite3.h>
 
 namespace orv::db::test {
 namespace {
@@ -326,6 +329,60 @@ TEST_F(Listen, ARealSecondProcess) {
     EXPECT_LT(elapsed, 500);
     ASSERT_EQ(log.lastIds().size(), 1);
     EXPECT_TRUE(log.lastIds().first().startsWith(QLatin1Char('b')));
+}
+
+// The listening process writes right after each commit of the other one: the
+// other one's commit must still reach the listener.
+TEST_F(Listen, AWritingListenerMissesNoWriteOfAnotherProcess) {
+    QList<qint64> seen;
+    auto reg =
+        db->listen(Database::doc(QStringLiteral("meta/counter")), [&](const DocumentSnapshot &s) {
+            seen.append(s.get(QStringLiteral("last")).value_or(Value(0)).toInteger());
+        });
+    settle();
+    QProcess writer;
+    writer.start(QStringLiteral(DB_CRASH_WRITER),
+                 {path(), QStringLiteral("1"), QStringLiteral("step")});
+    ASSERT_TRUE(writer.waitForStarted(5000));
+    for (int round = 1; round <= 30; ++round) {
+        writer.write("\n");
+        ASSERT_TRUE(writer.waitForReadyRead(5000)) << round;
+        writer.readAll();
+        write(QStringLiteral("own%1").arg(round), card(round));
+        ASSERT_TRUE(spinUntil([&] { return !seen.isEmpty() && seen.last() == round; }, 2000))
+            << "round " << round;
+    }
+    writer.closeWriteChannel();
+    writer.waitForFinished(5000);
+}
+
+// A lock held longer than the busy timeout: the listener's first answer needs
+// a new index, waits for the lock to go, and arrives then without an error.
+TEST_F(Listen, AShortLockOfAnotherProcessDelaysListenersWithoutFailingThem) {
+    core::ScopedClock clock;
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QueryLog log;
+    auto reg = listenQuery(*db,
+                           Database::collection(kColl).query().where(
+                               QStringLiteral("company"), Op::Equal, QStringLiteral("A")),
+                           log);
+    settle();
+    clock.advance(std::chrono::seconds(1)); // still held: a second try fails too
+    settle();
+    EXPECT_TRUE(log.errors.isEmpty());
+    EXPECT_TRUE(log.snapshots.isEmpty());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    clock.advance(std::chrono::seconds(10));
+    settle();
+    EXPECT_TRUE(log.errors.isEmpty());
+    ASSERT_EQ(log.snapshots.size(), 1);
+    EXPECT_EQ(log.lastIds().size(), 5);
+    write(QStringLiteral("c6"), card(60));
+    settle();
+    EXPECT_EQ(log.lastIds().size(), 6);
 }
 
 TEST_F(Listen, StreamsAndDestroyedDatabase) {

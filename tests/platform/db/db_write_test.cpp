@@ -4,10 +4,16 @@
 
 #include <sqlite3.h>
 
+#include <future>
+#include <map>
+#include <thread>
+
 namespace orv::db::test {
 namespace {
 
 const QString kDoc = QStringLiteral("things/one");
+const QString kLoneHigh = QString(QChar(0xD83D));
+const QString kLoneLow = QString(QChar(0xDE00));
 
 DocumentReference ref(const QString &path = kDoc) {
     return Database::doc(path);
@@ -84,6 +90,38 @@ TEST_F(DbTest, BadInputIsRefusedAndNothingIsWritten) {
              for (int i = 0; i < 501; ++i)
                  b.set(ref(QStringLiteral("things/n%1").arg(i)), {{QStringLiteral("i"), i}});
              return b.commit();
+         }},
+        // A lone half of a surrogate pair would be stored as "?" and collide.
+        {"unpaired surrogate in an id",
+         [&] {
+             return db->set(Database::collection(QStringLiteral("things")).doc(kLoneHigh),
+                            {{QStringLiteral("a"), 1}});
+         }},
+        {"unpaired surrogate in a field name",
+         [&] {
+             return db->set(ref(), {{QStringLiteral("k") + kLoneLow, 1}});
+         }},
+        {"unpaired surrogate in a nested map key",
+         [&] {
+             return db->set(ref(), {{QStringLiteral("m"), Map{{kLoneHigh, 1}}}});
+         }},
+        {"unpaired surrogate in an updated field path",
+         [&] {
+             return db->update(ref(), FieldUpdates{{FieldPath(QStringList{kLoneLow}), 1}});
+         }},
+        {"unpaired surrogate in a string value",
+         [&] {
+             return db->set(ref(), {{QStringLiteral("s"), QStringLiteral("a") + kLoneHigh}});
+         }},
+        {"unpaired surrogate in an array union",
+         [&] {
+             return db->update(ref(),
+                               Map{{QStringLiteral("a"), FieldValue::arrayUnion({kLoneLow})}});
+         }},
+        {"unpaired surrogate in a reference",
+         [&] {
+             return db->set(ref(), {{QStringLiteral("r"),
+                                     Value::reference(QStringLiteral("users/") + kLoneLow)}});
          }},
         {"one bad write spoils the batch",
          [&] {
@@ -213,6 +251,29 @@ TEST_F(DbTest, Transforms) {
               (Map{{QStringLiteral("m"), Map{{QStringLiteral("b"), 2}}}}));
 }
 
+// Matching elements one against another took minutes at this size.
+TEST_F(DbTest, ArrayUnionAndRemoveOnLargeArraysTakeLinearTime) {
+    auto db = open();
+    Array existing;
+    for (int i = 0; i < 100'000; ++i)
+        existing.append(i);
+    put(*db, kDoc, {{QStringLiteral("a"), existing}});
+    Array added;
+    for (int i = 90'000; i < 110'000; ++i)
+        added.append(double(i)); // the first 10,000 are already there as integers
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(
+        run(db->update(ref(), Map{{QStringLiteral("a"), FieldValue::arrayUnion(added)}})).ok());
+    ASSERT_TRUE(
+        run(db->update(ref(), Map{{QStringLiteral("a"), FieldValue::arrayRemove(existing)}})).ok());
+    EXPECT_LT(timer.elapsed(), 10'000);
+    const Array left = getDoc(*db, kDoc).get(QStringLiteral("a"))->toArray();
+    ASSERT_EQ(left.size(), 10'000);
+    EXPECT_EQ(left.first(), Value(100'000.0));
+    EXPECT_EQ(left.last(), Value(109'999.0));
+}
+
 TEST_F(DbTest, ABatchIsAllOrNothing) {
     auto db = open();
     put(*db, QStringLiteral("things/keep"), {{QStringLiteral("v"), 0}});
@@ -275,6 +336,70 @@ TEST_F(DbTest, ALockedFileIsUnavailableAndLosesNothing) {
     sqlite3_close(other);
     ASSERT_TRUE(run(db->set(ref(QStringLiteral("things/b")), {{QStringLiteral("v"), 2}})).ok());
     EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("things")))).value(), 2);
+}
+
+// Opening waits for another process's write that outlasts the busy timeout.
+TEST_F(DbTest, OpeningWaitsForALongWriteOfAnotherProcess) {
+    open().reset();
+    std::promise<void> locked;
+    std::thread other([&, file = path().toUtf8()] {
+        sqlite3 *raw = nullptr;
+        sqlite3_open(file.constData(), &raw);
+        sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    });
+    locked.get_future().wait();
+    auto r = openEmbeddedDatabase(path());
+    other.join();
+    ASSERT_TRUE(r.ok()) << qPrintable(r.error().message);
+    put(*r.value(), QStringLiteral("things/a"), {{QStringLiteral("v"), 1}});
+}
+
+// Counts the syncs of write-ahead log files: the default file system of
+// SQLite with the sync of each opened file counted on the way.
+struct SyncCounter {
+    static inline int walSyncs = 0;
+    static inline sqlite3_vfs *root = nullptr;
+    static inline std::map<const sqlite3_io_methods *, sqlite3_io_methods> patched;
+    static inline std::map<sqlite3_file *, std::pair<const sqlite3_io_methods *, bool>> files;
+    sqlite3_vfs vfs{};
+
+    SyncCounter() {
+        root = sqlite3_vfs_find(nullptr);
+        vfs = *root;
+        vfs.zName = "sync-counter";
+        vfs.xOpen = [](sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *out) {
+            const int rc = root->xOpen(root, name, f, flags, out);
+            if (rc != SQLITE_OK || !f->pMethods)
+                return rc;
+            const sqlite3_io_methods *original = f->pMethods;
+            auto [it, added] = patched.try_emplace(original, *original);
+            if (added)
+                it->second.xSync = [](sqlite3_file *file, int syncFlags) {
+                    const auto &[methods, wal] = files.at(file);
+                    walSyncs += wal ? 1 : 0;
+                    return methods->xSync(file, syncFlags);
+                };
+            files[f] = {original, (flags & SQLITE_OPEN_WAL) != 0};
+            f->pMethods = &it->second;
+            return rc;
+        };
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~SyncCounter() { sqlite3_vfs_unregister(&vfs); }
+};
+
+// An acknowledged commit is on disk, not only in the log's cache.
+TEST_F(DbTest, EveryCommitSyncsTheLog) {
+    SyncCounter counter;
+    auto db = open();
+    put(*db, QStringLiteral("things/a"), {{QStringLiteral("v"), 1}});
+    const int before = SyncCounter::walSyncs;
+    put(*db, QStringLiteral("things/b"), {{QStringLiteral("v"), 2}});
+    EXPECT_GT(SyncCounter::walSyncs, before);
 }
 
 TEST_F(DbTest, AFullDiskIsUnavailableAndLosesNothing) {

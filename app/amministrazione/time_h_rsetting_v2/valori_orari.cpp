@@ -1,0 +1,78 @@
+#include "amministrazione/time_h_rsetting_v2/valori_orari.h"
+
+#include "amministrazione/time_h_rsetting_v2/logica_orari.h"
+#include "tessel_flow/utils/custom_functions.h"
+
+namespace orv {
+
+namespace {
+
+std::optional<qint64> interoDi(const std::optional<QString> &testo) {
+    return testo ? leggiIntero(*testo) : std::nullopt;
+}
+
+} // namespace
+
+void ValoriOrari::azzeraCampiAzienda() {
+    const ValoriOrari vuoti;
+    const auto orari = std::make_tuple(orarioInizio, orarioFine, inizioPausaP, finePausaP);
+    *this = vuoti;
+    std::tie(orarioInizio, orarioFine, inizioPausaP, finePausaP) = orari;
+}
+
+std::optional<double> oreDelModulo(const ValoriOrari &valori) {
+    return parseOreGiornaliere(valori.giornoStandardOre.value_or(QString()).trimmed());
+}
+
+bool oreNonValide(const ValoriOrari &valori) {
+    return !valori.giornoStandardOre.value_or(QString()).trimmed().isEmpty() &&
+           !oreDelModulo(valori);
+}
+
+std::optional<QDateTime> fineCalcolata(const ValoriOrari &valori,
+                                       const std::optional<ListeRecord> &record) {
+    std::optional<double> ore = oreDelModulo(valori);
+    if (!ore && record)
+        ore = record->giornoStandardOre();
+    const bool pausaAttiva = valori.pausaMax.value_or(record && record->pausaMax());
+    std::optional<qint64> minutiPausa = interoDi(valori.pausaMaxM);
+    if (!minutiPausa && record)
+        minutiPausa = record->pausaMaxM();
+    std::optional<QDateTime> inizio = valori.orarioInizio;
+    if (!inizio && record && record->hasOrarioInizio())
+        inizio = record->orarioInizio();
+    return fineGiornataCalcolata(inizio, ore, pausaAttiva, minutiPausa);
+}
+
+db::Map mappaOrari(const ValoriOrari &valori, const ListeRecord &record) {
+    std::optional<QDateTime> fine = fineCalcolata(valori, record);
+    if (!fine)
+        fine = valori.orarioFine;
+    ListeRecordData dati;
+    dati.clusterM = interoDi(valori.clusterM);
+    dati.snapM = interoDi(valori.snapM);
+    dati.permStraord = valori.permStraord;
+    dati.tagliaPerm = valori.tagliaPerm;
+    dati.cWorked = valori.cWorked;
+    dati.clusterFerie = interoDi(valori.clusterFerie);
+    dati.ferieStraord = valori.ferieStraord;
+    dati.tagliaFerie = valori.tagliaFerie;
+    dati.orarioInizio = valori.orarioInizio;
+    dati.orarioFine = fine;
+    dati.giornoStandardOre = oreDelModulo(valori);
+    dati.pausaMax = valori.pausaMax;
+    dati.pausaMaxM = interoDi(valori.pausaMaxM);
+    dati.pausaPranzo = valori.pausaPranzo;
+    dati.inizioPausaP = valori.inizioPausaP;
+    dati.finePausaP = valori.finePausaP;
+    dati.snapPausaP = interoDi(valori.snapPausaP);
+    dati.permAuto = valori.permAuto;
+    dati.sabatoStraordinario = valori.sabatoStraordinario;
+    dati.domenicaStraordinario = valori.domenicaStraordinario;
+    dati.approvatore = valori.approvatore;
+    dati.trasfForfaFest = valori.trasfForfaFest;
+    dati.emailHR = valori.emailHR;
+    return createListeRecordData(dati);
+}
+
+} // namespace orv

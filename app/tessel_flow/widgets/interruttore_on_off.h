@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace orv {
+
+// A painted on/off switch. Clicking flips it only when it has a handler (the
+// caller stores the new value and sets it back with setChecked); without one it
+// is shown disabled.
+class InterruttoreOnOff : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Aspetto {
+        BiancoSuNero, // white thumb on a black track in both positions
+        PolliceTeal,  // the thumb turns teal when on
+    };
+
+    explicit InterruttoreOnOff(Aspetto aspetto = Aspetto::BiancoSuNero, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Aspetto m_aspetto;
+};
+
+} // namespace orv

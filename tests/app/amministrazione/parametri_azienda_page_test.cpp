@@ -1,0 +1,260 @@
+#include "amministrazione/time_hr_setting_v2_widget.h"
+#include "backend/firestore.h"
+#include "components/navigazione/menu_bottom.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/widgets/tessel_flow_drop_down.h"
+#include "tests/app/amministrazione/parametri_azienda_fixture.h"
+
+#include <QJsonArray>
+
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+TEST_F(ParametriAziendaTest, ScegliDaSolaLAziendaPropriaOUnica) {
+    apri(QStringLiteral("QuadroHR"), {QStringLiteral("Beta"), QStringLiteral("Gamma")});
+    ASSERT_TRUE(modulo());
+    EXPECT_TRUE(trova(QStringLiteral("liste-Acme")));
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campo_clusterM"))->text(), QStringLiteral("15"));
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campo_giornoStandardOre"))->text(),
+              QStringLiteral("8"));
+    EXPECT_FALSE(trova(QStringLiteral("salvaParametriAzienda"))); // read-only until "Modifica"
+    salvaPng(QStringLiteral("parametri_azienda"));
+}
+
+TEST_F(ParametriAziendaTest, AltraAziendaAzzeraIValoriEBloccaIlSalvataggioFinoAllaLettura) {
+    scrivi(QStringLiteral("liste/beta"),
+           {{QStringLiteral("azienda"), QStringLiteral("Beta")}, {QStringLiteral("clusterM"), 30}});
+    apri(QStringLiteral("QuadroHR"), {QStringLiteral("Beta")});
+    ASSERT_TRUE(modulo());
+    modifica();
+    EXPECT_FALSE(trova<DropDownBox>(QStringLiteral("aziendaDropDown"))->isEnabled() &&
+                 !trova<DropDownBox>(QStringLiteral("aziendaDropDown"))->style().disabled);
+    digita(QStringLiteral("campo_clusterM"), QStringLiteral("99"));
+    clicca(QStringLiteral("switchModifica"));
+    ASSERT_TRUE(attendi([this] { return !trova(QStringLiteral("salvaParametriAzienda")); }));
+
+    auto *pagina = qobject_cast<TimeHRsettingV2Widget *>(paginaCorrente());
+    clicca(QStringLiteral("aziendaDropDown"));
+    // Chosen without letting the loop run: Beta's read has not answered yet.
+    QTest::mouseClick(trova(QStringLiteral("dropdown_option_1")), Qt::LeftButton);
+    EXPECT_FALSE(esegui(pagina->salva())) << "nothing may be saved before Beta's read answered";
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("liste-Beta")) != nullptr; }));
+    EXPECT_EQ(leggi(QStringLiteral("liste/acme")).value(QStringLiteral("clusterM")), 15);
+    ASSERT_TRUE(attendi([this] {
+        auto *c = trova<QLineEdit>(QStringLiteral("campo_clusterM"));
+        return c && c->text() == QStringLiteral("30");
+    }));
+    EXPECT_TRUE(chiamate(QStringLiteral("gestisciListe")).isEmpty());
+}
+
+// One save stopped (or not) at each step of the chain.
+struct Arresto {
+    const char *nome;
+    const char *livello;
+    void (*prepara)(PaginaTest &t);
+    QStringList attese;
+    const char *messaggio; // the start of the message shown
+};
+
+void nessuna(PaginaTest &) {}
+
+class CatenaTest : public ParametriAziendaTest, public ::testing::WithParamInterface<Arresto> {
+public:
+    // The steps drive the page through the fixture's public helpers.
+    static void oreNonValide(PaginaTest &t) {
+        static_cast<CatenaTest &>(t).digita(QStringLiteral("campo_giornoStandardOre"),
+                                            QStringLiteral("sei"));
+    }
+    // The document read with the company is replaced by another one of Acme:
+    // the form stays, but the write to the one read is refused.
+    static void documentoSostituito(PaginaTest &t) {
+        auto &c = static_cast<CatenaTest &>(t);
+        c.scrivi(QStringLiteral("liste/acme2"),
+                 {{QStringLiteral("azienda"), QStringLiteral("Acme")}});
+        const db::DocumentReference ref(QStringLiteral("liste/acme"));
+        ASSERT_TRUE(esegui(firestore().remove(ref)).ok());
+        ASSERT_TRUE(c.modulo());
+    }
+    static void tipologieRiordinate(PaginaTest &t) {
+        auto &c = static_cast<CatenaTest &>(t);
+        c.clicca(QStringLiteral("rimuoviTipologia_Ferie"));
+        ASSERT_TRUE(
+            c.attendi([&c] { return c.trova(QStringLiteral("nuovaTipologia")) != nullptr; }));
+        c.digita(QStringLiteral("nuovaTipologia"), QStringLiteral("Ferie"));
+        c.clicca(QStringLiteral("aggiungiTipologia"));
+    }
+    static void aziendaRifiutata(PaginaTest &t) {
+        auto &c = static_cast<CatenaTest &>(t);
+        c.rispondi(QStringLiteral("gestisciListe"), [](const QJsonObject &) {
+            return fallimento(QStringLiteral("invalid-argument"), QStringLiteral("no"));
+        });
+        tipologieRiordinate(t);
+    }
+};
+
+TEST_P(CatenaTest, SiFermaAlPrimoPassoNonRiuscito) {
+    const Arresto &c = GetParam();
+    apri(QString::fromLatin1(c.livello));
+    ASSERT_TRUE(modulo());
+    modifica();
+    c.prepara(*this);
+    QTest::qWait(50);
+    salvaEAttendi(int(c.attese.size()));
+    EXPECT_EQ(operazioni(), c.attese);
+    EXPECT_TRUE(messaggio().startsWith(QString::fromUtf8(c.messaggio)))
+        << messaggio().toStdString();
+    // A step that fails before the server keeps editing on; a written save ends it.
+    EXPECT_EQ(trova(QStringLiteral("salvaParametriAzienda")) != nullptr, c.attese.isEmpty());
+    if (c.attese.size() == 2) {
+        EXPECT_EQ(chiamate(QStringLiteral("gestisciListe")).last().args.value("tipologie"),
+                  (QJsonArray{"Malattia", "Ferie"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passi, CatenaTest,
+    ::testing::Values(
+        Arresto{"OreNonValide",
+                "QuadroHR",
+                &CatenaTest::oreNonValide,
+                {},
+                "Ore giornaliere non valide: inserisci un numero, ad esempio 6,5"},
+        Arresto{"ScritturaRifiutata", "QuadroHR", &CatenaTest::documentoSostituito, {}, "Errore: "},
+        Arresto{"AziendaRifiutata",
+                "Amministratore",
+                &CatenaTest::aziendaRifiutata,
+                {QStringLiteral("aggiornaAzienda")},
+                "Errore: no"},
+        Arresto{"NonAmministratore",
+                "QuadroHR",
+                &nessuna,
+                {QStringLiteral("aggiornaAzienda")},
+                "Configurazione di \"Acme\" salvata"},
+        Arresto{"TipologieRiordinate",
+                "Amministratore",
+                &CatenaTest::tipologieRiordinate,
+                {QStringLiteral("aggiornaAzienda"), QStringLiteral("aggiornaTipologieAssenze")},
+                "Tipologie di assenza aggiornate"}),
+    [](const ::testing::TestParamInfo<Arresto> &info) { return std::string(info.param.nome); });
+
+TEST_F(ParametriAziendaTest, MasterSpentoDisattivaLeFamiglieMaNeInviaIFlag) {
+    apri(QStringLiteral("QuadroHR"), {}, {{QStringLiteral("sospendiEmailRecapNfc"), true}});
+    ASSERT_TRUE(modulo());
+    modifica();
+    EXPECT_FALSE(acceso(QStringLiteral("switchRecapNfc")));
+    clicca(QStringLiteral("switchOreIncomplete")); // off: that family is suspended
+    clicca(QStringLiteral("switchEmailTutte"));
+    ASSERT_TRUE(
+        attendi([this] { return !trova(QStringLiteral("switchTimbrature"))->isEnabled(); }));
+    EXPECT_FALSE(acceso(QStringLiteral("switchTimbrature")));
+    EXPECT_TRUE(trova(QStringLiteral("switchPromemoriaMensa"))->isEnabled());
+    clicca(QStringLiteral("switchPromemoriaMensa"));
+    salvaPng(trova(QStringLiteral("parametriAzienda-Acme")),
+             QStringLiteral("parametri_azienda_email"));
+    salvaEAttendi(1);
+    const QJsonObject args = chiamate(QStringLiteral("gestisciListe")).first().args;
+    EXPECT_EQ(args.value("sospendiEmailTutte"), true);
+    EXPECT_EQ(args.value("sospendiEmailOreIncomplete"), true);
+    EXPECT_EQ(args.value("sospendiEmailRecapNfc"), true);
+    EXPECT_EQ(args.value("sospendiEmailHRTimbrature"), false);
+    EXPECT_EQ(args.value("sospendiPromemoriaMensa"), true);
+}
+
+TEST_F(ParametriAziendaTest, SogliaTraUnoETrentaEChiusureDalCalendario) {
+    apri(QStringLiteral("QuadroHR"), {}, {{QStringLiteral("nfcSogliaGiorni"), 2}});
+    ASSERT_TRUE(modulo());
+    modifica();
+    for (int i = 0; i < 3; ++i)
+        if (trova(QStringLiteral("sogliaMeno"))->isEnabled())
+            clicca(QStringLiteral("sogliaMeno"));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("sogliaValore"))->text(), QStringLiteral("1"));
+    EXPECT_FALSE(trova(QStringLiteral("sogliaMeno"))->isEnabled());
+    for (int i = 0; i < 31; ++i)
+        if (trova(QStringLiteral("sogliaPiu"))->isEnabled())
+            clicca(QStringLiteral("sogliaPiu"));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("sogliaValore"))->text(), QStringLiteral("30"));
+    EXPECT_FALSE(trova(QStringLiteral("sogliaPiu"))->isEnabled());
+
+    // The manual clock's year decides the bounds; a range of 10-14 August of it.
+    const int anno = m_clock->today().year();
+    const auto scegli = [&](QDate a, QDate b) {
+        clicca(QStringLiteral("aggiungiChiusura"));
+        ASSERT_TRUE(
+            attendi([this] { return trova(QStringLiteral("date_range_calendar")) != nullptr; }));
+        auto *calendario = trova<QCalendarWidget>(QStringLiteral("date_range_calendar"));
+        EXPECT_EQ(calendario->minimumDate(), QDate(anno - 1, 1, 1));
+        EXPECT_EQ(calendario->maximumDate(), QDate(anno + 2, 12, 31));
+        Q_EMIT calendario->clicked(a);
+        Q_EMIT calendario->clicked(b);
+        clicca(QStringLiteral("date_range_ok"));
+        QTest::qWait(50);
+    };
+    scegli(QDate(anno, 8, 14), QDate(anno, 8, 10));
+    const QString nome = QStringLiteral("%1-08-10_%1-08-14").arg(anno);
+    ASSERT_TRUE(attendi([&] { return trova(QStringLiteral("chiusura_") + nome) != nullptr; }));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("chiusura_") + nome)->text(),
+              QStringLiteral("10 \u2013 14 agosto %1").arg(anno));
+    scegli(QDate(anno, 8, 10), QDate(anno, 8, 14)); // the same again: still one
+    salvaPng(trova(QStringLiteral("parametriAzienda-Acme")),
+             QStringLiteral("parametri_azienda_chiusure"));
+    clicca(QStringLiteral("rimuoviChiusura_") + nome);
+    ASSERT_TRUE(attendi([&] { return trova(QStringLiteral("chiusura_") + nome) == nullptr; }));
+    scegli(QDate(anno, 12, 24), QDate(anno, 12, 24));
+    salvaEAttendi(1);
+    const QJsonObject args = chiamate(QStringLiteral("gestisciListe")).first().args;
+    EXPECT_EQ(args.value("nfcSogliaGiorni"), 30);
+    EXPECT_EQ(args.value("chiusureAziendali"),
+              (QJsonArray{QJsonObject{{"dal", QStringLiteral("%1-12-24").arg(anno)},
+                                      {"al", QStringLiteral("%1-12-24").arg(anno)}}}));
+}
+
+TEST_F(ParametriAziendaTest, MenuRossoConRichiesteInAttesa) {
+    m_pending = {{QStringLiteral("totale"), 1}};
+    apri();
+    ASSERT_TRUE(attendi([this] {
+        auto *menu = trova<BottoneBarra>(QStringLiteral("bottone_menu"));
+        return menu && menu->riempimento() == TesselFlowTheme::of(nullptr)->redErrorV2();
+    }));
+}
+
+TEST_F(ParametriAziendaTest, FineCalcolataEPickerAnnullato) {
+    // 07:00 on the company's clock, stored as a full timestamp.
+    const QDateTime sette = QDateTime(QDate(2026, 1, 15), QTime(6, 0), Qt::UTC);
+    apri(QStringLiteral("QuadroHR"), {},
+         {{QStringLiteral("orarioInizio"), sette},
+          {QStringLiteral("pausaMax"), true},
+          {QStringLiteral("pausaMaxM"), 60}});
+    ASSERT_TRUE(modulo());
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("fineCalcolata"))->text(), QStringLiteral("16:00"));
+    modifica();
+    clicca(QStringLiteral("spiegaFine"));
+    EXPECT_EQ(messaggio(), QStringLiteral("La fine si calcola da sola: inizio + ore standard + "
+                                          "pausa massima (se attiva)."));
+    clicca(QStringLiteral("switch_pausaMax"));
+    ASSERT_TRUE(attendi([this] {
+        return trova<QLabel>(QStringLiteral("fineCalcolata"))->text() == QStringLiteral("15:00");
+    }));
+
+    // Dismissed before any pick: the row empties, the end still follows the stored start.
+    clicca(QStringLiteral("row_edit_timer"));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("time_picker_cancel")) != nullptr; }));
+    clicca(QStringLiteral("time_picker_cancel"));
+    ASSERT_TRUE(attendi([this] {
+        auto *valore = trova<QLabel>(QStringLiteral("row_edit_valore_testo"));
+        return valore && valore->text().isEmpty();
+    }));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("fineCalcolata"))->text(), QStringLiteral("15:00"));
+    salvaEAttendi(1);
+    const QVariantMap acme = leggi(QStringLiteral("liste/acme"));
+    EXPECT_EQ(acme.value(QStringLiteral("orarioInizio")).toDateTime(), sette);
+    EXPECT_EQ(acme.value(QStringLiteral("orarioFine")).toDateTime(), sette.addSecs(8 * 3600));
+}
+} // namespace

@@ -1,0 +1,222 @@
+#include "tests/app/time_quadri/assenze_test.h"
+
+#include "auth/base_auth_user_provider.h"
+#include "auth/firebase_auth_manager.h"
+#include "platform/ui/overlay.h"
+#include "tessel_flow/widgets/tessel_flow_drop_down.h"
+
+#include <QAbstractButton>
+
+namespace orv::test {
+namespace {
+
+const QString kAnna =
+    QStringLiteral("Anna Rossi | Malattia | 28/12 → 20/01 | Prot. P-1 | in corso");
+const QString kBruno = QStringLiteral("Bruno Verdi | Non giustificata | 09/01 → 12/01");
+const QString kSenzaNome = QStringLiteral("(senza nome) | Non giustificata | 07/01");
+const QString kCapo = QStringLiteral("Carlo Capo | Lutto Familiare | 05/01 → 06/01");
+
+class AssenzePageTest : public AssenzeTest {
+protected:
+    void entra(const QString &email, const QVariantMap &campi) {
+        account(email, campi);
+        avvia();
+        accedi(email);
+    }
+    void entraHR() {
+        entra(QStringLiteral("hr@acme.it"),
+              {{"azienda", "Acme"}, {"livelloGestione", "QuadroHR"}, {"numeroID", 9}});
+    }
+    QString mese() const {
+        auto *l = trova<QLabel>(QStringLiteral("etichetta_mese"));
+        return l ? l->text() : QString();
+    }
+    void scegli(const QString &menu, int voce) {
+        clicca(menu);
+        clicca(QStringLiteral("dropdown_option_%1").arg(voce));
+        settle();
+    }
+};
+
+TEST_F(AssenzePageTest, HrSeesTheCompanyFiltersAndSwitchesWithinTheGroup) {
+    entraHR();
+    apri();
+    EXPECT_EQ(mese(), QStringLiteral("gennaio 2026"));
+    EXPECT_EQ(righe(), (QStringList{kAnna, kBruno, kSenzaNome, kCapo}))
+        << "ongoing first, then latest start; refused and other companies' rows left out";
+    salvaPng(QStringLiteral("assenze_hr"));
+
+    digita(QStringLiteral("cerca_dipendente"), QStringLiteral("  ROS "));
+    EXPECT_EQ(righe(), QStringList{kAnna});
+    digita(QStringLiteral("cerca_dipendente"), QString());
+    scegli(QStringLiteral("filtro_tipo"), 8);
+    EXPECT_EQ(righe(), (QStringList{kBruno, kSenzaNome}));
+    scegli(QStringLiteral("filtro_tipo"), 3);
+    auto *vuoto = trova<QLabel>(QStringLiteral("nessuna_assenza"));
+    ASSERT_TRUE(vuoto);
+    EXPECT_EQ(vuoto->text(), QStringLiteral("Nessuna assenza nel periodo"));
+    scegli(QStringLiteral("filtro_tipo"), 0);
+    EXPECT_EQ(righe().size(), 4);
+
+    auto *selettore = trova<DropDownBox>(QStringLiteral("selettore_azienda"));
+    ASSERT_TRUE(selettore);
+    ASSERT_EQ(selettore->optionCount(), 2);
+    EXPECT_EQ(selettore->optionLabel(0), QStringLiteral("Acme"));
+    EXPECT_EQ(selettore->shownText(), QStringLiteral("Acme"));
+    scegli(QStringLiteral("selettore_azienda"), 1);
+    ASSERT_TRUE(attendiRighe());
+    EXPECT_EQ(righe(), (QStringList{QStringLiteral("Altro Bruno | Non giustificata | 09/01"),
+                                    QStringLiteral("Franco Beta | Malattia | 08/01")}));
+}
+
+TEST_F(AssenzePageTest, MonthBarCrossesTheYear) {
+    entraHR();
+    apri();
+    clicca(QStringLiteral("mese_precedente"));
+    ASSERT_TRUE(attendiRighe());
+    EXPECT_EQ(mese(), QStringLiteral("dicembre 2025"));
+    EXPECT_EQ(
+        righe(),
+        (QStringList{QStringLiteral("Anna Rossi | Malattia | 28/12 → 20/01 | Prot. P-1 | in corso"),
+                     QStringLiteral("Gino | Donazione sangue | 10/12")}));
+    clicca(QStringLiteral("mese_successivo"));
+    ASSERT_TRUE(attendiRighe());
+    clicca(QStringLiteral("mese_successivo"));
+    ASSERT_TRUE(attendiRighe());
+    EXPECT_EQ(mese(), QStringLiteral("febbraio 2026"));
+    EXPECT_TRUE(trova(QStringLiteral("nessuna_assenza")));
+}
+
+TEST_F(AssenzePageTest, RouteCompanyAcceptedOnlyWithinTheGroup) {
+    struct Caso {
+        const char *nome;
+        QString parametro;
+        QString mostrata;
+    } casi[] = {
+        {"a company of the group", QStringLiteral("Beta"), QStringLiteral("Beta")},
+        {"a company outside the group", QStringLiteral("Gamma"), QStringLiteral("Acme")},
+    };
+    entraHR();
+    for (const Caso &c : casi) {
+        AssenzePage *p = apri(c.parametro);
+        ASSERT_TRUE(p) << c.nome;
+        EXPECT_EQ(p->aziendaInEffetto(), c.mostrata) << c.nome;
+        EXPECT_EQ(righe().size(), c.mostrata == QLatin1String("Beta") ? 2 : 4) << c.nome;
+        m_app->router()->pop();
+        settle();
+    }
+}
+
+TEST_F(AssenzePageTest, NonHrUserOutsideTheGroupCannotReadAnotherCompany) {
+    entra(QStringLiteral("bruno@acme.it"), {{"azienda", "Acme"}, {"numeroID", 2}});
+    AssenzePage *p = apri(QStringLiteral("Beta"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->aziendaInEffetto(), QStringLiteral("Acme"));
+    EXPECT_EQ(righe(), QStringList{kBruno});
+    EXPECT_FALSE(trova(QStringLiteral("selettore_azienda")));
+}
+
+TEST_F(AssenzePageTest, HeadOfDepartmentSeesOwnAndSubordinatesRowsReadingTheHierarchyOnce) {
+    scrivi(QStringLiteral("users/bruno"), {{"azienda", "Acme"},
+                                           {"email", "bruno@acme.it"},
+                                           {"superioreEmail", " CAPO@acme.it "},
+                                           {"numeroID", 2}});
+    scrivi(QStringLiteral("users/anna"), {{"azienda", "Acme"},
+                                          {"email", "anna@acme.it"},
+                                          {"superioreEmail", "altro@acme.it"},
+                                          {"numeroID", 1}});
+    entra(QStringLiteral("capo@acme.it"), {{"azienda", "Acme"}, {"numeroID", 3}});
+    const int prima = lettureDi(QStringLiteral("users"));
+    apri();
+    EXPECT_EQ(righe(), (QStringList{kBruno, kCapo}));
+    const int dopo = lettureDi(QStringLiteral("users"));
+    EXPECT_EQ(dopo - prima, 1);
+    clicca(QStringLiteral("mese_precedente"));
+    ASSERT_TRUE(attendiRighe());
+    EXPECT_TRUE(righe().isEmpty());
+    EXPECT_EQ(lettureDi(QStringLiteral("users")), dopo) << "no second hierarchy read";
+}
+
+TEST_F(AssenzePageTest, OwnAbsenceSheetOffersAttachingButNoHrControls) {
+    entra(QStringLiteral("capo@acme.it"), {{"azienda", "Acme"}, {"numeroID", 3}});
+    apri();
+    ASSERT_EQ(righe(), QStringList{kCapo});
+    apriAssenza(0);
+    EXPECT_TRUE(trova(QStringLiteral("nessun_documento")));
+    EXPECT_TRUE(trova(QStringLiteral("aggiungi_documento"))) << "the absent employee may attach";
+    EXPECT_FALSE(trova(QStringLiteral("tipo_assenza")));
+    EXPECT_FALSE(trova(QStringLiteral("salva_assenza")));
+}
+
+TEST_F(AssenzePageTest, HrRecordArrivingAfterThePageStillShowsTheWholeCompany) {
+    const QString uid = account(QStringLiteral("tardi@acme.it"),
+                                {{"azienda", "Acme"}, {"livelloGestione", "Amministratore"}});
+    avvia();
+    ASSERT_TRUE(esegui(authManager().signInWithEmail(
+        paginaCorrente(), QStringLiteral("tardi@acme.it"), QString::fromLatin1(kPassword))));
+    // The route is open to every signed-in user, so the page may open before
+    // the record is there; it arrives afterwards.
+    setCurrentUserRecord(std::nullopt);
+    m_app->router()->pushNamed(QStringLiteral("TimeQuadriAssenzeV2"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::AssenzePage")));
+    scrivi(QStringLiteral("users/") + uid, {{"azienda", "Acme"},
+                                            {"email", "tardi@acme.it"},
+                                            {"uid", uid},
+                                            {"livelloGestione", "Amministratore"},
+                                            {"nome", "Tardi"}});
+    ASSERT_TRUE(attendiRighe());
+    EXPECT_EQ(righe().size(), 4);
+    EXPECT_TRUE(trova(QStringLiteral("selettore_azienda")));
+}
+
+TEST_F(AssenzePageTest, UnjustifiedRunSheetOffersGiustificaOnlyToHrForANumber) {
+    entraHR();
+    apri();
+    apriRiga(1, QStringLiteral("sheet_non_giustificata"));
+    QStringList giorni;
+    for (QLabel *l : trova(QStringLiteral("giorni_non_giustificati"))->findChildren<QLabel *>())
+        giorni << l->text();
+    EXPECT_EQ(giorni, (QStringList{"09/01", "10/01", "11/01", "12/01"}));
+    salvaPng(QStringLiteral("assenze_giorni_non_giustificati"));
+    clicca(QStringLiteral("giustifica"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            settle();
+            return trova(QStringLiteral("sheet_inserisci_assenza_hr")) != nullptr;
+        },
+        5000));
+    EXPECT_FALSE(trova(QStringLiteral("sheet_non_giustificata")));
+    ui::ModalOverlay::openOverlays(m_app).last()->dismiss();
+    ASSERT_TRUE(attendiRighe());
+
+    apriRiga(2, QStringLiteral("sheet_non_giustificata"));
+    EXPECT_FALSE(trova(QStringLiteral("giustifica"))) << "employee number 0 stands for nobody";
+}
+
+TEST_F(AssenzePageTest, EmployeeSeesOwnRunWithoutGiustifica) {
+    entra(QStringLiteral("bruno@acme.it"), {{"azienda", "Acme"}, {"numeroID", 2}});
+    apri();
+    EXPECT_EQ(righe(), QStringList{kBruno});
+    apriRiga(0, QStringLiteral("sheet_non_giustificata"));
+    EXPECT_FALSE(trova(QStringLiteral("giustifica")));
+}
+
+TEST_F(AssenzePageTest, FailedLoadShowsTheError) {
+    entraHR();
+    apri();
+    falliscanoLetture(QStringLiteral("unavailable"));
+    clicca(QStringLiteral("mese_successivo"));
+    ASSERT_TRUE(attendiRighe());
+    auto *errore = trova<QLabel>(QStringLiteral("errore_assenze"));
+    ASSERT_TRUE(errore);
+    EXPECT_TRUE(
+        errore->text().startsWith(QStringLiteral("Non è stato possibile caricare le assenze.\n")));
+    EXPECT_FALSE(trova(QStringLiteral("riga_assenza_0")));
+    falliscanoLetture(QString());
+    clicca(QStringLiteral("mese_precedente"));
+    ASSERT_TRUE(attendiRighe());
+    EXPECT_EQ(righe().size(), 4);
+}
+
+} // namespace
+} // namespace orv::test
