@@ -33,8 +33,6 @@ QString aziendaPropria() {
     return utente ? utente->azienda() : QString();
 }
 
-const QString kAttendere = QStringLiteral("Attendere…");
-
 } // namespace
 
 CorniceQuadri::CorniceQuadri(PaginaQuadri pagina, ModelloPaginaQuadri *modello, QWidget *parent)
@@ -323,7 +321,8 @@ QCoro::Task<void> CorniceQuadri::decidi(QPointer<QWidget> vista, DecisioneQuadri
     if (!avanti || !vista)
         co_return;
     // The sheet is closed through its own handle whatever happens meanwhile.
-    BSloadingAperto caricamento = apriBSloading(vista, decisione.titoloCaricamento, kAttendere);
+    BSloadingAperto caricamento =
+        apriBSloading(vista, decisione.titoloCaricamento, decisione.testoCaricamento);
     const ResultMap esito = co_await decisione.chiama();
     caricamento.chiudi();
     if (!self || !vista)

@@ -36,6 +36,8 @@ struct DecisioneQuadri {
     // Who the request waits for; a linked account's address asks first.
     QString emailDestinatario;
     QString titoloCaricamento;
+    // Each page words its loading sheet in its own way.
+    QString testoCaricamento = QStringLiteral("Attendere…");
     std::function<QCoro::Task<ResultMap>()> chiama;
 };
 

@@ -1,12 +1,172 @@
 #include "time_quadri/time_quadri_trasferte_v2_widget.h"
 
-#include "tessel_flow/router/page_title.h"
+#include "auth/base_auth_user_provider.h"
+#include "backend/backend.h"
+#include "componenti_a/componenti/componenti_time/quadri_time/time_quadro_trasferte_widget.h"
+#include "components/accesso_menu/accesso_menu.h"
+#include "components/navigazione/componenti_condivisi.h"
+#include "custom_code/actions/azioni_richieste.h"
+#include "time_quadri/cornice_quadri.h"
+#include "time_quadri/lista_decisioni.h"
+
+#include <QVBoxLayout>
 
 namespace orv {
 
+namespace {
+
+const QStringList kTab = {QStringLiteral("NUOVI"), QStringLiteral("APPRO."),
+                          QStringLiteral("NEGATI")};
+
+QString aziendaMia() {
+    const std::optional<UsersRecord> u = currentUserRecord();
+    return u ? u->azienda() : QString();
+}
+
+AsyncAction nulla() {
+    return [] { return []() -> QCoro::Task<void> { co_return; }(); };
+}
+
+} // namespace
+
+QCoro::Task<ResultMap>
+TimeQuadriTrasferteV2Widget::decidiTrasferta(QPointer<TimeQuadriTrasferteV2Widget> self, QString id,
+                                             QString verbo, bool nuova, QString ruoloSalvato) {
+    // A new request takes the page's role, read now; a decided one its own.
+    const QString ruolo =
+        nuova ? (self ? self->m_model->ruoloScelto.value_or(QString()) : QString()) : ruoloSalvato;
+    const std::optional<QString> inviato =
+        ruolo.isEmpty() ? std::nullopt : std::optional<QString>(ruolo);
+    QCoro::Task<ResultMap> chiamata =
+        chiamaProcessaApprovazioneTrasferta(id, verbo, currentUserEmail(), inviato);
+    const ResultMap esito = co_await std::move(chiamata);
+    // After an approval the role must be chosen again; its text stays.
+    if (self && nuova && verbo == QLatin1String("approva"))
+        self->m_model->approvaAbilitato = false;
+    co_return esito;
+}
+
 TimeQuadriTrasferteV2Widget::TimeQuadriTrasferteV2Widget(QWidget *parent)
     : QWidget(parent) {
-    showPageTitle(this, QStringLiteral("timeQuadriTrasferteV2"));
+    setObjectName(QStringLiteral("TimeQuadriTrasferteV2Widget"));
+    m_model = createModel<TimeQuadriTrasferteV2Model>(this);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    PaginaQuadri pagina;
+    pagina.rotta = QStringLiteral("timeQuadriTrasferteV2");
+    pagina.titolo = QStringLiteral("Richieste Trasferte");
+    pagina.icona = FFIcon{QStringLiteral("fire_truck"), 48, QColor(Qt::black)};
+    pagina.tipoPendenti = QStringLiteral("trasferta");
+    QPointer<TimeQuadriTrasferteV2Widget> self(this);
+    pagina.chiaveVista = [self] { return self ? self->chiaveVista() : QString(); };
+    pagina.costruisciVista = [self](const QString &chiave, QWidget *parent) -> QWidget * {
+        return self ? self->costruisciVista(chiave, parent) : nullptr;
+    };
+    m_cornice = new CorniceQuadri(std::move(pagina), m_model, this);
+    l->addWidget(m_cornice);
+}
+
+QString TimeQuadriTrasferteV2Widget::chiaveVista() const {
+    // The approve boxes follow the page's role choice: a change rebuilds the cards.
+    const QString ruolo = m_model->approvaAbilitato ? QStringLiteral("|ruolo") : QString();
+    if (!haMansionePersonaleCorrente())
+        return QStringLiteral("approvatore|") + currentUserEmail() + QLatin1Char('|') +
+               aziendaMia() + ruolo;
+    const QString id =
+        m_model->idUtenteScelto ? QString::number(*m_model->idUtenteScelto) : QString();
+    return QStringLiteral("hr|") + m_model->aziendaScelta.value_or(QString()) + QLatin1Char('|') +
+           id + ruolo;
+}
+
+QWidget *TimeQuadriTrasferteV2Widget::costruisciVista(const QString &chiave, QWidget *parent) {
+    auto *m = m_model;
+    if (chiave.startsWith(QLatin1String("approvatore|"))) {
+        const QList<QWidget *> liste = {
+            lista(QStringLiteral("zero"), false, m->timeQuadroTrasferte2Models.get(),
+                  QStringLiteral("approvatoreNuovi_"), &m->esitoApprova, &m->esitoRifiuta, parent),
+            lista(QStringLiteral("positivo"), false, m->timeQuadroTrasferteModels2.get(),
+                  QStringLiteral("approvatoreApprovati_"), nullptr, nullptr, parent),
+            lista(QStringLiteral("negativo"), false, m->timeQuadroTrasferteModels3.get(),
+                  QStringLiteral("approvatoreNegati_"), nullptr, nullptr, parent)};
+        return vistaConSchede(kTab, m->tabApprovatore(), liste, parent);
+    }
+    if (m->aziendaScelta.value_or(QString()).isEmpty())
+        return new QWidget(parent);
+    const QList<QWidget *> liste = {
+        lista(QStringLiteral("zero"), true, m->timeQuadroTrasferte1Models.get(),
+              QStringLiteral("hrNuovi_"), &m->esitoApprovaHR, &m->esitoRifiutaHR, parent),
+        lista(QStringLiteral("positivo"), true, m->timeQuadroTrasferte1bModels.get(),
+              QStringLiteral("hrApprovati_"), nullptr, nullptr, parent),
+        lista(QStringLiteral("negativo"), true, m->timeQuadroTrasferteModels1.get(),
+              QStringLiteral("hrNegati_"), nullptr, nullptr, parent)};
+    return vistaConSchede(kTab, m->tabHR(), liste, parent);
+}
+
+void TimeQuadriTrasferteV2Widget::scegliRuolo(const QString &ruolo) {
+    m_model->ruoloScelto = ruolo;
+    m_model->approvaAbilitato = !ruolo.isEmpty();
+    m_cornice->aggiorna();
+}
+
+ListaSchedeQuadri *
+TimeQuadriTrasferteV2Widget::lista(const QString &stato, bool vistaHR,
+                                   TesselFlowDynamicModels<TimeQuadroTrasferteModel> *modelli,
+                                   const QString &prefisso, std::optional<ResultMap> *esitoApprova,
+                                   std::optional<ResultMap> *esitoRifiuta, QWidget *parent) {
+    const std::optional<qint64> dipendente = vistaHR ? m_model->idUtenteScelto : std::nullopt;
+    if (dipendente && *dipendente <= 0)
+        return listaVuota(parent);
+    const QString azienda = vistaHR ? m_model->aziendaScelta.value_or(QString()) : aziendaMia();
+    const QString io = currentUserEmail();
+    const QueryBuilder filtri = [=](db::Query q) {
+        q = q.where(db::FieldPath(QStringLiteral("azienda")), db::Op::Equal, db::Value(azienda));
+        if (!vistaHR)
+            q = q.where(db::FieldPath(QStringLiteral("approvatoreEmail")), db::Op::Equal,
+                        db::Value(io));
+        q = q.where(db::FieldPath(QStringLiteral("statoRichiesta")), db::Op::Equal,
+                    db::Value(stato));
+        return whereEqualsIfPresent(q, db::FieldPath(QStringLiteral("IDutente")), dipendente);
+    };
+    const bool nuove = stato == QLatin1String("zero");
+    const ListaDecisioni<TimeQuadroTrasferteModel> conf{vistaHR,  nuove,        modelli,
+                                                        prefisso, esitoApprova, esitoRifiuta};
+    QPointer<TimeQuadriTrasferteV2Widget> self(this);
+    const auto ruolo = [self](const QString &r) -> AsyncAction {
+        return [self, r]() -> QCoro::Task<void> {
+            if (self)
+                self->scegliRuolo(r);
+            co_return;
+        };
+    };
+    return listaDecisioni<RichiestaTrasfertaRecord, TimeQuadroTrasferteModel>(
+        [self] { return self ? self->m_cornice : nullptr; },
+        queryRichiestaTrasfertaRecord({.queryBuilder = filtri}), conf,
+        [self](const RichiestaTrasfertaRecord &r, const QString &verbo) {
+            DecisioneQuadri d;
+            d.emailDestinatario = r.approvatoreEmail();
+            d.titoloCaricamento = verbo == QLatin1String("approva")
+                                      ? QStringLiteral("Trasferta in Approvazione")
+                                      : QStringLiteral("Trasferta in Negazione");
+            const QString id = r.reference().id();
+            const bool nuova = r.statoRichiesta() == QLatin1String("zero");
+            const QString ruoloSalvato = r.ruolo();
+            d.chiama = [self, id, verbo, nuova, ruoloSalvato] {
+                return decidiTrasferta(self, id, verbo, nuova, ruoloSalvato);
+            };
+            return d;
+        },
+        [nuove, ruolo, self](const RichiestaTrasfertaRecord &r, AsyncAction approva,
+                             AsyncAction rifiuta, bool abilitata, QWidget *parent) -> QWidget * {
+            const std::optional<bool> approvaAbilitato =
+                nuove && self ? std::optional<bool>(self->m_model->approvaAbilitato) : std::nullopt;
+            return new TimeQuadroTrasferteWidget(
+                r, std::move(approva), std::move(rifiuta),
+                nuove ? ruolo(QStringLiteral("addetto")) : nulla(),
+                nuove ? ruolo(QStringLiteral("caposquadra")) : nulla(), approvaAbilitato,
+                nuove ? ruolo(QString()) : nulla(), nuove ? ruolo(QString()) : nulla(), abilitata,
+                parent);
+        },
+        parent);
 }
 
 } // namespace orv

@@ -142,6 +142,7 @@ const std::vector<IconEntry> &iconTable() {
         {QStringLiteral("fa:F0CB"), fa(0xF0CB)}, // list-ol
         {QStringLiteral("fa:F017"), fa(0xF017)}, // clock
         {QStringLiteral("fa:F0D1"), fa(0xF0D1)}, // truck
+        {QStringLiteral("coffee_rounded"), fa(0xF0F4)},
         // umbrella-beach is newer than Font Awesome 4.7: the beach glyph.
         {QStringLiteral("fa:F5CA"), mdi(0xF092)},
 

@@ -3,6 +3,9 @@
 #include "time_quadri/cornice_quadri.h"
 #include "time_quadri/time_quadri_ferie_v2_widget.h"
 
+#include "platform/ui/overlay.h"
+
+#include <QLabel>
 #include <QTest>
 
 namespace orv::test {
@@ -77,6 +80,37 @@ QStringList QuadriFerieTest::emailInviate() const {
 void QuadriFerieTest::sceglieScheda(int indice) {
     clicca("tab_" + QString::number(indice));
     settle();
+}
+
+QWidget *QuadriFerieTest::apriRotta(const QString &email, const QString &rotta,
+                                    const QString &classe) {
+    avvia();
+    accedi(email);
+    m_app->router()->pushNamed(rotta);
+    EXPECT_TRUE(attendiPagina(classe));
+    settle();
+    return paginaCorrente();
+}
+
+QStringList QuadriFerieTest::testiCaricamento(QWidget *pagina) const {
+    QStringList out;
+    for (ui::ModalOverlay *o : ui::ModalOverlay::openOverlays(pagina))
+        for (QLabel *l : o->findChildren<QLabel *>())
+            out << l->text();
+    return out;
+}
+
+QStringList QuadriFerieTest::ordine(const QString &prefisso) const {
+    QList<QWidget *> schede = m_app->window()->findChildren<QWidget *>();
+    schede.removeIf(
+        [&](QWidget *w) { return !w->objectName().startsWith(prefisso) || !w->isVisible(); });
+    std::sort(schede.begin(), schede.end(), [](QWidget *a, QWidget *b) {
+        return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+    });
+    QStringList out;
+    for (QWidget *w : schede)
+        out << w->objectName().mid(prefisso.size());
+    return out;
 }
 
 } // namespace orv::test

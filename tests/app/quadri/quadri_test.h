@@ -31,6 +31,12 @@ protected:
     // The e-mails sent so far: recipient and subject.
     QStringList emailInviate() const;
     void sceglieScheda(int indice);
+    // Opens an approval page for a signed-in user and waits for it.
+    QWidget *apriRotta(const QString &email, const QString &rotta, const QString &classe);
+    // The texts of the open loading sheet.
+    QStringList testiCaricamento(QWidget *pagina) const;
+    // The shown cards of a list, top to bottom, by document id.
+    QStringList ordine(const QString &prefisso) const;
 
     QHash<QString, QString> m_uid; // by e-mail
     QDateTime m_inizio;

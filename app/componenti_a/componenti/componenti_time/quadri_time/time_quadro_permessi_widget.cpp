@@ -1,0 +1,70 @@
+#include "componenti_a/componenti/componenti_time/quadri_time/time_quadro_permessi_widget.h"
+
+#include "auth/base_auth_user_provider.h"
+#include "componenti_a/componenti/componenti_time/quadri_time/scheda_decisione.h"
+#include "componenti_a/componenti/componenti_time/quadri_time/time_quadro_ferie_widget.h"
+#include "components/navigazione/componenti_condivisi.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orv {
+
+TimeQuadroPermessiWidget::TimeQuadroPermessiWidget(RichiesteRecord permessoRecord,
+                                                   AsyncAction onApprova, AsyncAction onRifiuta,
+                                                   bool azioneAbilitata, QWidget *parent)
+    : QWidget(parent)
+    , m_record(std::move(permessoRecord)) {
+    m_model = createModel<TimeQuadroPermessiModel>(
+        this, [] { return creaModelloScheda<TimeQuadroPermessiModel>(); });
+    const QString stato = m_record.statoRichiesta();
+    if (!m_model->checkboxValue1)
+        m_model->checkboxValue1 = stato == QLatin1String("positivo");
+    if (!m_model->checkboxValue2)
+        m_model->checkboxValue2 = stato == QLatin1String("negativo");
+    m_bordo = coloreBordoStato(this, stato);
+
+    m_griglia = grigliaDettagli(this);
+
+    const QString nome = m_record.nomeUtente();
+    rigaScheda(m_griglia, QStringLiteral("UTENTE:"),
+               nome.isEmpty() ? QStringLiteral("nome utente") : nome, false);
+    rigaScheda(m_griglia, QStringLiteral("INIZIO:"),
+               giornoOra(m_record.hasInizio(), m_record.inizio()), false);
+    rigaScheda(m_griglia, QStringLiteral("FINE:"), giornoOra(m_record.hasFine(), m_record.fine()),
+               false);
+    const QString durata = m_record.durataPermesso();
+    rigaScheda(m_griglia, QStringLiteral("DURATA:"),
+               durata.isEmpty() ? QStringLiteral("2 ore e 0 minuti") : durata, false);
+    if (m_record.referenteEmail() != currentUserEmail()) {
+        const QString resp = m_record.referenteEmail();
+        rigaScheda(m_griglia, QStringLiteral("RESP.:"),
+                   resp.isEmpty() ? QStringLiteral("txt") : resp, true);
+    }
+    if (m_record.rivalutazioneRichiesta())
+        rigaRivalutazione(m_griglia, m_record.rivalutazioneMotivo());
+
+    const bool bloccata =
+        azioneDisabilitata(stato, m_record.rivalutazioneRichiesta(), azioneAbilitata);
+    const BoxDecisione box =
+        colonnaDecisione(this, m_record.reference().id(), m_model, std::move(onApprova),
+                         std::move(onRifiuta), bloccata, 6);
+    m_approva = box.approva;
+    m_rifiuta = box.rifiuta;
+    layout()->addWidget(box.colonna);
+    static_cast<QHBoxLayout *>(layout())->setAlignment(box.colonna, Qt::AlignVCenter);
+}
+
+QStringList TimeQuadroPermessiWidget::righe() const {
+    return righeScheda(m_griglia);
+}
+
+void TimeQuadroPermessiWidget::paintEvent(QPaintEvent *) {
+    disegnaScheda(this, m_bordo);
+}
+
+} // namespace orv

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "backend/schema/richiesta_trasferta_record.h"
+#include "componenti_a/componenti/componenti_time/quadri_time/modelli_schede_quadri.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QGridLayout;
+
+namespace orv {
+
+// The travel request card of the approval pages: the request's details, the
+// approve and reject boxes, and under them the role boxes "addetto_<id>" and
+// "caposquadra_<id>", open only while the request is pending.
+class TimeQuadroTrasferteWidget : public QWidget {
+    Q_OBJECT
+public:
+    // `approvaAbilitato`: only an explicit false locks the approve box.
+    TimeQuadroTrasferteWidget(RichiestaTrasfertaRecord trasfertaRecord, AsyncAction onApprova,
+                              AsyncAction onRifiuta, AsyncAction onAddettoSi,
+                              AsyncAction onCaposquadraSi, std::optional<bool> approvaAbilitato,
+                              AsyncAction onAddettoNo, AsyncAction onCaposquadraNo,
+                              bool azioneAbilitata, QWidget *parent = nullptr);
+
+    QCheckBox *boxApprova() const { return m_approva; }
+    QCheckBox *boxRifiuta() const { return m_rifiuta; }
+    QCheckBox *boxAddetto() const { return m_addetto; }
+    QCheckBox *boxCaposquadra() const { return m_caposquadra; }
+    QStringList righe() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    RichiestaTrasfertaRecord m_record;
+    TimeQuadroTrasferteModel *m_model = nullptr;
+    QGridLayout *m_griglia = nullptr;
+    QCheckBox *m_approva = nullptr;
+    QCheckBox *m_rifiuta = nullptr;
+    QCheckBox *m_addetto = nullptr;
+    QCheckBox *m_caposquadra = nullptr;
+    QColor m_bordo;
+};
+
+} // namespace orv

@@ -1,0 +1,189 @@
+#include "tests/app/quadri/quadri_test.h"
+
+#include "componenti_a/componenti/componenti_time/quadri_time/time_quadro_trasferte_widget.h"
+#include "platform/ui/overlay.h"
+#include "time_quadri/time_quadri_trasferte_v2_widget.h"
+
+#include <QCheckBox>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace orv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TrasfertePagina : public QuadriFerieTest {
+protected:
+    QVariantMap campiTrasferta(const QVariantMap &campi) const {
+        const QTimeZone roma("Europe/Rome");
+        QVariantMap f = {{"nome", "Mario"},
+                         {"cognome", "Rossi"},
+                         {"IDutente", 7},
+                         {"inizioTrasferta", QDateTime(QDate(2026, 3, 5), QTime(8, 0), roma)},
+                         {"fineTrasferta", QDateTime(QDate(2026, 3, 7), QTime(18, 0), roma)},
+                         {"cliente", "Enel"},
+                         {"numeroCommessa", "C-12"},
+                         {"destinazione", "Milano"},
+                         {"motivo", "Collaudo"},
+                         {"note", "Treno"},
+                         {"statoRichiesta", "zero"},
+                         {"approvatoreEmail", kCapo},
+                         {"referenteEmail", kCapo},
+                         {"quadroEmail", kCapo},
+                         {"azienda", "Acme"}};
+        for (auto it = campi.begin(); it != campi.end(); ++it) {
+            if (it.value().isValid())
+                f.insert(it.key(), it.value());
+            else
+                f.remove(it.key());
+        }
+        return f;
+    }
+    void trasferta(const QString &id, const QVariantMap &campi = {}) {
+        scrivi("richiestaTrasferta/" + id, campiTrasferta(campi));
+    }
+    QCheckBox *box(const QString &nome) const { return trova<QCheckBox>(nome); }
+    QString ruoloInviato(int i) const {
+        const QJsonObject args = chiamate("processaApprovazioneTrasferta")[i].args;
+        return args.contains("ruolo") ? args.value("ruolo").toString() : QString("(nessuno)");
+    }
+};
+
+bool presto(const std::function<bool()> &cond) {
+    return QTest::qWaitFor(cond, 5000);
+}
+
+TEST_F(TrasfertePagina, ThePageWideRoleUnlocksApprovalAndTravelsWithEachDecision) {
+    trasferta("t1");
+    trasferta("t2");
+    trasferta("t3", {{"azienda", "Beta"}}); // another company: not listed
+    trasferta(
+        "t4",
+        {{"statoRichiesta", "positivo"}, {"ruolo", "addetto"}, {"rivalutazioneRichiesta", true}});
+    rispondi("processaApprovazioneTrasferta", [](const QJsonObject &) {
+        return successo(QJsonObject{{"success", true}}, 100ms);
+    });
+    auto *pagina = qobject_cast<TimeQuadriTrasferteV2Widget *>(
+        apriRotta(kCapo, "timeQuadriTrasferteV2", "orv::TimeQuadriTrasferteV2Widget"));
+    ASSERT_TRUE(pagina);
+    ASSERT_TRUE(attendiScheda("approvatoreNuovi_t1"));
+    EXPECT_FALSE(trova("approvatoreNuovi_t3"));
+    EXPECT_FALSE(box("approva_t1")->isEnabled()); // no role yet
+    EXPECT_TRUE(box("rifiuta_t1")->isEnabled());
+    EXPECT_TRUE(box("addetto_t1")->isEnabled());
+    salvaPng("trasferte_approvatore_nuovi");
+
+    // A rejection before any role sends none.
+    clicca("rifiuta_t2");
+    ASSERT_TRUE(presto([&] { return ui::ModalOverlay::openOverlays(pagina).size() == 1; }));
+    EXPECT_TRUE(testiCaricamento(pagina).contains("Trasferta in Negazione"));
+    EXPECT_TRUE(testiCaricamento(pagina).contains("Attendere…"));
+    m_clock.advance(100ms);
+    ASSERT_TRUE(presto([&] { return messaggio() == "Richiesta Completata"; }));
+
+    // Ticking a role on one card unlocks approval on every new card.
+    clicca("caposquadra_t1");
+    ASSERT_TRUE(presto([&] { return box("approva_t2") && box("approva_t2")->isEnabled(); }));
+    EXPECT_EQ(pagina->modello()->ruoloScelto, QString("caposquadra"));
+    EXPECT_TRUE(box("caposquadra_t1")->isChecked());
+    clicca("addetto_t1"); // both can stand ticked; the last one decides
+    ASSERT_TRUE(presto([&] { return pagina->modello()->ruoloScelto == QString("addetto"); }));
+    EXPECT_TRUE(box("caposquadra_t1")->isChecked());
+    clicca("addetto_t1"); // unticking either clears the role
+    ASSERT_TRUE(presto([&] { return !box("approva_t1") || !box("approva_t1")->isEnabled(); }));
+    settle();
+    EXPECT_EQ(pagina->modello()->ruoloScelto, QString(""));
+    EXPECT_FALSE(box("approva_t1")->isEnabled());
+    clicca("caposquadra_t1"); // unticked...
+    settle();
+    clicca("caposquadra_t1"); // ...and ticked again
+    ASSERT_TRUE(presto([&] { return box("approva_t1") && box("approva_t1")->isEnabled(); }));
+
+    clicca("approva_t1");
+    ASSERT_TRUE(presto([&] { return ui::ModalOverlay::openOverlays(pagina).size() == 1; }));
+    EXPECT_TRUE(testiCaricamento(pagina).contains("Trasferta in Approvazione"));
+    m_clock.advance(100ms);
+    ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTrasferta").size() == 2; }));
+    ASSERT_TRUE(presto([&] { return box("approva_t2") && !box("approva_t2")->isEnabled(); }));
+    EXPECT_EQ(pagina->modello()->ruoloScelto, QString("caposquadra"));
+
+    // The role's text stays after the approval: a rejection still sends it.
+    clicca("rifiuta_t2");
+    m_clock.advance(100ms);
+    ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTrasferta").size() == 3; }));
+
+    // A decided request: role boxes locked; its re-evaluation sends its own role.
+    sceglieScheda(1);
+    ASSERT_TRUE(attendiScheda("approvatoreApprovati_t4"));
+    EXPECT_TRUE(box("addetto_t4")->isChecked());
+    EXPECT_FALSE(box("addetto_t4")->isEnabled());
+    EXPECT_FALSE(box("caposquadra_t4")->isEnabled());
+    EXPECT_TRUE(box("approva_t4")->isEnabled());
+    clicca("rifiuta_t4");
+    m_clock.advance(100ms);
+    ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTrasferta").size() == 4; }));
+
+    const QStringList attese = {"t2 rifiuta (nessuno)", "t1 approva caposquadra",
+                                "t2 rifiuta caposquadra", "t4 rifiuta addetto"};
+    for (int i = 0; i < attese.size(); ++i) {
+        const QJsonObject args = chiamate("processaApprovazioneTrasferta")[i].args;
+        EXPECT_EQ(args.value("trasfertaDocumentId").toString() + " " +
+                      args.value("azione").toString() + " " + ruoloInviato(i),
+                  attese[i]);
+        EXPECT_EQ(args.value("approvatoreEmail"), kCapo);
+    }
+}
+
+TEST_F(TrasfertePagina, CardRowsAndFallbacks) {
+    avvia();
+    accedi(kCapo);
+    struct Caso {
+        const char *nome;
+        QVariantMap campi;
+        QStringList righe;
+    };
+    const QStringList comuni = {"INIZIO: 5/3/2026", "FINE: 7/3/2026",       "CLIENTE: Enel",
+                                "N.COMMESSA: C-12", "DESTINAZIONE: Milano", "MOTIVO: Collaudo",
+                                "NOTE: Treno"};
+    const QList<Caso> casi = {
+        {"all mine", {}, QStringList{"UTENTE: Mario Rossi"} + comuni},
+        {"only a surname", {{"nome", " "}}, QStringList{"UTENTE: Rossi"} + comuni},
+        {"empty texts, someone else's",
+         {{"nome", QVariant()},
+          {"cognome", QVariant()},
+          {"cliente", ""},
+          {"numeroCommessa", QVariant()},
+          {"destinazione", QVariant()},
+          {"motivo", QVariant()},
+          {"note", QVariant()},
+          {"quadroEmail", ""},
+          {"referenteEmail", QVariant()},
+          {"rivalutazioneRichiesta", true}},
+         {"UTENTE: nome cognome", "INIZIO: 5/3/2026", "FINE: 7/3/2026", "CLIENTE: txt",
+          "N.COMMESSA: txt", "DESTINAZIONE: txt", "MOTIVO: txt", "NOTE: txt", "QUADRO: -",
+          "RESP.: -", "RIVALUTAZIONE: -"}},
+    };
+    auto *contenitore = new QWidget(m_app->window());
+    contenitore->setGeometry(300, 60, 600, 420);
+    auto *l = new QVBoxLayout(contenitore);
+    const auto nulla = [] { return []() -> QCoro::Task<void> { co_return; }(); };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const RichiestaTrasfertaRecord r(db::DocumentReference("richiestaTrasferta/x"),
+                                         campiTrasferta(c.campi));
+        auto *s = new TimeQuadroTrasferteWidget(r, nulla, nulla, nulla, nulla, std::nullopt, nulla,
+                                                nulla, true, contenitore);
+        l->addWidget(s);
+        EXPECT_EQ(s->righe(), c.righe);
+        if (QString(c.nome).startsWith("empty")) {
+            contenitore->show();
+            settle();
+            salvaPng(contenitore, "trasferte_scheda_vuota");
+        }
+        delete s;
+    }
+}
+
+} // namespace
+} // namespace orv::test
