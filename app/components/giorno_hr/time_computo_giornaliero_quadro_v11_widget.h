@@ -28,6 +28,7 @@ public:
     void impostaDati(DatiCardGiorno dati);
 
     ui::FlipCard *card() const { return m_card; }
+    const DatiCardGiorno &dati() const { return m_dati; }
     const std::optional<QString> &periodoFerie() const { return m_periodoFerie; }
     const std::optional<QString> &periodoAssenza() const { return m_periodoAssenza; }
 
