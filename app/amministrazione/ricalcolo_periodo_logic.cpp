@@ -92,4 +92,31 @@ QString _formattaData(const QDateTime &data) {
         .arg(d.year());
 }
 
+QString dataPerServer(const QDateTime &data) {
+    return core::romeDate(data).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<QString> idUtentePerServer(const std::optional<qint64> &idUtente) {
+    if (!idUtente)
+        return std::nullopt;
+    return QString::number(*idUtente);
+}
+
+QString domandaCompletaCalendario(const QString &azienda, const std::optional<qint64> &idUtente,
+                                  const QString &nomeUtente, const QDateTime &inizio,
+                                  const QDateTime &fine) {
+    const auto dMy = [](const QDateTime &t) {
+        const QDate d = core::romeDate(t);
+        return QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
+    };
+    QString chi;
+    if (!idUtente)
+        chi = QStringLiteral("TUTTI i dipendenti di ") + azienda;
+    else
+        chi = nomeUtente.isEmpty() ? QStringLiteral("il dipendente scelto") : nomeUtente;
+    return QStringLiteral("Aggiungo i giorni senza timbrature per ") + chi +
+           QStringLiteral(" dal ") + dMy(inizio) + QStringLiteral(" al ") + dMy(fine) +
+           QLatin1Char('?');
+}
+
 } // namespace orv

@@ -48,4 +48,16 @@ int comeIntero(const QVariant &valore);
 // "dd/MM/y": 5 March 2025 gives 05/03/2025.
 QString _formattaData(const QDateTime &data);
 
+// A period end as the server functions take it: its Rome date, "yyyy-MM-dd".
+QString dataPerServer(const QDateTime &data);
+
+// The chosen person's number as sent to the server; none without a person.
+std::optional<QString> idUtentePerServer(const std::optional<qint64> &idUtente);
+
+// The question of "Completa calendario": the whole company without a chosen
+// person, else the person by name.
+QString domandaCompletaCalendario(const QString &azienda, const std::optional<qint64> &idUtente,
+                                  const QString &nomeUtente, const QDateTime &inizio,
+                                  const QDateTime &fine);
+
 } // namespace orv

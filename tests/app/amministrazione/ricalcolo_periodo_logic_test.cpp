@@ -137,5 +137,37 @@ TEST(RicalcoloPeriodo, FormattaData) {
     EXPECT_EQ(_formattaData(roma(987, 11, 20)), QStringLiteral("20/11/987"));
 }
 
+TEST(RicalcoloPeriodo, CompletaCalendarioQuestionAndServerForms) {
+    struct Caso {
+        const char *nome;
+        std::optional<qint64> idUtente;
+        QString nomeUtente;
+        QString attesa;
+    };
+    const Caso casi[] = {
+        {"whole company", std::nullopt, QString(),
+         QStringLiteral("Aggiungo i giorni senza timbrature per TUTTI i dipendenti di Alfa dal "
+                        "5/3/2025 al 15/3/2025?")},
+        {"named person", qint64(42), QStringLiteral("Anna Neri"),
+         QStringLiteral("Aggiungo i giorni senza timbrature per Anna Neri dal 5/3/2025 al "
+                        "15/3/2025?")},
+        {"person without a name", qint64(42), QString(),
+         QStringLiteral("Aggiungo i giorni senza timbrature per il dipendente scelto dal 5/3/2025 "
+                        "al 15/3/2025?")},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(domandaCompletaCalendario(QStringLiteral("Alfa"), c.idUtente, c.nomeUtente,
+                                            roma(2025, 3, 5), roma(2025, 3, 15, 18)),
+                  c.attesa)
+            << c.nome;
+
+    // Only the date travels, the Rome one.
+    EXPECT_EQ(dataPerServer(roma(2025, 3, 15, 18, 30)), QStringLiteral("2025-03-15"));
+    EXPECT_EQ(dataPerServer(QDateTime(QDate(2025, 3, 14), QTime(23, 30), Qt::UTC)),
+              QStringLiteral("2025-03-15"));
+    EXPECT_EQ(idUtentePerServer(qint64(42)), QStringLiteral("42"));
+    EXPECT_EQ(idUtentePerServer(std::nullopt), std::nullopt);
+}
+
 } // namespace
 } // namespace orv
