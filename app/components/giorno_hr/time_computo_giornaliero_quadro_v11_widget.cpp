@@ -134,6 +134,9 @@ TimeComputoGiornalieroQuadroV11Widget::TimeComputoGiornalieroQuadroV11Widget(Dat
     m_card = new ui::FlipCard(m_fronte, m_retro, this);
     m_card->setFlipOnTouch(true);
     m_card->setDuration(400);
+    // In a scrolling list a card keeps its full height.
+    m_card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(m_card);
