@@ -225,5 +225,42 @@ TEST_F(TimeHRTimbratureTest, AUserWithoutHRDutiesDoesNotGetThePage) {
     EXPECT_NE(paginaMostrata(), QStringLiteral("orv::TimeHRTimbratureV2Widget"));
 }
 
+// The real start-up: an HR member signs in on the login page, opens
+// "Timbrature" from the menu and exports the month the page opens with.
+TEST_F(TimeHRTimbratureTest, ProgramPathFromTheLoginPageToAnExport) {
+    account(QStringLiteral("hr@acme.it"), {{"azienda", "Acme"},
+                                           {"livelloGestione", "QuadroHR"},
+                                           {"name", "Giulia"},
+                                           {"surname", "Neri"},
+                                           {"numeroID", 1},
+                                           {"privacy", true}});
+    rispondi(QStringLiteral("exportToExcel"), [](const QJsonObject &) {
+        return successo(QJsonObject{{"url", "https://files.example.com/mese.xlsx"}});
+    });
+    avviaProgramma();
+    setLinkOpener(m_opener); // the start-up installs the desktop one
+    accediDalLogin(QStringLiteral("hr@acme.it"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHomeV2Widget")));
+    clicca(QStringLiteral("nav_timbrature"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRTimbratureV2Widget")));
+    pagina = qobject_cast<TimeHRTimbratureV2Widget *>(paginaCorrente());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->elenco() && pagina->elenco()->schede().size() == 3; }, 5000));
+    EXPECT_EQ(pagina->modello().aziendaScelta, QStringLiteral("Acme"));
+
+    auto *card = pagina->elenco()->schede().first()->card();
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 10));
+    card->finishFlip();
+    EXPECT_FALSE(card->isFrontShown());
+
+    clicca(QStringLiteral("export_light"));
+    attendiChiamata(QStringLiteral("exportToExcel"));
+    EXPECT_EQ(chiamate(QStringLiteral("exportToExcel")).first().args.value("mode").toString(),
+              QStringLiteral("light"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_opener->opened().isEmpty(); }, 5000));
+    EXPECT_EQ(m_opener->opened().first(),
+              QUrl(QStringLiteral("https://files.example.com/mese.xlsx")));
+}
+
 } // namespace
 } // namespace orv::test
