@@ -1,14 +1,84 @@
 #pragma once
 
+#include "amministrazione/elenco_giorni_hr.h"
+#include "custom_code/actions/result_map.h"
+#include "tessel_flow/utils/form_field_controller.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
 
 namespace orv {
 
-// The page of route "timeHRTimbratureV2".
+// The page's state.
+struct TimeHRTimbratureV2Model {
+    bool filtroAlert = false;
+    bool periodoPronto = false;
+    bool mostraAzioni = true;
+    std::optional<qint64> idUtenteScelto;
+    std::optional<QString> nomeUtenteScelto;
+    int pendingTotale = 0;
+    std::optional<int> pendingIniziale;
+    std::optional<QString> aziendaScelta;
+    std::unique_ptr<FormFieldController<QString>> aziendaController;
+    std::optional<QDateTime> inizioPeriodo;
+    std::optional<QDateTime> finePeriodo;
+    std::optional<ResultMap> esitoGiorniMancanti;
+    std::optional<ResultMap> esitoSimulazione;
+    std::optional<ResultMap> esitoRicalcolo;
+    std::optional<ResultMap> esitoExportLight;
+    std::optional<ResultMap> esitoExportAll;
+};
+
+// The HR office's view of a company's computed days: company, period and
+// person, the live day cards and the period-wide operations.
 class TimeHRTimbratureV2Widget : public QWidget {
     Q_OBJECT
 public:
     explicit TimeHRTimbratureV2Widget(QWidget *parent = nullptr);
+    ~TimeHRTimbratureV2Widget() override;
+
+    TimeHRTimbratureV2Model &modello() { return m_model; }
+    ElencoGiorniHR *elenco() const { return m_elenco; }
+    // Rebuilds what follows the model: buttons, person header, list, bar.
+    void aggiorna();
+
+private:
+    QCoro::Task<void> applicaDefaultApertura();
+    QCoro::Task<void> contaPending();
+    QCoro::Task<void> scegliData(bool inizio);
+    QCoro::Task<void> completaCalendario();
+    QCoro::Task<void> ricalcolaAzienda();
+    QCoro::Task<void> esporta(QString modo);
+    QCoro::Task<void> scegliPersona();
+    void sceltaAzienda(const std::optional<QString> &azienda);
+    QWidget *rigaAzienda(QWidget *parent);
+    QWidget *rigaPeriodo(QWidget *parent);
+    QWidget *azioniPeriodo(QWidget *parent);
+    QWidget *rigaBottoni(QWidget *parent);
+    QWidget *intestazionePersona(QWidget *parent);
+    QWidget *barra(QWidget *parent);
+    void sostituisci(QWidget *&posto, QWidget *nuovo);
+
+    TimeHRTimbratureV2Model m_model;
+    bool m_autoSelezioneTentata = false;
+    QVBoxLayout *m_colonna = nullptr;
+    QWidget *m_periodo = nullptr;
+    QWidget *m_azioni = nullptr;
+    QWidget *m_bottoni = nullptr;
+    QWidget *m_persona = nullptr;
+    QWidget *m_postoElenco = nullptr;
+    QPointer<ElencoGiorniHR> m_elenco;
+    QWidget *m_barra = nullptr;
+    QString m_chiaveElenco;
 };
 
 } // namespace orv

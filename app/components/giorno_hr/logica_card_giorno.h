@@ -1,0 +1,62 @@
+#pragma once
+
+#include "backend/schema/time_computo_giornaliero_record.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the daily time card shows of one computed day, without drawing it.
+namespace orv {
+
+// The card's inputs: the record's values, missing texts empty, missing numbers 0.
+struct DatiCardGiorno {
+    QString nomeUtente;
+    QString wsHM, overtimeHM, permitHM, permitAutoHM, effectiveHM;
+    qint64 idUtente = 0;
+    QDateTime data;
+    QString stato;
+    qint64 numTimb = 0;
+    QList<QDateTime> timbrature, richTimb;
+    QStringList warnings;
+    QString ferieHM, straordinarioNotturnoHM, straordinarioDiurnoHM, note;
+    QString realEffectiveMinutes;
+    QString forfeHM, assenzaGiustTipo, assenzaGiustProtocollo, assenzaInizioFine;
+    QString noteUtente;
+    QStringList permits;
+    bool orarioPersonalizzato = false;
+    QString orarioInizioPersonaleHM, orarioFinePersonaleHM;
+    QString azienda;
+};
+
+DatiCardGiorno datiCardDaRecord(const TimeComputoGiornalieroRecord &r);
+
+// One figure row of the front.
+struct RigaCifra {
+    QString etichetta;
+    QString valore;
+    bool allineaSinistra = false; // the employee's note reads left to right
+    bool elenco = false;          // the permits, one per line in small type
+};
+
+QList<RigaCifra> righeFronte(const DatiCardGiorno &d, const std::optional<QString> &periodoFerie,
+                             const std::optional<QString> &periodoAssenza);
+
+enum class ColoreStato { tealChiaro, grigio, rosso };
+ColoreStato coloreStato(const QString &stato);
+
+// Start " – " end when both are set, else "sì".
+QString orarioPersonaleTesto(const QString &inizio, const QString &fine);
+
+// Whether the card asks for the leave / absence period text.
+bool chiedePeriodoFerie(const DatiCardGiorno &d);
+bool chiedePeriodoAssenza(const DatiCardGiorno &d);
+
+// New inputs keep the period texts only when day, employee, leave hours and
+// absence kind are unchanged.
+bool stessiInputPeriodi(const DatiCardGiorno &a, const DatiCardGiorno &b);
+
+} // namespace orv

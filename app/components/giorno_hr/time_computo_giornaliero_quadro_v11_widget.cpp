@@ -1,0 +1,281 @@
+#include "components/giorno_hr/time_computo_giornaliero_quadro_v11_widget.h"
+
+#include "components/navigazione/componenti_condivisi.h"
+#include "components/navigazione/testo_con_stile.h"
+#include "platform/ui/flip_card.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/utils/date_format.h"
+#include "time_utenti/periodo_richiesta/periodo_richiesta.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+const auto testo = &testoConStile;
+
+QColor coloreDelloStato(const TesselFlowTheme &t, const QString &stato) {
+    switch (coloreStato(stato)) {
+    case ColoreStato::tealChiaro:
+        return t.tealLightV2();
+    case ColoreStato::grigio:
+        return t.grayTextV2();
+    case ColoreStato::rosso:
+        break;
+    }
+    return t.redErrorV2();
+}
+
+void svuota(QWidget *w) {
+    qDeleteAll(w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    delete w->layout();
+}
+
+// A line of labels that scrolls sideways when it does not fit.
+QWidget *rigaScorrevole(const QStringList &voci, const TextStyle &stile, QWidget *parent,
+                        const QString &nome) {
+    auto *area = new QScrollArea(parent);
+    area->setObjectName(nome);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Scrolled by wheel or drag; a bar would crowd the short line.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto *interno = new QWidget(area);
+    auto *riga = new QHBoxLayout(interno);
+    riga->setContentsMargins(0, 0, 0, 0);
+    riga->setSpacing(12);
+    riga->addStretch();
+    for (const QString &v : voci)
+        riga->addWidget(testo(v, stile, interno));
+    riga->addStretch();
+    area->setWidget(interno);
+    area->setFixedHeight(interno->sizeHint().height() + 4);
+    return area;
+}
+
+QStringList orari(const QList<QDateTime> &tempi) {
+    QStringList out;
+    for (const QDateTime &t : tempi)
+        out << dateTimeFormat(QStringLiteral("Hm"), t);
+    return out;
+}
+
+QWidget *rigaCifra(const RigaCifra &r, const TesselFlowTheme &t, QWidget *parent) {
+    auto *riga = new QWidget(parent);
+    riga->setObjectName(QStringLiteral("riga_cifra"));
+    auto *l = new QHBoxLayout(riga);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    auto *sx = new RiquadroNav(riga);
+    sx->riempimento = t.tealLightV2();
+    sx->raggi = CornerRadii{8, 8, 8, 8};
+    auto *sl = new QHBoxLayout(sx);
+    sl->setContentsMargins(8, 4, 8, 4);
+    sl->addWidget(testo(r.etichetta, t.bodyMedium(), sx));
+    l->addWidget(sx, 3);
+    auto *dx = new RiquadroNav(riga);
+    dx->riempimento = Qt::white;
+    dx->bordo = t.grayBorderV2();
+    dx->spessoreBordo = 1;
+    dx->raggi = CornerRadii{8, 8, 8, 8};
+    auto *dl = new QHBoxLayout(dx);
+    dl->setContentsMargins(8, 4, 8, 4);
+    QLabel *valore = testo(r.valore, r.elenco ? t.bodySmall() : t.bodyMedium(), dx);
+    valore->setObjectName(QStringLiteral("valore_cifra"));
+    valore->setWordWrap(true);
+    valore->setAlignment((r.allineaSinistra ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    dl->addWidget(valore);
+    l->addWidget(dx, 2);
+    return riga;
+}
+
+QWidget *intestazione(const DatiCardGiorno &d, const TesselFlowTheme &t, QWidget *parent) {
+    auto *box = new QWidget(parent);
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    QLabel *nome = testo(d.nomeUtente.isEmpty() ? QStringLiteral("nome user") : d.nomeUtente,
+                         t.titleLarge(), box);
+    nome->setObjectName(QStringLiteral("card_nome"));
+    nome->setMinimumWidth(0);
+    nome->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->addWidget(nome);
+    l->addWidget(testo(dateTimeFormat(QStringLiteral("d/M/y"), d.data), t.bodyMedium(), box));
+    return box;
+}
+
+// Both faces share one frame: white, rounded, a thin grey border.
+QWidget *faccia(const QString &nome) {
+    auto *f = new RiquadroNav;
+    f->setObjectName(nome);
+    f->riempimento = Qt::white;
+    f->bordo = QColor(0xC8, 0xC8, 0xC8);
+    f->spessoreBordo = 1;
+    f->raggi = CornerRadii{24, 24, 24, 24};
+    return f;
+}
+
+} // namespace
+
+TimeComputoGiornalieroQuadroV11Widget::TimeComputoGiornalieroQuadroV11Widget(DatiCardGiorno dati,
+                                                                             QWidget *parent)
+    : QWidget(parent)
+    , m_dati(std::move(dati)) {
+    setObjectName(QStringLiteral("card_giorno"));
+    m_fronte = faccia(QStringLiteral("card_fronte"));
+    m_retro = faccia(QStringLiteral("card_retro"));
+    m_card = new ui::FlipCard(m_fronte, m_retro, this);
+    m_card->setFlipOnTouch(true);
+    m_card->setDuration(400);
+    // In a scrolling list a card keeps its full height.
+    m_card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(m_card);
+    ricostruisci();
+    caricaPeriodi();
+}
+
+void TimeComputoGiornalieroQuadroV11Widget::impostaDati(DatiCardGiorno dati) {
+    const bool stessi = stessiInputPeriodi(m_dati, dati);
+    m_dati = std::move(dati);
+    if (!stessi) {
+        m_periodoFerie.reset();
+        m_periodoAssenza.reset();
+    }
+    ricostruisci();
+    if (!stessi)
+        caricaPeriodi();
+}
+
+void TimeComputoGiornalieroQuadroV11Widget::ricostruisci() {
+    costruisciFronte();
+    costruisciRetro();
+    for (QWidget *f : {m_fronte, m_retro})
+        if (f->layout())
+            f->layout()->activate();
+    m_card->updateGeometry();
+    updateGeometry();
+}
+
+void TimeComputoGiornalieroQuadroV11Widget::costruisciFronte() {
+    svuota(m_fronte);
+    const auto t = TesselFlowTheme::of(this);
+    auto *l = new QVBoxLayout(m_fronte);
+    l->setContentsMargins(16, 12, 16, 12);
+    l->setSpacing(6);
+
+    auto *alto = new QHBoxLayout;
+    auto *righeStato = new QVBoxLayout;
+    righeStato->addWidget(intestazione(m_dati, *t, m_fronte));
+    const TextStyle stileStato =
+        t->bodyMedium().override({.color = coloreDelloStato(*t, m_dati.stato)});
+    QLabel *sessione = testo(QStringLiteral("Sessione Lavorativa: ") +
+                                 (m_dati.stato.isEmpty() ? QStringLiteral("n.d.") : m_dati.stato),
+                             stileStato, m_fronte);
+    sessione->setObjectName(QStringLiteral("card_stato"));
+    righeStato->addWidget(sessione);
+    righeStato->addWidget(testo(QStringLiteral("N° Timbrature: ") + QString::number(m_dati.numTimb),
+                                stileStato, m_fronte));
+    if (m_dati.orarioPersonalizzato)
+        righeStato->addWidget(testo(
+            QStringLiteral("Orario personalizzato: ") +
+                orarioPersonaleTesto(m_dati.orarioInizioPersonaleHM, m_dati.orarioFinePersonaleHM),
+            t->bodyMedium().override({.color = t->grayTextV2()}), m_fronte));
+    alto->addLayout(righeStato, 1);
+    alto->addWidget(
+        iconaWidget(FFIcon{QStringLiteral("sync"), 28,
+                           m_dati.warnings.isEmpty() ? t->tealPrimaryV2() : t->redErrorV2()},
+                    m_fronte),
+        0, Qt::AlignTop);
+    l->addLayout(alto);
+
+    l->addWidget(rigaScorrevole(orari(m_dati.timbrature), t->bodyLarge(), m_fronte,
+                                QStringLiteral("card_orari")));
+    for (const RigaCifra &r : righeFronte(m_dati, m_periodoFerie, m_periodoAssenza))
+        l->addWidget(rigaCifra(r, *t, m_fronte));
+    l->addWidget(rigaScorrevole(
+        {QStringLiteral("Ore Totali: ") +
+             (m_dati.effectiveHM.isEmpty() ? QStringLiteral("00:00") : m_dati.effectiveHM),
+         QStringLiteral("Minuti Reali: ") + m_dati.realEffectiveMinutes},
+        t->bodyLarge(), m_fronte, QStringLiteral("card_totali")));
+}
+
+void TimeComputoGiornalieroQuadroV11Widget::costruisciRetro() {
+    svuota(m_retro);
+    const auto t = TesselFlowTheme::of(this);
+    auto *l = new QVBoxLayout(m_retro);
+    l->setContentsMargins(16, 12, 16, 12);
+    l->setSpacing(6);
+    auto *alto = new QHBoxLayout;
+    alto->addWidget(intestazione(m_dati, *t, m_retro), 1);
+    alto->addWidget(iconaWidget(FFIcon{QStringLiteral("sync"), 20, t->tealPrimaryV2()}, m_retro), 0,
+                    Qt::AlignTop);
+    l->addLayout(alto);
+
+    l->addWidget(testo(QStringLiteral("Timbrature:"), t->titleSmall(), m_retro));
+    if (!m_dati.timbrature.isEmpty())
+        l->addWidget(rigaScorrevole(orari(m_dati.timbrature), t->bodyLarge(), m_retro,
+                                    QStringLiteral("retro_orari")));
+    if (!m_dati.richTimb.isEmpty()) {
+        l->addWidget(testo(QStringLiteral("Richieste Timbrature:"), t->titleSmall(), m_retro));
+        l->addWidget(rigaScorrevole(orari(m_dati.richTimb), t->bodyLarge(), m_retro,
+                                    QStringLiteral("retro_richieste")));
+    }
+    if (!m_dati.warnings.isEmpty()) {
+        l->addWidget(testo(QStringLiteral("Warning:"), t->titleSmall(), m_retro));
+        for (const QString &w : m_dati.warnings) {
+            QLabel *riga = testo(w, t->bodyMedium().override({.color = t->redErrorV2()}), m_retro);
+            riga->setWordWrap(true);
+            l->addWidget(riga);
+        }
+    }
+    if (!m_dati.note.isEmpty()) {
+        l->addWidget(testo(QStringLiteral("Note"), t->titleSmall(), m_retro));
+        QLabel *nota = testo(m_dati.note, t->bodyMedium(), m_retro);
+        nota->setWordWrap(true);
+        l->addWidget(nota);
+    }
+    l->addStretch();
+}
+
+void TimeComputoGiornalieroQuadroV11Widget::caricaPeriodi() {
+    ++m_generazione;
+    if (chiedePeriodoFerie(m_dati))
+        caricaFerie(m_generazione);
+    if (chiedePeriodoAssenza(m_dati))
+        caricaAssenza(m_generazione);
+}
+
+QCoro::Task<void> TimeComputoGiornalieroQuadroV11Widget::caricaFerie(int generazione) {
+    QPointer<TimeComputoGiornalieroQuadroV11Widget> io(this);
+    const std::optional<QString> p =
+        co_await periodoFerieDelGiorno(m_dati.idUtente, m_dati.azienda, m_dati.data);
+    // Dropped when the card closed or was given another day meanwhile.
+    if (!io || generazione != m_generazione || p == m_periodoFerie)
+        co_return;
+    m_periodoFerie = p;
+    ricostruisci();
+    Q_EMIT periodiAggiornati();
+}
+
+QCoro::Task<void> TimeComputoGiornalieroQuadroV11Widget::caricaAssenza(int generazione) {
+    QPointer<TimeComputoGiornalieroQuadroV11Widget> io(this);
+    const std::optional<QString> p =
+        co_await periodoAssenzaDelGiorno(m_dati.idUtente, m_dati.azienda, m_dati.data);
+    if (!io || generazione != m_generazione || p == m_periodoAssenza)
+        co_return;
+    m_periodoAssenza = p;
+    ricostruisci();
+    Q_EMIT periodiAggiornati();
+}
+
+} // namespace orv

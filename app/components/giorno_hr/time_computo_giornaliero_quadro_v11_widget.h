@@ -1,0 +1,56 @@
+#pragma once
+
+#include "components/giorno_hr/logica_card_giorno.h"
+
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace orv {
+
+namespace ui {
+class FlipCard;
+}
+
+// One employee's computed day on the HR clock-in page: a front with the day's
+// figures and a back with its details, turned by a tap.
+class TimeComputoGiornalieroQuadroV11Widget : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimeComputoGiornalieroQuadroV11Widget(DatiCardGiorno dati, QWidget *parent = nullptr);
+
+    // New inputs from the page; the period texts are asked again only when the
+    // day, employee, leave hours or absence kind changed.
+    void impostaDati(DatiCardGiorno dati);
+
+    ui::FlipCard *card() const { return m_card; }
+    const DatiCardGiorno &dati() const { return m_dati; }
+    const std::optional<QString> &periodoFerie() const { return m_periodoFerie; }
+    const std::optional<QString> &periodoAssenza() const { return m_periodoAssenza; }
+
+Q_SIGNALS:
+    // A period text arrived and the faces were rebuilt.
+    void periodiAggiornati();
+
+private:
+    void ricostruisci();
+    void costruisciFronte();
+    void costruisciRetro();
+    void caricaPeriodi();
+    QCoro::Task<void> caricaFerie(int generazione);
+    QCoro::Task<void> caricaAssenza(int generazione);
+
+    DatiCardGiorno m_dati;
+    std::optional<QString> m_periodoFerie;
+    std::optional<QString> m_periodoAssenza;
+    int m_generazione = 0;
+    QWidget *m_fronte = nullptr;
+    QWidget *m_retro = nullptr;
+    ui::FlipCard *m_card = nullptr;
+};
+
+} // namespace orv

@@ -1,0 +1,266 @@
+#include "amministrazione/elenco_giorni_hr.h"
+#include "amministrazione/time_hr_timbrature_v2_widget.h"
+#include "components/giorno_hr/time_computo_giornaliero_quadro_v11_widget.h"
+#include "custom_code/actions/action_services.h"
+#include "platform/desktop/link_opener.h"
+#include "platform/ui/flip_card.h"
+#include "tessel_flow/router/nav.h"
+#include "tests/app/support/pagina_test.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orv::test {
+namespace {
+
+// An HR member of "Acme" (group Acme, Beta) on the HR clock-in page, on
+// 15 January 2026, with three computed days of the month.
+class TimeHRTimbratureTest : public PaginaTest {
+protected:
+    static QDateTime roma(int g, int h = 0) {
+        return QDateTime(QDate(2026, 1, g), QTime(h, 0), core::romeTimeZone());
+    }
+    void SetUp() override {
+        PaginaTest::SetUp();
+        m_opener = std::make_shared<desktop::FakeLinkOpener>();
+        setLinkOpener(m_opener);
+        scrivi(QStringLiteral("liste/acme"),
+               {{"azienda", "Acme"}, {"aziendeGrup", QStringList{"Acme", "Beta"}}});
+        giorno(QStringLiteral("g5"), 7, roma(5), {{"warnings", QStringList{"Manca uscita"}}});
+        giorno(QStringLiteral("g12"), 7, roma(12), {});
+        giorno(QStringLiteral("h12"), 8, roma(12), {});
+    }
+    void TearDown() override {
+        setLinkOpener(nullptr);
+        PaginaTest::TearDown();
+    }
+    void giorno(const QString &id, int idUtente, QDateTime data, QVariantMap campi) {
+        campi.insert(QStringLiteral("IdUtente"), idUtente);
+        campi.insert(QStringLiteral("azienda"), QStringLiteral("Acme"));
+        campi.insert(QStringLiteral("data"), data);
+        campi.insert(QStringLiteral("nomeUtente"), QStringLiteral("Dipendente %1").arg(idUtente));
+        campi.insert(QStringLiteral("stato"), QStringLiteral("chiuso"));
+        campi.insert(QStringLiteral("wsHM"), QStringLiteral("08:00"));
+        campi.insert(QStringLiteral("effectiveHM"), QStringLiteral("08:00"));
+        campi.insert(QStringLiteral("realEffectiveMinutes"), 480);
+        campi.insert(QStringLiteral("timbrature"),
+                     QVariantList{data.addSecs(8 * 3600), data.addSecs(16 * 3600)});
+        for (const char *zero : {"overtimeHM", "straordinarioNotturnoHM", "permitHM",
+                                 "permitAutoHM", "ferieHM", "forfeHM"})
+            campi.insert(QString::fromLatin1(zero), QStringLiteral("00:00"));
+        scrivi(QStringLiteral("timeComputoGiornaliero/") + id, campi);
+    }
+    void apriComeHR() {
+        account(QStringLiteral("hr@acme.it"), {{"azienda", "Acme"},
+                                               {"livelloGestione", "QuadroHR"},
+                                               {"name", "Giulia"},
+                                               {"surname", "Neri"},
+                                               {"numeroID", 1},
+                                               {"privacy", true}});
+        avvia();
+        accedi(QStringLiteral("hr@acme.it"));
+        m_app->router()->pushNamed(QStringLiteral("timeHRTimbratureV2"));
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRTimbratureV2Widget")));
+        pagina = qobject_cast<TimeHRTimbratureV2Widget *>(paginaCorrente());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return pagina->elenco() && pagina->elenco()->schede().size() == 3; }, 5000));
+        settle();
+    }
+    QStringList visibili() const {
+        QStringList out;
+        for (auto *s : pagina->elenco()->schede())
+            if (!s->isHidden())
+                out << s->objectName();
+        return out;
+    }
+    void attendiChiamata(const QString &nome, int quante = 1) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chiamate(nome).size() >= quante; }, 5000))
+            << nome.toStdString();
+        settle();
+    }
+    void attendiMessaggio() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !messaggio().isEmpty(); }, 5000));
+    }
+
+    QPointer<TimeHRTimbratureV2Widget> pagina;
+    std::shared_ptr<desktop::FakeLinkOpener> m_opener;
+};
+
+TEST_F(TimeHRTimbratureTest, OpensOnTheMonthWithTheCompanyPreselectedAndFiltersAlerts) {
+    apriComeHR();
+    EXPECT_EQ(pagina->modello().aziendaScelta, QStringLiteral("Acme"));
+    EXPECT_EQ(pagina->modello().inizioPeriodo, roma(1));
+    EXPECT_EQ(pagina->modello().finePeriodo, roma(15));
+    EXPECT_EQ(pagina->elenco()->schede().first()->dati().data, roma(12));
+    EXPECT_TRUE(trova(QStringLiteral("completa_calendario"))->isEnabled());
+    salvaPng(QStringLiteral("time_hr_timbrature"));
+
+    clicca(QStringLiteral("bottone_alert"));
+    settle();
+    EXPECT_EQ(visibili(), QStringList{QStringLiteral("Keyxdt_g5")});
+    EXPECT_EQ(trova(QStringLiteral("completa_calendario")), nullptr);
+    EXPECT_EQ(trova(QStringLiteral("export_light")), nullptr);
+    clicca(QStringLiteral("bottone_alert"));
+    settle();
+    EXPECT_EQ(visibili().size(), 3);
+    EXPECT_NE(trova(QStringLiteral("completa_calendario")), nullptr);
+
+    // A card turns to its back with a tap.
+    auto *card = pagina->elenco()->schede().first()->card();
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 10));
+    card->finishFlip();
+    EXPECT_FALSE(card->isFrontShown());
+}
+
+TEST_F(TimeHRTimbratureTest, ChosenPersonNarrowsTheListUntilTutteLePersone) {
+    apriComeHR();
+    pagina->modello().idUtenteScelto = 8;
+    pagina->modello().nomeUtenteScelto = QStringLiteral("Luca Bianchi");
+    pagina->aggiorna();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->elenco() && pagina->elenco()->schede().size() == 1; }, 5000));
+    settle();
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("persona_scelta"))->text(),
+              QStringLiteral("ID 8 · Luca Bianchi"));
+    clicca(QStringLiteral("timbratureTornaATutti"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->elenco() && pagina->elenco()->schede().size() == 3; }, 5000));
+    EXPECT_EQ(pagina->modello().idUtenteScelto, std::nullopt);
+}
+
+TEST_F(TimeHRTimbratureTest, ExportsOpenTheLinkOrTellTheError) {
+    struct Caso {
+        const char *nome;
+        const char *bottone;
+        Risposta risposta;
+        const char *modo;
+        QString messaggio;
+        bool aperto;
+    };
+    const Caso casi[] = {
+        {"light opens", "export_light",
+         successo(QJsonObject{{"url", " https://files.example.com/x.xlsx "}}), "light", QString(),
+         true},
+        {"all without address", "export_all", successo(QJsonObject{{"url", "null"}}), "all",
+         QStringLiteral("Errore: il server non ha dato il link"), false},
+        {"failure", "export_light",
+         fallimento(QStringLiteral("internal"), QStringLiteral("guasto")), "light",
+         QStringLiteral("Errore: guasto"), false},
+    };
+    apriComeHR();
+    int n = 0;
+    for (const Caso &c : casi) {
+        const Risposta r = c.risposta;
+        rispondi(QStringLiteral("exportToExcel"), [r](const QJsonObject &) { return r; });
+        const qsizetype apertiPrima = m_opener->opened().size();
+        clicca(QString::fromLatin1(c.bottone));
+        attendiChiamata(QStringLiteral("exportToExcel"), ++n);
+        const QJsonObject args = chiamate(QStringLiteral("exportToExcel")).last().args;
+        EXPECT_EQ(args.value("dataInizio").toString(), QStringLiteral("2026-01-01")) << c.nome;
+        EXPECT_EQ(args.value("dataFine").toString(), QStringLiteral("2026-01-15")) << c.nome;
+        EXPECT_EQ(args.value("azienda").toString(), QStringLiteral("Acme")) << c.nome;
+        EXPECT_EQ(args.value("mode").toString(), QString::fromLatin1(c.modo)) << c.nome;
+        EXPECT_FALSE(args.contains("idUtente")) << c.nome;
+        if (!c.messaggio.isEmpty()) {
+            attendiMessaggio();
+            EXPECT_EQ(messaggio(), c.messaggio) << c.nome;
+        }
+        QTest::qWait(50);
+        EXPECT_EQ(m_opener->opened().size() > apertiPrima, c.aperto) << c.nome;
+    }
+}
+
+TEST_F(TimeHRTimbratureTest, RecomputationDryRunConfirmationAndAppliedCall) {
+    rispondi(QStringLiteral("ricalcolaComputoPeriodo"), [](const QJsonObject &args) {
+        return args.value("apply").toBool()
+                   ? successo(QJsonObject{{"totale", 3}})
+                   : successo(QJsonObject{{"totale", 3}, {"utentiCoinvolti", 2}});
+    });
+    apriComeHR();
+    clicca(QStringLiteral("ricalcola_azienda"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("dialog_message")); }, 5000));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("dialog_message"))->text(),
+              QStringLiteral("Verranno ricalcolati 3 giorni di 2 utenti per Acme dal 01/01/2026 "
+                             "al 15/01/2026."));
+    salvaPng(QStringLiteral("time_hr_timbrature_ricalcolo"));
+    clicca(QStringLiteral("dialog_confirm"));
+    attendiChiamata(QStringLiteral("ricalcolaComputoPeriodo"), 2);
+    const QJsonObject applicata = chiamate(QStringLiteral("ricalcolaComputoPeriodo")).last().args;
+    EXPECT_TRUE(applicata.value("apply").toBool());
+    EXPECT_EQ(applicata.value("conferma").toString(), QStringLiteral("Acme/2026-01"));
+    attendiMessaggio();
+    EXPECT_EQ(messaggio(), QStringLiteral("Ricalcolo completato: 3 giorni ricalcolati"));
+}
+
+TEST_F(TimeHRTimbratureTest, CompletaCalendarioAsksThenCreatesTheMissingDays) {
+    rispondi(QStringLiteral("creaGiorniMancanti"), [](const QJsonObject &) {
+        return successo(QJsonObject{{"creati", 4}});
+    });
+    apriComeHR();
+    clicca(QStringLiteral("completa_calendario"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("dialog_message")); }, 5000));
+    EXPECT_EQ(
+        trova<QLabel>(QStringLiteral("dialog_message"))->text(),
+        QStringLiteral("Aggiungo i giorni senza timbrature per TUTTI i dipendenti di Acme dal "
+                       "1/1/2026 al 15/1/2026?"));
+    clicca(QStringLiteral("dialog_confirm"));
+    attendiChiamata(QStringLiteral("creaGiorniMancanti"));
+    const QJsonObject args = chiamate(QStringLiteral("creaGiorniMancanti")).first().args;
+    EXPECT_EQ(args.value("startDate").toString(), QStringLiteral("2026-01-01"));
+    EXPECT_EQ(args.value("endDate").toString(), QStringLiteral("2026-01-15"));
+    attendiMessaggio();
+    EXPECT_EQ(messaggio(), QStringLiteral("Flusso Completato giorni aggiunti 4"));
+}
+
+TEST_F(TimeHRTimbratureTest, AUserWithoutHRDutiesDoesNotGetThePage) {
+    account(QStringLiteral("anna@acme.it"), {{"azienda", "Acme"}, {"privacy", true}});
+    // The real start-up plugs in the route rules.
+    avviaProgramma();
+    accediDalLogin(QStringLiteral("anna@acme.it"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHomeV2Widget")));
+    m_app->router()->pushNamed(QStringLiteral("timeHRTimbratureV2"));
+    QTest::qWait(200);
+    EXPECT_NE(paginaMostrata(), QStringLiteral("orv::TimeHRTimbratureV2Widget"));
+}
+
+// The real start-up: an HR member signs in on the login page, opens
+// "Timbrature" from the menu and exports the month the page opens with.
+TEST_F(TimeHRTimbratureTest, ProgramPathFromTheLoginPageToAnExport) {
+    account(QStringLiteral("hr@acme.it"), {{"azienda", "Acme"},
+                                           {"livelloGestione", "QuadroHR"},
+                                           {"name", "Giulia"},
+                                           {"surname", "Neri"},
+                                           {"numeroID", 1},
+                                           {"privacy", true}});
+    rispondi(QStringLiteral("exportToExcel"), [](const QJsonObject &) {
+        return successo(QJsonObject{{"url", "https://files.example.com/mese.xlsx"}});
+    });
+    avviaProgramma();
+    setLinkOpener(m_opener); // the start-up installs the desktop one
+    accediDalLogin(QStringLiteral("hr@acme.it"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHomeV2Widget")));
+    clicca(QStringLiteral("nav_timbrature"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRTimbratureV2Widget")));
+    pagina = qobject_cast<TimeHRTimbratureV2Widget *>(paginaCorrente());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->elenco() && pagina->elenco()->schede().size() == 3; }, 5000));
+    EXPECT_EQ(pagina->modello().aziendaScelta, QStringLiteral("Acme"));
+
+    auto *card = pagina->elenco()->schede().first()->card();
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 10));
+    card->finishFlip();
+    EXPECT_FALSE(card->isFrontShown());
+
+    clicca(QStringLiteral("export_light"));
+    attendiChiamata(QStringLiteral("exportToExcel"));
+    EXPECT_EQ(chiamate(QStringLiteral("exportToExcel")).first().args.value("mode").toString(),
+              QStringLiteral("light"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_opener->opened().isEmpty(); }, 5000));
+    EXPECT_EQ(m_opener->opened().first(),
+              QUrl(QStringLiteral("https://files.example.com/mese.xlsx")));
+}
+
+} // namespace
+} // namespace orv::test

@@ -1,0 +1,125 @@
+#include "components/giorno_hr/time_computo_giornaliero_quadro_v11_widget.h"
+
+#include "backend/schema/util/firestore_util.h"
+#include "platform/core/clock.h"
+#include "platform/ui/flip_card.h"
+#include "tests/app/backend/test_database.h"
+#include "tests/support/test_support.h"
+#include "time_utenti/periodo_richiesta/periodo_richiesta.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+QDateTime roma(int m, int d, int h = 0) {
+    return QDateTime(QDate(2026, m, d), QTime(h, 0), core::romeTimeZone());
+}
+
+// The texts shown by a face, in layout order.
+QStringList testi(QWidget *faccia) {
+    QStringList out;
+    for (QLabel *l : faccia->findChildren<QLabel *>())
+        if (!l->text().isEmpty())
+            out << l->text();
+    return out;
+}
+
+class CardGiornoTest : public ::testing::Test {
+protected:
+    void SetUp() override { svuotaCachePeriodi(); }
+    void TearDown() override { svuotaCachePeriodi(); }
+
+    void ferie(const QString &id, QDateTime da, QDateTime a) {
+        const core::Status ok = QCoro::waitFor(
+            m_db->set(db::DocumentReference(QStringLiteral("tutteLeRichieste/") + id),
+                      mapToFirestore({{"tipoRichiesta", "ferie"},
+                                      {"statoRichiesta", "positivo"},
+                                      {"IdUtente", 42},
+                                      {"azienda", "Alfa"},
+                                      {"inizioFerie", da},
+                                      {"fineFerie", a}})));
+        ASSERT_TRUE(ok.ok());
+    }
+
+    // Mario's 4 February: two clock-ins, leave hours, a warning and a note.
+    static DatiCardGiorno giorno() {
+        DatiCardGiorno d;
+        d.nomeUtente = QStringLiteral("Mario Rossi");
+        d.azienda = QStringLiteral("Alfa");
+        d.idUtente = 42;
+        d.data = roma(2, 4);
+        d.stato = QStringLiteral("chiuso");
+        d.numTimb = 2;
+        d.timbrature = {roma(2, 4, 8), roma(2, 4, 12)};
+        d.richTimb = {roma(2, 4, 13)};
+        d.wsHM = QStringLiteral("04:00");
+        d.ferieHM = QStringLiteral("04:00");
+        d.effectiveHM = QStringLiteral("08:00");
+        d.realEffectiveMinutes = QStringLiteral("480");
+        d.warnings = {QStringLiteral("Timbratura mancante")};
+        d.note = QStringLiteral("rientro anticipato");
+        for (QString *s : {&d.overtimeHM, &d.permitHM, &d.permitAutoHM, &d.forfeHM})
+            *s = QStringLiteral("00:00");
+        return d;
+    }
+
+    test::TestDatabase m_db;
+};
+
+TEST_F(CardGiornoTest, FrontShowsTheDayWithItsLeavePeriodAndTurnsToTheBack) {
+    ferie(QStringLiteral("f1"), roma(2, 3), roma(2, 5));
+    TimeComputoGiornalieroQuadroV11Widget card(giorno());
+    card.resize(420, card.sizeHint().height());
+    card.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.periodoFerie().has_value(); }, 5000));
+
+    QWidget *fronte = card.findChild<QWidget *>(QStringLiteral("card_fronte"));
+    const QStringList davanti = testi(fronte);
+    for (const char *atteso : {"Mario Rossi", "4/2/2026", "Sessione Lavorativa: chiuso",
+                               "N° Timbrature: 2", "08:00", "12:00", "Ore Ordinarie Lavorate:",
+                               "Ferie 03/02 → 05/02:", "Ore Totali: 08:00", "Minuti Reali: 480"})
+        EXPECT_TRUE(davanti.contains(QString::fromUtf8(atteso))) << atteso;
+    EXPECT_FALSE(davanti.contains(QStringLiteral("Ferie:")));
+    test::settle();
+    card.resize(420, card.sizeHint().height());
+    test::settle();
+    test::salvaPng(&card, QStringLiteral("card_giorno_fronte"));
+
+    const QStringList dietro = testi(card.findChild<QWidget *>(QStringLiteral("card_retro")));
+    for (const char *atteso : {"Timbrature:", "Richieste Timbrature:", "13:00",
+                               "Warning:", "Timbratura mancante", "Note", "rientro anticipato"})
+        EXPECT_TRUE(dietro.contains(QString::fromUtf8(atteso))) << atteso;
+
+    QTest::mouseClick(card.card(), Qt::LeftButton, {}, QPoint(200, 10));
+    card.card()->finishFlip();
+    EXPECT_FALSE(card.card()->isFrontShown());
+    test::salvaPng(&card, QStringLiteral("card_giorno_retro"));
+}
+
+TEST_F(CardGiornoTest, NewInputsKeepOrDropThePeriodTexts) {
+    ferie(QStringLiteral("f1"), roma(2, 3), roma(2, 5));
+    TimeComputoGiornalieroQuadroV11Widget card(giorno());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.periodoFerie().has_value(); }, 5000));
+
+    DatiCardGiorno altraNota = giorno();
+    altraNota.note = QStringLiteral("altra");
+    card.impostaDati(altraNota);
+    EXPECT_EQ(card.periodoFerie(), QStringLiteral("03/02 → 05/02"));
+
+    DatiCardGiorno senzaFerie = giorno();
+    senzaFerie.ferieHM = QStringLiteral("00:00");
+    card.impostaDati(senzaFerie);
+    EXPECT_EQ(card.periodoFerie(), std::nullopt);
+    QTest::qWait(50);
+    EXPECT_EQ(card.periodoFerie(), std::nullopt);
+    const QStringList davanti = testi(card.findChild<QWidget *>(QStringLiteral("card_fronte")));
+    EXPECT_FALSE(davanti.filter(QStringLiteral("Ferie")).size() > 0);
+}
+
+} // namespace
+} // namespace orv
