@@ -102,6 +102,10 @@ public:
 
 TEST_P(CatenaTest, SiFermaAlPrimoPassoNonRiuscito) {
     const Arresto &c = GetParam();
+    // An administrator's perimeter is the register, not the company's group:
+    // with Acme alone in it, Acme is chosen by itself.
+    scrivi(QStringLiteral("aziendePubbliche/a"),
+           {{QStringLiteral("azienda"), QStringLiteral("Acme")}});
     apri(QString::fromLatin1(c.livello));
     ASSERT_TRUE(modulo());
     modifica();
