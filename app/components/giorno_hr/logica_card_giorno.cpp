@@ -87,7 +87,7 @@ QList<RigaCifra> righeFronte(const DatiCardGiorno &d, const std::optional<QStrin
     return righe;
 }
 
-ColoreStato coloreStato(const QString &stato) {
+ColoreStato coloreStatoGiorno(const QString &stato) {
     if (stato == QLatin1String("zero"))
         return ColoreStato::tealChiaro;
     if (stato == QLatin1String("chiuso"))

@@ -46,7 +46,7 @@ QList<RigaCifra> righeFronte(const DatiCardGiorno &d, const std::optional<QStrin
                              const std::optional<QString> &periodoAssenza);
 
 enum class ColoreStato { tealChiaro, grigio, rosso };
-ColoreStato coloreStato(const QString &stato);
+ColoreStato coloreStatoGiorno(const QString &stato);
 
 // Start " – " end when both are set, else "sì".
 QString orarioPersonaleTesto(const QString &inizio, const QString &fine);

@@ -20,7 +20,7 @@ namespace {
 const auto testo = &testoConStile;
 
 QColor coloreDelloStato(const TesselFlowTheme &t, const QString &stato) {
-    switch (coloreStato(stato)) {
+    switch (coloreStatoGiorno(stato)) {
     case ColoreStato::tealChiaro:
         return t.tealLightV2();
     case ColoreStato::grigio:

@@ -82,9 +82,9 @@ TEST(CardGiorno, LeaveAndAbsenceLabelsCarryTheirPeriods) {
 }
 
 TEST(CardGiorno, StateColoursPersonalHoursAndPeriodRequests) {
-    EXPECT_EQ(coloreStato(QStringLiteral("zero")), ColoreStato::tealChiaro);
-    EXPECT_EQ(coloreStato(QStringLiteral("chiuso")), ColoreStato::grigio);
-    EXPECT_EQ(coloreStato(QStringLiteral("aperto")), ColoreStato::rosso);
+    EXPECT_EQ(coloreStatoGiorno(QStringLiteral("zero")), ColoreStato::tealChiaro);
+    EXPECT_EQ(coloreStatoGiorno(QStringLiteral("chiuso")), ColoreStato::grigio);
+    EXPECT_EQ(coloreStatoGiorno(QStringLiteral("aperto")), ColoreStato::rosso);
     EXPECT_EQ(orarioPersonaleTesto(QStringLiteral("08:00"), QString()), QStringLiteral("sì"));
     EXPECT_EQ(orarioPersonaleTesto(QStringLiteral("08:00"), QStringLiteral("16:00")),
               QStringLiteral("08:00 – 16:00"));
