@@ -405,6 +405,11 @@ void ListaSchedeQuadri::mostra(const QList<QWidget *> &schede) {
         m_contenuto->insertWidget(i, schede[i]);
 }
 
+QString chiaveVistaHR(const std::optional<QString> &azienda, std::optional<qint64> idUtente) {
+    const QString id = idUtente ? QString::number(*idUtente) : QString();
+    return QStringLiteral("hr|") + azienda.value_or(QString()) + QLatin1Char('|') + id;
+}
+
 QWidget *vistaConSchede(const QStringList &titoli, ui::TabController *controller,
                         const QList<QWidget *> &liste, QWidget *parent) {
     auto *vista = new QWidget(parent);

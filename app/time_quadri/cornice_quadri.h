@@ -134,6 +134,9 @@ ListaSchedeQuadri *listaSchedeLive(
     return lista;
 }
 
+// The HR view's key: a change of company or of chosen person rebuilds it.
+QString chiaveVistaHR(const std::optional<QString> &azienda, std::optional<qint64> idUtente);
+
 // A bar of tabs over its lists, bound to the view's controller.
 QWidget *vistaConSchede(const QStringList &titoli, ui::TabController *controller,
                         const QList<QWidget *> &liste, QWidget *parent);

@@ -98,10 +98,7 @@ QString TimeQuadriFerieV2Widget::chiaveVista() const {
     const QString vista = vistaPerUtente(u ? u->grado() : 0, haMansionePersonaleCorrente());
     if (vista != QLatin1String("hr"))
         return vista + QLatin1Char('|') + aziendaMia() + QLatin1Char('|') + currentUserEmail();
-    const QString azienda = m_model->aziendaScelta.value_or(QString());
-    const QString id =
-        m_model->idUtenteScelto ? QString::number(*m_model->idUtenteScelto) : QString();
-    return QStringLiteral("hr|") + azienda + QLatin1Char('|') + id;
+    return chiaveVistaHR(m_model->aziendaScelta, m_model->idUtenteScelto);
 }
 
 QWidget *TimeQuadriFerieV2Widget::costruisciVista(const QString &chiave, QWidget *parent) {

@@ -45,10 +45,7 @@ TimeQuadriTimbratureV2Widget::TimeQuadriTimbratureV2Widget(QWidget *parent)
 QString TimeQuadriTimbratureV2Widget::chiaveVista() const {
     if (!haMansionePersonaleCorrente())
         return QStringLiteral("approvatore|") + currentUserEmail();
-    const QString id =
-        m_model->idUtenteScelto ? QString::number(*m_model->idUtenteScelto) : QString();
-    return QStringLiteral("hr|") + m_model->aziendaScelta.value_or(QString()) + QLatin1Char('|') +
-           id;
+    return chiaveVistaHR(m_model->aziendaScelta, m_model->idUtenteScelto);
 }
 
 QWidget *TimeQuadriTimbratureV2Widget::costruisciVista(const QString &chiave, QWidget *parent) {

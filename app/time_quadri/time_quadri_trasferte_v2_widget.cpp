@@ -72,10 +72,7 @@ QString TimeQuadriTrasferteV2Widget::chiaveVista() const {
     if (!haMansionePersonaleCorrente())
         return QStringLiteral("approvatore|") + currentUserEmail() + QLatin1Char('|') +
                aziendaMia() + ruolo;
-    const QString id =
-        m_model->idUtenteScelto ? QString::number(*m_model->idUtenteScelto) : QString();
-    return QStringLiteral("hr|") + m_model->aziendaScelta.value_or(QString()) + QLatin1Char('|') +
-           id + ruolo;
+    return chiaveVistaHR(m_model->aziendaScelta, m_model->idUtenteScelto) + ruolo;
 }
 
 QWidget *TimeQuadriTrasferteV2Widget::costruisciVista(const QString &chiave, QWidget *parent) {
