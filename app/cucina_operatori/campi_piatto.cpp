@@ -94,7 +94,7 @@ CampoPiatto campoDescrizione(QWidget *parent) {
     return c;
 }
 
-void mostraErrore(QLabel *errore, const QString &testo) {
+void mostraErrorePiatto(QLabel *errore, const QString &testo) {
     errore->setText(testo);
     errore->setVisible(!testo.isEmpty());
 }

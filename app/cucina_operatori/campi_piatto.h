@@ -28,6 +28,6 @@ CampoPiatto campoTesto(const QString &etichetta, const QString &suggerimento, co
 // The two-line description field, at most 150 characters, capitalised.
 CampoPiatto campoDescrizione(QWidget *parent);
 // Shows the text under a field, or hides the line for an empty text.
-void mostraErrore(QLabel *errore, const QString &testo);
+void mostraErrorePiatto(QLabel *errore, const QString &testo);
 
 } // namespace orv

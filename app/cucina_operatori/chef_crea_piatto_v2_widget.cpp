@@ -257,11 +257,12 @@ bool ChefCreaPiattoV2Widget::valida() {
     const bool nomeOk = !m_nome->text().isEmpty();
     const bool descrizioneOk = !m_descrizione->toPlainText().isEmpty();
     const bool prezzoOk = !m_prezzo->text().isEmpty();
-    mostraErrore(m_erroreNome, nomeOk ? QString() : QStringLiteral("Testo Obbligatorio"));
-    mostraErrore(m_erroreDescrizione,
-                 descrizioneOk ? QString() : QStringLiteral("Testo Obbligatorio"));
+    mostraErrorePiatto(m_erroreNome, nomeOk ? QString() : QStringLiteral("Testo Obbligatorio"));
+    mostraErrorePiatto(m_erroreDescrizione,
+                       descrizioneOk ? QString() : QStringLiteral("Testo Obbligatorio"));
     if (!m_errorePrezzo->property("invalido").toBool())
-        mostraErrore(m_errorePrezzo, prezzoOk ? QString() : QStringLiteral("Prezzo Obbligatorio"));
+        mostraErrorePiatto(m_errorePrezzo,
+                           prezzoOk ? QString() : QStringLiteral("Prezzo Obbligatorio"));
     return nomeOk && descrizioneOk && prezzoOk;
 }
 
@@ -284,7 +285,7 @@ QCoro::Task<void> ChefCreaPiattoV2Widget::salva() {
     // An unreadable price writes nothing, in both modes.
     if (!leggiPrezzo(m_prezzo->text())) {
         m_errorePrezzo->setProperty("invalido", true);
-        mostraErrore(m_errorePrezzo, kPrezzoNonValido);
+        mostraErrorePiatto(m_errorePrezzo, kPrezzoNonValido);
         co_return;
     }
     if (duplicazione()) {

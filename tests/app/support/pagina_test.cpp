@@ -152,6 +152,16 @@ void PaginaTest::falliscanoAscolti(const QString &codice) {
     m_guasti->ascoltoFallito = codice;
 }
 
+void PaginaTest::falliscanoCommit(const QString &codice) {
+    installaGuasti();
+    m_guasti->commitFallito = codice;
+}
+
+int PaginaTest::commitEseguiti() {
+    installaGuasti();
+    return m_guasti->commitEseguiti;
+}
+
 int PaginaTest::lettureDi(const QString &raccolta) {
     installaGuasti();
     return m_guasti->lettureQuery.value(raccolta);

@@ -86,6 +86,11 @@ protected:
     // From now on every live query the program opens fails with `codice`
     // before its first answer (empty: they work again).
     void falliscanoAscolti(const QString &codice);
+    // From now on every batch commit fails with `codice` and writes nothing
+    // (empty: commits work again).
+    void falliscanoCommit(const QString &codice);
+    // Batches committed since the first call (which starts counting and answers 0).
+    int commitEseguiti();
     // One-shot query reads of collection `raccolta` since the first call
     // (which starts counting and answers 0).
     int lettureDi(const QString &raccolta);
