@@ -66,6 +66,21 @@ TesselFlowChoiceChips *chipCucina(const QStringList &voci, FormFieldController<Q
     return new TesselFlowChoiceChips(s, context);
 }
 
+TesselFlowCalendar::Settings calendarioCucina(QWidget *context) {
+    const auto tema = TesselFlowTheme::of(context);
+    TesselFlowCalendar::Settings s;
+    s.weekFormat = true;
+    s.color = tema->tealPrimaryV2();
+    s.iconColor = tema->primaryText();
+    s.titleStyle = tema->titleMedium();
+    s.dateStyle = tema->bodyMedium();
+    s.dayOfWeekStyle = tema->bodySmall();
+    s.selectedDateStyle = tema->bodyMedium().override({.color = QColor(Qt::white)});
+    s.inactiveDateStyle = tema->bodyMedium().override({.color = tema->grayTextLightV2()});
+    s.dateChooser = [](QWidget *c, QDateTime giorno) { return scegliDataMenu(c, giorno); };
+    return s;
+}
+
 QStringList categoriePiatto() {
     return {QStringLiteral("Antipasto"), QStringLiteral("Primo"), QStringLiteral("Secondo"),
             QStringLiteral("Contorno"),  QStringLiteral("Dolce"), QStringLiteral("Piatto Unico"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel_flow/widgets/tessel_flow_calendar.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -17,6 +19,10 @@ QWidget *barraCucina(QWidget *context);
 // The single-choice chips of the dish forms, in the kitchen pages' look.
 TesselFlowChoiceChips *chipCucina(const QStringList &voci, FormFieldController<QStringList> *scelta,
                                   QWidget *context);
+
+// The week calendar of the kitchen pages in their look, with the canteen's
+// date chooser.
+TesselFlowCalendar::Settings calendarioCucina(QWidget *context);
 
 // The categories and diets a kitchen gives a dish.
 QStringList categoriePiatto();

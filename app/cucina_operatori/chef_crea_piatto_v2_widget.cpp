@@ -198,17 +198,8 @@ void ChefCreaPiattoV2Widget::costruisciCalendario() {
         m_postoCalendario->removeWidget(m_calendario);
         m_calendario->deleteLater();
     }
-    const auto tema = TesselFlowTheme::of(this);
-    TesselFlowCalendar::Settings s;
-    s.weekFormat = true;
+    TesselFlowCalendar::Settings s = calendarioCucina(this);
     s.weekStartsMonday = true;
-    s.color = tema->tealPrimaryV2();
-    s.iconColor = tema->primaryText();
-    s.titleStyle = tema->titleMedium();
-    s.dateStyle = tema->bodyMedium();
-    s.dayOfWeekStyle = tema->bodySmall();
-    s.selectedDateStyle = tema->bodyMedium().override({.color = QColor(Qt::white)});
-    s.inactiveDateStyle = tema->bodyMedium().override({.color = tema->grayTextLightV2()});
     QPointer<ChefCreaPiattoV2Widget> self(this);
     if (duplicazione()) {
         s.multiDay = true;
