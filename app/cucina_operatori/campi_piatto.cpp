@@ -22,6 +22,7 @@ QWidget *boxCampo(const QString &etichetta, QWidget *editor, QLabel **errore, co
                   QWidget *parent) {
     const auto tema = TesselFlowTheme::of(parent);
     auto *box = new QWidget(parent);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(2);
