@@ -330,13 +330,17 @@ QCoro::Task<bool> ChefCreaPiattoV2Widget::duplica(QString cucina) {
         giorni, [&esistenti](const QDateTime &g) { return esistenti.contains(g); });
     if (daCreare.isEmpty()) {
         const QString titolo = avvisoGiaInTuttiIGiorni(nome);
-        co_await ui::showAlert(this, titolo, QString(), QStringLiteral("OK"));
+        const QString vuoto;
+        const QString ok = QStringLiteral("OK");
+        co_await ui::showAlert(this, titolo, vuoto, ok);
         co_return false;
     }
     if (!giaPresenti.isEmpty()) {
         const QString domanda = domandaGiorniSaltati(nome, giaPresenti, int(daCreare.size()));
-        const bool si = co_await ui::showConfirm(this, domanda, QString(), QStringLiteral("Crea"),
-                                                 QStringLiteral("Annulla"));
+        const QString vuoto;
+        const QString crea = QStringLiteral("Crea");
+        const QString annulla = QStringLiteral("Annulla");
+        const bool si = co_await ui::showConfirm(this, domanda, vuoto, crea, annulla);
         if (!self || !si)
             co_return false;
     }

@@ -94,8 +94,11 @@ QWidget *azioniPiattoChef(const QString &nome, bool bloccato, AsyncAction modifi
         if (!guardia)
             co_return;
         const QString titolo = QStringLiteral("Eliminare \"%1\"?").arg(nome);
-        const bool si = co_await ui::showConfirm(
-            guardia, titolo, QString(), QStringLiteral("Elimina"), QStringLiteral("Annulla"));
+        const QString vuoto;
+        const QString conferma = QStringLiteral("Elimina");
+        const QString annulla = QStringLiteral("Annulla");
+        QWidget *contesto = guardia;
+        const bool si = co_await ui::showConfirm(contesto, titolo, vuoto, conferma, annulla);
         if (si && elimina)
             co_await elimina();
     };
@@ -330,8 +333,10 @@ QCoro::Task<void> MenuGiornoCucina::copia() {
     if (!letti.value().isEmpty()) {
         const QString domanda =
             _messaggioConferma(giorno, int(daCopiare.size()), int(presenti.size()));
-        const bool si = co_await ui::showConfirm(this, domanda, QString(), QStringLiteral("Copia"),
-                                                 QStringLiteral("Annulla"));
+        const QString vuoto;
+        const QString copia = QStringLiteral("Copia");
+        const QString annulla = QStringLiteral("Annulla");
+        const bool si = co_await ui::showConfirm(this, domanda, vuoto, copia, annulla);
         if (!self || !si)
             co_return;
     }
