@@ -104,6 +104,8 @@ TEST_F(AlberoTest, NessunaSceltaSenzaAziendaPropria) {
     EXPECT_TRUE(trova("legendaGradi"));
     scegli("aziendaAlbero", 0);
     ASSERT_TRUE(albero({"0capo"}));
+    clicca("apriPersonale");
+    ASSERT_TRUE(attendiPagina(kPaginaPersonale));
 }
 
 // Every manager is listed under every director; child lists start when a

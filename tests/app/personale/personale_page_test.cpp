@@ -101,10 +101,22 @@ TEST_F(PersonaleTest, AmministratoreVedeTutto) {
           {{"figureEsterne", QStringList{"rspp"}},
            {"isRspp", true},
            {"aziendeGestiteRspp", QStringList{"Lontana"}}});
+    scrivi("aziendePubbliche/a", {{"azienda", " Beta "}});
+    scrivi("aziendePubbliche/b", {{"azienda", "TUTTE"}});
+    scrivi("aziendePubbliche/c", {{"azienda", "Beta"}});
+    scrivi("aziendePubbliche/d", {{"azienda", "Acme"}});
+    scrivi("aziendePubbliche/e", {{"azienda", "  "}});
+    rispondi("gestisciInviti", [](const QJsonObject &) {
+        return successo(QJsonObject{{"inviti", QJsonArray{}}});
+    });
     apri("admin.tutto@acme.it", "Acme", {}, "Amministratore");
     ASSERT_TRUE(mostra({"Anna Rossi", "Zeta Fuori"}));
     ASSERT_TRUE(attendi([this] { return !card("Zeta Fuori")->righe().isEmpty(); }));
     EXPECT_EQ(card("Zeta Fuori")->righe(), QStringList{"RSPP · Lontana"});
+
+    // The administrator invites for the register's companies, repeats kept.
+    clicca("bottoneInviti");
+    EXPECT_EQ(opzioni("dropdownAziendaInvito"), (QStringList{"Acme", "Beta", "Beta"}));
 }
 
 // Roles are read for the first 15 companies of the perimeter only.
