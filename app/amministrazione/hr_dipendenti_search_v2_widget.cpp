@@ -21,6 +21,7 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/autocomplete_options_list.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -461,6 +462,14 @@ void HRDipendentiSearchV2Widget::scegliSuggerimento(const QString &testo) {
     m_suggerimenti->setOptions({});
     m_suggerimenti->hide();
     ridisegna();
+}
+
+void HRDipendentiSearchV2Widget::mousePressEvent(QMouseEvent *event) {
+    if (QWidget *campo = QApplication::focusWidget(); campo && isAncestorOf(campo)) {
+        campo->clearFocus();
+        aggiornaSuggerimenti();
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void HRDipendentiSearchV2Widget::resizeEvent(QResizeEvent *e) {

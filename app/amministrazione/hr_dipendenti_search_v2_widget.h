@@ -37,6 +37,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    // A tap outside a control takes the keyboard focus away.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void ascoltaIncarichi(const QStringList &aziende);

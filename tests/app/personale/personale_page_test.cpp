@@ -166,6 +166,12 @@ TEST_F(PersonaleTest, RicercaAutocompletamentoEPulisci) {
     digita("cercaPersonale", "ross");
     EXPECT_EQ(pagina()->suggerimenti(), (QStringList{"Rossi", "Rossini"}));
     EXPECT_TRUE(trova("autocomplete_option_1"));
+    // A tap on the page outside a control closes the suggestions with the focus.
+    QTest::mouseClick(pagina(), Qt::LeftButton, Qt::NoModifier, QPoint(pagina()->width() / 2, 700));
+    EXPECT_FALSE(trova("autocomplete_option_0"));
+    trova("cercaPersonale")->setFocus();
+    digita("cercaPersonale", "ross");
+    ASSERT_TRUE(trova("autocomplete_option_1"));
     QTest::keyClick(trova("cercaPersonale"), Qt::Key_Return);
     QTest::qWait(20);
     EXPECT_EQ(qobject_cast<QLineEdit *>(pagina()->findChild<QLineEdit *>("cercaPersonale"))->text(),
