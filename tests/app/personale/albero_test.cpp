@@ -1,7 +1,9 @@
 #include "amministrazione/h_r_staff_tree_v2/staff_tree_vuoto.h"
 #include "amministrazione/hr_staff_tree_v2_widget.h"
 #include "componenti_a/componenti/hr/h_rnome_gerarchia/h_rnome_gerarchia_widget.h"
+#include "components/navigazione/menu_bottom.h"
 #include "components/nodo_espandibile/nodo_espandibile.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tests/app/personale/personale_fixture.h"
 
 #include <algorithm>
@@ -77,7 +79,12 @@ TEST(StaffTreeVuoto, Messaggio) {
 TEST_F(AlberoTest, SceltaPredefinitaEAvvisoVuoto) {
     utente("quadro", 3);
     utente("altra", 4, {{"azienda", "Acme "}});
+    m_pending["totale"] = 1;
     apriAlbero({"Beta"});
+    ASSERT_TRUE(attendi([this] {
+        auto *menu = trova<BottoneBarra>("bottone_menu");
+        return menu && menu->riempimento() == TesselFlowTheme::of(nullptr)->redErrorV2();
+    }));
     ASSERT_TRUE(attendi([this] { return trova("staffTreeVuoto"); }));
     EXPECT_EQ(trova<StaffTreeVuoto>("staffTreeVuoto")->testo(), messaggioStaffTreeVuoto("Acme"));
     EXPECT_EQ(mostrato("aziendaAlbero"), "Acme");
