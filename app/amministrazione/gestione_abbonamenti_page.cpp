@@ -322,21 +322,57 @@ void GestioneAbbonamentiPage::ridisegna() {
     caricaConsumiUnaVolta();
     m_colonna->addWidget(
         new CardConsumiAgentici(m_anno, m_statoConsumi, m_consumi, m_colonnaWidget));
-    if (m_conti->isEmpty()) {
-        m_colonna->addWidget(notaGestore(QStringLiteral("Nessuna azienda da mostrare."),
-                                         m_colonnaWidget, QStringLiteral("nessuna_azienda")));
-    }
+    QList<ContiAzienda> mostrati;
     for (ContiAzienda c : *m_conti) {
         c.pacchettoRspp = m_pacchettoInAttesa.value(c.azienda, c.pacchettoRspp);
         c.caricaAncheIdentici = m_identiciInAttesa.value(c.azienda, c.caricaAncheIdentici);
-        m_colonna->addWidget(cardAzienda(c, m_colonnaWidget));
+        mostrati << c;
     }
+    QPointer<GestioneAbbonamentiPage> self(this);
+    AzioniAbbonamenti azioni;
+    azioni.pacchetto = [self](const QString &azienda, bool valore) {
+        if (self)
+            static_cast<void>(self->cambiaInterruttore(azienda, kPacchetto, valore));
+    };
+    azioni.identici = [self](const QString &azienda, bool valore) {
+        if (self)
+            static_cast<void>(self->cambiaInterruttore(azienda, kIdentici, valore));
+    };
+    azioni.cucina = [self](const QString &azienda, const QString &attuale) -> QCoro::Task<void> {
+        if (self)
+            co_await self->cucina(azienda, attuale);
+    };
+    azioni.gruppo = [self](const QString &azienda) {
+        if (self)
+            AppRouter::of(self)->pushNamed(QStringLiteral("GestioneListe"),
+                                           {{QStringLiteral("azienda"), azienda}});
+    };
+    m_colonna->addWidget(
+        new GestioneAbbonamentiBody(mostrati, std::move(azioni), m_cucine, m_colonnaWidget));
     m_colonna->addStretch(1);
 }
 
-QWidget *GestioneAbbonamentiPage::cardAzienda(const ContiAzienda &c, QWidget *parent) {
-    const auto tema = TesselFlowTheme::of(parent);
-    auto *card = new CardGestore(parent);
+GestioneAbbonamentiBody::GestioneAbbonamentiBody(const QList<ContiAzienda> &conti,
+                                                 AzioniAbbonamenti azioni,
+                                                 const QHash<QString, QString> &cucine,
+                                                 QWidget *parent)
+    : QWidget(parent)
+    , m_azioni(std::move(azioni)) {
+    setObjectName(QStringLiteral("corpo_abbonamenti"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(14);
+    if (conti.isEmpty()) {
+        col->addWidget(notaGestore(QStringLiteral("Nessuna azienda da mostrare."), this,
+                                   QStringLiteral("nessuna_azienda")));
+    }
+    for (const ContiAzienda &c : conti)
+        col->addWidget(cardAzienda(c, cucine.value(c.azienda)));
+}
+
+QWidget *GestioneAbbonamentiBody::cardAzienda(const ContiAzienda &c, const QString &cucina) {
+    const auto tema = TesselFlowTheme::of(this);
+    auto *card = new CardGestore(this);
     card->setObjectName(QStringLiteral("card_azienda_") + c.azienda);
     QVBoxLayout *col = card->colonna();
 
@@ -395,14 +431,14 @@ QWidget *GestioneAbbonamentiPage::cardAzienda(const ContiAzienda &c, QWidget *pa
     }
     col->addWidget(divisore(card));
 
-    QPointer<GestioneAbbonamentiPage> self(this);
     const QString azienda = c.azienda;
     const auto interruttore = [&](const QString &chiave, bool valore) {
+        const auto cambia = chiave == kPacchetto ? m_azioni.pacchetto : m_azioni.identici;
         return interruttoreGestore(
             valore, true,
-            [self, azienda, chiave](bool nuovo) {
-                if (self)
-                    static_cast<void>(self->cambiaInterruttore(azienda, chiave, nuovo));
+            [cambia, azienda](bool nuovo) {
+                if (cambia)
+                    cambia(azienda, nuovo);
             },
             card, QStringLiteral("interruttore_") + chiave + QLatin1Char('_') + azienda);
     };
@@ -420,7 +456,6 @@ QWidget *GestioneAbbonamentiPage::cardAzienda(const ContiAzienda &c, QWidget *pa
                              "contenuto — viene scartato prima di salire, senza costo"),
         interruttore(kIdentici, c.caricaAncheIdentici), kIdentici + QLatin1Char('_') + azienda,
         card));
-    const QString cucina = m_cucine.value(azienda);
     col->addWidget(rigaCliccabile(
         rigaImpostazione(QStringLiteral("Pacchetto mensa"),
                          cucina.isEmpty() ? QStringLiteral("nessuna cucina: mensa disattivata")
@@ -428,9 +463,9 @@ QWidget *GestioneAbbonamentiPage::cardAzienda(const ContiAzienda &c, QWidget *pa
                          iconaWidget(FFIcon{QStringLiteral("edit"), 20, tema->secondaryText()}),
                          QStringLiteral("cucina_riga_") + azienda, card,
                          QStringLiteral("restaurant")),
-        [self, azienda, cucina]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->cucina(azienda, cucina);
+        [azione = m_azioni.cucina, azienda, cucina]() -> QCoro::Task<void> {
+            if (azione)
+                co_await azione(azienda, cucina);
         },
         QStringLiteral("cucina_") + azienda, card));
     col->addWidget(rigaCliccabile(
@@ -439,10 +474,9 @@ QWidget *GestioneAbbonamentiPage::cardAzienda(const ContiAzienda &c, QWidget *pa
             QStringLiteral("aziende del gruppo, chi può usare Sibe"),
             iconaWidget(FFIcon{QStringLiteral("chevron_right"), 22, tema->secondaryText()}),
             QStringLiteral("gruppo_riga_") + azienda, card, QStringLiteral("settings")),
-        [self, azienda]() -> QCoro::Task<void> {
-            if (self)
-                AppRouter::of(self)->pushNamed(QStringLiteral("GestioneListe"),
-                                               {{QStringLiteral("azienda"), azienda}});
+        [azione = m_azioni.gruppo, azienda]() -> QCoro::Task<void> {
+            if (azione)
+                azione(azienda);
             co_return;
         },
         QStringLiteral("gruppo_") + azienda, card));

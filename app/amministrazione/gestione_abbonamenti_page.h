@@ -8,11 +8,15 @@
 
 #include <QHash>
 
+#include <functional>
 #include <optional>
 
 class QVBoxLayout;
 
 namespace orv {
+
+using AsyncActionConAzienda =
+    std::function<QCoro::Task<void>(const QString &azienda, const QString &cucina)>;
 
 // What one load of the page reads.
 struct CaricoAbbonamenti {
@@ -25,6 +29,28 @@ struct CaricoAbbonamenti {
 // its settings and six user counts. Any failed read fails the load; a failed
 // assignment list only leaves the consultants unknown.
 QCoro::Task<core::Result<CaricoAbbonamenti>> caricaAbbonamenti();
+
+// What a company card does.
+struct AzioniAbbonamenti {
+    std::function<void(const QString &azienda, bool valore)> pacchetto;
+    std::function<void(const QString &azienda, bool valore)> identici;
+    AsyncActionConAzienda cucina; // with the company and its current kitchen
+    std::function<void(const QString &azienda)> gruppo;
+};
+
+// The company cards, as shown (pending switch values already applied), or
+// "Nessuna azienda da mostrare.".
+class GestioneAbbonamentiBody : public QWidget {
+    Q_OBJECT
+public:
+    GestioneAbbonamentiBody(const QList<ContiAzienda> &conti, AzioniAbbonamenti azioni,
+                            const QHash<QString, QString> &cucine, QWidget *parent = nullptr);
+
+private:
+    QWidget *cardAzienda(const ContiAzienda &conti, const QString &cucina);
+
+    AzioniAbbonamenti m_azioni;
+};
 
 // The page of route "GestioneAbbonamenti": the assistant's usage of the year,
 // then one card per company with its users by role, its consultants and its
@@ -44,7 +70,6 @@ private:
     void esci() override;
     void ridisegna();
     void caricaConsumiUnaVolta();
-    QWidget *cardAzienda(const ContiAzienda &conti, QWidget *parent);
     QCoro::Task<void> cambiaInterruttore(QString azienda, QString chiave, bool valore);
     QCoro::Task<void> cucina(QString azienda, QString attuale);
 

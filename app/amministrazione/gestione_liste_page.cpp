@@ -260,10 +260,6 @@ void GestioneListePage::entra() {
     m_aziendaBody.clear();
     mostra(corpo);
 
-    if (m_azienda.isEmpty()) {
-        const std::optional<UsersRecord> utente = currentUserRecord();
-        m_azienda = aziendaDiApertura(utente ? utente->azienda() : QString(), nomi());
-    }
     QPointer<GestioneListePage> self(this);
     QueryOptions opzioni;
     opzioni.queryBuilder = [](db::Query q) {
@@ -274,18 +270,35 @@ void GestioneListePage::entra() {
             if (!self)
                 return;
             self->m_registro = registro;
-            self->ridisegnaScelta();
-            self->ridisegnaCorpo();
+            self->registroArrivato();
         },
-        [](const core::StreamError &) {});
+        [self](const core::StreamError &) {
+            if (self)
+                self->registroArrivato();
+        });
     if (!m_azienda.isEmpty())
         apriListe(m_azienda);
     ridisegnaScelta();
     ridisegnaCorpo();
 }
 
+void GestioneListePage::registroArrivato() {
+    // The opening company is chosen once, with the register's first answer
+    // (or its failure, then from the fallback names), and never revisited.
+    if (!m_registroArrivato && m_azienda.isEmpty()) {
+        const std::optional<UsersRecord> utente = currentUserRecord();
+        m_azienda = aziendaDiApertura(utente ? utente->azienda() : QString(), nomi());
+        if (!m_azienda.isEmpty())
+            apriListe(m_azienda);
+    }
+    m_registroArrivato = true;
+    ridisegnaScelta();
+    ridisegnaCorpo();
+}
+
 void GestioneListePage::esci() {
     m_sottoscrizioneRegistro = {};
+    m_registroArrivato = false;
     m_liste.clear();
     m_body = nullptr;
 }
@@ -395,10 +408,13 @@ void GestioneListePage::ridisegnaCorpo() {
     m_aziendaBody.clear();
     QWidget *parent = m_postoCorpo->parentWidget();
     if (!pronto) {
-        QWidget *attesa = s && s->fallito ? static_cast<QWidget *>(new ErroreLettura(parent))
-                                          : attesaGestore(parent);
-        if (m_azienda.isEmpty())
-            attesa = notaGestore(QString(), parent);
+        QWidget *attesa = nullptr;
+        if (s && s->fallito)
+            attesa = new ErroreLettura(parent);
+        else if (m_azienda.isEmpty() && m_registroArrivato)
+            attesa = notaGestore(QString(), parent); // no company at all
+        else
+            attesa = attesaGestore(parent);
         m_postoCorpo->addWidget(attesa);
         m_corpoMostrato = attesa;
         return;

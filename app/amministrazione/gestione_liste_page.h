@@ -81,6 +81,7 @@ private:
 
     void entra() override;
     void esci() override;
+    void registroArrivato();
     void scegli(const QString &azienda);
     void apriListe(const QString &azienda);
     void ridisegnaScelta();
@@ -93,6 +94,7 @@ private:
     QString m_azienda;
     bool m_occupato = false;
     QList<AziendePubblicheRecord> m_registro;
+    bool m_registroArrivato = false;
     core::Subscription m_sottoscrizioneRegistro;
     std::map<QString, std::unique_ptr<StatoListe>> m_liste;
     FormFieldController<QString> m_scelta;
