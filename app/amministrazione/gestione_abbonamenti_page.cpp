@@ -1,5 +1,6 @@
 #include "amministrazione/gestione_abbonamenti_page.h"
 
+#include "amministrazione/dialog_cucina.h"
 #include "app_state/app_state.h"
 #include "backend/backend.h"
 #include "backend/firestore.h"
@@ -511,9 +512,24 @@ QCoro::Task<void> GestioneAbbonamentiPage::cambiaInterruttore(QString azienda, Q
 }
 
 QCoro::Task<void> GestioneAbbonamentiPage::cucina(QString azienda, QString attuale) {
-    static_cast<void>(azienda);
-    static_cast<void>(attuale);
-    co_return;
+    QPointer<GestioneAbbonamentiPage> self(this);
+    QStringList valori = m_cucine.values();
+    valori.sort();
+    const QStringList note = cucineNote(valori);
+    const std::optional<QString> scelta = co_await mostraDialogCucina(this, azienda, attuale, note);
+    if (!self || !scelta || *scelta == attuale)
+        co_return;
+    const QString nuova = *scelta;
+    const QString funzione = QStringLiteral("assegnaCucina");
+    const ResultMap argomenti{{QStringLiteral("azienda"), azienda},
+                              {QStringLiteral("cucina"), nuova}};
+    const ResultMap esito = co_await callCloudFunction(funzione, argomenti, 60, 0);
+    if (!self)
+        co_return;
+    mostraEsitoCF(this, esito, testoSuccessoAssegnaCucina(azienda, nuova),
+                  QStringLiteral("Errore: {error}"));
+    if (esito.isSuccess())
+        co_await ricaricaConti();
 }
 
 } // namespace orv

@@ -136,9 +136,10 @@ QWidget *GestioneListeBody::cardGruppo(QWidget *parent) {
         auto *chip = new RiquadroNav(chips);
         chip->setObjectName(QStringLiteral("chip_") + nome);
         chip->riempimento = nome == m_azienda ? QColor(0xFB, 0xE3, 0x8B) : QColor(0xF3, 0xF0, 0xE8);
-        chip->raggi = CornerRadii::all(14);
+        chip->raggi = CornerRadii::all(15);
+        chip->setMinimumHeight(30);
         auto *r = new QHBoxLayout(chip);
-        r->setContentsMargins(12, 4, nome == m_azienda ? 12 : 4, 4);
+        r->setContentsMargins(12, 2, nome == m_azienda ? 12 : 4, 2);
         r->setSpacing(2);
         r->addWidget(testoGestore(nome, tema->bodyMedium(), chip));
         if (nome != m_azienda) {
@@ -187,13 +188,7 @@ QWidget *GestioneListeBody::cardGruppo(QWidget *parent) {
                                                            stile, riga);
         scelta->setObjectName(QStringLiteral("aggiungi_azienda"));
         r->addWidget(scelta, 1);
-        FFButtonOptions o;
-        o.textStyle = tema->titleSmall().override({.color = QColor(Qt::white)});
-        o.height = 44;
-        o.padding = QMargins(16, 0, 16, 0);
-        o.color = tema->tealPrimaryV2();
-        o.borderRadius = CornerRadii::all(10);
-        auto *aggiungi = new FFButtonWidget(
+        FFButtonWidget *aggiungi = bottoneGestore(
             QStringLiteral("Aggiungi"),
             [this]() -> QCoro::Task<void> {
                 if (!m_aggiungi.value())
@@ -201,8 +196,7 @@ QWidget *GestioneListeBody::cardGruppo(QWidget *parent) {
                 m_gruppo << *m_aggiungi.value();
                 m_aggiungi.setValue(std::nullopt);
             },
-            o, {}, riga);
-        aggiungi->setObjectName(QStringLiteral("aggiungi"));
+            riga, QStringLiteral("aggiungi"), false);
         aggiungi->setEnabled(m_aggiungi.value().has_value());
         r->addWidget(aggiungi);
         c->addWidget(riga);

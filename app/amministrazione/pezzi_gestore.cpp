@@ -8,6 +8,8 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/interruttore_on_off.h"
 
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -168,16 +170,43 @@ QWidget *avvisoGestore(const QString &testo, QColor colore, QWidget *parent, con
     return box;
 }
 
+namespace {
+
+// The application's button, faded while it is disabled.
+class BottoneGestore : public FFButtonWidget {
+public:
+    using FFButtonWidget::FFButtonWidget;
+
+protected:
+    void changeEvent(QEvent *event) override {
+        FFButtonWidget::changeEvent(event);
+        if (event->type() != QEvent::EnabledChange)
+            return;
+        if (isEnabled()) {
+            setGraphicsEffect(nullptr);
+        } else {
+            auto *sbiadito = new QGraphicsOpacityEffect(this);
+            sbiadito->setOpacity(0.45);
+            setGraphicsEffect(sbiadito);
+        }
+    }
+};
+
+} // namespace
+
 FFButtonWidget *bottoneGestore(const QString &testo, AsyncAction azione, QWidget *parent,
-                               const QString &nome) {
+                               const QString &nome, bool pieno) {
     const auto tema = TesselFlowTheme::of(parent);
     FFButtonOptions o;
     o.textStyle = tema->titleSmall().override({.color = QColor(Qt::white), .fontWeight = 700});
     o.height = 44;
-    o.width = kInfiniteWidth;
+    if (pieno)
+        o.width = kInfiniteWidth;
+    else
+        o.padding = QMargins(16, 0, 16, 0);
     o.color = tema->tealPrimaryV2();
     o.borderRadius = CornerRadii::all(10);
-    auto *b = new FFButtonWidget(testo, std::move(azione), o, {}, parent);
+    auto *b = new BottoneGestore(testo, std::move(azione), o, {}, parent);
     b->setObjectName(nome);
     return b;
 }

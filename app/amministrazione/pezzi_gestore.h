@@ -72,9 +72,10 @@ QWidget *chipGestore(const QString &testo, bool attivo, QWidget *parent, const Q
 // A warning box: icon and text in `colore` on that colour at 12 %.
 QWidget *avvisoGestore(const QString &testo, QColor colore, QWidget *parent,
                        const QString &nome = {});
-// The main action button of these pages (teal, white label, full width).
+// The main action button of these pages (teal, white label, full width
+// unless not `pieno`), faded while disabled.
 FFButtonWidget *bottoneGestore(const QString &testo, AsyncAction azione, QWidget *parent,
-                               const QString &nome);
+                               const QString &nome, bool pieno = true);
 // A painted switch showing `valore`; a click calls `cambia` with the other
 // value and leaves the switch as it was (the caller draws the new state).
 QWidget *interruttoreGestore(bool valore, bool abilitato, std::function<void(bool)> cambia,

@@ -42,9 +42,9 @@ TEST(RigheDaMostrare, SearchAndEnabledRows) {
     EXPECT_EQ(r.abilitati, 0);
     EXPECT_EQ(r.totale, 2);
 
-    const QList<UtenteSibe> misti = {
-        utente("a", "Anna Rossi", true), utente("b", "Bruno", false),
-        utente("c", "Carla", false, QStringLiteral("c.rossini@x.it")), utente("d", "Dario", true)};
+    const QList<UtenteSibe> misti = {utente("a", "Anna Rossi", true), utente("b", "Bruno", false),
+                                     utente("c", "Carla", false, QStringLiteral("c.rossini@x.it")),
+                                     utente("d", "Dario", true)};
     r = righeDaMostrare(misti, QString());
     ASSERT_EQ(r.righe.size(), 2);
     EXPECT_EQ(r.righe[1].uid, QStringLiteral("d"));
@@ -85,10 +85,7 @@ TEST(RigheDaMostrare, WithoutDisplayNameTheEmailNamesAndSorts) {
 
 QVariantMap incarico(const char *uid, const char *stato, QStringList aziende,
                      const char *studio = "Studio") {
-    return {{"uid", uid},
-            {"stato", stato},
-            {"studio", studio},
-            {"aziende", QVariant(aziende)}};
+    return {{"uid", uid}, {"stato", stato}, {"studio", studio}, {"aziende", QVariant(aziende)}};
 }
 
 TEST(EsterniPerAzienda, DistinctActiveConsultantsPerCompany) {
@@ -105,7 +102,8 @@ TEST(EsterniPerAzienda, DistinctActiveConsultantsPerCompany) {
     EXPECT_EQ(n->value("Beta"), 1) << "a revoked assignment does not count";
     EXPECT_FALSE(n->contains("Studio")) << "the firm's own company is skipped";
 
-    const ResultMap rifiuto{{"success", false}, {"error", "no"}, {"errorCode", "permission-denied"}};
+    const ResultMap rifiuto{
+        {"success", false}, {"error", "no"}, {"errorCode", "permission-denied"}};
     EXPECT_FALSE(esterniDaRisposta(rifiuto));
     const ResultMap vuota{{"success", true}, {"data", QVariantMap{}}};
     EXPECT_EQ(esterniDaRisposta(vuota)->size(), 0);
