@@ -320,7 +320,6 @@ void GestioneAbbonamentiPage::ridisegna() {
         }
         return;
     }
-    caricaConsumiUnaVolta();
     m_colonna->addWidget(
         new CardConsumiAgentici(m_anno, m_statoConsumi, m_consumi, m_colonnaWidget));
     QList<ContiAzienda> mostrati;
@@ -351,6 +350,8 @@ void GestioneAbbonamentiPage::ridisegna() {
     m_colonna->addWidget(
         new GestioneAbbonamentiBody(mostrati, std::move(azioni), m_cucine, m_colonnaWidget));
     m_colonna->addStretch(1);
+    // Last: a read that answers at once redraws the finished column.
+    caricaConsumiUnaVolta();
 }
 
 GestioneAbbonamentiBody::GestioneAbbonamentiBody(const QList<ContiAzienda> &conti,
