@@ -45,8 +45,12 @@ public:
             const QString op = a.value("operazione").toString();
             QVariantMap campi = a.toVariantMap();
             campi.remove(QStringLiteral("operazione"));
-            if (op == QLatin1String("creaDocAzienda"))
+            if (op == QLatin1String("creaDocAzienda")) {
                 campi.insert(QStringLiteral("aziendeGrup"), QVariantList{azienda});
+                if (m_creaNelRegistro)
+                    scriviDopo(QStringLiteral("aziendePubbliche/nuova-") + azienda,
+                               {{"azienda", azienda}});
+            }
             scriviDopo(percorsoListe(azienda), campi);
             return successo(QJsonObject{{"ok", true}});
         });
@@ -104,6 +108,8 @@ public:
     }
 
     QJsonArray m_incarichi;
+    // Whether "creaDocAzienda" also lists the company in the register.
+    bool m_creaNelRegistro = false;
     bool m_elencaRifiutato = false;
     std::chrono::milliseconds m_ritardoFlag{0};
 };
