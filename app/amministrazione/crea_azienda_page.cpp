@@ -88,6 +88,15 @@ void CreaAziendaPage::entra() {
     mostraCreata();
 }
 
+void CreaAziendaPage::esci() {
+    // The form goes with the reserved text: an answer still on its way finds none.
+    m_nome = nullptr;
+    m_errore = nullptr;
+    m_crea = nullptr;
+    m_postoCreata = nullptr;
+    m_cardCreata = nullptr;
+}
+
 void CreaAziendaPage::aggiornaModulo() {
     if (!m_nome)
         return;
@@ -102,7 +111,7 @@ void CreaAziendaPage::mostraCreata() {
         m_cardCreata->deleteLater();
         m_cardCreata = nullptr;
     }
-    if (!m_ultimaCreata)
+    if (!m_ultimaCreata || !m_postoCreata)
         return;
     const auto tema = TesselFlowTheme::of(this);
     const QString nome = *m_ultimaCreata;
@@ -141,8 +150,9 @@ QCoro::Task<void> CreaAziendaPage::creaDalModulo() {
         co_return;
     QPointer<CreaAziendaPage> self(this);
     const QString nome = m_nome->text().trimmed();
-    const bool riuscita = co_await crea(nome);
-    if (!self || !riuscita)
+    QCoro::Task<bool> creazione = crea(nome);
+    const bool riuscita = co_await std::move(creazione);
+    if (!self || !riuscita || !m_nome)
         co_return;
     m_nome->clear();
     m_ultimaCreata = nome;

@@ -26,6 +26,7 @@ public:
 
 private:
     void entra() override;
+    void esci() override;
     void aggiornaModulo();
     void mostraCreata();
     // The form's action: the trimmed name, once.

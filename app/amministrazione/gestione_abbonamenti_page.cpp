@@ -339,8 +339,10 @@ void GestioneAbbonamentiPage::ridisegna() {
             static_cast<void>(self->cambiaInterruttore(azienda, kIdentici, valore));
     };
     azioni.cucina = [self](const QString &azienda, const QString &attuale) -> QCoro::Task<void> {
-        if (self)
-            co_await self->cucina(azienda, attuale);
+        if (self) {
+            QCoro::Task<void> scelta = self->cucina(azienda, attuale);
+            co_await std::move(scelta);
+        }
     };
     azioni.gruppo = [self](const QString &azienda) {
         if (self)
@@ -466,8 +468,10 @@ QWidget *GestioneAbbonamentiBody::cardAzienda(const ContiAzienda &c, const QStri
                          QStringLiteral("cucina_riga_") + azienda, card,
                          QStringLiteral("restaurant")),
         [azione = m_azioni.cucina, azienda, cucina]() -> QCoro::Task<void> {
-            if (azione)
-                co_await azione(azienda, cucina);
+            if (azione) {
+                QCoro::Task<void> scelta = azione(azienda, cucina);
+                co_await std::move(scelta);
+            }
         },
         QStringLiteral("cucina_") + azienda, card));
     col->addWidget(rigaCliccabile(

@@ -209,7 +209,8 @@ QWidget *GestioneListeBody::cardGruppo(QWidget *parent) {
             if (!m_record)
                 co_return;
             const QStringList copia = m_gruppo;
-            co_await salva(copia);
+            QCoro::Task<void> salvataggio = salva(copia);
+            co_await std::move(salvataggio);
         },
         card, QStringLiteral("salva_gruppo"));
     b->setEnabled(!m_occupato);
@@ -294,7 +295,13 @@ void GestioneListePage::esci() {
     m_sottoscrizioneRegistro = {};
     m_registroArrivato = false;
     m_liste.clear();
+    // The content goes with the reserved text: nothing may draw into it.
+    m_postoScelta = nullptr;
+    m_postoCorpo = nullptr;
+    m_rigaScelta = nullptr;
+    m_corpoMostrato = nullptr;
     m_body = nullptr;
+    m_aziendaBody.clear();
 }
 
 void GestioneListePage::apriListe(const QString &azienda) {
@@ -418,8 +425,10 @@ void GestioneListePage::ridisegnaCorpo() {
     m_body = new GestioneListeBody(
         m_azienda, pannello,
         [self](QStringList gruppo) -> QCoro::Task<void> {
-            if (self)
-                co_await self->salvaAzienda(gruppo);
+            if (self) {
+                QCoro::Task<void> salvataggio = self->salvaAzienda(gruppo);
+                co_await std::move(salvataggio);
+            }
         },
         [self]() -> QCoro::Task<void> {
             if (self)
