@@ -91,6 +91,10 @@ protected:
     void falliscanoCommit(const QString &codice);
     // Batches committed since the first call (which starts counting and answers 0).
     int commitEseguiti();
+    // From now on one-shot query reads wait until `rilascia` lets them go on,
+    // the latest first (so an earlier read answers late).
+    void trattieniLetture();
+    void rilasciaLetture();
     // One-shot query reads of collection `raccolta` since the first call
     // (which starts counting and answers 0).
     int lettureDi(const QString &raccolta);
