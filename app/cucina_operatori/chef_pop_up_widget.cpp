@@ -112,8 +112,10 @@ ClienteCucina::ClienteCucina(QString cucina, std::optional<QDateTime> dataMenu,
     col->addWidget(new CerchioNumero(
                        m_idUtente ? QString::number(*m_idUtente) : QStringLiteral("0"), m_colonna),
                    0, Qt::AlignHCenter);
-    // Without the menu time or the customer, there is nobody to look up.
-    if (!m_dataMenu || !m_idUtente)
+    // Without the menu time or the customer, there is nobody to look up; number
+    // 0 is no number and names someone only together with the tapped cart.
+    const bool conUtente = m_carrello && m_carrello->hasUserRifRef();
+    if (!m_dataMenu || !m_idUtente || (*m_idUtente == 0 && !conUtente))
         return;
     m_postoRighe = new QVBoxLayout();
     m_postoRighe->setSpacing(6);

@@ -2,6 +2,7 @@
 #include "cucina_operatori/chef_lista_clienti_v2_widget.h"
 #include "cucina_operatori/chef_pop_up_widget.h"
 #include "cucina_operatori/clienti_cucina.h"
+#include "tessel_flow/router/serialization_util.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/tessel_flow_choice_chips.h"
 
@@ -173,6 +174,23 @@ TEST_F(ClientiTest, SenzaOraOClienteNessunaLettura) {
     settle();
     EXPECT_FALSE(trova(QStringLiteral("bottone_completato")));
     EXPECT_FALSE(trova(QStringLiteral("attesa_standard")));
+    // Number 0 is nobody: a cart and lines numbered 0 are not picked up.
+    scrivi(
+        QStringLiteral("app2Carrello/zero"),
+        {{"numIdUser", 0}, {"dataMenu", roma(7, 13)}, {"cucina", "K1"}, {"conteggioProdotti", 1}});
+    m_app->router()->pushNamed(
+        QStringLiteral("ChefPopUp"),
+        {{"ordineClienteGiornataIdUser", "0"},
+         {"ordineClienteGiornataDataMenu",
+          serializeParam(roma(7, 13), ParamType::DateTime).value_or(QString())}});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            auto *p = qobject_cast<ChefPopUpWidget *>(paginaCorrente());
+            return p && p->ordineClienteGiornataIdUser() == 0 && p->cliente();
+        },
+        5000));
+    settle();
+    EXPECT_FALSE(trova(QStringLiteral("bottone_completato")));
 }
 
 TEST(ClientiCucina, ColoriDegliStati) {
