@@ -323,7 +323,14 @@ QCoro::Task<bool> ChefCreaPiattoV2Widget::duplica(QString cucina) {
             co_await queryApp2MenuRecordOnce(opzioni);
         if (!self)
             co_return false;
-        if (trovati.ok() && !trovati.value().isEmpty())
+        // A day that cannot be checked is not taken as free: nothing is written.
+        if (!trovati.ok()) {
+            qWarning().noquote() << QStringLiteral("Creazione piatti non riuscita: ") +
+                                        trovati.error().message;
+            ui::showMessage(this, QStringLiteral("Creazione non riuscita, riprova"));
+            co_return false;
+        }
+        if (!trovati.value().isEmpty())
             esistenti.insert(g);
     }
     const auto [daCreare, giaPresenti] = partizionaGiorniDuplicazione(

@@ -149,6 +149,16 @@ TEST_F(CreaPiattoTest, DuplicazioneSuTreGiorni) {
     // 5, 6 and 7 January: 05/01 is skipped, two are made in one batch.
     clicca(QStringLiteral("day_2026-01-06"));
     clicca(QStringLiteral("day_2026-01-07"));
+    // A day that cannot be checked: the message, nothing written.
+    falliscanoLetture(QStringLiteral("unavailable"));
+    clicca(QStringLiteral("bottone_crea"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return messaggio() == QStringLiteral("Creazione non riuscita, riprova"); }, 3000));
+    falliscanoLetture(QString());
+    EXPECT_EQ(piatti().size(), 1);
+    m_clock.advance(std::chrono::milliseconds(4500));
+    settle();
+    ASSERT_TRUE(messaggio().isEmpty());
     // A failed batch: the message, nothing written.
     falliscanoCommit(QStringLiteral("unavailable"));
     clicca(QStringLiteral("bottone_crea"));
