@@ -232,5 +232,19 @@ TEST_F(PaginaDipendentiTest, BottomBarWithoutCanteen) {
     EXPECT_TRUE(trova(QStringLiteral("bottone_home")));
 }
 
+// The bar follows the signed-in user's record: without the rights of the
+// managers' menu its button goes.
+TEST_F(PaginaDipendentiTest, BottomBarDropsTheMenuWithTheRights) {
+    ASSERT_TRUE(apri());
+    ASSERT_TRUE(trova(QStringLiteral("bottone_menu")));
+    QVariantMap rita = leggi(QStringLiteral("users/") + currentUserRecord()->reference().id());
+    rita.insert(QStringLiteral("figureEsterne"), QStringList());
+    rita.insert(QStringLiteral("isRspp"), false);
+    scrivi(QStringLiteral("users/") + currentUserRecord()->reference().id(), rita);
+    ASSERT_TRUE(attendi([this] { return !trova(QStringLiteral("bottone_menu")); }));
+    EXPECT_EQ(paginaMostrata(), QStringLiteral("orv::RsppHome2Widget"));
+    EXPECT_TRUE(trova(QStringLiteral("bottone_home")));
+}
+
 } // namespace
 } // namespace orv::test
