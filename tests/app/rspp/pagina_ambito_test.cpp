@@ -121,6 +121,15 @@ TEST_F(PaginaAmbitoTest, ScopeLabelLineAndTabBodyByWidth) {
 
 TEST_F(PaginaAmbitoTest, HeaderGreetsAndOpensTheProfile) {
     ASSERT_TRUE(apri());
+    // A tap on the page outside any field drops the keyboard focus.
+    auto *ricerca = trova(QStringLiteral("ricerca_dipendente"));
+    ASSERT_TRUE(ricerca);
+    ricerca->window()->activateWindow();
+    ricerca->setFocus();
+    ASSERT_TRUE(attendi([ricerca] { return ricerca->hasFocus(); }));
+    clicca(QStringLiteral("ambito_etichetta"));
+    EXPECT_FALSE(ricerca->hasFocus());
+
     auto *nome = trova<QLabel>(QStringLiteral("header_nome"));
     ASSERT_TRUE(nome);
     EXPECT_EQ(nome->text(), QStringLiteral("Rita Sala"));
