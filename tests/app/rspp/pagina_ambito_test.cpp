@@ -154,5 +154,44 @@ TEST_F(PaginaAmbitoTest, RefusedDocumentsQueryShowsTheReadFailure) {
     EXPECT_TRUE(testoVuoto().isEmpty());
 }
 
+// Unreadable categories: the filter sections show the read failure in place
+// of their spinner; the lists still work.
+TEST_F(PaginaAmbitoTest, UnreadableCategoriesShowTheReadFailure) {
+    avvia();
+    accedi(kRspp);
+    falliscanoLetture(QStringLiteral("unavailable"));
+    m_app->router()->pushNamed(QStringLiteral("RsppHome2"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::RsppHome2Widget")));
+    ASSERT_TRUE(attendiDati());
+    auto *colonna = trova(QStringLiteral("colonna_filtri"));
+    ASSERT_TRUE(colonna);
+    EXPECT_TRUE(colonna->findChild<ErroreLettura *>());
+    EXPECT_FALSE(colonna->findChild<AttesaStandard *>());
+    EXPECT_EQ(righeDipendenti().size(), 3);
+    tocca(QStringLiteral("scheda_documenti"));
+    ASSERT_TRUE(attendi([this] {
+        QWidget *sezione = trova(QStringLiteral("sezione_etichetta"));
+        return sezione && sezione->findChild<ErroreLettura *>();
+    }));
+}
+
+TEST_F(PaginaAmbitoTest, OverThirtyCompaniesSaysOnlyTheFirstAreShown) {
+    QStringList aziende;
+    for (int i = 1; i <= 31; ++i)
+        aziende << QStringLiteral("Azienda %1").arg(i, 2, 10, QLatin1Char('0'));
+    avvia();
+    accedi(kRspp);
+    QVariantMap rita = leggi(QStringLiteral("users/") + currentUserRecord()->reference().id());
+    rita.insert(QStringLiteral("aziendeGestiteRspp"), aziende);
+    scrivi(QStringLiteral("users/") + currentUserRecord()->reference().id(), rita);
+    m_app->router()->pushNamed(QStringLiteral("RsppHome2"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::RsppHome2Widget")));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("oltre_30")); }));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("oltre_30"))->text(),
+              QStringLiteral("Ambito oltre 30 aziende: mostro solo le prime 30"));
+    tocca(QStringLiteral("scheda_documenti"));
+    EXPECT_TRUE(trova(QStringLiteral("oltre_30")));
+}
+
 } // namespace
 } // namespace orv::test

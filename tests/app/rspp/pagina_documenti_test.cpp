@@ -1,5 +1,6 @@
 #include "tests/app/rspp/archivio_pagina_test.h"
 
+#include "components/navigazione/stato_query.h"
 #include "rspp/dip_doc_personali_popup.h"
 
 namespace orv::test {
@@ -237,6 +238,17 @@ TEST_F(DocPersonaliTest, FamiliesPrivacyAndUndatedDocuments) {
     EXPECT_EQ(popup->larghezza(), 640);
     EXPECT_TRUE(popup->ridimensionabile());
     salvaPng(QStringLiteral("archivio_doc_personali"));
+}
+
+TEST_F(DocPersonaliTest, ARefusedQueryShowsTheReadFailure) {
+    ASSERT_TRUE(apri());
+    falliscanoAscolti(QStringLiteral("failed-precondition"));
+    clicca(QStringLiteral("dip_anna_occhio"));
+    ASSERT_TRUE(attendi([this] {
+        QWidget *popup = trova(QStringLiteral("popup_doc_personali"));
+        return popup && popup->findChild<ErroreLettura *>();
+    }));
+    EXPECT_NE(testoVuoto(), QStringLiteral("Carico…"));
 }
 
 } // namespace
