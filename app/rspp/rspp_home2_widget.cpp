@@ -165,7 +165,9 @@ void RsppHome2Widget::paintEvent(QPaintEvent *) {
 void RsppHome2Widget::costruisci() {
     m_modello->ambito = m_dati->ambito();
     m_larghaCostruita = finestraLarga();
-    // The search field lives across rebuilds.
+    // The search field lives across rebuilds, keeping the focus it had.
+    QLineEdit *ricerca = m_modello->ricercaDipendente;
+    const bool conFocus = ricerca && ricerca->hasFocus();
     m_campoRicerca->hide();
     m_campoRicerca->setParent(this);
     QWidget *nuovo = corpo(this);
@@ -174,6 +176,8 @@ void RsppHome2Widget::costruisci() {
     m_corpo->deleteLater();
     m_corpo = nuovo;
     m_corpo->show();
+    if (conFocus && ricerca->isVisible())
+        ricerca->setFocus();
 }
 
 QWidget *RsppHome2Widget::corpo(QWidget *parent) {

@@ -163,7 +163,7 @@ void RsppHome2Widget::riempiDipendenti() {
 
 ListaDipendentiVista RsppHome2Widget::vistaDipendenti(const FiltriDipendenti &filtri) const {
     const ConfigArchivio &config = m_dati->config();
-    return orv::listaDipendenti(m_dati->dati(), config.requisiti, config.incarichiPerTutte, filtri);
+    return orv::listaDipendenti(m_dati->dati(), config.requisiti, filtri);
 }
 
 AsyncAction RsppHome2Widget::vistaDipendente(const UsersRecord &utente,
@@ -222,7 +222,8 @@ QWidget *RsppHome2Widget::colonnaDipendenti(QWidget *parent) {
     p.onModalita = cambia([](FiltriDipendenti &f, ModalitaFiltroDoc v) { f.modalita = v; });
     p.onStato = cambia([](FiltriDipendenti &f, std::optional<FiltroStato> v) { f.stato = v; });
     p.onOrdinamento = cambia([](FiltriDipendenti &f, OrdinamentoDip v) { f.ordinamento = v; });
-    p.incarichi = vistaDipendenti(m_modello->filtriConRicerca()).incarichiPresenti;
+    p.incarichi = incarichiPresentiArchivio(m_dati->dati(), m_dati->config().requisiti,
+                                            m_dati->config().incarichiPerTutte);
     p.onIncarico = cambia([](FiltriDipendenti &f, std::optional<QString> v) { f.incarico = v; });
     auto *colonna = new ColonnaFiltriRspp(
         nullptr, SezioniFiltraDipendenti(p),

@@ -120,7 +120,6 @@ RigaDocVista rigaDocumento(const QString &prefisso, const DocumentiRecord &d, bo
 
 ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
                                      const ContestoRequisiti &contesto,
-                                     const QSet<QString> &incarichiPerTutte,
                                      const FiltriDipendenti &filtri) {
     ListaDipendentiVista out;
     const QDate oggi = dati.oggi;
@@ -192,7 +191,12 @@ ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
             out.nonOperativi << v;
         }
     }
+    return out;
+}
 
+QStringList incarichiPresentiArchivio(const DatiPaginaArchivio &dati,
+                                      const ContestoRequisiti &contesto,
+                                      const QSet<QString> &incarichiPerTutte) {
     QSet<QString> chiaviIncarichi = incarichiPerTutte;
     for (auto it = contesto.minimiAzienda.cbegin(); it != contesto.minimiAzienda.cend(); ++it)
         chiaviIncarichi.insert(it.key());
@@ -203,9 +207,8 @@ ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
             sotto << d.sottocategoria();
         sottocategorie << sotto;
     }
-    out.incarichiPresenti = incarichiPresenti(
-        sottocategorie, chiaviIncarichi, [](const QString &c) { return etichettaTipo(c, {}); });
-    return out;
+    return incarichiPresenti(sottocategorie, chiaviIncarichi,
+                             [](const QString &c) { return etichettaTipo(c, {}); });
 }
 
 QList<DocumentiRecord> documentiAziendaliFiltrati(const DatiPaginaArchivio &dati,

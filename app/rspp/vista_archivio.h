@@ -72,14 +72,16 @@ struct ListaDipendentiVista {
     bool cartellaNonOperativi = false;
     // The non-operative people the search keeps, for the folder.
     QList<RigaDipendenteVista> nonOperativi;
-    // The role codes present among the active employees, for the column.
-    QStringList incarichiPresenti;
 };
 
 ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
                                      const ContestoRequisiti &contesto,
-                                     const QSet<QString> &incarichiPerTutte,
                                      const FiltriDipendenti &filtri);
+
+// The role codes held by the active employees, for the column's role filter.
+QStringList incarichiPresentiArchivio(const DatiPaginaArchivio &dati,
+                                      const ContestoRequisiti &contesto,
+                                      const QSet<QString> &incarichiPerTutte);
 
 // One document row as drawn (company, personal or expected).
 struct RigaDocVista {

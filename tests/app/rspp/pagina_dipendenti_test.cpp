@@ -187,10 +187,16 @@ TEST_F(PaginaDipendentiTest, NarrowBarFilterChipIgnoresModeOnly) {
 TEST_F(PaginaDipendentiTest, ALiveDocumentRecoloursTheRow) {
     ASSERT_TRUE(apri());
     ASSERT_EQ(sfondo(QStringLiteral("dip_dario")), kRosso);
+    // Whoever is typing in the search keeps the field through the update.
+    auto *ricerca = trova(QStringLiteral("ricerca_dipendente"));
+    ricerca->window()->activateWindow();
+    ricerca->setFocus();
+    ASSERT_TRUE(attendi([ricerca] { return ricerca->hasFocus(); }));
     documento(QStringLiteral("d_dario"), QStringLiteral("Beta"), QStringLiteral("dario"),
               QStringLiteral("formazione"), QStringLiteral("generale"),
               QStringLiteral("Formazione generale"), {{"dataScadenza", giorno(2027, 1, 1)}});
     ASSERT_TRUE(attendi([this] { return sfondo(QStringLiteral("dip_dario")) == kVerde; }));
+    EXPECT_TRUE(ricerca->hasFocus());
     EXPECT_TRUE(righeDipendenti().value(1).startsWith(QStringLiteral("Dario Esposito | 1 doc")))
         << righeDipendenti().join('\n').toStdString();
 }
