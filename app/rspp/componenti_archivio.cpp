@@ -493,6 +493,7 @@ ColonnaFiltriRspp::ColonnaFiltriRspp(QWidget *sopra, QWidget *corpo, std::functi
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(8, 8, 8, 8);
     auto *scorri = new QScrollArea(this);
+    scorri->setObjectName(QStringLiteral("scorri_colonna"));
     scorri->setWidgetResizable(true);
     scorri->setFrameShape(QFrame::NoFrame);
     scorri->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

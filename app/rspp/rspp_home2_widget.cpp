@@ -13,6 +13,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -170,6 +171,10 @@ void RsppHome2Widget::costruisci() {
     const bool conFocus = ricerca && ricerca->hasFocus();
     m_campoRicerca->hide();
     m_campoRicerca->setParent(this);
+    // A filter tap or a live update keeps the list and the column where they were.
+    QHash<QString, int> posizioni;
+    for (QScrollArea *s : m_corpo->findChildren<QScrollArea *>())
+        posizioni.insert(s->objectName(), s->verticalScrollBar()->value());
     QWidget *nuovo = corpo(this);
     m_layout->replaceWidget(m_corpo, nuovo);
     m_corpo->hide();
@@ -178,6 +183,16 @@ void RsppHome2Widget::costruisci() {
     m_corpo->show();
     if (conFocus && ricerca->isVisible())
         ricerca->setFocus();
+    QPointer<QWidget> corpoNuovo(m_corpo);
+    QTimer::singleShot(0, m_corpo, [corpoNuovo, posizioni] {
+        if (!corpoNuovo)
+            return;
+        for (QScrollArea *s : corpoNuovo->findChildren<QScrollArea *>()) {
+            const auto it = posizioni.constFind(s->objectName());
+            if (it != posizioni.cend())
+                s->verticalScrollBar()->setValue(*it);
+        }
+    });
 }
 
 QWidget *RsppHome2Widget::corpo(QWidget *parent) {

@@ -30,6 +30,7 @@ QLabel *testoCentrato(const QString &testo, const QString &nome, QWidget *parent
 // A scrolling list whose rows go into the returned container.
 QScrollArea *listaScorrevole(QWidget **righe, QWidget *parent) {
     auto *s = new QScrollArea(parent);
+    s->setObjectName(QStringLiteral("scorri_lista"));
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
     s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,6 +3,9 @@
 #include "components/navigazione/menu_bottom.h"
 #include "components/navigazione/stato_query.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 namespace orv::test {
 namespace {
 
@@ -96,7 +99,18 @@ TEST_F(PaginaDipendentiTest, MissingModeListsAnExpiredOnlyHolder) {
               QStringLiteral("idoneita"), QStringLiteral("visita"), QStringLiteral("Idoneità"),
               {{"dataScadenza", giorno(2026, 12, 1)}});
     ASSERT_TRUE(apri());
+    // The column stays scrolled where the user left it.
+    const auto scorrimento = [this] {
+        auto *s = trova<QScrollArea>(QStringLiteral("scorri_colonna"));
+        return s ? s->verticalScrollBar()->value() : -1;
+    };
+    auto *colonna = trova<QScrollArea>(QStringLiteral("scorri_colonna"));
+    ASSERT_TRUE(colonna);
+    colonna->verticalScrollBar()->setValue(colonna->verticalScrollBar()->maximum());
+    const int fondo = scorrimento();
+    ASSERT_GT(fondo, 0);
     tocca(QStringLiteral("categoria_idoneita"));
+    EXPECT_TRUE(attendi([&] { return scorrimento() == fondo; })) << scorrimento();
     EXPECT_EQ(righeDipendenti(), QStringList{QStringLiteral("Bruno Verdi | VISITA | 01/12/2026")});
     EXPECT_EQ(sfondo(QStringLiteral("dip_bruno")), kVerde);
     EXPECT_FALSE(trova(QStringLiteral("cartella_non_operativi")));
