@@ -258,7 +258,9 @@ QWidget *RsppHome2Widget::boxAmbito(QWidget *parent) {
     sl->setContentsMargins(0, 0, 0, 0);
     sl->setSpacing(6);
     if (azioniArchivio().creaGruppo) {
-        if (QWidget *b = azioniArchivio().creaGruppo(superiore, d))
+        QWidget *b = wrapWithModel(m_modello->rsppPlusModel1.get(),
+                                   [&] { return azioniArchivio().creaGruppo(superiore, d); });
+        if (b)
             sl->addWidget(b);
     }
     auto *scorri = new QScrollArea(superiore);

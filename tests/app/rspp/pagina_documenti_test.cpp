@@ -1,7 +1,10 @@
 #include "tests/app/rspp/archivio_pagina_test.h"
 
 #include "components/navigazione/stato_query.h"
+
 #include "rspp/dip_doc_personali_popup.h"
+#include <QBoxLayout>
+#include <QLabel>
 
 namespace orv::test {
 namespace {
@@ -166,6 +169,52 @@ TEST_F(PaginaDocumentiTest, EmptyScopeSaysSo) {
     tocca(QStringLiteral("senzagruppo_Acme"));
     EXPECT_EQ(testoVuoto(), QStringLiteral("Nessun documento nell'ambito"));
     EXPECT_TRUE(righeDocumenti().isEmpty());
+}
+
+// What later pieces plug in appears where it belongs; an employer gets no
+// plus button and the eye opens the detail that is plugged in.
+TEST_F(PaginaDocumentiTest, HooksPlaceTheirControls) {
+    QStringList aperti;
+    AzioniArchivio &a = azioniArchivio();
+    const auto bottone = [](const QString &nome) {
+        return [nome](QWidget *parent, const DatiPaginaArchivio &) -> QWidget * {
+            auto *b = new QLabel(QStringLiteral("+"), parent);
+            b->setObjectName(nome);
+            return b;
+        };
+    };
+    a.creaGruppo = bottone(QStringLiteral("prova_crea_gruppo"));
+    a.piuDocumenti = bottone(QStringLiteral("prova_piu"));
+    a.lineaAzioni = [](QBoxLayout *linea, QWidget *parent, const DatiPaginaArchivio &d) {
+        auto *pill = new QLabel(QString::number(d.aziendeAmbito.size()), parent);
+        pill->setObjectName(QStringLiteral("prova_pill"));
+        linea->addWidget(pill);
+    };
+    a.dettaglioDocumento = [&aperti](QWidget *, DocumentiRecord documento,
+                                     std::optional<QString>) -> QCoro::Task<void> {
+        aperti << documento.reference().id();
+        co_return;
+    };
+    ASSERT_TRUE(apriDocumenti());
+    EXPECT_TRUE(trova(QStringLiteral("prova_crea_gruppo")));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("prova_pill"))->text(), QStringLiteral("2"));
+    EXPECT_TRUE(trova(QStringLiteral("prova_piu")));
+    clicca(QStringLiteral("doc_piano_occhio"));
+    ASSERT_TRUE(attendi([&] { return !aperti.isEmpty(); }));
+    EXPECT_EQ(aperti, QStringList{"piano"});
+    // The expected row has no view action.
+    clicca(QStringLiteral("atteso_Acme_valutazione_rischi_dvr_occhio"));
+    settle();
+    EXPECT_EQ(aperti.size(), 1);
+
+    account(QStringLiteral("capo@acme.it"), {{"azienda", "Acme"}, {"datoreDi", "Acme"}});
+    esci();
+    accedi(QStringLiteral("capo@acme.it"));
+    m_app->router()->pushNamed(QStringLiteral("RsppHome2"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::RsppHome2Widget")));
+    ASSERT_TRUE(attendiDati());
+    tocca(QStringLiteral("scheda_documenti"));
+    EXPECT_FALSE(trova(QStringLiteral("prova_piu")));
 }
 
 // --- Personal documents popup --------------------------------------------------
