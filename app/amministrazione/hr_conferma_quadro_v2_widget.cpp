@@ -8,7 +8,8 @@ HRConfermaQuadroV2Widget::HRConfermaQuadroV2Widget(
     std::optional<InfoUtentiRecord> ricevoUtente,
     std::optional<db::DocumentReference> ricevoQuadroRef, std::optional<UsersRecord> ricevoQuadro,
     QWidget *parent)
-    : QWidget(parent)
+    : ConfermaSuperiorePagina(RuoloSuperiore::quadro, ricevoUtente, ricevoQuadroRef, ricevoQuadro,
+                              parent)
     , m_ricevoUtente(std::move(ricevoUtente))
     , m_ricevoQuadroRef(std::move(ricevoQuadroRef))
     , m_ricevoQuadro(std::move(ricevoQuadro)) {

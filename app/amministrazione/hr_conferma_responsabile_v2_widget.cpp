@@ -8,7 +8,8 @@ HRConfermaResponsabileV2Widget::HRConfermaResponsabileV2Widget(
     std::optional<InfoUtentiRecord> ricevoUtente,
     std::optional<db::DocumentReference> ricevoResponsabileRef,
     std::optional<UsersRecord> ricevoResponsabile, QWidget *parent)
-    : QWidget(parent)
+    : ConfermaSuperiorePagina(RuoloSuperiore::capoReparto, ricevoUtente, ricevoResponsabileRef,
+                              ricevoResponsabile, parent)
     , m_ricevoUtente(std::move(ricevoUtente))
     , m_ricevoResponsabileRef(std::move(ricevoResponsabileRef))
     , m_ricevoResponsabile(std::move(ricevoResponsabile)) {
