@@ -1,7 +1,5 @@
 #include "amministrazione/hr_conferma_quadro_v2_widget.h"
 
-#include "tessel_flow/router/page_title.h"
-
 namespace orv {
 
 HRConfermaQuadroV2Widget::HRConfermaQuadroV2Widget(
@@ -12,8 +10,6 @@ HRConfermaQuadroV2Widget::HRConfermaQuadroV2Widget(
                               parent)
     , m_ricevoUtente(std::move(ricevoUtente))
     , m_ricevoQuadroRef(std::move(ricevoQuadroRef))
-    , m_ricevoQuadro(std::move(ricevoQuadro)) {
-    showPageTitle(this, QStringLiteral("HRConfermaQuadroV2"));
-}
+    , m_ricevoQuadro(std::move(ricevoQuadro)) {}
 
 } // namespace orv

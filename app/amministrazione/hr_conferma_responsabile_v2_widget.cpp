@@ -1,7 +1,5 @@
 #include "amministrazione/hr_conferma_responsabile_v2_widget.h"
 
-#include "tessel_flow/router/page_title.h"
-
 namespace orv {
 
 HRConfermaResponsabileV2Widget::HRConfermaResponsabileV2Widget(
@@ -12,8 +10,6 @@ HRConfermaResponsabileV2Widget::HRConfermaResponsabileV2Widget(
                               ricevoResponsabile, parent)
     , m_ricevoUtente(std::move(ricevoUtente))
     , m_ricevoResponsabileRef(std::move(ricevoResponsabileRef))
-    , m_ricevoResponsabile(std::move(ricevoResponsabile)) {
-    showPageTitle(this, QStringLiteral("HRConfermaResponsabileV2"));
-}
+    , m_ricevoResponsabile(std::move(ricevoResponsabile)) {}
 
 } // namespace orv

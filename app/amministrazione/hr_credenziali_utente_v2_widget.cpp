@@ -4,7 +4,6 @@
 #include "componenti_a/componenti/hr/dipendente/accesso_dipendente.h"
 #include "componenti_a/componenti/hr/pannello_credenziali_utente/pannello_credenziali_utente_widget.h"
 #include "components/navigazione/stato_query.h"
-#include "tessel_flow/router/page_title.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QVBoxLayout>
@@ -15,7 +14,6 @@ HRCredenzialiUtenteV2Widget::HRCredenzialiUtenteV2Widget(
     std::optional<InfoUtentiRecord> infoUtenteHRModCredenziali, QWidget *parent)
     : QWidget(parent)
     , m_infoUtenteHRModCredenziali(std::move(infoUtenteHRModCredenziali)) {
-    showPageTitle(this, QStringLiteral("HRCredenzialiUtenteV2"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, TesselFlowTheme::of(this)->grayBgV2());

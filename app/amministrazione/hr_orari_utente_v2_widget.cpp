@@ -3,7 +3,6 @@
 #include "componenti_a/componenti/hr/barra_pending/barra_pending_hr.h"
 #include "componenti_a/componenti/hr/dipendente/accesso_dipendente.h"
 #include "components/navigazione/stato_query.h"
-#include "tessel_flow/router/page_title.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QVBoxLayout>
@@ -14,7 +13,6 @@ HRorariUtenteV2Widget::HRorariUtenteV2Widget(
     std::optional<InfoUtentiRecord> infoUtenteHRModCredenziali, QWidget *parent)
     : QWidget(parent)
     , m_infoUtenteHRModCredenziali(std::move(infoUtenteHRModCredenziali)) {
-    showPageTitle(this, QStringLiteral("HRorariUtenteV2"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, TesselFlowTheme::of(this)->grayBgV2());

@@ -4,7 +4,6 @@
 #include "componenti_a/componenti/hr/dipendente/accesso_dipendente.h"
 #include "components/navigazione/stato_query.h"
 #include "cucina_utenti/pannello_abitudini_utente_widget.h"
-#include "tessel_flow/router/page_title.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QScrollArea>
@@ -16,7 +15,6 @@ HRabitudiniAlimentariV2Widget::HRabitudiniAlimentariV2Widget(
     std::optional<InfoUtentiRecord> utenteInfoHRDieta, QWidget *parent)
     : QWidget(parent)
     , m_utenteInfoHRDieta(std::move(utenteInfoHRDieta)) {
-    showPageTitle(this, QStringLiteral("HRabitudiniAlimentariV2"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, TesselFlowTheme::of(this)->grayBgV2());
