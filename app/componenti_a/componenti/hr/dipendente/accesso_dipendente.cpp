@@ -131,7 +131,7 @@ void SeguiDipendente::valuta() {
 
 QString chiavePersona(const std::optional<InfoUtentiRecord> &record) {
     if (!record)
-        return QStringLiteral("nessuno");
+        return QStringLiteral("—");
     return QString::number(record->idUtente()) + QStringLiteral("·") + record->azienda();
 }
 
