@@ -97,6 +97,12 @@ public:
     }
     // The text of a label, or the value a row shows.
     QString testo(const QString &nome);
+    // Taps the edit icon of the row or box named `nome`.
+    void modifica(const QString &nome);
+    // Picks entry `indice` of the drop-down named `nome`.
+    void scegliVoce(const QString &nome, int indice);
+    // The classes of the routed pages, bottom first.
+    QStringList pile() const;
 };
 
 } // namespace orv::test

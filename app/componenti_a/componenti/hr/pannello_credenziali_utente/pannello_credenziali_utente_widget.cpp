@@ -108,9 +108,7 @@ QCoro::Task<void> PannelloCredenzialiUtenteWidget::avvia() {
     QPointer<PannelloCredenzialiUtenteWidget> self(this);
     m_memorizzato = m_dato;
     if (!m_dato || m_dato->reference().path().isEmpty()) {
-        if (isVisible())
-            ui::showMessage(this,
-                            QStringLiteral("Utente non trovato: riapri la scheda dal personale"));
+        ui::showMessage(this, QStringLiteral("Utente non trovato: riapri la scheda dal personale"));
         if (m_comePagina)
             safePop(this);
         m_nonValido = true;
