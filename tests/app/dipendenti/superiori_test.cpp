@@ -122,6 +122,26 @@ TEST_F(SuperioriTest, ConfermaScriveEntrambiInUnCommitEPoiMostraLeCredenziali) {
               QStringLiteral("Luca Bianchi"));
 }
 
+TEST_F(SuperioriTest, IlCapoRepartoScriveSoloLeSueTreChiavi) {
+    entra();
+    m_app->router()->pushNamed(
+        QStringLiteral("HRConfermaResponsabileV2"),
+        {{QStringLiteral("ricevoResponsabileRef"), QStringLiteral("carla")}},
+        {{QStringLiteral("ricevoUtente"), QVariant::fromValue(record(QStringLiteral("mario")))},
+         {QStringLiteral("ricevoResponsabile"),
+          QVariant::fromValue(utente(QStringLiteral("carla")))}});
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::HRConfermaResponsabileV2Widget")));
+    ASSERT_TRUE(compare(QStringLiteral("conferma")));
+    EXPECT_EQ(testo(QStringLiteral("nome_scelto")), QStringLiteral("Carla Bianchi"));
+    clicca(QStringLiteral("conferma"));
+    ASSERT_TRUE(attendiPagina(kCredenziali));
+    const QVariantMap d = leggi(QStringLiteral("users/mario"));
+    EXPECT_EQ(d.value("superiore"), QStringLiteral("Carla Bianchi"));
+    EXPECT_EQ(d.value("superioreEmail"), QStringLiteral("carla@acme.it"));
+    EXPECT_FALSE(d.contains("quadro"));
+    EXPECT_EQ(leggi("infoUtenti/mario").value("quadro"), QStringLiteral("Vecchio Capo"));
+}
+
 TEST_F(SuperioriTest, UnCandidatoSbagliatoNonScriveNulla) {
     struct Caso {
         const char *nome;
