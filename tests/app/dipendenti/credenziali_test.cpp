@@ -97,6 +97,17 @@ TEST_F(CredenzialiTest, IlRiquadroDelCapoRepartoSenzaAccountEPaginaSenzaRecord) 
     EXPECT_TRUE(attendi([&] { return int(m_app->router()->pages().size()) == prima; }));
 }
 
+TEST_F(CredenzialiTest, PerPercorsoLaPaginaAttendeIlRecordInveceDiAndarsene) {
+    entra();
+    const int prima = int(m_app->router()->pages().size());
+    m_app->router()->pushNamed(QStringLiteral("HRCredenzialiUtenteV2"),
+                               {{QStringLiteral("infoUtenteHRModCredenziali"), "mario"}});
+    ASSERT_TRUE(attendiPagina(kCredenziali));
+    ASSERT_TRUE(compare(QStringLiteral("switch_operativo")));
+    EXPECT_EQ(int(m_app->router()->pages().size()), prima + 1);
+    EXPECT_TRUE(messaggio().isEmpty()) << messaggio().toStdString();
+}
+
 TEST_F(CredenzialiTest, LivelloSenzaMansioneCambioDAziendaInUnSoloCommit) {
     conRiferimento(QStringLiteral("infoUtenti/mario"), QStringLiteral("quadroRef"),
                    QStringLiteral("users/luca"));

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimeEdit>
 
 using namespace orv;
 using namespace orv::test;
@@ -145,6 +146,43 @@ TEST_F(OrariTest, ModificaDelleOreLettereVirgolaECampiNascosti) {
     ASSERT_TRUE(attendi([&] { return leggi("users/mario").value("ingressoFlexM") == 15; }));
     EXPECT_TRUE(attendi([&] { return !trova(QStringLiteral("modifica_ingresso")); }));
     salvaPng(QStringLiteral("orari_utente"));
+}
+
+TEST_F(OrariTest, IlPrimoOrarioSceltoPartDallOraAttualeENonScriveFinoAModifica) {
+    scrivi(QStringLiteral("users/mario"), {{"numeroID", 12},
+                                           {"azienda", "Acme"},
+                                           {"orarioPersonalizzato", true},
+                                           {"oreLavoroStandard", 8.0},
+                                           {"inizioGiornata", ora(8, 0)}});
+    m_clock.setNow(ora(13, 47).toUTC());
+    entra();
+    // By its path, as a notification opens it: the record is read first.
+    m_app->router()->pushNamed(QStringLiteral("HRorariUtenteV2"),
+                               {{QStringLiteral("infoUtenteHRModCredenziali"), "mario"}});
+    ASSERT_TRUE(attendiPagina(kOrari));
+    ASSERT_TRUE(compare(QStringLiteral("matita_orari")));
+    clicca(QStringLiteral("matita_orari"));
+    ASSERT_TRUE(compare(QStringLiteral("modifica_orari")));
+    auto *riga = trova<RowEditLabelWidget>(QStringLiteral("riga_inizio_giornata"));
+    ASSERT_TRUE(riga && riga->bottoneTimer());
+    QTest::mouseClick(riga->bottoneTimer(), Qt::LeftButton, {},
+                      riga->bottoneTimer()->rect().center());
+    ASSERT_TRUE(compare(QStringLiteral("time_picker_edit")));
+    const QTime iniziale = trova<QTimeEdit>(QStringLiteral("time_picker_edit"))->time();
+    EXPECT_EQ(QTime(iniziale.hour(), iniziale.minute()), QTime(13, 47))
+        << "now, not the stored 08:00";
+    scegliOra(QTime(9, 30));
+    ASSERT_TRUE(
+        attendi([&] { return valoreRiga(QStringLiteral("riga_inizio_giornata")) == "09:30"; }));
+    EXPECT_EQ(valoreRiga(QStringLiteral("riga_fine_giornata")), QStringLiteral("17:30"));
+    EXPECT_EQ(dateTimeFormat(QStringLiteral("Hm"),
+                             leggi("users/mario").value("inizioGiornata").toDateTime()),
+              QStringLiteral("08:00"));
+    clicca(QStringLiteral("modifica_orari"));
+    ASSERT_TRUE(attendi([&] { return !trova(QStringLiteral("modifica_orari")); }));
+    EXPECT_EQ(dateTimeFormat(QStringLiteral("Hm"),
+                             leggi("users/mario").value("fineGiornata").toDateTime()),
+              QStringLiteral("17:30"));
 }
 
 TEST_F(OrariTest, SenzaRecordONumeroNessunAccountVieneSeguitoOScritto) {
