@@ -7,7 +7,7 @@ using namespace orv::test;
 namespace {
 
 // The real start-up: an HR user signs in on the login page, opens an
-// employee's card by its route, chooses a manager from "Credenziali" and
+// employee's card from "Personale", chooses a manager from "Credenziali" and
 // confirms it.
 TEST_F(SchedaDipendenteTest, DalLoginAllaConfermaDelQuadro) {
     account(
@@ -15,7 +15,13 @@ TEST_F(SchedaDipendenteTest, DalLoginAllaConfermaDelQuadro) {
         {{"azienda", "Acme"}, {"livelloGestione", "QuadroHR"}, {"numeroID", 1}, {"privacy", true}});
     avviaProgramma(1280);
     accediDalLogin(kHR);
-    apriScheda();
+    ASSERT_TRUE(compare(QStringLiteral("nav_personale")));
+    clicca(QStringLiteral("nav_personale"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::HRDipendentiSearchV2Widget")));
+    ASSERT_TRUE(compare(QStringLiteral("dipendente_0")));
+    clicca(QStringLiteral("dipendente_0"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::HRGestioneUtenteV2Widget")));
+    EXPECT_EQ(testo(QStringLiteral("testa_nome")), QStringLiteral("Mario Rossi"));
     ASSERT_TRUE(compare(QStringLiteral("area-credenziali")));
     modifica(QStringLiteral("box_quadro"));
     ASSERT_TRUE(compare(QStringLiteral("persona_luca")));
