@@ -127,15 +127,26 @@ void ConfermaSuperiorePagina::mostraCorpo() {
             if (self)
                 co_await self->conferma();
         },
-        false, contenitore);
+        m_inCorso, contenitore);
     bottone->setObjectName(QStringLiteral("conferma"));
     m_corpo->addWidget(bottone);
 }
 
 QCoro::Task<bool> ConfermaSuperiorePagina::conferma() {
     QPointer<ConfermaSuperiorePagina> self(this);
-    if (!m_ricevoUtente || !m_account || m_account->isEmpty())
+    if (m_inCorso || !m_ricevoUtente || !m_account || m_account->isEmpty())
         co_return false;
+    m_inCorso = true;
+    const bool fatto = co_await scrivi();
+    if (self) {
+        m_inCorso = false;
+        mostraCorpo();
+    }
+    co_return fatto;
+}
+
+QCoro::Task<bool> ConfermaSuperiorePagina::scrivi() {
+    QPointer<ConfermaSuperiorePagina> self(this);
     // The account shown when the button was drawn.
     const db::DocumentReference account = m_account->first().reference();
     const db::DocumentReference info = m_ricevoUtente->reference();

@@ -37,6 +37,7 @@ public:
 private:
     void seguiAccount();
     void mostraCorpo();
+    QCoro::Task<bool> scrivi();
 
     RuoloSuperiore m_ruolo;
     std::optional<InfoUtentiRecord> m_ricevoUtente;
@@ -46,6 +47,8 @@ private:
     // The employee's account as the body's live query gives it.
     std::optional<QList<UsersRecord>> m_account;
     bool m_seguito = false;
+    // A rebuilt button must not take a second tap while the first one runs.
+    bool m_inCorso = false;
     PerimetroDipendenti *m_perimetro = nullptr;
     QVBoxLayout *m_corpo = nullptr;
     core::Subscription m_sottoscrizione;

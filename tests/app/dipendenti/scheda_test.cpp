@@ -94,6 +94,20 @@ TEST_F(SchedaTest, LeSchedeRicostruisconoLAreaEIlRecordVivoArrivaAllIntestazione
     salvaPng(QStringLiteral("scheda_dipendente"));
 }
 
+TEST_F(SchedaTest, UnRecordCheEsceDalPerimetroSmetteDiEssereSeguito) {
+    entra();
+    apriScheda();
+    clicca(QStringLiteral("scheda_orari"));
+    ASSERT_TRUE(compare(QStringLiteral("switch_orari")));
+    scrivi(QStringLiteral("infoUtenti/mario"),
+           {{"idUtente", 12}, {"azienda", "Zeta"}, {"name", "Mario"}});
+    ASSERT_TRUE(compare(QStringLiteral("account_non_trovato")));
+    EXPECT_FALSE(trova(QStringLiteral("switch_orari")));
+    EXPECT_TRUE(attendi([&] { return testo(QStringLiteral("testa_nome")) == "nome cognome"; }));
+    clicca(QStringLiteral("scheda_credenziali"));
+    EXPECT_TRUE(compare(QStringLiteral("record_non_valido")));
+}
+
 TEST_F(SchedaTest, UnRecordFuoriPerimetroAppareComeAssenteENonScriveNulla) {
     scrivi(QStringLiteral("infoUtenti/estraneo"),
            {{"idUtente", 7}, {"azienda", "Zeta"}, {"name", "Ugo"}, {"email", "ugo@zeta.it"}});

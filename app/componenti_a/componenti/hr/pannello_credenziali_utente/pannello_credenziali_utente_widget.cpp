@@ -95,6 +95,13 @@ PannelloCredenzialiUtenteWidget::~PannelloCredenzialiUtenteWidget() = default;
 
 void PannelloCredenzialiUtenteWidget::impostaRecord(std::optional<InfoUtentiRecord> infoUtente) {
     m_dato = std::move(infoUtente);
+    if (!m_dato || m_dato->reference().path().isEmpty()) {
+        // The record went away (or left the perimeter): as an unusable one.
+        m_nonValido = true;
+        m_sottoAccount.reset();
+        m_sottoInfo.reset();
+        m_chiave.reset();
+    }
     ridisegna();
 }
 

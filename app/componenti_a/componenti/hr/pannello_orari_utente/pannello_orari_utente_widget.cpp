@@ -94,6 +94,12 @@ PannelloOrariUtenteWidget::~PannelloOrariUtenteWidget() = default;
 
 void PannelloOrariUtenteWidget::impostaRecord(std::optional<InfoUtentiRecord> infoUtente) {
     m_info = std::move(infoUtente);
+    if (!m_info) {
+        // Nobody to follow any more: nothing is shown or written.
+        m_flusso.reset();
+        m_vivi.reset();
+        m_chiaveFlusso.reset();
+    }
     ridisegna();
 }
 
@@ -423,7 +429,7 @@ QWidget *PannelloOrariUtenteWidget::bloccoOrari(const UsersRecord &vivo, QWidget
                 if (self)
                     co_await self->salvaOrari();
             },
-            false, blocco);
+            m_salvando, blocco);
         modifica->setObjectName(QStringLiteral("modifica_orari"));
         col->addWidget(modifica);
     }
@@ -489,7 +495,7 @@ QWidget *PannelloOrariUtenteWidget::bloccoIngresso(const UsersRecord &vivo, QWid
                 if (self)
                     co_await self->salvaIngresso();
             },
-            false, blocco);
+            m_salvando, blocco);
         modifica->setObjectName(QStringLiteral("modifica_ingresso"));
         col->addWidget(modifica);
     }
@@ -498,7 +504,7 @@ QWidget *PannelloOrariUtenteWidget::bloccoIngresso(const UsersRecord &vivo, QWid
 
 QCoro::Task<bool> PannelloOrariUtenteWidget::scriviSubito(db::Map dati) {
     QPointer<PannelloOrariUtenteWidget> self(this);
-    if (!m_vivi || m_vivi->isEmpty())
+    if (!m_info || !m_vivi || m_vivi->isEmpty())
         co_return false;
     const db::DocumentReference doc = m_vivi->first().reference();
     const core::Status scritto = co_await firestore().update(doc, dati);
@@ -527,6 +533,8 @@ QCoro::Task<void> PannelloOrariUtenteWidget::cambiaSubito(QString chiave, bool v
 
 QCoro::Task<bool> PannelloOrariUtenteWidget::salvaOrari() {
     QPointer<PannelloOrariUtenteWidget> self(this);
+    if (m_salvando)
+        co_return false;
     if (oreGiornaliereNonValide(m_campi.ore)) {
         ui::showMessage(
             this,
@@ -534,9 +542,15 @@ QCoro::Task<bool> PannelloOrariUtenteWidget::salvaOrari() {
         co_return false;
     }
     const db::Map dati = mappaOrariPersonali(m_campi, m_utenteLetto, core::clock().now());
+    m_salvando = true;
     const bool ok = co_await scriviSubito(dati);
-    if (!self || !ok)
+    if (!self)
         co_return false;
+    m_salvando = false;
+    if (!ok) {
+        ridisegna();
+        co_return false;
+    }
     m_modificaOrari = false;
     ridisegna();
     co_return true;
@@ -544,13 +558,21 @@ QCoro::Task<bool> PannelloOrariUtenteWidget::salvaOrari() {
 
 QCoro::Task<bool> PannelloOrariUtenteWidget::salvaIngresso() {
     QPointer<PannelloOrariUtenteWidget> self(this);
+    if (m_salvando)
+        co_return false;
     db::Map dati{{QStringLiteral("modificatoDaAmministrazione"), db::Value(core::clock().now())}};
     if (const std::optional<qint64> minuti =
             m_minutiIngresso ? leggiIntero(*m_minutiIngresso) : std::nullopt)
         dati.insert(QStringLiteral("ingressoFlexM"), db::Value(*minuti));
+    m_salvando = true;
     const bool ok = co_await scriviSubito(dati);
-    if (!self || !ok)
+    if (!self)
         co_return false;
+    m_salvando = false;
+    if (!ok) {
+        ridisegna();
+        co_return false;
+    }
     m_modificaIngresso = false;
     ridisegna();
     co_return true;

@@ -63,6 +63,8 @@ private:
     std::optional<bool> m_pausaAuto;
     std::optional<bool> m_forfait;
     bool m_campiFatti = false;
+    // A save in flight: the rebuilt buttons ignore taps meanwhile.
+    bool m_salvando = false;
     std::optional<QString> m_minutiIngresso;
     std::optional<QDateTime> m_inizioGiornataScelto;
     std::optional<QDateTime> m_inizioPausaScelto;
