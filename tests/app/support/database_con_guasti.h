@@ -22,6 +22,8 @@ public:
     // Live queries opened while this is not empty fail with it before any
     // answer, as the server refuses a query (e.g. "failed-precondition").
     QString ascoltoFallito;
+    // Writes fail with this code (message "scrittura rifiutata") while it is not empty.
+    QString scritturaFallita;
 
     QCoro::Task<core::Result<db::DocumentSnapshot>> get(db::DocumentReference reference,
                                                         db::Source source) override {
@@ -41,6 +43,9 @@ public:
         co_return co_await m_vero->count(std::move(query));
     }
     QCoro::Task<core::Status> commit(db::WriteBatch batch) override {
+        if (!scritturaFallita.isEmpty())
+            co_return core::Status(
+                core::Error{scritturaFallita, QStringLiteral("scrittura rifiutata")});
         if (!batch.error().isEmpty())
             co_return core::Status(
                 core::Error{QString::fromLatin1(db::code::InvalidArgument), batch.error()});
