@@ -90,6 +90,10 @@ protected:
     // From now on every write of the program fails with `codice` and the
     // message "scrittura rifiutata" (empty: writes work again).
     void falliscanoScritture(const QString &codice);
+    // From now on one-shot query reads wait until `rilascia` lets them go on,
+    // the latest first (so an earlier read answers late).
+    void trattieniLetture();
+    void rilasciaLetture();
     // One-shot query reads of collection `raccolta` since the first call
     // (which starts counting and answers 0).
     int lettureDi(const QString &raccolta);
