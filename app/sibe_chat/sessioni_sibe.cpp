@@ -13,7 +13,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -48,6 +50,50 @@ private:
     bool m_corrente;
 };
 
+// A title on at most two lines, the rest cut with an ellipsis.
+class TitoloDueRighe : public QLabel {
+public:
+    TitoloDueRighe(const QString &testo, QWidget *parent)
+        : QLabel(testo, parent)
+        , m_completo(testo) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QLabel::resizeEvent(event);
+        const QString cortato = dueRighe(contentsRect().width());
+        if (cortato != text())
+            setText(cortato);
+    }
+
+private:
+    QString dueRighe(int larghezza) const {
+        if (larghezza <= 0)
+            return m_completo;
+        QTextLayout impaginato(m_completo, font());
+        QTextOption opzioni;
+        opzioni.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        impaginato.setTextOption(opzioni);
+        impaginato.beginLayout();
+        QList<QTextLine> righe;
+        for (QTextLine r = impaginato.createLine(); r.isValid(); r = impaginato.createLine()) {
+            r.setLineWidth(larghezza);
+            righe << r;
+        }
+        impaginato.endLayout();
+        if (righe.size() <= 2)
+            return m_completo;
+        const QString prima = m_completo.mid(righe[0].textStart(), righe[0].textLength());
+        const QString resto = m_completo.mid(righe[1].textStart());
+        return prima.trimmed() + QLatin1Char('\n') +
+               fontMetrics().elidedText(resto, Qt::ElideRight, larghezza);
+    }
+
+    QString m_completo;
+};
+
 QWidget *rigaSessione(const SessioneSibe &s, bool corrente, const QDateTime &adesso,
                       const ApriSessione &onApri, QWidget *parent) {
     const auto tema = TesselFlowTheme::of(parent);
@@ -64,14 +110,14 @@ QWidget *rigaSessione(const SessioneSibe &s, bool corrente, const QDateTime &ade
     auto *col = new QVBoxLayout(riga);
     col->setContentsMargins(10, 8, 10, 8);
     col->setSpacing(2);
-    QLabel *titolo = testoConStile(
-        titoloSessioneConContesto(s),
-        tema->bodyMedium().override({.fontSize = 14, .fontWeight = corrente ? 700 : 400}), riga);
+    auto *titolo = new TitoloDueRighe(titoloSessioneConContesto(s), riga);
+    const TextStyle stile =
+        tema->bodyMedium().override({.fontSize = 14, .fontWeight = corrente ? 700 : 400});
+    titolo->setFont(stile.toFont());
+    QPalette colori = titolo->palette();
+    colori.setColor(QPalette::WindowText, stile.colorOr(QColor(Qt::black)));
+    titolo->setPalette(colori);
     titolo->setObjectName(QStringLiteral("sessione_titolo"));
-    titolo->setWordWrap(true);
-    // At most two lines, the rest cut with an ellipsis.
-    const QFontMetrics fm(titolo->font());
-    titolo->setMaximumHeight(fm.lineSpacing() * 2 + 2);
     titolo->setProperty("testoCompleto", titoloSessioneConContesto(s));
     col->addWidget(titolo);
     const QString data = etichettaDataSessione(s.ultimoMessaggio, adesso);

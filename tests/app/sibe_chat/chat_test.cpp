@@ -181,14 +181,21 @@ TEST_F(ChatTest, RiapreUnaConversazioneSalvata) {
                   {QStringLiteral("Permessi?"), QStringLiteral("Ne hai *tre*.")});
     conversazione(QStringLiteral("s-ieri"), QStringLiteral("   "), m_clock.now().addDays(-1),
                   {QStringLiteral("Ciao")});
+    const QString lungo = QStringLiteral("Una domanda molto lunga sulle ferie ").repeated(6);
+    conversazione(QStringLiteral("s-lunga"), lungo, m_clock.now().addYears(-1),
+                  {QStringLiteral("?")});
     apriChat();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return riga(QStringLiteral("s-marzo")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return riga(QStringLiteral("s-lunga")); }, 5000));
+    settle();
     // Newest first, a blank title read as a new conversation.
     const QList<QLabel *> titoli =
         chat()->sessioni()->findChildren<QLabel *>(QStringLiteral("sessione_titolo"));
-    ASSERT_EQ(titoli.size(), 2);
+    ASSERT_EQ(titoli.size(), 3);
     EXPECT_EQ(titoli[0]->text(), QStringLiteral("Nuova conversazione"));
     EXPECT_EQ(titoli[1]->text(), QStringLiteral("Permessi"));
+    // A long title: two lines, the rest cut with an ellipsis.
+    EXPECT_EQ(titoli[2]->text().count(QLatin1Char('\n')), 1) << titoli[2]->text().toStdString();
+    EXPECT_TRUE(titoli[2]->text().endsWith(QChar(0x2026))) << titoli[2]->text().toStdString();
     QTest::mouseClick(riga(QStringLiteral("s-marzo")), Qt::LeftButton);
     settle();
     EXPECT_EQ(chat()->modello()->sessioneAperta, QStringLiteral("s-marzo"));
