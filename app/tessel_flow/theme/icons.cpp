@@ -137,6 +137,8 @@ const std::vector<IconEntry> &iconTable() {
         {QStringLiteral("local_fire_department"), mdi(0xF238)},
         {QStringLiteral("directions_walk"), mdi(0xF583)},
         {QStringLiteral("backspace"), mdi(0xF30D)},
+        {QStringLiteral("add_comment"), mdi(0xF183)},
+        {QStringLiteral("text_fields"), mdi(0xF27F)},
 
         // Font Awesome solid glyphs, by code point.
         {QStringLiteral("fa:F0C0"), fa(0xF0C0)}, // users

@@ -31,6 +31,8 @@ public:
     // fails with it and writes nothing.
     int commitEseguiti = 0;
     QString commitFallito;
+    // Writes fail with this code (message "scrittura rifiutata") while it is not empty.
+    QString scritturaFallita;
     // While set, one-shot query reads wait for `rilasciaLetture`.
     bool letturaTrattenuta = false;
 
@@ -67,6 +69,9 @@ public:
         co_return co_await m_vero->count(std::move(query));
     }
     QCoro::Task<core::Status> commit(db::WriteBatch batch) override {
+        if (!scritturaFallita.isEmpty())
+            co_return core::Status(
+                core::Error{scritturaFallita, QStringLiteral("scrittura rifiutata")});
         if (!commitFallito.isEmpty())
             co_return core::Status(core::Error{commitFallito, QStringLiteral("commit rifiutato")});
         ++commitEseguiti;

@@ -55,6 +55,8 @@ void PaginaTest::SetUp() {
     setHttpFetcher(m_http);
     m_link = std::make_shared<desktop::FakeLinkOpener>();
     setLinkOpener(m_link);
+    m_appunti = std::make_shared<desktop::FakeClipboard>();
+    setClipboard(m_appunti);
     m_storage = std::make_shared<storage::EmbeddedFileStorage>(
         storage::EmbeddedFileStorage::folderIn(m_dir.path()));
     setFileStorage(m_storage);
@@ -77,6 +79,7 @@ void PaginaTest::TearDown() {
     setFunctionsClient(nullptr);
     setHttpFetcher(nullptr);
     setLinkOpener(nullptr);
+    setClipboard(nullptr);
     setFileStorage(nullptr);
     setFilePicker(nullptr);
     setAuthService(nullptr);
@@ -162,6 +165,11 @@ int PaginaTest::commitEseguiti() {
     return m_guasti->commitEseguiti;
 }
 
+void PaginaTest::falliscanoScritture(const QString &codice) {
+    installaGuasti();
+    m_guasti->scritturaFallita = codice;
+}
+
 void PaginaTest::trattieniLetture() {
     installaGuasti();
     m_guasti->letturaTrattenuta = true;
@@ -230,6 +238,7 @@ void PaginaTest::avviaProgramma(int larghezza) {
     piattaforma.messaging = m_messaging;
     piattaforma.httpFetcher = m_http;
     piattaforma.linkOpener = m_link;
+    piattaforma.clipboard = m_appunti;
     piattaforma.storage = m_storage;
     piattaforma.filePicker = m_picker;
     QCoro::waitFor(m_auth->restoreSession());

@@ -8,6 +8,7 @@
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/core/clock.h"
 #include "platform/db/embedded.h"
+#include "platform/desktop/clipboard.h"
 #include "platform/desktop/file_dialogs.h"
 #include "platform/desktop/http_fetcher.h"
 #include "platform/desktop/link_opener.h"
@@ -91,6 +92,9 @@ protected:
     void falliscanoCommit(const QString &codice);
     // Batches committed since the first call (which starts counting and answers 0).
     int commitEseguiti();
+    // From now on every write of the program fails with `codice` and the
+    // message "scrittura rifiutata" (empty: writes work again).
+    void falliscanoScritture(const QString &codice);
     // From now on one-shot query reads wait until `rilascia` lets them go on,
     // the latest first (so an earlier read answers late).
     void trattieniLetture();
@@ -173,6 +177,8 @@ protected:
     std::shared_ptr<desktop::FakeHttpFetcher> m_http;
     // Records the links the program opens (installed as its link opener).
     std::shared_ptr<desktop::FakeLinkOpener> m_link;
+    // Records what the program copies (installed as its clipboard).
+    std::shared_ptr<desktop::FakeClipboard> m_appunti;
     // The file storage (in the test's folder) and the scripted file picker.
     std::shared_ptr<storage::EmbeddedFileStorage> m_storage;
     std::shared_ptr<desktop::FakeFilePicker> m_picker;
