@@ -36,6 +36,10 @@ public:
         for (auto it = attese.rbegin(); it != attese.rend(); ++it)
             (*it)->start(0);
     }
+    // Writes committed while this is not empty fail with it and change nothing.
+    QString scritturaFallita;
+    // Per commit handed on, the collections it writes to, in order.
+    QList<QStringList> commitFatti;
 
     QCoro::Task<core::Result<db::DocumentSnapshot>> get(db::DocumentReference reference,
                                                         db::Source source) override {
@@ -63,9 +67,16 @@ public:
         co_return co_await m_vero->count(std::move(query));
     }
     QCoro::Task<core::Status> commit(db::WriteBatch batch) override {
+        if (!scritturaFallita.isEmpty())
+            co_return core::Status(
+                core::Error{scritturaFallita, QStringLiteral("scrittura rifiutata")});
         if (!batch.error().isEmpty())
             co_return core::Status(
                 core::Error{QString::fromLatin1(db::code::InvalidArgument), batch.error()});
+        QStringList raccolte;
+        for (const db::WriteBatch::Write &w : batch.writes())
+            raccolte << w.reference.parent().id();
+        commitFatti << raccolte;
         // The batch was made on this database: hand its writes to the real one.
         db::WriteBatch copia = m_vero->batch();
         for (const db::WriteBatch::Write &w : batch.writes()) {

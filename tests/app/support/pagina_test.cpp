@@ -163,6 +163,16 @@ void PaginaTest::rilasciaLetture() {
     m_guasti->rilasciaLetture();
 }
 
+void PaginaTest::falliscanoScritture(const QString &codice) {
+    installaGuasti();
+    m_guasti->scritturaFallita = codice;
+}
+
+QList<QStringList> PaginaTest::commitFatti() {
+    installaGuasti();
+    return m_guasti->commitFatti;
+}
+
 int PaginaTest::lettureDi(const QString &raccolta) {
     installaGuasti();
     return m_guasti->lettureQuery.value(raccolta);
