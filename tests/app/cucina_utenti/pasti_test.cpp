@@ -48,8 +48,10 @@ protected:
         scrivi(QStringLiteral("app2Carrello/") + id, d);
     }
     ListaPastiV2Widget *apriPasti() {
-        avvia();
-        accedi(QString::fromLatin1(kHR));
+        if (!m_app) {
+            avvia();
+            accedi(QString::fromLatin1(kHR));
+        }
         m_app->router()->pushNamed(QStringLiteral("listaPastiV2"));
         EXPECT_TRUE(attendiPagina(QStringLiteral("orv::ListaPastiV2Widget")));
         return qobject_cast<ListaPastiV2Widget *>(paginaCorrente());
@@ -97,6 +99,26 @@ TEST_F(PastiPagina, DefaultsPickerAndTheFirstComputationCountOnlyTheCompanysEmpl
     EXPECT_EQ(testo(QStringLiteral("dettaglio_id")), QStringLiteral("ID:7"));
     EXPECT_EQ(testo(QStringLiteral("dettaglio_data")), QStringLiteral("DATA: 2/3"));
     salvaPng(QStringLiteral("lista_pasti_dettaglio"));
+}
+
+// A period ending on a clock-change day still takes that day's meals, and
+// not the next day's.
+TEST_F(PastiPagina, PeriodsEndingOnAClockChangeDay) {
+    gruppo({QStringLiteral("Acme")});
+    const QDate giorni[] = {QDate(2026, 3, 29), QDate(2026, 10, 25)};
+    for (const QDate &giorno : giorni) {
+        m_clock.setNow(roma(giorno, QTime(18, 0)));
+        const QString id = giorno.toString(Qt::ISODate);
+        servito(id, m_uidAnna, 1, 5.0, {{QStringLiteral("dataMenu"), roma(giorno, QTime(13, 0))}});
+        servito(id + QStringLiteral("_dopo"), m_uidAnna, 1, 5.0,
+                {{QStringLiteral("dataMenu"), roma(giorno.addDays(1), QTime(13, 0))}});
+        ListaPastiV2Widget *pagina = apriPasti();
+        ASSERT_TRUE(pagina);
+        scegliAnna();
+        ASSERT_TRUE(presto([&] { return pagina->modello()->calcolato; })) << id.toStdString();
+        EXPECT_EQ(pagina->modello()->numeroPasti, 1) << id.toStdString();
+        EXPECT_EQ(pagina->modello()->dataFine, roma(giorno)) << id.toStdString();
+    }
 }
 
 TEST_F(PastiPagina, AtMost250ServedCartsAreCounted) {
