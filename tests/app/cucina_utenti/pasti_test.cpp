@@ -5,6 +5,7 @@
 #include "tessel_flow/widgets/ff_button_widget.h"
 
 #include <QJsonObject>
+#include <QLabel>
 
 namespace orv::test {
 namespace {
@@ -74,7 +75,9 @@ TEST_F(PastiPagina, DefaultsPickerAndTheFirstComputationCountOnlyTheCompanysEmpl
     servito(QStringLiteral("febbraio"), m_uidAnna, 2, 7.0,
             {{QStringLiteral("dataMenu"), roma(QDate(2026, 2, 27), QTime(13, 0))}});
     servito(QStringLiteral("beta"), m_uidBruno, 5, 20.0);
-    riga(QStringLiteral("r1"), QStringLiteral("Pasta"), 5.0, 35, QDate(2026, 3, 2));
+    for (int i = 0; i < 11; ++i)
+        riga(QStringLiteral("r%1").arg(i), QStringLiteral("Piatto %1").arg(i), 1.0, 15,
+             QDate(2026, 3, 2));
     ListaPastiV2Widget *pagina = apriPasti();
     ASSERT_TRUE(pagina);
     ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QStringLiteral("Acme"); }));
@@ -98,6 +101,8 @@ TEST_F(PastiPagina, DefaultsPickerAndTheFirstComputationCountOnlyTheCompanysEmpl
     ASSERT_TRUE(presto([&] { return trova(QStringLiteral("dettaglio_righe")); }));
     EXPECT_EQ(testo(QStringLiteral("dettaglio_id")), QStringLiteral("ID:7"));
     EXPECT_EQ(testo(QStringLiteral("dettaglio_data")), QStringLiteral("DATA: 2/3"));
+    // At most 10 lines, each a name and a price.
+    EXPECT_EQ(trova(QStringLiteral("dettaglio_righe"))->findChildren<QLabel *>().size(), 20);
     salvaPng(QStringLiteral("lista_pasti_dettaglio"));
 }
 
