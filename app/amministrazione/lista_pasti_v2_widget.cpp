@@ -176,6 +176,9 @@ void ListaPastiV2Widget::aggiorna() {
             },
             nullptr, pagina);
         r->setObjectName(inizio ? QStringLiteral("data_inizio") : QStringLiteral("data_fine"));
+        // Named apart: both rows' edit icons are "row_edit_timer".
+        if (r->bottoneTimer())
+            r->bottoneTimer()->setObjectName(r->objectName() + QStringLiteral("_modifica"));
         col->addWidget(r);
     }
 

@@ -1,6 +1,7 @@
 #include "tests/app/cucina_utenti/mensa_test.h"
 
 #include "platform/ui/overlay.h"
+#include "tests/support/console_capture.h"
 
 #include <QTest>
 
@@ -75,6 +76,30 @@ TEST_F(DietaPagina, TextSheetsWithAndWithoutACopy) {
               QStringLiteral("Nessuna"));
     EXPECT_EQ(campo(QStringLiteral("infoUtenti/anna"), "intolleranze"), QStringLiteral("Nessuna"));
     EXPECT_FALSE(campo(QStringLiteral("infoUtenti/beta"), "intolleranze").isValid());
+}
+
+// A failing mirror is only printed: the user's record is saved and the sheet
+// closes as after a success.
+TEST_F(DietaPagina, AFailingMirrorIsOnlyPrinted) {
+    copie();
+    apriDieta();
+    clicca(QStringLiteral("bottone_abitudini"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("dieta_campo")); }));
+    digita(QStringLiteral("dieta_campo"), QStringLiteral("vegetariano"));
+    ConsoleCapture console;
+    falliscanoLetture(QStringLiteral("unavailable"));
+    clicca(QStringLiteral("dieta_conferma"));
+    ASSERT_TRUE(presto([&] { return !foglioAperto(); }));
+    falliscanoLetture(QString());
+    EXPECT_EQ(campo(QStringLiteral("users/") + m_uidAnna, "abitudiniAlimentari"),
+              QStringLiteral("vegetariano"));
+    EXPECT_FALSE(campo(QStringLiteral("infoUtenti/anna"), "abitudiniAlimentari").isValid());
+    EXPECT_EQ(
+        console.linesStartingWith(QStringLiteral("specchioDieta: allineamento non riuscito: "))
+            .size(),
+        1)
+        << console.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messaggio().isEmpty());
 }
 
 // Ticking "Soia e derivati", then "Glutine", keeps that order; with a copy

@@ -126,6 +126,28 @@ TEST_F(PastiPagina, PeriodsEndingOnAClockChangeDay) {
     }
 }
 
+// Closing the picker without a day moves a set start to the current moment
+// and hides the table until the next computation.
+TEST_F(PastiPagina, ClosingThePickerWithoutADayTakesTheCurrentMoment) {
+    gruppo({QStringLiteral("Acme")});
+    servito(QStringLiteral("c1"), m_uidAnna, 2, 5.0);
+    ListaPastiV2Widget *pagina = apriPasti();
+    scegliAnna();
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("pasto_c1")); }));
+    m_clock.setNow(roma(oggi(), QTime(10, 30)));
+    clicca(QStringLiteral("data_inizio_modifica"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("date_picker_cancel")); }));
+    annullaScelta();
+    ASSERT_TRUE(presto([&] { return !pagina->modello()->calcolato; }));
+    EXPECT_EQ(pagina->modello()->dataInizio, roma(oggi(), QTime(10, 30)));
+    EXPECT_FALSE(trova(QStringLiteral("pasto_c1")));
+    clicca(QStringLiteral("bottone_calcola"));
+    ASSERT_TRUE(presto([&] {
+        return trova(QStringLiteral("pasto_c1")) == nullptr && pagina->modello()->calcolato;
+    }));
+    EXPECT_EQ(pagina->modello()->numeroPasti, 0);
+}
+
 TEST_F(PastiPagina, AtMost250ServedCartsAreCounted) {
     gruppo({QStringLiteral("Acme")});
     for (int i = 0; i < 251; ++i)
