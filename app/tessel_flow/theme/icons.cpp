@@ -66,6 +66,7 @@ const std::vector<IconEntry> &iconTable() {
         {QStringLiteral("cancel"), mdi(0xF159)},
         {QStringLiteral("add"), mdi(0xF415)},
         {QStringLiteral("add_box"), mdi(0xF416)},
+        {QStringLiteral("remove"), mdi(0xF374)},
         {QStringLiteral("delete"), mdi(0xF1C0)},
         {QStringLiteral("edit"), mdi(0xF3EB)},
         {QStringLiteral("edit_square"), mdi(0xF3ED)},

@@ -42,6 +42,8 @@ public:
         for (auto it = attese.rbegin(); it != attese.rend(); ++it)
             (*it)->start(0);
     }
+    // Per commit handed on, the collections it writes to, in order.
+    QList<QStringList> commitFatti;
 
     QCoro::Task<core::Result<db::DocumentSnapshot>> get(db::DocumentReference reference,
                                                         db::Source source) override {
@@ -78,6 +80,10 @@ public:
         if (!batch.error().isEmpty())
             co_return core::Status(
                 core::Error{QString::fromLatin1(db::code::InvalidArgument), batch.error()});
+        QStringList raccolte;
+        for (const db::WriteBatch::Write &w : batch.writes())
+            raccolte << w.reference.parent().id();
+        commitFatti << raccolte;
         // The batch was made on this database: hand its writes to the real one.
         db::WriteBatch copia = m_vero->batch();
         for (const db::WriteBatch::Write &w : batch.writes()) {

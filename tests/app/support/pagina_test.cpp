@@ -181,6 +181,11 @@ void PaginaTest::rilasciaLetture() {
     m_guasti->rilasciaLetture();
 }
 
+QList<QStringList> PaginaTest::commitFatti() {
+    installaGuasti();
+    return m_guasti->commitFatti;
+}
+
 int PaginaTest::lettureDi(const QString &raccolta) {
     installaGuasti();
     return m_guasti->lettureQuery.value(raccolta);

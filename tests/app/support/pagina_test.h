@@ -99,6 +99,9 @@ protected:
     // the latest first (so an earlier read answers late).
     void trattieniLetture();
     void rilasciaLetture();
+    // The program's commits since the first call (which starts recording and
+    // answers none): per commit, the collections it writes to.
+    QList<QStringList> commitFatti();
     // One-shot query reads of collection `raccolta` since the first call
     // (which starts counting and answers 0).
     int lettureDi(const QString &raccolta);
