@@ -22,6 +22,8 @@ public:
     // Live queries opened while this is not empty fail with it before any
     // answer, as the server refuses a query (e.g. "failed-precondition").
     QString ascoltoFallito;
+    // Live queries opened so far, by collection id.
+    QHash<QString, int> ascoltiQuery;
 
     QCoro::Task<core::Result<db::DocumentSnapshot>> get(db::DocumentReference reference,
                                                         db::Source source) override {
@@ -69,6 +71,7 @@ public:
     db::ListenerRegistration listen(const db::Query &query,
                                     std::function<void(const db::QuerySnapshot &)> onSnapshot,
                                     std::function<void(const core::Error &)> onError) override {
+        ++ascoltiQuery[query.collection().id()];
         if (!ascoltoFallito.isEmpty()) {
             QTimer::singleShot(
                 0, [onError, e = core::Error{ascoltoFallito, QStringLiteral("ascolto rifiutato")}] {
