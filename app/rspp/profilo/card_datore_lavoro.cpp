@@ -23,8 +23,8 @@ CardDatoreLavoro::CardDatoreLavoro(QString azienda, QWidget *parent)
     esterno->addWidget(cardProfilo(this, &col));
     const auto tema = TesselFlowTheme::of(this);
     QWidget *card = col->parentWidget();
-    col->addWidget(
-        testoProfilo(QStringLiteral("Datore di lavoro"), tema->titleMedium(), card, {}, true));
+    col->addWidget(testoProfilo(QStringLiteral("Datore di lavoro"), tema->titleMedium(), card, {},
+                                true, tema->primaryText()));
     col->addWidget(testoProfilo(
         QStringLiteral("Il datore di lavoro vede l'archivio della sua azienda in sola lettura e "
                        "riceve la sera il riepilogo «Sicurezza della tua azienda». Lo indica "
@@ -101,7 +101,7 @@ void CardDatoreLavoro::disegna() {
                         },
                         "datore: scelta");
             },
-            m_salvando, corpo, QStringLiteral("datore_scelta")));
+            m_salvando, corpo, QStringLiteral("datore_scelta"), 360));
     }
     if (m_corpo) {
         m_colonna->replaceWidget(m_corpo, corpo);

@@ -325,7 +325,7 @@ QWidget *ProfiloAziendaPage::cardDocumenti(QWidget *parent) {
     QWidget *card = cardProfilo(parent, &col);
     card->setObjectName(QStringLiteral("card_documenti"));
     col->addWidget(testoProfilo(QStringLiteral("Documenti letti da Sibe"), tema->titleMedium(),
-                                card, {}, true));
+                                card, {}, true, tema->primaryText()));
     col->addWidget(testoProfilo(
         QStringLiteral("Sibe legge la visura camerale (codice ATECO), le prime venti pagine del "
                        "DVR (incarichi e numero di addetti) e il certificato INAIL (voce di "

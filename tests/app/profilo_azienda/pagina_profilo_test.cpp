@@ -169,6 +169,7 @@ TEST_F(PaginaProfiloTest, CardSenzaProfiloEConteggi) {
                              "di tariffa INAIL (gruppo A oltre i cinque lavoratori se l'indice "
                              "supera 4)"));
     salvaPng(QStringLiteral("profilo_card_non_compilato"));
+    salvaPng(trova(QStringLiteral("corpo_profilo")), QStringLiteral("profilo_card_intera"));
 
     unisci(QStringLiteral("liste/acme"),
            {{QStringLiteral("profiloAggiornatoIl"), roma(2026, 1, 10)},
@@ -360,7 +361,7 @@ TEST_F(PaginaProfiloTest, ApplicaConESenzaNumero) {
     EXPECT_EQ(testo(QStringLiteral("voce_valore_v2")),
               QStringLiteral("oggi 1 addetto  →  GRU · 2 addetti"));
     EXPECT_FALSE(trova(QStringLiteral("voce_v3")));
-    salvaPng(QStringLiteral("profilo_proposta"));
+    salvaPng(trova(QStringLiteral("sezione_sibe")), QStringLiteral("profilo_proposta"));
 
     clicca(QStringLiteral("voce_applica_v1"));
     ASSERT_TRUE(attendi([this] { return !messaggio().isEmpty(); }));

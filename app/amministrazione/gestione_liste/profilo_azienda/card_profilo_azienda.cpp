@@ -89,7 +89,8 @@ void sezioneIncarichi(QVBoxLayout *col, const DatiCardProfilo &d, StatoVistaProf
                       const AzioniCardProfilo &azioni, QWidget *parent) {
     const auto tema = TesselFlowTheme::of(parent);
     const CatalogoFormazione &c = *d.catalogo.valore;
-    col->addWidget(testoProfilo(QStringLiteral("Incarichi"), tema->titleSmall(), parent, {}, true));
+    col->addWidget(testoProfilo(QStringLiteral("Incarichi"), tema->titleSmall(), parent, {}, true,
+                                tema->primaryText()));
     col->addWidget(testoProfilo(
         QStringLiteral("Un incarico lo ricopre qualcuno (antincendio, primo soccorso, preposto, "
                        "RLS…). Contano solo quelli che valgono per tutte le aziende e quelli "
@@ -142,7 +143,7 @@ void sezioneAttestati(QVBoxLayout *col, const DatiCardProfilo &d, StatoVistaProf
     const auto tema = TesselFlowTheme::of(parent);
     const CatalogoFormazione &c = *d.catalogo.valore;
     col->addWidget(testoProfilo(QStringLiteral("Attestati per tutti i lavoratori"),
-                                tema->titleSmall(), parent, {}, true));
+                                tema->titleSmall(), parent, {}, true, tema->primaryText()));
     col->addWidget(testoProfilo(
         QStringLiteral("Un attestato lo ha una persona, non è un incarico (formazione dei "
                        "lavoratori, aggiornamento, privacy…). Questi devono averli tutti: quelli "
@@ -204,7 +205,7 @@ QWidget *cardProfiloAzienda(const DatiCardProfilo &d, StatoVistaProfilo *vista,
 
     auto *testa = new QHBoxLayout;
     testa->addWidget(testoProfilo(QStringLiteral("Profilo azienda"), tema->titleMedium(), card,
-                                  QStringLiteral("titolo_profilo"), true));
+                                  QStringLiteral("titolo_profilo"), true, tema->primaryText()));
     const bool compilato = d.profilo.profiloAggiornatoIl.has_value();
     testa->addWidget(etichettaColorata(
         compilato ? QStringLiteral("compilato il ") +

@@ -16,9 +16,10 @@ namespace orv {
 QWidget *cardProfilo(QWidget *parent, QVBoxLayout **colonna) {
     const auto tema = TesselFlowTheme::of(parent);
     auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("card_profilo"));
-    card->setStyleSheet(QStringLiteral("QFrame#card_profilo { background: %1; border: 1px solid "
-                                       "%2; border-radius: 12px; }")
+    // By property, not by name: callers name their cards.
+    card->setProperty("cardProfilo", true);
+    card->setStyleSheet(QStringLiteral("QFrame[cardProfilo=\"true\"] { background: %1; border: 1px "
+                                       "solid %2; border-radius: 12px; }")
                             .arg(tema->whiteBgV2().name(), tema->grayBorderV2().name()));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(16, 14, 16, 14);
@@ -96,9 +97,8 @@ QWidget *bottoneStella(const QString &testo, const QString &nome, AsyncAction az
     o.color = azione ? tema->tealPrimaryV2() : QColor(0xB0, 0xB0, 0xB0);
     o.borderRadius = CornerRadii::all(10);
     o.padding = QMargins(12, 0, 12, 0);
-    auto *b =
-        new FFButtonWidget(testo, std::move(azione), o,
-                           FFIcon{QStringLiteral("auto_awesome"), 20, QColor(Qt::white)}, parent);
+    auto *b = new FFButtonWidget(testo, std::move(azione), o,
+                                 FFIcon{QStringLiteral("star"), 20, QColor(Qt::white)}, parent);
     b->setObjectName(nome);
     return b;
 }

@@ -16,7 +16,7 @@ QWidget *sezioneInail(const DatiCardProfilo &d, const AzioniCardProfilo &azioni,
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     col->addWidget(testoProfilo(QStringLiteral("Indice infortunistico INAIL"), tema->titleSmall(),
-                                box, {}, true));
+                                box, {}, true, tema->primaryText()));
     col->addWidget(testoProfilo(
         QStringLiteral("Il gruppo di tariffa dal certificato INAIL (prime due cifre della voce): "
                        "l'indice è quello della tabella ministeriale (G.U. n. 192 del 17/08/2004) "

@@ -153,8 +153,8 @@ void sezioneProposta(QVBoxLayout *col, const DatiCardProfilo &d, bool alLavoro,
                  QString::number(p.applicate()) + QStringLiteral(" applicate)");
     else
         titolo = QStringLiteral("Sibe ha letto i documenti: il profilo è già come lo propone");
-    col->addWidget(
-        testoProfilo(titolo, tema->titleSmall(), parent, QStringLiteral("proposta_titolo"), true));
+    col->addWidget(testoProfilo(titolo, tema->titleSmall(), parent,
+                                QStringLiteral("proposta_titolo"), true, tema->primaryText()));
     if (!p.sintesi.isEmpty())
         col->addWidget(testoProfilo(p.sintesi, tema->bodyMedium(), parent,
                                     QStringLiteral("proposta_sintesi")));
