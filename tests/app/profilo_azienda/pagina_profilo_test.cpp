@@ -2,6 +2,8 @@
 
 #include "tests/app/rspp/date_archivio.h"
 
+#include <QLineEdit>
+
 using namespace orv;
 using namespace orv::test;
 using namespace std::chrono_literals;
@@ -268,6 +270,17 @@ TEST_F(PaginaProfiloTest, AtecoTogliSoloConCodiceERicercaChiusa) {
     ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("ateco_cerca")); }));
     EXPECT_FALSE(trova(QStringLiteral("ateco_togli")));
     EXPECT_EQ(trova(QStringLiteral("ateco_modifica"))->toolTip(), QStringLiteral("Chiudi"));
+    digita(QStringLiteral("ateco_cerca"), QStringLiteral("62"));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("autocomplete_option_2")); }));
+    // A live change redraws the card: the search keeps what was typed.
+    lavoratore(QStringLiteral("nuovo"), QStringLiteral("Nuovo"));
+    ASSERT_TRUE(attendi([this] {
+        return testo(QStringLiteral("primo_soccorso")).contains(QStringLiteral("2 lavoratori"));
+    }));
+    ASSERT_TRUE(trova<QLineEdit>(QStringLiteral("ateco_cerca")));
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("ateco_cerca"))->text(), QStringLiteral("62"));
+    EXPECT_TRUE(trova(QStringLiteral("autocomplete_option_2")));
+    EXPECT_FALSE(trova(QStringLiteral("autocomplete_option_3")));
     clicca(QStringLiteral("ateco_modifica"));
     ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("ateco_togli")); }));
     clicca(QStringLiteral("ateco_togli"));

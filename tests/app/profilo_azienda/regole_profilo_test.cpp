@@ -71,6 +71,9 @@ TEST(Ateco, IlCatalogoDelProgrammaSiLegge) {
     ASSERT_TRUE(voci.ok()) << voci.error().message.toStdString();
     EXPECT_GE(voci.value().size(), 40);
     EXPECT_FALSE(cercaAteco(voci.value(), "software").isEmpty());
+    const auto ancora = test::run(caricaAteco());
+    ASSERT_TRUE(ancora.ok());
+    EXPECT_EQ(ancora.value(), voci.value()) << "later calls get the same catalogue";
 }
 
 TEST(Inail, Tabella) {

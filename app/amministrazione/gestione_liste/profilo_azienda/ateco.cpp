@@ -71,7 +71,9 @@ QCoro::Task<core::Result<QList<AtecoVoce>>> caricaAteco() {
             caricato = core::Error{QStringLiteral("not-found"),
                                    QStringLiteral("Elenco ATECO non trovato")};
     }
-    co_return *caricato;
+    // A copy: the task's result is moved out of whatever is returned.
+    core::Result<QList<AtecoVoce>> copia = *caricato;
+    co_return copia;
 }
 
 QList<AtecoVoce> cercaAteco(const QList<AtecoVoce> &catalogo, const QString &ricerca) {

@@ -39,6 +39,8 @@ struct DatiCardProfilo {
 // What the user set on the card that a new drawing keeps.
 struct StatoVistaProfilo {
     bool atecoInModifica = false;
+    // What is typed in the open ATECO search (kept when live data redraws the card).
+    QString atecoRicerca;
     std::optional<QString> sceltaIncarico;
     std::optional<QString> sceltaAttestato;
     // The number chosen on an item card, by item id.

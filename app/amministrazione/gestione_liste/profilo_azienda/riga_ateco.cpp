@@ -47,6 +47,7 @@ QWidget *ricercaAteco(const QList<AtecoVoce> &catalogo, StatoVistaProfilo *vista
             if (testoOpzioneAteco(v) != testo)
                 continue;
             vista->atecoInModifica = false;
+            vista->atecoRicerca.clear();
             ridisegna();
             aggiorna(modificaAteco(v));
             return;
@@ -58,7 +59,8 @@ QWidget *ricercaAteco(const QList<AtecoVoce> &catalogo, StatoVistaProfilo *vista
     col->addWidget(opzioni, 0, Qt::AlignLeft);
     QPointer<AutocompleteOptionsList> guardia(opzioni);
     QObject::connect(campo, &QLineEdit::textChanged, box,
-                     [catalogo, risultati, guardia](const QString &testo) {
+                     [catalogo, risultati, guardia, vista](const QString &testo) {
+                         vista->atecoRicerca = testo;
                          *risultati = cercaAteco(catalogo, testo);
                          QStringList righe;
                          for (const AtecoVoce &v : *risultati)
@@ -68,6 +70,7 @@ QWidget *ricercaAteco(const QList<AtecoVoce> &catalogo, StatoVistaProfilo *vista
                          guardia->setOptions(righe);
                          guardia->setVisible(!righe.isEmpty());
                      });
+    campo->setText(vista->atecoRicerca);
     QPointer<QLineEdit> fuoco(campo);
     QTimer::singleShot(0, campo, [fuoco] {
         if (fuoco)
@@ -101,6 +104,7 @@ QWidget *rigaAteco(const DatiCardProfilo &d, StatoVistaProfilo *vista,
                                  QStringLiteral("ateco_modifica"),
                                  abilitato ? std::function<void()>([vista, ridisegna] {
                                      vista->atecoInModifica = !vista->atecoInModifica;
+                                     vista->atecoRicerca.clear();
                                      ridisegna();
                                  })
                                            : std::function<void()>(),
