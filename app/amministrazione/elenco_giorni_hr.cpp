@@ -94,10 +94,12 @@ void ElencoGiorniHR::mostra(const QList<TimeComputoGiornalieroRecord> &giorni) {
         const QString id = r.reference().id();
         QPointer<TimeComputoGiornalieroQuadroV11Widget> scheda = m_schede.take(id);
         if (scheda) {
+            scheda->impostaRecord(r);
             scheda->impostaDati(datiCardDaRecord(r));
         } else {
             scheda = new TimeComputoGiornalieroQuadroV11Widget(datiCardDaRecord(r), interno);
             scheda->setObjectName(QStringLiteral("Keyxdt_") + id);
+            scheda->impostaRecord(r);
         }
         m_contenuto->addWidget(scheda);
         tenute.insert(id, scheda);

@@ -1,12 +1,565 @@
 #include "amministrazione/hr_dipendenti_search_v2_widget.h"
 
-#include "tessel_flow/router/page_title.h"
+#include "amministrazione/inviti_dipendenti/inviti_dipendenti_sheet.h"
+#include "app_state/app_state.h"
+#include "auth/base_auth_user_provider.h"
+#include "auth/firebase_user_provider.h"
+#include "backend/backend.h"
+#include "componenti_a/componenti/hr/h_rdipendente_v2/h_rdipendente_v2_widget.h"
+#include "components/accesso_menu/accesso_menu.h"
+#include "components/elenco_aziende/elenco_aziende.h"
+#include "components/navigazione/area_cliccabile.h"
+#include "components/navigazione/componenti_condivisi.h"
+#include "components/navigazione/menu_bottom.h"
+#include "components/navigazione/stato_query.h"
+#include "components/ricerca_fuzzy/ricerca_fuzzy.h"
+#include "custom_code/actions/conta_pending.h"
+#include "platform/ui/messages.h"
+#include "rspp/popup_mattoni/popup_bricks.h"
+#include "tessel_flow/router/nav.h"
+#include "tessel_flow/router/serialization_util.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/widgets/autocomplete_options_list.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace orv {
+namespace {
+
+// The roles query reads at most this many companies at once.
+constexpr int kMassimoAziendeIncarichi = 15;
+constexpr std::chrono::seconds kAttesaRicerca{2};
+const QString kTutte = QStringLiteral("*");
+
+const AccessoriPersona<InfoUtentiRecord> &accessori() {
+    static const AccessoriPersona<InfoUtentiRecord> a{
+        [](const InfoUtentiRecord &r) { return r.azienda(); },
+        [](const InfoUtentiRecord &r) { return r.surname(); },
+        [](const InfoUtentiRecord &r) { return r.name(); },
+        [](const InfoUtentiRecord &r) { return r.idUtente(); }};
+    return a;
+}
+
+SpecchioIncarichi specchioDi(const UsersRecord &u) {
+    return {u.email(),
+            {{QStringLiteral("isRspp"), u.isRspp()},
+             {QStringLiteral("figureEsterne"),
+              u.snapshotData().value(QStringLiteral("figureEsterne"), QVariantList())},
+             {QStringLiteral("aziendeGestiteRspp"),
+              u.snapshotData().value(QStringLiteral("aziendeGestiteRspp"), QVariantList())},
+             {QStringLiteral("aziendeSeguiteMedico"),
+              u.snapshotData().value(QStringLiteral("aziendeSeguiteMedico"), QVariantList())},
+             {QStringLiteral("datoreDi"), u.datoreDi()},
+             {QStringLiteral("incaricoAl"), u.incaricoAl()}}};
+}
+
+QToolButton *bottoneIcona(const QString &nome, const QString &icona, const QString &suggerimento,
+                          QWidget *parent) {
+    const auto tema = TesselFlowTheme::of(parent);
+    auto *b = new QToolButton(parent);
+    b->setObjectName(nome);
+    b->setToolTip(suggerimento);
+    b->setAutoRaise(true);
+    b->setIcon(QIcon(iconPixmap(icona, 24, tema->tealPrimaryV2())));
+    b->setIconSize(QSize(24, 24));
+    b->setFixedSize(44, 44);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+void svuota(QWidget *posto) {
+    for (QWidget *w : posto->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        w->hide();
+        w->deleteLater();
+    }
+}
+
+} // namespace
 
 HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
     : QWidget(parent) {
-    showPageTitle(this, QStringLiteral("hRDipendentiSearchV2"));
+    const auto tema = TesselFlowTheme::of(this);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, tema->grayBgV2());
+    setPalette(pal);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *pannello = new QWidget(this);
+    auto *colonna = new QVBoxLayout(pannello);
+    colonna->setContentsMargins(16, 12, 16, 8);
+    colonna->setSpacing(10);
+    auto *intestazione = new HeaderGenericoWidget(
+        QStringLiteral("Personale"),
+        iconaWidget(FFIcon{QStringLiteral("group"), 32, QColor(Qt::black)}), std::nullopt,
+        std::nullopt, false, nullptr, pannello);
+    colonna->addWidget(intestazione);
+
+    auto *rigaCerca = new QHBoxLayout;
+    rigaCerca->setSpacing(4);
+    m_cerca = new QLineEdit(pannello);
+    m_cerca->setObjectName(QStringLiteral("cercaPersonale"));
+    m_cerca->setPlaceholderText(QStringLiteral("Cerca per Nome, Azienda o ID..."));
+    m_cerca->setMinimumHeight(44);
+    m_cerca->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #C8C8C8; border-radius: "
+                                          "10px; padding: 0 12px; background: white; }"));
+    rigaCerca->addWidget(m_cerca, 1);
+    auto *pulisci = bottoneIcona(QStringLiteral("pulisciRicerca"), QStringLiteral("close"),
+                                 QStringLiteral("Pulisci"), pannello);
+    rigaCerca->addWidget(pulisci);
+    auto *inviti = bottoneIcona(QStringLiteral("bottoneInviti"), QStringLiteral("person_add"),
+                                QStringLiteral("Invita dipendenti"), pannello);
+    rigaCerca->addWidget(inviti);
+    colonna->addLayout(rigaCerca);
+
+    m_postoFiltri = new QWidget(pannello);
+    new QHBoxLayout(m_postoFiltri);
+    m_postoFiltri->layout()->setContentsMargins(0, 0, 0, 0);
+    m_postoFiltri->layout()->setSpacing(10);
+    colonna->addWidget(m_postoFiltri);
+    m_postoFiltroIncarico = new QWidget(pannello);
+    new QHBoxLayout(m_postoFiltroIncarico);
+    m_postoFiltroIncarico->layout()->setContentsMargins(0, 0, 0, 0);
+    colonna->addWidget(m_postoFiltroIncarico);
+
+    m_postoStato = new QWidget(pannello);
+    new QVBoxLayout(m_postoStato);
+    m_postoStato->layout()->setContentsMargins(0, 0, 0, 0);
+    colonna->addWidget(m_postoStato, 1);
+    auto *scorri = new QScrollArea(pannello);
+    scorri->setWidgetResizable(true);
+    scorri->setFrameShape(QFrame::NoFrame);
+    m_elenco = new QWidget(scorri);
+    m_elencoLayout = new QVBoxLayout(m_elenco);
+    m_elencoLayout->setContentsMargins(0, 0, 0, 8);
+    m_elencoLayout->setSpacing(8);
+    m_elencoLayout->addStretch(1);
+    scorri->setWidget(m_elenco);
+    scorri->viewport()->setAutoFillBackground(false);
+    m_elenco->setAutoFillBackground(false);
+    m_scorri = scorri;
+    colonna->addWidget(scorri, 1);
+    layout->addWidget(pannello, 1);
+
+    m_postoBarra = new QWidget(this);
+    new QVBoxLayout(m_postoBarra);
+    m_postoBarra->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_postoBarra);
+
+    AutocompleteOptionsList::Settings impostazioni;
+    impostazioni.textStyle = tema->bodyMedium();
+    impostazioni.textHighlightStyle = tema->bodyMedium().override({.fontWeight = 700});
+    QPointer<HRDipendentiSearchV2Widget> self(this);
+    impostazioni.onSelected = [self](const QString &scelta) {
+        if (self)
+            self->scegliSuggerimento(scelta);
+    };
+    m_suggerimenti = new AutocompleteOptionsList(m_cerca, impostazioni, this);
+    m_suggerimenti->hide();
+
+    connect(m_cerca, &QLineEdit::textEdited, this, [self] {
+        if (self)
+            self->testoModificato();
+    });
+    connect(m_cerca, &QLineEdit::returnPressed, this, [self] {
+        if (!self)
+            return;
+        const QStringList opzioni = self->suggerimenti();
+        if (!opzioni.isEmpty())
+            self->scegliSuggerimento(opzioni.first());
+    });
+    connect(pulisci, &QToolButton::clicked, this, [self] {
+        if (!self)
+            return;
+        self->m_timerRicerca.reset();
+        self->m_cerca->clear();
+        self->aggiornaSuggerimenti();
+        FFAppState::instance().ricercaAttiva = false;
+        FFAppState::instance().notifyListeners();
+    });
+    connect(inviti, &QToolButton::clicked, this, [self] {
+        if (self)
+            static_cast<void>(self->apriInviti());
+    });
+    connect(&FFAppState::instance(), &FFAppState::changed, this, [self] {
+        if (self)
+            self->ridisegna();
+    });
+
+    m_subUtente = authenticatedUserStream().subscribe(
+        [self](const std::optional<UsersRecord> &) {
+            if (self)
+                self->montaBarra();
+        },
+        [](const core::StreamError &) {});
+    m_subPerimetro = streamNomiAziendePerimetro(FFAppState::instance().aziendePredefinite)
+                         .subscribe(
+                             [self](const QStringList &nomi) {
+                                 if (!self)
+                                     return;
+                                 self->m_aziendePerimetro = nomi;
+                                 self->ridisegna();
+                                 self->ascoltaIncarichi(nomi);
+                             },
+                             [](const core::StreamError &) {});
+    QueryOptions opzioni;
+    opzioni.queryBuilder = [](db::Query q) { return q.orderBy(QStringLiteral("idUtente")); };
+    m_subPersone = queryInfoUtentiRecord(opzioni).subscribe(
+        [self](const QList<InfoUtentiRecord> &persone) {
+            if (!self)
+                return;
+            self->m_persone = persone;
+            self->m_letturaFallita = false;
+            self->ridisegna();
+        },
+        [self](const core::StreamError &errore) {
+            qWarning() << "personale:" << errore.code << errore.message;
+            if (self && !self->m_persone) {
+                self->m_letturaFallita = true;
+                self->ridisegna();
+            }
+        });
+    montaBarra();
+    ridisegna();
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            FFAppState::instance().ricercaAttiva = false;
+            self->ridisegna();
+            static_cast<void>(self->contaPending());
+        },
+        Qt::QueuedConnection);
+}
+
+HRDipendentiSearchV2Widget::~HRDipendentiSearchV2Widget() = default;
+
+void HRDipendentiSearchV2Widget::ascoltaIncarichi(const QStringList &aziende) {
+    const bool amministratore = isAmministratoreCorrente();
+    const QStringList daUsare =
+        amministratore ? QStringList{kTutte} : aziende.mid(0, kMassimoAziendeIncarichi);
+    if (daUsare == m_aziendeIncarichi)
+        return;
+    m_aziendeIncarichi = daUsare;
+    m_subIncarichi = {};
+    if (daUsare.isEmpty()) {
+        m_incarichi.clear();
+        ridisegna();
+        return;
+    }
+    QueryOptions opzioni;
+    if (!amministratore) {
+        db::Array nomi;
+        for (const QString &a : daUsare)
+            nomi << db::Value(a);
+        opzioni.queryBuilder = [nomi](db::Query q) {
+            return q.where(QStringLiteral("azienda"), db::Op::In, db::Value(nomi));
+        };
+    }
+    QPointer<HRDipendentiSearchV2Widget> self(this);
+    m_subIncarichi = queryUsersRecord(opzioni).subscribe(
+        [self](const QList<UsersRecord> &utenti) {
+            if (!self)
+                return;
+            QList<SpecchioIncarichi> coppie;
+            for (const UsersRecord &u : utenti)
+                coppie << specchioDi(u);
+            self->m_incarichi = specchioPerEmail(coppie);
+            self->ridisegna();
+        },
+        [](const core::StreamError &errore) {
+            qWarning() << "incarichi del personale:" << errore.code << errore.message;
+        });
+}
+
+void HRDipendentiSearchV2Widget::ridisegna() {
+    if (!m_persone) {
+        svuota(m_postoStato);
+        m_postoStato->layout()->addWidget(
+            statoQuery(m_letturaFallita ? StatoConnessione::conclusa : StatoConnessione::inAttesa,
+                       false, m_postoStato));
+        m_postoStato->show();
+        m_scorri->hide();
+        return;
+    }
+    if (m_postoStato->isVisible()) {
+        svuota(m_postoStato);
+        m_postoStato->hide();
+        m_scorri->show();
+    }
+    const QList<InfoUtentiRecord> persone = personaleNelPerimetro<InfoUtentiRecord>(
+        m_aziendePerimetro, accessori().azienda, isAmministratoreCorrente(), *m_persone);
+    const QStringList scelte = aziendeDelPersonale<InfoUtentiRecord>(accessori().azienda, persone);
+    // A selection that left the choices is kept, but has no effect while it is gone.
+    const std::optional<QString> effettiva =
+        m_aziendaSelezionata && scelte.contains(*m_aziendaSelezionata) ? m_aziendaSelezionata
+                                                                       : std::nullopt;
+    m_mostrati = personaleFiltratoEOrdinato(persone, m_ordine, accessori(), effettiva);
+    costruisciFiltri(scelte);
+
+    QList<InfoUtentiRecord> elenco;
+    const QList<InfoUtentiRecord> base =
+        FFAppState::instance().ricercaAttiva ? m_risultati : m_mostrati;
+    for (const InfoUtentiRecord &r : base) {
+        if (FFAppState::instance().ricercaAttiva && effettiva &&
+            r.azienda().trimmed() != effettiva->trimmed())
+            continue;
+        if (passaFiltroIncarico(m_filtro, incarichiDi(m_incarichi, r.email())))
+            elenco << r;
+    }
+    costruisciElenco(elenco);
+    aggiornaSuggerimenti();
+}
+
+void HRDipendentiSearchV2Widget::costruisciFiltri(const QStringList &sceltaAziende) {
+    svuota(m_postoFiltri);
+    svuota(m_postoFiltroIncarico);
+    QPointer<HRDipendentiSearchV2Widget> self(this);
+    // A choice rebuilds the drop-downs: let the menu close first.
+    const auto poi = [self](std::function<void()> cambia) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, cambia] {
+                if (!self)
+                    return;
+                cambia();
+                self->ridisegna();
+            },
+            Qt::QueuedConnection);
+    };
+    auto *riga = static_cast<QHBoxLayout *>(m_postoFiltri->layout());
+    if (sceltaAziende.size() > 1) {
+        auto *aziende = new TendinaPopup<QString>(
+            QStringLiteral("azienda"), m_aziendaSelezionata.value_or(kTutte),
+            QStringList{kTutte} + sceltaAziende,
+            [](const QString &a) { return a == kTutte ? QStringLiteral("Tutte le aziende") : a; },
+            [self, poi](const QString &a) {
+                poi([self, a] {
+                    self->m_aziendaSelezionata =
+                        a == kTutte ? std::nullopt : std::optional<QString>(a);
+                });
+            },
+            false, m_postoFiltri);
+        aziende->setObjectName(QStringLiteral("personale_azienda"));
+        riga->addWidget(aziende, 1);
+    }
+    auto *ordine = new TendinaPopup<OrdinamentoPersonale>(
+        QStringLiteral("ordina"), m_ordine,
+        {OrdinamentoPersonale::numeroId, OrdinamentoPersonale::cognome},
+        [](const OrdinamentoPersonale &o) { return etichettaOrdinamentoPersonale(o); },
+        [self, poi](const OrdinamentoPersonale &o) { poi([self, o] { self->m_ordine = o; }); },
+        false, m_postoFiltri);
+    ordine->setObjectName(QStringLiteral("personale_ordina"));
+    riga->addWidget(ordine, 1);
+    m_postoFiltroIncarico->setVisible(qualcunoConIncarichi(m_incarichi));
+    if (m_postoFiltroIncarico->isVisible()) {
+        auto *filtro = new TendinaPopup<FiltroIncarico>(
+            QStringLiteral("incarico"), m_filtro,
+            {FiltroIncarico::tutti, FiltroIncarico::conIncarico, FiltroIncarico::datori},
+            [](const FiltroIncarico &f) { return etichettaFiltroIncarico(f); },
+            [self, poi](const FiltroIncarico &f) { poi([self, f] { self->m_filtro = f; }); }, false,
+            m_postoFiltroIncarico);
+        filtro->setObjectName(QStringLiteral("personale_incarico"));
+        m_postoFiltroIncarico->layout()->addWidget(filtro);
+    }
+}
+
+void HRDipendentiSearchV2Widget::costruisciElenco(const QList<InfoUtentiRecord> &elenco) {
+    for (QWidget *w : std::as_const(m_righe)) {
+        w->hide();
+        w->deleteLater();
+    }
+    m_righe.clear();
+    m_mostratiOra = elenco;
+    QPointer<HRDipendentiSearchV2Widget> self(this);
+    for (qsizetype i = 0; i < elenco.size(); ++i) {
+        const InfoUtentiRecord record = elenco[i];
+        auto *riga = new AreaCliccabile(
+            [self, record]() -> QCoro::Task<void> {
+                if (self)
+                    self->apriScheda(record);
+                co_return;
+            },
+            m_elenco);
+        riga->setObjectName(QStringLiteral("dipendente_%1").arg(i));
+        auto *l = new QVBoxLayout(riga);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(
+            new HRdipendenteV2Widget(record, incarichiDi(m_incarichi, record.email()), riga));
+        m_elencoLayout->insertWidget(int(i), riga);
+        m_righe << riga;
+    }
+}
+
+void HRDipendentiSearchV2Widget::apriScheda(const InfoUtentiRecord &record) {
+    const QVariant valore = QVariant::fromValue(record);
+    const QString chiave = QStringLiteral("infoUtentiHRGestDipendente");
+    QMap<QString, QString> parametri;
+    if (const std::optional<QString> testo = serializeParam(valore, ParamType::Document))
+        parametri.insert(chiave, *testo);
+    AppRouter::of(this)->pushNamed(QStringLiteral("HRGestioneUtenteV2"), parametri,
+                                   {{chiave, valore}});
+}
+
+void HRDipendentiSearchV2Widget::testoModificato() {
+    aggiornaSuggerimenti();
+    // Only the last keystroke's timer may run the search.
+    QPointer<HRDipendentiSearchV2Widget> self(this);
+    m_timerRicerca = core::clock().schedule(kAttesaRicerca, [self] {
+        if (self)
+            self->eseguiRicerca();
+    });
+}
+
+void HRDipendentiSearchV2Widget::eseguiRicerca() {
+    const QString testo = m_cerca->text();
+    const std::function<QStringList(const InfoUtentiRecord &)> termini =
+        [](const InfoUtentiRecord &r) {
+            return QStringList{r.azienda(), r.name(), r.surname()};
+        };
+    const QList<InfoUtentiRecord> trovati = cercaFuzzy(m_mostrati, termini, testo);
+    m_risultati =
+        risultatiCercaPersonale<InfoUtentiRecord>(m_mostrati, testo, trovati, accessori().numero);
+    FFAppState::instance().ricercaAttiva = true;
+    FFAppState::instance().notifyListeners();
+}
+
+QStringList HRDipendentiSearchV2Widget::suggerimenti() const {
+    const QString testo = m_cerca->text();
+    QStringList out;
+    if (testo.isEmpty())
+        return out;
+    for (const InfoUtentiRecord &r : m_mostrati) {
+        if (r.surname().contains(testo, Qt::CaseInsensitive))
+            out << r.surname();
+    }
+    return out;
+}
+
+void HRDipendentiSearchV2Widget::aggiornaSuggerimenti() {
+    const QStringList opzioni = m_cerca->hasFocus() ? suggerimenti() : QStringList();
+    if (opzioni != m_suggerimenti->options())
+        m_suggerimenti->setOptions(opzioni);
+    m_suggerimenti->setVisible(!opzioni.isEmpty());
+    if (!opzioni.isEmpty()) {
+        m_suggerimenti->move(m_cerca->mapTo(this, QPoint(0, m_cerca->height() + 2)));
+        m_suggerimenti->raise();
+    }
+}
+
+void HRDipendentiSearchV2Widget::scegliSuggerimento(const QString &testo) {
+    m_cerca->setText(testo);
+    m_cerca->clearFocus();
+    m_suggerimenti->setOptions({});
+    m_suggerimenti->hide();
+    ridisegna();
+}
+
+void HRDipendentiSearchV2Widget::mousePressEvent(QMouseEvent *event) {
+    if (QWidget *campo = QApplication::focusWidget(); campo && isAncestorOf(campo)) {
+        campo->clearFocus();
+        aggiornaSuggerimenti();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void HRDipendentiSearchV2Widget::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    if (m_suggerimenti->isVisible())
+        m_suggerimenti->move(m_cerca->mapTo(this, QPoint(0, m_cerca->height() + 2)));
+}
+
+QCoro::Task<void> HRDipendentiSearchV2Widget::apriInviti() {
+    QPointer<HRDipendentiSearchV2Widget> self(this);
+    QStringList aziende;
+    const std::optional<UsersRecord> utente = currentUserRecord();
+    const QString propria = utente ? utente->azienda() : QString();
+    if (isAmministratoreCorrente()) {
+        QCoro::Task<core::Result<QList<AziendePubblicheRecord>>> lettura =
+            queryAziendePubblicheRecordOnce(QueryOptions{});
+        const core::Result<QList<AziendePubblicheRecord>> lette = co_await std::move(lettura);
+        if (lette) {
+            for (const AziendePubblicheRecord &r : *lette) {
+                const QString nome = r.azienda().trimmed();
+                if (!nome.isEmpty() && nome != QLatin1String("TUTTE"))
+                    aziende << nome;
+            }
+            std::sort(aziende.begin(), aziende.end());
+        }
+    } else if (!propria.isEmpty()) {
+        QueryOptions opzioni;
+        opzioni.queryBuilder = [propria](db::Query q) {
+            return q.where(QStringLiteral("azienda"), db::Op::Equal, propria);
+        };
+        opzioni.singleRecord = true;
+        const core::Result<QList<ListeRecord>> lette = co_await queryListeRecordOnce(opzioni);
+        const QStringList gruppo =
+            lette && !lette->isEmpty() ? lette->first().aziendeGrup() : QStringList();
+        aziende = nomiAziendeDelGruppo(propria, gruppo);
+    }
+    if (!self)
+        co_return;
+    bool tutteVuote = true;
+    for (const QString &a : std::as_const(aziende))
+        tutteVuote = tutteVuote && a.trimmed().isEmpty();
+    if (tutteVuote) {
+        ui::showMessage(self->window(), QStringLiteral("Profilo non ancora caricato, riprova"));
+        co_return;
+    }
+    co_await apriInvitiDipendenti(self, aziende);
+}
+
+QCoro::Task<void> HRDipendentiSearchV2Widget::contaPending() {
+    QPointer<HRDipendentiSearchV2Widget> self(this);
+    const std::optional<UsersRecord> utente = currentUserRecord();
+    const QString tipo = QStringLiteral("totale");
+    const QString email = currentUserEmail();
+    const QString azienda = utente ? utente->azienda() : QString();
+    const int totale = co_await contaPendingPerTipo(tipo, email, azienda);
+    if (!self)
+        co_return;
+    self->m_pending = totale;
+    self->montaBarra();
+}
+
+void HRDipendentiSearchV2Widget::montaBarra() {
+    const auto tema = TesselFlowTheme::of(this);
+    svuota(m_postoBarra);
+    MenuBottomParametri p;
+    p.testo = QStringLiteral("BACK");
+    p.mostraFreccia = true;
+    p.iconaHome = FFIcon{QStringLiteral("home"), 24, Qt::white};
+    QPointer<HRDipendentiSearchV2Widget> self(this);
+    p.azioneSinistra = [self]() -> QCoro::Task<void> {
+        if (self)
+            safePop(self);
+        co_return;
+    };
+    p.azioneHome = [self]() -> QCoro::Task<void> {
+        if (self)
+            AppRouter::of(self)->pushNamed(QStringLiteral("timeHomeV2"));
+        co_return;
+    };
+    p.mostraMenu = puoAprireMenuQuadroCorrente(m_pending > 0);
+    p.coloreMenu = m_pending >= 1 ? tema->redErrorV2() : tema->tealLightV2();
+    p.azioneMenu = [self]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        const QString modalita = QStringLiteral("quadro");
+        co_await apriMenuQuadroEtc(self, modalita);
+        if (self)
+            self->ridisegna();
+    };
+    m_postoBarra->layout()->addWidget(new MenuBottomWidget(p, m_postoBarra));
 }
 
 } // namespace orv

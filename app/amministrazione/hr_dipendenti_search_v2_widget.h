@@ -1,14 +1,90 @@
 #pragma once
 
+#include "amministrazione/h_r_dipendenti_search_v2/logica_incarichi_lista.h"
+#include "backend/schema/info_utenti_record.h"
+#include "components/elenco_aziende/liste_ereditate.h"
+#include "platform/core/clock.h"
+#include "platform/core/stream.h"
+
+#include <QCoro/QCoroTask>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+class QVBoxLayout;
 
 namespace orv {
 
-// The page of route "hRDipendentiSearchV2".
+class AutocompleteOptionsList;
+
+// The page "Personale": the HR copies of the people of the user's perimeter,
+// with company, order and role filters, a search, the safety roles of each
+// person, and the invitations of new employees.
 class HRDipendentiSearchV2Widget : public QWidget {
     Q_OBJECT
 public:
     explicit HRDipendentiSearchV2Widget(QWidget *parent = nullptr);
+    ~HRDipendentiSearchV2Widget() override;
+
+    // The rows now shown, in order.
+    QList<QWidget *> righe() const { return m_righe; }
+    // The records behind the rows now shown.
+    QList<InfoUtentiRecord> mostrati() const { return m_mostratiOra; }
+    // The autocomplete suggestions now offered.
+    QStringList suggerimenti() const;
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    // A tap outside a control takes the keyboard focus away.
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void ascoltaIncarichi(const QStringList &aziende);
+    void ridisegna();
+    void costruisciFiltri(const QStringList &sceltaAziende);
+    void costruisciElenco(const QList<InfoUtentiRecord> &elenco);
+    void montaBarra();
+    void testoModificato();
+    void eseguiRicerca();
+    void aggiornaSuggerimenti();
+    void scegliSuggerimento(const QString &testo);
+    QCoro::Task<void> contaPending();
+    QCoro::Task<void> apriInviti();
+    void apriScheda(const InfoUtentiRecord &record);
+
+    QStringList m_aziendePerimetro;
+    std::optional<QString> m_aziendaSelezionata;
+    OrdinamentoPersonale m_ordine = OrdinamentoPersonale::numeroId;
+    IncarichiPerEmail m_incarichi;
+    QStringList m_aziendeIncarichi;
+    FiltroIncarico m_filtro = FiltroIncarico::tutti;
+    QList<InfoUtentiRecord> m_risultati;
+    int m_pending = 0;
+    // None while the people list has not arrived.
+    std::optional<QList<InfoUtentiRecord>> m_persone;
+    bool m_letturaFallita = false;
+    // The shown list of the last build: what a search runs over.
+    QList<InfoUtentiRecord> m_mostrati;
+    QList<InfoUtentiRecord> m_mostratiOra;
+
+    QLineEdit *m_cerca = nullptr;
+    AutocompleteOptionsList *m_suggerimenti = nullptr;
+    QWidget *m_postoFiltri = nullptr;
+    QWidget *m_postoFiltroIncarico = nullptr;
+    QWidget *m_postoStato = nullptr;
+    QWidget *m_scorri = nullptr;
+    QWidget *m_elenco = nullptr;
+    QVBoxLayout *m_elencoLayout = nullptr;
+    QWidget *m_postoBarra = nullptr;
+    QList<QWidget *> m_righe;
+    std::unique_ptr<core::TimerToken> m_timerRicerca;
+
+    core::Subscription m_subPerimetro;
+    core::Subscription m_subIncarichi;
+    core::Subscription m_subPersone;
+    core::Subscription m_subUtente;
 };
 
 } // namespace orv

@@ -1,12 +1,438 @@
 #include "amministrazione/hr_staff_tree_v2_widget.h"
 
-#include "tessel_flow/router/page_title.h"
+#include "amministrazione/h_r_staff_tree_v2/staff_tree_vuoto.h"
+#include "app_state/app_state.h"
+#include "auth/base_auth_user_provider.h"
+#include "auth/firebase_user_provider.h"
+#include "backend/backend.h"
+#include "components/accesso_menu/accesso_menu.h"
+#include "components/elenco_aziende/elenco_aziende.h"
+#include "components/legenda_gradi/legenda_gradi.h"
+#include "components/navigazione/componenti_condivisi.h"
+#include "components/navigazione/menu_bottom.h"
+#include "components/navigazione/stato_query.h"
+#include "components/nodo_espandibile/nodo_espandibile.h"
+#include "custom_code/actions/conta_pending.h"
+#include "tessel_flow/router/nav.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/utils/custom_functions.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
+#include "tessel_flow/widgets/tessel_flow_drop_down.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace orv {
+namespace {
+
+constexpr int kRientro = 30;
+constexpr int kRientroSalta = 18;
+
+void svuota(QWidget *posto) {
+    for (QWidget *w : posto->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        w->hide();
+        w->deleteLater();
+    }
+}
+
+// One live list of the tree: a spinner until its first answer, then a widget
+// per person. People whose record did not change keep their widget, so an
+// open node stays open while the list moves around it.
+class ElencoAlbero : public QWidget {
+public:
+    using Voce = std::function<QWidget *(const UsersRecord &, int indice, QWidget *parent)>;
+
+    ElencoAlbero(const QString &azienda, QueryBuilder condizioni, Voce voce, bool radice,
+                 QWidget *parent)
+        : QWidget(parent)
+        , m_voce(std::move(voce))
+        , m_radice(radice)
+        , m_azienda(azienda) {
+        setObjectName(radice ? QStringLiteral("albero_radici") : QStringLiteral("albero_elenco"));
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(0);
+        if (m_radice) {
+            mostraStato(statoQuery(StatoConnessione::inAttesa, false, this));
+        } else {
+            auto *attesa = new AttesaStandard(this);
+            attesa->setObjectName(QStringLiteral("albero_attesa"));
+            attesa->setFixedSize(50, 50);
+            mostraStato(attesa);
+        }
+        QueryOptions opzioni;
+        opzioni.queryBuilder = [azienda, condizioni](db::Query q) {
+            q = q.where(QStringLiteral("azienda"), db::Op::Equal, azienda)
+                    .where(QStringLiteral("onOff"), db::Op::Equal, true);
+            return condizioni ? condizioni(q) : q;
+        };
+        QPointer<ElencoAlbero> self(this);
+        m_sub = queryUsersRecord(opzioni).subscribe(
+            [self](const QList<UsersRecord> &persone) {
+                if (self)
+                    self->mostra(persone);
+            },
+            [self](const core::StreamError &errore) {
+                qWarning() << "albero del personale:" << errore.code << errore.message;
+                if (self && self->m_radice && !self->m_arrivato)
+                    self->mostraStato(statoQuery(StatoConnessione::conclusa, false, self));
+            });
+    }
+
+private:
+    void mostraStato(QWidget *w) {
+        if (m_stato) {
+            m_stato->hide();
+            m_stato->deleteLater();
+        }
+        m_stato = w;
+        if (w)
+            m_layout->addWidget(w, 0, Qt::AlignLeft);
+    }
+
+    void mostra(const QList<UsersRecord> &persone) {
+        m_arrivato = true;
+        mostraStato(m_radice && persone.isEmpty() ? new StaffTreeVuoto(m_azienda, this) : nullptr);
+        while (QLayoutItem *item = m_layout->takeAt(0))
+            delete item;
+        if (m_stato)
+            m_layout->addWidget(m_stato);
+        QHash<QString, QList<std::pair<QVariantMap, QWidget *>>> vecchie = std::move(m_voci);
+        m_voci.clear();
+        for (qsizetype i = 0; i < persone.size(); ++i) {
+            const UsersRecord &p = persone[i];
+            const QString percorso = p.reference().path();
+            QWidget *w = nullptr;
+            auto &candidate = vecchie[percorso];
+            for (auto it = candidate.begin(); it != candidate.end(); ++it) {
+                if (it->first == p.snapshotData()) {
+                    w = it->second;
+                    candidate.erase(it);
+                    break;
+                }
+            }
+            if (!w)
+                w = m_voce(p, int(i), this);
+            m_voci[percorso].append({p.snapshotData(), w});
+            m_layout->addWidget(w);
+        }
+        for (const auto &lista : std::as_const(vecchie)) {
+            for (const auto &[dati, w] : lista) {
+                w->hide();
+                w->deleteLater();
+            }
+        }
+    }
+
+    Voce m_voce;
+    bool m_radice;
+    QString m_azienda;
+    bool m_arrivato = false;
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_stato = nullptr;
+    QHash<QString, QList<std::pair<QVariantMap, QWidget *>>> m_voci;
+    core::Subscription m_sub;
+};
+
+// A column of the lists under a node.
+QWidget *colonna(QWidget *parent, std::initializer_list<QWidget *> elenchi) {
+    auto *w = new QWidget(parent);
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    for (QWidget *e : elenchi) {
+        e->setParent(w);
+        l->addWidget(e);
+    }
+    return w;
+}
+
+} // namespace
 
 HRStaffTreeV2Widget::HRStaffTreeV2Widget(QWidget *parent)
     : QWidget(parent) {
-    showPageTitle(this, QStringLiteral("hRStaffTreeV2"));
+    for (auto &cache : m_modelli)
+        cache = std::make_unique<TesselFlowDynamicModels<HRnomeGerarchiaModel>>(
+            [] { return new HRnomeGerarchiaModel; });
+    const auto tema = TesselFlowTheme::of(this);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, tema->grayBgV2());
+    setPalette(pal);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *pannello = new QWidget(this);
+    auto *colonnaPagina = new QVBoxLayout(pannello);
+    colonnaPagina->setContentsMargins(16, 12, 16, 8);
+    colonnaPagina->setSpacing(4);
+
+    auto *riga = new QHBoxLayout;
+    m_postoAzienda = new QWidget(pannello);
+    new QHBoxLayout(m_postoAzienda);
+    m_postoAzienda->layout()->setContentsMargins(0, 0, 0, 0);
+    riga->addWidget(m_postoAzienda, 1);
+    QPointer<HRStaffTreeV2Widget> self(this);
+    auto *personale = new TesselFlowIconButton(
+        {.icon = FFIcon{QStringLiteral("group"), 28, tema->tealPrimaryV2()}},
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                AppRouter::of(self)->pushNamed(QStringLiteral("hRDipendentiSearchV2"));
+            co_return;
+        },
+        pannello);
+    personale->setObjectName(QStringLiteral("apriPersonale"));
+    personale->setToolTip(QStringLiteral("Personale"));
+    riga->addWidget(personale);
+    colonnaPagina->addLayout(riga);
+    colonnaPagina->addWidget(new LegendaGradi(pannello));
+
+    auto *scorri = new QScrollArea(pannello);
+    scorri->setWidgetResizable(true);
+    scorri->setFrameShape(QFrame::NoFrame);
+    m_postoAlbero = new QWidget(scorri);
+    auto *la = new QVBoxLayout(m_postoAlbero);
+    la->setContentsMargins(0, 0, 0, 0);
+    la->setAlignment(Qt::AlignTop);
+    scorri->setWidget(m_postoAlbero);
+    scorri->viewport()->setAutoFillBackground(false);
+    m_postoAlbero->setAutoFillBackground(false);
+    colonnaPagina->addWidget(scorri, 1);
+    layout->addWidget(pannello, 1);
+    m_postoBarra = new QWidget(this);
+    new QVBoxLayout(m_postoBarra);
+    m_postoBarra->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_postoBarra);
+
+    m_subUtente = authenticatedUserStream().subscribe(
+        [self](const std::optional<UsersRecord> &) {
+            if (!self)
+                return;
+            self->montaBarra();
+            self->applicaDefaultApertura();
+        },
+        [](const core::StreamError &) {});
+    m_subAziende = streamNomiAziendePerimetro(FFAppState::instance().aziendePredefinite)
+                       .subscribe(
+                           [self](const QStringList &nomi) {
+                               if (!self)
+                                   return;
+                               self->m_aziende = nomi;
+                               self->costruisciBarraAzienda();
+                               self->applicaDefaultApertura();
+                           },
+                           [](const core::StreamError &) {});
+    costruisciBarraAzienda();
+    montaBarra();
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            self->applicaDefaultApertura();
+            static_cast<void>(self->contaPending());
+        },
+        Qt::QueuedConnection);
+}
+
+HRStaffTreeV2Widget::~HRStaffTreeV2Widget() {
+    for (auto &cache : m_modelli)
+        cache->dispose();
+}
+
+void HRStaffTreeV2Widget::applicaDefaultApertura() {
+    const std::optional<UsersRecord> utente = currentUserRecord();
+    const std::optional<QString> scelta =
+        aziendaAutoSelezionata(m_aziendaScelta, utente ? utente->azienda() : QString(), m_aziende);
+    if (!scelta)
+        return;
+    scegliAzienda(*scelta);
+}
+
+void HRStaffTreeV2Widget::scegliAzienda(const QString &azienda) {
+    if (m_aziendaScelta == azienda)
+        return;
+    m_aziendaScelta = azienda;
+    m_controller.setValue(azienda);
+    costruisciAlbero();
+}
+
+void HRStaffTreeV2Widget::costruisciBarraAzienda() {
+    svuota(m_postoAzienda);
+    const auto tema = TesselFlowTheme::of(this);
+    DropDownStyle stile;
+    stile.hintText = QStringLiteral("Seleziona Azienda");
+    stile.height = 48;
+    stile.textStyle = tema->bodyMedium();
+    QPointer<HRStaffTreeV2Widget> self(this);
+    auto *scelta = TesselFlowDropDown<QString>::single(
+        &m_controller, m_aziende, std::nullopt,
+        [self](const std::optional<QString> &nome) {
+            if (self && nome)
+                QMetaObject::invokeMethod(
+                    self,
+                    [self, a = *nome] {
+                        if (self)
+                            self->scegliAzienda(a);
+                    },
+                    Qt::QueuedConnection);
+        },
+        stile, m_postoAzienda);
+    scelta->setObjectName(QStringLiteral("aziendaAlbero"));
+    m_postoAzienda->layout()->addWidget(scelta);
+}
+
+void HRStaffTreeV2Widget::costruisciAlbero() {
+    svuota(m_postoAlbero);
+    if (!m_aziendaScelta || m_aziendaScelta->isEmpty())
+        return;
+    QPointer<HRStaffTreeV2Widget> self(this);
+    auto *radici = new ElencoAlbero(
+        *m_aziendaScelta,
+        [](db::Query q) { return q.where(QStringLiteral("grado"), db::Op::Equal, 4); },
+        [self](const UsersRecord &p, int i, QWidget *parent) -> QWidget * {
+            return self ? self->voce(PostoAlbero::direttore, p, i, parent) : new QWidget(parent);
+        },
+        true, m_postoAlbero);
+    m_postoAlbero->layout()->addWidget(radici);
+}
+
+QWidget *HRStaffTreeV2Widget::tessera(PostoAlbero posto, const UsersRecord &p, int indice,
+                                      QWidget *parent) {
+    // The cache only hands every tile a model; the model holds nothing.
+    m_modelli[std::size_t(posto)]->getModel(p.reference().path(), indice);
+    return new HRnomeGerarchiaWidget(p.grado(), fullName(p.name(), p.surname()), p.numeroID(),
+                                     p.livelloGestione(), parent);
+}
+
+QWidget *HRStaffTreeV2Widget::voce(PostoAlbero posto, const UsersRecord &p, int indice,
+                                   QWidget *parent) {
+    const QString azienda = m_aziendaScelta.value_or(QString());
+    const QString email = p.email();
+    const QString id = p.reference().id();
+    QPointer<HRStaffTreeV2Widget> self(this);
+    const auto elenco = [self, azienda](PostoAlbero figlio, QueryBuilder condizioni) {
+        return new ElencoAlbero(
+            azienda, std::move(condizioni),
+            [self, figlio](const UsersRecord &r, int i, QWidget *genitore) -> QWidget * {
+                return self ? self->voce(figlio, r, i, genitore) : new QWidget(genitore);
+            },
+            false, nullptr);
+    };
+    const auto nodo = [&](NodoEspandibile::CostruisciFigli figli, int rientro) {
+        auto *n = new NodoEspandibile(tessera(posto, p, indice, nullptr), std::move(figli), rientro,
+                                      parent);
+        n->setObjectName(QStringLiteral("nodo_") + id);
+        return n;
+    };
+    switch (posto) {
+    case PostoAlbero::direttore:
+        return nodo(
+            [elenco, email](QWidget *genitore) {
+                return colonna(
+                    genitore, {elenco(PostoAlbero::quadro,
+                                      [](db::Query q) {
+                                          return q.where(QStringLiteral("grado"), db::Op::Equal, 3);
+                                      }),
+                               elenco(PostoAlbero::saltaSottoDirettore, [email](db::Query q) {
+                                   return q
+                                       .where(QStringLiteral("quadroEmail"), db::Op::Equal, email)
+                                       .where(QStringLiteral("saltaGrado"), db::Op::Equal, true)
+                                       .orderBy(QStringLiteral("grado"), db::Direction::Descending);
+                               })});
+            },
+            kRientro);
+    case PostoAlbero::quadro:
+        return nodo(
+            [elenco, email](QWidget *genitore) {
+                return colonna(
+                    genitore,
+                    {elenco(PostoAlbero::capoReparto,
+                            [email](db::Query q) {
+                                return q.where(QStringLiteral("grado"), db::Op::Equal, 2)
+                                    .where(QStringLiteral("quadroEmail"), db::Op::Equal, email);
+                            }),
+                     elenco(PostoAlbero::saltaCapoSottoQuadro, [email](db::Query q) {
+                         return q.where(QStringLiteral("quadroEmail"), db::Op::Equal, email)
+                             .where(QStringLiteral("saltaGrado"), db::Op::Equal, true)
+                             .where(QStringLiteral("grado"), db::Op::Equal, 1);
+                     })});
+            },
+            kRientro);
+    case PostoAlbero::capoReparto:
+        return nodo(
+            [elenco, email](QWidget *genitore) {
+                return colonna(
+                    genitore, {elenco(PostoAlbero::sottoCapoReparto, [email](db::Query q) {
+                        return q.where(QStringLiteral("grado"), db::Op::Equal, 1)
+                            .where(QStringLiteral("superioreEmail"), db::Op::Equal, email);
+                    })});
+            },
+            kRientro);
+    case PostoAlbero::saltaSottoDirettore:
+        return nodo(
+            [elenco, email](QWidget *genitore) {
+                return colonna(
+                    genitore, {elenco(PostoAlbero::rapportoDiSalta, [email](db::Query q) {
+                        return q.where(QStringLiteral("superioreEmail"), db::Op::Equal, email)
+                            .orderBy(QStringLiteral("surname"));
+                    })});
+            },
+            kRientroSalta);
+    case PostoAlbero::sottoCapoReparto:
+    case PostoAlbero::saltaCapoSottoQuadro:
+    case PostoAlbero::rapportoDiSalta:
+        break;
+    }
+    QWidget *foglia = tessera(posto, p, indice, parent);
+    foglia->setObjectName(QStringLiteral("foglia_") + id);
+    return foglia;
+}
+
+QCoro::Task<void> HRStaffTreeV2Widget::contaPending() {
+    QPointer<HRStaffTreeV2Widget> self(this);
+    const std::optional<UsersRecord> utente = currentUserRecord();
+    const QString tipo = QStringLiteral("totale");
+    const QString email = currentUserEmail();
+    const QString azienda = utente ? utente->azienda() : QString();
+    const int totale = co_await contaPendingPerTipo(tipo, email, azienda);
+    if (!self)
+        co_return;
+    self->m_pending = totale;
+    self->montaBarra();
+}
+
+void HRStaffTreeV2Widget::montaBarra() {
+    const auto tema = TesselFlowTheme::of(this);
+    svuota(m_postoBarra);
+    MenuBottomParametri p;
+    p.testo = QStringLiteral("BACK");
+    p.mostraFreccia = true;
+    p.iconaHome = FFIcon{QStringLiteral("home"), 24, Qt::white};
+    QPointer<HRStaffTreeV2Widget> self(this);
+    p.azioneSinistra = [self]() -> QCoro::Task<void> {
+        if (self)
+            safePop(self);
+        co_return;
+    };
+    p.azioneHome = [self]() -> QCoro::Task<void> {
+        if (self)
+            AppRouter::of(self)->pushNamed(QStringLiteral("timeHomeV2"));
+        co_return;
+    };
+    p.mostraMenu = puoAprireMenuQuadroCorrente(m_pending > 0);
+    p.coloreMenu = m_pending >= 1 ? tema->redErrorV2() : tema->tealLightV2();
+    p.azioneMenu = [self]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        const QString modalita = QStringLiteral("quadro");
+        co_await apriMenuQuadroEtc(self, modalita);
+        if (self)
+            self->montaBarra();
+    };
+    m_postoBarra->layout()->addWidget(new MenuBottomWidget(p, m_postoBarra));
 }
 
 } // namespace orv

@@ -28,6 +28,8 @@
 #include "tessel_flow/widgets/picker_looks.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
+#include <QApplication>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,6 +150,7 @@ TimeHRsettingV2Widget::TimeHRsettingV2Widget(QWidget *parent)
     seguiListe();
     ridisegna();
     montaBarra();
+    connect(&FFAppState::instance(), &FFAppState::changed, this, [this] { ridisegna(); });
     QMetaObject::invokeMethod(
         this,
         [self] {
@@ -160,6 +163,12 @@ TimeHRsettingV2Widget::TimeHRsettingV2Widget(QWidget *parent)
 }
 
 TimeHRsettingV2Widget::~TimeHRsettingV2Widget() = default;
+
+void TimeHRsettingV2Widget::mousePressEvent(QMouseEvent *event) {
+    if (QWidget *campo = QApplication::focusWidget(); campo && isAncestorOf(campo))
+        campo->clearFocus();
+    QWidget::mousePressEvent(event);
+}
 
 bool TimeHRsettingV2Widget::recordPronto() const {
     return m_azienda && m_recordPer == m_azienda;
@@ -317,13 +326,24 @@ void TimeHRsettingV2Widget::nuovaTutte(const QList<ListeRecord> &lista) {
 void TimeHRsettingV2Widget::ridisegna() {
     const int scorrimento = m_scroll->verticalScrollBar()->value();
     auto *contenuto = new QWidget;
-    contenuto->setObjectName(QStringLiteral("corpoParametriAzienda"));
-    auto *colonna = new QVBoxLayout(contenuto);
+    auto *margini = new QVBoxLayout(contenuto);
+    margini->setContentsMargins(12, 12, 12, 16);
+    margini->setSpacing(0);
+    // The header and the form stand on one white card over the grey page.
+    auto *carta = new QWidget(contenuto);
+    carta->setObjectName(QStringLiteral("corpoParametriAzienda"));
+    carta->setAutoFillBackground(true);
+    QPalette bianco = carta->palette();
+    bianco.setColor(QPalette::Window, Qt::white);
+    carta->setPalette(bianco);
+    margini->addWidget(carta);
+    margini->addStretch(1);
+    auto *colonna = new QVBoxLayout(carta);
     colonna->setContentsMargins(0, 0, 0, 16);
     colonna->setSpacing(0);
-    colonna->addWidget(intestazione(contenuto));
+    colonna->addWidget(intestazione(carta));
     if (m_azienda && !m_azienda->isEmpty()) {
-        auto *corpo = new QWidget(contenuto);
+        auto *corpo = new QWidget(carta);
         corpo->setObjectName(QStringLiteral("liste-") + *m_azienda);
         auto *l = new QVBoxLayout(corpo);
         l->setContentsMargins(0, 0, 0, 0);
@@ -333,7 +353,6 @@ void TimeHRsettingV2Widget::ridisegna() {
             l->addWidget(modulo(corpo, *m_liste));
         colonna->addWidget(corpo);
     }
-    colonna->addStretch(1);
     // The old content may be running the handler that asked for this redraw.
     if (QWidget *vecchio = m_scroll->takeWidget()) {
         vecchio->hide();

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class QMouseEvent;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -29,6 +30,10 @@ public:
 
     // The whole save, as the button runs it; true when every step succeeded.
     QCoro::Task<bool> salva();
+
+protected:
+    // A tap outside a field takes the keyboard focus away.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void applicaAutoSelezioneAzienda();

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -369,9 +370,12 @@ ListaSchedeQuadri::ListaSchedeQuadri(QWidget *parent)
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     auto *scorri = new QScrollArea(this);
+    m_scorri = scorri;
     scorri->setWidgetResizable(true);
     scorri->setFrameShape(QFrame::NoFrame);
     scorri->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(scorri->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { completaVista(); });
     auto *interno = new QWidget(scorri);
     m_contenuto = new QVBoxLayout(interno);
     m_contenuto->setContentsMargins(0, 4, 0, 4);
@@ -392,7 +396,7 @@ void ListaSchedeQuadri::mostraAttesa() {
     }
 }
 
-void ListaSchedeQuadri::mostra(const QList<QWidget *> &schede) {
+void ListaSchedeQuadri::svuota() {
     m_attesa = false;
     delete m_spinner;
     m_spinner = nullptr;
@@ -400,9 +404,49 @@ void ListaSchedeQuadri::mostra(const QList<QWidget *> &schede) {
         w->hide();
         w->deleteLater();
     }
+    m_schede.clear();
+    m_costruisci = nullptr;
+    m_totale = 0;
+}
+
+void ListaSchedeQuadri::mostra(const QList<QWidget *> &schede) {
+    svuota();
     m_schede = schede;
     for (int i = 0; i < schede.size(); ++i)
         m_contenuto->insertWidget(i, schede[i]);
+}
+
+void ListaSchedeQuadri::mostraPigra(int totale, std::function<QWidget *(int)> costruisci) {
+    const int costruite = m_schede.size();
+    svuota();
+    m_totale = totale;
+    m_costruisci = std::move(costruisci);
+    completaVista(costruite);
+}
+
+void ListaSchedeQuadri::completaVista(int almeno) {
+    if (!m_costruisci)
+        return;
+    // Before the list has a height, a first screenful.
+    constexpr int kPrimeSchede = 12;
+    constexpr int kSpaziatura = 12;
+    const int vista = m_scorri->viewport()->height();
+    const int fino = m_scorri->verticalScrollBar()->value() + 2 * vista;
+    int altezza = 0;
+    for (QWidget *w : std::as_const(m_schede))
+        altezza += w->sizeHint().height() + kSpaziatura;
+    while (m_schede.size() < m_totale &&
+           (m_schede.size() < std::max(almeno, kPrimeSchede) || altezza < fino)) {
+        QWidget *w = m_costruisci(m_schede.size());
+        m_contenuto->insertWidget(m_schede.size(), w);
+        m_schede << w;
+        altezza += w->sizeHint().height() + kSpaziatura;
+    }
+}
+
+void ListaSchedeQuadri::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    completaVista();
 }
 
 QString chiaveVistaHR(const std::optional<QString> &azienda, std::optional<qint64> idUtente) {

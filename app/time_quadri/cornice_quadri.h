@@ -14,6 +14,9 @@
 
 class QVBoxLayout;
 
+class QResizeEvent;
+class QScrollArea;
+
 namespace orv {
 
 class DropdownAziendePending;
@@ -105,27 +108,46 @@ public:
     explicit ListaSchedeQuadri(QWidget *parent = nullptr);
     void mostraAttesa();
     void mostra(const QList<QWidget *> &schede);
+    // Builds only the cards in or near view: `costruisci` makes card i of
+    // `totale`, the next ones as the list is scrolled towards its end. A new
+    // delivery builds again at least as many as were built.
+    void mostraPigra(int totale, std::function<QWidget *(int)> costruisci);
     QList<QWidget *> schede() const { return m_schede; }
     bool inAttesa() const { return m_attesa; }
     core::Subscription sottoscrizione;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void svuota();
+    void completaVista(int almeno = 0);
+
+    QScrollArea *m_scorri = nullptr;
     QVBoxLayout *m_contenuto = nullptr;
     QWidget *m_spinner = nullptr;
     QList<QWidget *> m_schede;
     bool m_attesa = true;
+    std::function<QWidget *(int)> m_costruisci;
+    int m_totale = 0;
 };
 
 template <typename R>
 ListaSchedeQuadri *listaSchedeLive(
     const core::Stream<QList<R>> &richieste,
     std::function<QWidget *(const R &richiesta, int indice, ListaSchedeQuadri *lista)> scheda,
-    QWidget *parent) {
+    QWidget *parent, bool pigra = false) {
     auto *lista = new ListaSchedeQuadri(parent);
     QPointer<ListaSchedeQuadri> guardia(lista);
-    lista->sottoscrizione = richieste.subscribe([guardia, scheda](const QList<R> &righe) {
+    lista->sottoscrizione = richieste.subscribe([guardia, scheda, pigra](const QList<R> &righe) {
         if (!guardia)
             return;
+        if (pigra) {
+            guardia->mostraPigra(righe.size(), [righe, scheda, guardia](int i) -> QWidget * {
+                return scheda(righe[i], i, guardia);
+            });
+            return;
+        }
         QList<QWidget *> schede;
         for (int i = 0; i < righe.size(); ++i)
             schede << scheda(righe[i], i, guardia);

@@ -23,6 +23,8 @@ template <typename M> struct ListaDecisioni {
     QString prefisso;
     std::optional<ResultMap> *esitoApprova = nullptr;
     std::optional<ResultMap> *esitoRifiuta = nullptr;
+    // Cards built only in or near view.
+    bool pigra = false;
 };
 
 // The action of a box: a new request's direct decision, or a decided one's
@@ -103,7 +105,7 @@ ListaSchedeQuadri *listaDecisioni(
             }
             return w;
         },
-        parent);
+        parent, conf.pigra);
 }
 
 // The equality conditions and order of a tab: the state, then the chosen

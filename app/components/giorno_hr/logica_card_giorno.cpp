@@ -1,6 +1,7 @@
 #include "components/giorno_hr/logica_card_giorno.h"
 
 #include "tessel_flow/utils/custom_functions.h"
+#include "tessel_flow/utils/date_format.h"
 #include "time_utenti/periodo_richiesta/logica_periodo.h"
 
 namespace orv {
@@ -112,6 +113,52 @@ bool chiedePeriodoAssenza(const DatiCardGiorno &d) {
 bool stessiInputPeriodi(const DatiCardGiorno &a, const DatiCardGiorno &b) {
     return a.data == b.data && a.idUtente == b.idUtente && a.ferieHM == b.ferieHM &&
            a.assenzaGiustTipo == b.assenzaGiustTipo;
+}
+
+AzioniGiorno azioniDelGiorno(const DatiCardGiorno &d, bool mansionePersonale) {
+    AzioniGiorno a;
+    if (!mansionePersonale || d.idUtente <= 0)
+        return a;
+    a.tutte = true;
+    a.protocolloMalattia = d.assenzaGiustTipo == QLatin1String("Malattia");
+    a.eliminaAssenza = !d.assenzaGiustTipo.isEmpty();
+    a.eliminaFerie = !d.ferieHM.isEmpty() && d.ferieHM != QLatin1String("00:00");
+    return a;
+}
+
+QString orarioTimbraturaPerServer(const QDateTime &orario) {
+    return localValues(orario).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
+           QLatin1Char('Z');
+}
+
+QString domandaEliminaAssenza(const QString &tipo, const QDateTime &inizio, const QDateTime &fine,
+                              const QString &nome) {
+    const QString giorno = QStringLiteral("dd/MM/yyyy");
+    return QStringLiteral("Eliminare ") + tipo + QStringLiteral(" dal ") +
+           dateTimeFormat(giorno, inizio) + QStringLiteral(" al ") + dateTimeFormat(giorno, fine) +
+           QStringLiteral(" di ") + nome + QLatin1Char('?');
+}
+
+DomandaFerie domandaEliminaFerie(const QDateTime &inizio, const QDateTime &fine,
+                                 const QDateTime &giorno, const QString &nome) {
+    const QString formato = QStringLiteral("dd/MM/yyyy");
+    const QString periodo = QStringLiteral("dal ") + dateTimeFormat(formato, inizio) +
+                            QStringLiteral(" al ") + dateTimeFormat(formato, fine);
+    DomandaFerie out;
+    out.piuGiorni = dateTimeFormat(formato, inizio) != dateTimeFormat(formato, fine);
+    if (out.piuGiorni) {
+        const QString d = dateTimeFormat(QStringLiteral("dd/MM"), giorno);
+        out.titolo = QStringLiteral("Ferie di ") + nome;
+        out.testo = QStringLiteral("Le ferie vanno ") + periodo +
+                    QStringLiteral(". Togliere solo il ") + d +
+                    QStringLiteral(" o eliminare tutto il periodo?");
+        out.soloGiorno = QStringLiteral("SOLO IL ") + d;
+    } else {
+        out.titolo = QStringLiteral("Elimina ferie");
+        out.testo = QStringLiteral("Eliminare le ferie ") + periodo + QStringLiteral(" di ") +
+                    nome + QLatin1Char('?');
+    }
+    return out;
 }
 
 } // namespace orv

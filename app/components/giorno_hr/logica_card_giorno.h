@@ -59,4 +59,36 @@ bool chiedePeriodoAssenza(const DatiCardGiorno &d);
 // absence kind are unchanged.
 bool stessiInputPeriodi(const DatiCardGiorno &a, const DatiCardGiorno &b);
 
+// --- The HR actions of the back -------------------------------------------
+
+// The actions that depend on the day: the sickness protocol (a "Malattia"
+// absence), deleting the justified absence (any absence kind) and deleting the
+// leave (leave hours other than none and "00:00"). An employee without a
+// number gets no HR action at all.
+struct AzioniGiorno {
+    bool tutte = false;
+    bool protocolloMalattia = false;
+    bool eliminaAssenza = false;
+    bool eliminaFerie = false;
+};
+AzioniGiorno azioniDelGiorno(const DatiCardGiorno &d, bool mansionePersonale);
+
+// A clock-in as the server takes it: Rome's wall-clock time with a literal "Z".
+QString orarioTimbraturaPerServer(const QDateTime &orario);
+
+// The question before deleting a justified absence.
+QString domandaEliminaAssenza(const QString &tipo, const QDateTime &inizio, const QDateTime &fine,
+                              const QString &nome);
+
+// The question before deleting a leave: one day, or several (then the card's
+// day alone may be taken out).
+struct DomandaFerie {
+    bool piuGiorni = false;
+    QString titolo;
+    QString testo;
+    QString soloGiorno; // "SOLO IL dd/MM" when several days
+};
+DomandaFerie domandaEliminaFerie(const QDateTime &inizio, const QDateTime &fine,
+                                 const QDateTime &giorno, const QString &nome);
+
 } // namespace orv

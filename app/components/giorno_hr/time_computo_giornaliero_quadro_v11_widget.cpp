@@ -220,11 +220,15 @@ void TimeComputoGiornalieroQuadroV11Widget::costruisciRetro() {
     alto->addWidget(iconaWidget(FFIcon{QStringLiteral("sync"), 20, t->tealPrimaryV2()}, m_retro), 0,
                     Qt::AlignTop);
     l->addLayout(alto);
+    const bool hr = azioni().tutte;
+    if (QWidget *riga = rigaAzioni(m_retro))
+        l->addWidget(riga);
 
     l->addWidget(testo(QStringLiteral("Timbrature:"), t->titleSmall(), m_retro));
     if (!m_dati.timbrature.isEmpty())
-        l->addWidget(rigaScorrevole(orari(m_dati.timbrature), t->bodyLarge(), m_retro,
-                                    QStringLiteral("retro_orari")));
+        l->addWidget(hr ? orariConElimina(m_retro)
+                        : rigaScorrevole(orari(m_dati.timbrature), t->bodyLarge(), m_retro,
+                                         QStringLiteral("retro_orari")));
     if (!m_dati.richTimb.isEmpty()) {
         l->addWidget(testo(QStringLiteral("Richieste Timbrature:"), t->titleSmall(), m_retro));
         l->addWidget(rigaScorrevole(orari(m_dati.richTimb), t->bodyLarge(), m_retro,

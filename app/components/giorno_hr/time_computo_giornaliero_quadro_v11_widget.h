@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/schema/time_computo_giornaliero_record.h"
 #include "components/giorno_hr/logica_card_giorno.h"
 
 #include <QWidget>
@@ -26,6 +27,9 @@ public:
     // New inputs from the page; the period texts are asked again only when the
     // day, employee, leave hours or absence kind changed.
     void impostaDati(DatiCardGiorno dati);
+    // The day's document, which the HR actions of the back work on; without
+    // it the back shows no action.
+    void impostaRecord(TimeComputoGiornalieroRecord record);
 
     ui::FlipCard *card() const { return m_card; }
     const DatiCardGiorno &dati() const { return m_dati; }
@@ -43,6 +47,22 @@ private:
     void caricaPeriodi();
     QCoro::Task<void> caricaFerie(int generazione);
     QCoro::Task<void> caricaAssenza(int generazione);
+
+    // The HR actions of the back (their own source file).
+    AzioniGiorno azioni() const;
+    QWidget *rigaAzioni(QWidget *parent);
+    QWidget *orariConElimina(QWidget *parent);
+    QCoro::Task<void> apriFoglio(QWidget *foglio);
+    QCoro::Task<void> apriFoglioMalattia(QWidget *foglio);
+    QCoro::Task<void> eliminaTimbratura(QDateTime orario);
+    QCoro::Task<void> eliminaAssenza();
+    QCoro::Task<void> eliminaFerie();
+    QCoro::Task<void> protocolloMalattia();
+    QCoro::Task<void> dividiNotturne();
+    QCoro::Task<void> ricalcolaComputo();
+    void messaggio(const QString &testo);
+
+    std::optional<TimeComputoGiornalieroRecord> m_record;
 
     DatiCardGiorno m_dati;
     std::optional<QString> m_periodoFerie;

@@ -64,7 +64,8 @@ caricaPausaPranzoEffettiva(QString azienda, bool orarioPersonalizzato, bool paus
                                          finePersonale ? finePersonale : aziendale.fine);
 }
 
-QCoro::Task<> timeChiamaCFCalcoloTimeComputo(QString idUtente, QDateTime giorno, QString azienda) {
+QCoro::Task<ResultMap> timeChiamaCFCalcoloTimeComputo(QString idUtente, QDateTime giorno,
+                                                      QString azienda) {
     const QString data = dayText(giorno) + QStringLiteral("T00:00:00.000");
     const ResultMap args{{QStringLiteral("IdUtente"), idUtente},
                          {QStringLiteral("data"), data},
@@ -78,6 +79,7 @@ QCoro::Task<> timeChiamaCFCalcoloTimeComputo(QString idUtente, QDateTime giorno,
                                     .arg(valueText(result.value(QStringLiteral("errorCode"))),
                                          valueText(result.value(QStringLiteral("error"))));
     }
+    co_return result;
 }
 
 QCoro::Task<ResultMap> chiamaRimuoviGiornoFerieHR(QString richiestaDocumentId, QDateTime giorno) {

@@ -22,8 +22,9 @@ caricaPausaPranzoEffettiva(QString azienda, bool orarioPersonalizzato, bool paus
                            std::optional<QDateTime> finePersonale);
 
 // Asks the server to recompute one employee's day; the outcome goes to the
-// console only.
-QCoro::Task<> timeChiamaCFCalcoloTimeComputo(QString idUtente, QDateTime giorno, QString azienda);
+// console and is given back.
+QCoro::Task<ResultMap> timeChiamaCFCalcoloTimeComputo(QString idUtente, QDateTime giorno,
+                                                      QString azienda);
 
 // Removes one day from a leave (which may split it in two). The success map
 // holds success, error, errorCode, esito, inizio, fine, inizio2, fine2.

@@ -53,6 +53,7 @@ const std::vector<IconEntry> &iconTable() {
         {QStringLiteral("person_outline"), mdi(0xF013)},
         {QStringLiteral("person"), mdi(0xF004)},
         {QStringLiteral("group"), mdi(0xF00E)},
+        {QStringLiteral("person_add"), mdi(0xF014)},
         {QStringLiteral("arrow_back"), mdi(0xF04D)},
         {QStringLiteral("arrow_back_ios"), mdi(0xF141)},
         {QStringLiteral("chevron_left"), mdi(0xF141)},

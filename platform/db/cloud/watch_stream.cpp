@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -103,10 +104,15 @@ class ListenReactor;
 class WatchCall {
 public:
     std::mutex mutex;
+    std::condition_variable done;
     ListenReactor *reactor = nullptr;
+    // The reactor has been deleted: nothing of the call runs on gRPC's threads any more.
+    bool finished = false;
 
     void send(const api::ListenRequest &request);
     void cancel();
+    // Waits, at most `limit`, until the call has finished.
+    void waitFinished(std::chrono::milliseconds limit);
 };
 
 namespace {
@@ -177,17 +183,26 @@ public:
     }
 
     void OnDone(const grpc::Status &status) override {
+        const std::shared_ptr<WatchCall> call = handle;
         {
-            std::lock_guard lock(handle->mutex);
-            handle->reactor = nullptr;
+            std::lock_guard lock(call->mutex);
+            call->reactor = nullptr;
         }
-        // The connection is let go on the UI thread, never inside gRPC's callback.
-        post([target = stream, generation = generation, status, onClosed = onClosed,
-              connection = std::move(connection)] {
+        // The call's context goes first; the connection is let go on the UI
+        // thread, never inside gRPC's callback.
+        std::shared_ptr<Connection> keep = std::move(connection);
+        auto report = [target = stream, generation = generation, status, onClosed = onClosed,
+                       keep = std::move(keep)] {
             if (target)
                 onClosed(target, generation, status);
-        });
+        };
         delete this;
+        post(std::move(report));
+        {
+            std::lock_guard lock(call->mutex);
+            call->finished = true;
+        }
+        call->done.notify_all();
     }
 
 private:
@@ -220,13 +235,22 @@ void WatchCall::cancel() {
         reactor->context.TryCancel();
 }
 
+void WatchCall::waitFinished(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex);
+    done.wait_for(lock, limit, [this] { return finished; });
+}
+
 WatchStream::WatchStream(std::shared_ptr<Connection> connection, DatabasePath path)
     : m_connection(std::move(connection))
     , m_path(std::move(path)) {}
 
 WatchStream::~WatchStream() {
-    if (m_call)
-        m_call->cancel();
+    if (!m_call)
+        return;
+    m_call->cancel();
+    // A cancelled call ends at once; waiting for it keeps gRPC's last callback
+    // from meeting a connection (or a process) already torn down.
+    m_call->waitFinished(std::chrono::seconds(2));
 }
 
 int WatchStream::add(WatchTarget spec) {

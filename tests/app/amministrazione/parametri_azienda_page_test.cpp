@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace orv;
 using namespace orv::test;
@@ -261,4 +262,72 @@ TEST_F(ParametriAziendaTest, FineCalcolataEPickerAnnullato) {
     EXPECT_EQ(acme.value(QStringLiteral("orarioInizio")).toDateTime(), sette);
     EXPECT_EQ(acme.value(QStringLiteral("orarioFine")).toDateTime(), sette.addSecs(8 * 3600));
 }
+} // namespace
+
+namespace {
+
+TEST_F(ParametriAziendaTest, OraSceltaSalvataEFineRicalcolata) {
+    apri(QStringLiteral("QuadroHR"), {}, {{QStringLiteral("pausaMax"), false}});
+    ASSERT_TRUE(modulo());
+    modifica();
+    clicca(QStringLiteral("row_edit_timer"));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("time_picker_cancel")) != nullptr; }));
+    scegliOra(QTime(8, 30));
+    ASSERT_TRUE(attendi([this] {
+        return trova<QLabel>(QStringLiteral("fineCalcolata"))->text() == QStringLiteral("16:30");
+    }));
+    salvaEAttendi(1);
+    const QVariantMap acme = leggi(QStringLiteral("liste/acme"));
+    const QDateTime inizio = acme.value(QStringLiteral("orarioInizio")).toDateTime();
+    EXPECT_EQ(inizio.toTimeZone(QTimeZone("Europe/Rome")).time().toString("HH:mm"),
+              QStringLiteral("08:30"));
+    EXPECT_EQ(acme.value(QStringLiteral("orarioFine"))
+                  .toDateTime()
+                  .toTimeZone(QTimeZone("Europe/Rome"))
+                  .time()
+                  .toString("HH:mm"),
+              QStringLiteral("16:30"));
+}
+
+// Two companies chosen one after the other before the first read answers:
+// the first answer is dropped and the save goes to the last company only.
+TEST_F(ParametriAziendaTest, RispostaTardivaDellaPrimaSceltaScartata) {
+    scrivi(QStringLiteral("liste/beta"),
+           {{QStringLiteral("azienda"), QStringLiteral("Beta")}, {QStringLiteral("clusterM"), 30}});
+    scrivi(QStringLiteral("liste/gamma"), {{QStringLiteral("azienda"), QStringLiteral("Gamma")},
+                                           {QStringLiteral("clusterM"), 45}});
+    apri(QStringLiteral("QuadroHR"), {QStringLiteral("Beta"), QStringLiteral("Gamma")});
+    ASSERT_TRUE(modulo());
+    trattieniLetture();
+    clicca(QStringLiteral("aziendaDropDown"));
+    clicca(QStringLiteral("dropdown_option_1"));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("aziendaDropDown")) != nullptr; }));
+    clicca(QStringLiteral("aziendaDropDown"));
+    clicca(QStringLiteral("dropdown_option_2"));
+    rilasciaLetture();
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("liste-Gamma")) != nullptr; }));
+    ASSERT_TRUE(attendi([this] {
+        auto *c = trova<QLineEdit>(QStringLiteral("campo_clusterM"));
+        return c && c->text() == QStringLiteral("45");
+    }));
+    modifica();
+    digita(QStringLiteral("campo_clusterM"), QStringLiteral("50"));
+    salvaEAttendi(1);
+    EXPECT_EQ(leggi(QStringLiteral("liste/gamma")).value(QStringLiteral("clusterM")), 50);
+    EXPECT_EQ(leggi(QStringLiteral("liste/beta")).value(QStringLiteral("clusterM")), 30);
+    EXPECT_EQ(leggi(QStringLiteral("liste/acme")).value(QStringLiteral("clusterM")), 15);
+}
+
+TEST_F(ParametriAziendaTest, ToccoFuoriDaUnCampoToglieIlFuoco) {
+    apri();
+    ASSERT_TRUE(modulo());
+    modifica();
+    auto *campo = trova<QLineEdit>(QStringLiteral("campo_clusterM"));
+    campo->setFocus();
+    ASSERT_TRUE(attendi([campo] { return campo->hasFocus(); }));
+    QWidget *barra = trova(QStringLiteral("barraAzienda"));
+    QTest::mouseClick(barra, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_TRUE(attendi([campo] { return !campo->hasFocus(); }));
+}
+
 } // namespace

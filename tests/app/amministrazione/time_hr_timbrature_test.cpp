@@ -1,11 +1,5 @@
-#include "amministrazione/elenco_giorni_hr.h"
-#include "amministrazione/time_hr_timbrature_v2_widget.h"
-#include "components/giorno_hr/time_computo_giornaliero_quadro_v11_widget.h"
-#include "custom_code/actions/action_services.h"
-#include "platform/desktop/link_opener.h"
-#include "platform/ui/flip_card.h"
 #include "tessel_flow/router/nav.h"
-#include "tests/app/support/pagina_test.h"
+#include "tests/app/amministrazione/time_hr_timbrature_fixture.h"
 
 #include <QLabel>
 #include <QTest>
@@ -14,79 +8,6 @@
 
 namespace orv::test {
 namespace {
-
-// An HR member of "Acme" (group Acme, Beta) on the HR clock-in page, on
-// 15 January 2026, with three computed days of the month.
-class TimeHRTimbratureTest : public PaginaTest {
-protected:
-    static QDateTime roma(int g, int h = 0) {
-        return QDateTime(QDate(2026, 1, g), QTime(h, 0), core::romeTimeZone());
-    }
-    void SetUp() override {
-        PaginaTest::SetUp();
-        m_opener = std::make_shared<desktop::FakeLinkOpener>();
-        setLinkOpener(m_opener);
-        scrivi(QStringLiteral("liste/acme"),
-               {{"azienda", "Acme"}, {"aziendeGrup", QStringList{"Acme", "Beta"}}});
-        giorno(QStringLiteral("g5"), 7, roma(5), {{"warnings", QStringList{"Manca uscita"}}});
-        giorno(QStringLiteral("g12"), 7, roma(12), {});
-        giorno(QStringLiteral("h12"), 8, roma(12), {});
-    }
-    void TearDown() override {
-        setLinkOpener(nullptr);
-        PaginaTest::TearDown();
-    }
-    void giorno(const QString &id, int idUtente, QDateTime data, QVariantMap campi) {
-        campi.insert(QStringLiteral("IdUtente"), idUtente);
-        campi.insert(QStringLiteral("azienda"), QStringLiteral("Acme"));
-        campi.insert(QStringLiteral("data"), data);
-        campi.insert(QStringLiteral("nomeUtente"), QStringLiteral("Dipendente %1").arg(idUtente));
-        campi.insert(QStringLiteral("stato"), QStringLiteral("chiuso"));
-        campi.insert(QStringLiteral("wsHM"), QStringLiteral("08:00"));
-        campi.insert(QStringLiteral("effectiveHM"), QStringLiteral("08:00"));
-        campi.insert(QStringLiteral("realEffectiveMinutes"), 480);
-        campi.insert(QStringLiteral("timbrature"),
-                     QVariantList{data.addSecs(8 * 3600), data.addSecs(16 * 3600)});
-        for (const char *zero : {"overtimeHM", "straordinarioNotturnoHM", "permitHM",
-                                 "permitAutoHM", "ferieHM", "forfeHM"})
-            campi.insert(QString::fromLatin1(zero), QStringLiteral("00:00"));
-        scrivi(QStringLiteral("timeComputoGiornaliero/") + id, campi);
-    }
-    void apriComeHR() {
-        account(QStringLiteral("hr@acme.it"), {{"azienda", "Acme"},
-                                               {"livelloGestione", "QuadroHR"},
-                                               {"name", "Giulia"},
-                                               {"surname", "Neri"},
-                                               {"numeroID", 1},
-                                               {"privacy", true}});
-        avvia();
-        accedi(QStringLiteral("hr@acme.it"));
-        m_app->router()->pushNamed(QStringLiteral("timeHRTimbratureV2"));
-        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRTimbratureV2Widget")));
-        pagina = qobject_cast<TimeHRTimbratureV2Widget *>(paginaCorrente());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return pagina->elenco() && pagina->elenco()->schede().size() == 3; }, 5000));
-        settle();
-    }
-    QStringList visibili() const {
-        QStringList out;
-        for (auto *s : pagina->elenco()->schede())
-            if (!s->isHidden())
-                out << s->objectName();
-        return out;
-    }
-    void attendiChiamata(const QString &nome, int quante = 1) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return chiamate(nome).size() >= quante; }, 5000))
-            << nome.toStdString();
-        settle();
-    }
-    void attendiMessaggio() {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !messaggio().isEmpty(); }, 5000));
-    }
-
-    QPointer<TimeHRTimbratureV2Widget> pagina;
-    std::shared_ptr<desktop::FakeLinkOpener> m_opener;
-};
 
 TEST_F(TimeHRTimbratureTest, OpensOnTheMonthWithTheCompanyPreselectedAndFiltersAlerts) {
     apriComeHR();
@@ -225,6 +146,30 @@ TEST_F(TimeHRTimbratureTest, AUserWithoutHRDutiesDoesNotGetThePage) {
     EXPECT_NE(paginaMostrata(), QStringLiteral("orv::TimeHRTimbratureV2Widget"));
 }
 
+// A record that gains its company later: the company row and the automatic
+// choice follow it.
+TEST_F(TimeHRTimbratureTest, TheCompanyRowFollowsTheUsersRecord) {
+    const QString uid = account(QStringLiteral("hr2@acme.it"), {{"livelloGestione", "QuadroHR"},
+                                                                {"name", "Giulia"},
+                                                                {"surname", "Neri"},
+                                                                {"numeroID", 1},
+                                                                {"privacy", true}});
+    avvia();
+    accedi(QStringLiteral("hr2@acme.it"));
+    m_app->router()->pushNamed(QStringLiteral("timeHRTimbratureV2"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRTimbratureV2Widget")));
+    pagina = qobject_cast<TimeHRTimbratureV2Widget *>(paginaCorrente());
+    settle();
+    EXPECT_FALSE(trova(QStringLiteral("dropdown_azienda")));
+    QVariantMap utente = leggi(QStringLiteral("users/") + uid);
+    utente.insert(QStringLiteral("azienda"), QStringLiteral("Acme"));
+    scrivi(QStringLiteral("users/") + uid, utente);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return trova(QStringLiteral("dropdown_azienda")) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->modello().aziendaScelta == QStringLiteral("Acme"); }, 5000));
+}
+
 // The real start-up: an HR member signs in on the login page, opens
 // "Timbrature" from the menu and exports the month the page opens with.
 TEST_F(TimeHRTimbratureTest, ProgramPathFromTheLoginPageToAnExport) {
@@ -252,6 +197,18 @@ TEST_F(TimeHRTimbratureTest, ProgramPathFromTheLoginPageToAnExport) {
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 10));
     card->finishFlip();
     EXPECT_FALSE(card->isFrontShown());
+    rispondi(QStringLiteral("calcolaTimeComputoGiornaliero"), [](const QJsonObject &) {
+        return successo(QJsonObject{{"success", true}});
+    });
+    QWidget *ricalcola = card->findChild<QWidget *>(QStringLiteral("azione_ricalcolaComputo"));
+    ASSERT_TRUE(ricalcola);
+    QTest::mouseClick(ricalcola, Qt::LeftButton);
+    attendiChiamata(QStringLiteral("calcolaTimeComputoGiornaliero"));
+    EXPECT_EQ(chiamate(QStringLiteral("calcolaTimeComputoGiornaliero"))
+                  .first()
+                  .args.value("IdUtente")
+                  .toString(),
+              QString::number(pagina->elenco()->schede().first()->dati().idUtente));
 
     clicca(QStringLiteral("export_light"));
     attendiChiamata(QStringLiteral("exportToExcel"));

@@ -122,5 +122,68 @@ TEST(CardGiorno, FromARecordWithMissingValues) {
     EXPECT_FALSE(d.orarioPersonalizzato);
 }
 
+TEST(CardGiorno, HrActionsFollowTheDayAndTheRole) {
+    struct Caso {
+        const char *nome;
+        std::function<void(DatiCardGiorno &)> cambia;
+        bool hr;
+        QString attese; // tutte/protocollo/assenza/ferie as 0/1
+    };
+    const Caso casi[] = {
+        {"plain day", [](DatiCardGiorno &) {}, true, "1000"},
+        {"no HR duty: nothing", [](DatiCardGiorno &) {}, false, "0000"},
+        {"no employee number: nothing",
+         [](DatiCardGiorno &d) {
+             d.idUtente = 0;
+             d.assenzaGiustTipo = QStringLiteral("Malattia");
+         },
+         true, "0000"},
+        {"sickness", [](DatiCardGiorno &d) { d.assenzaGiustTipo = QStringLiteral("Malattia"); },
+         true, "1110"},
+        {"another absence", [](DatiCardGiorno &d) { d.assenzaGiustTipo = QStringLiteral("Lutto"); },
+         true, "1010"},
+        {"leave hours", [](DatiCardGiorno &d) { d.ferieHM = QStringLiteral("04:00"); }, true,
+         "1001"},
+        {"no leave hours at all", [](DatiCardGiorno &d) { d.ferieHM.clear(); }, true, "1000"},
+    };
+    for (const Caso &c : casi) {
+        DatiCardGiorno d = vuoto();
+        c.cambia(d);
+        const AzioniGiorno a = azioniDelGiorno(d, c.hr);
+        const QString bit = QString::number(a.tutte) + QString::number(a.protocolloMalattia) +
+                            QString::number(a.eliminaAssenza) + QString::number(a.eliminaFerie);
+        EXPECT_EQ(bit, c.attese) << c.nome;
+    }
+}
+
+TEST(CardGiorno, ServerTimeAndDeletionQuestions) {
+    const QTimeZone roma = core::romeTimeZone();
+    EXPECT_EQ(orarioTimbraturaPerServer(QDateTime(QDate(2026, 2, 3), QTime(8, 15), roma)),
+              QStringLiteral("2026-02-03T08:15:00.000Z"));
+    // Rome's wall clock, not UTC: 22:30 UTC in summer is 00:30 the next day.
+    EXPECT_EQ(
+        orarioTimbraturaPerServer(QDateTime(QDate(2026, 7, 1), QTime(22, 30), QTimeZone::utc())),
+        QStringLiteral("2026-07-02T00:30:00.000Z"));
+
+    const auto giorno = [&](int g) { return QDateTime(QDate(2026, 2, g), QTime(0, 0), roma); };
+    EXPECT_EQ(domandaEliminaAssenza(QStringLiteral("Lutto"), giorno(3), giorno(4),
+                                    QStringLiteral("Mario Rossi")),
+              QStringLiteral("Eliminare Lutto dal 03/02/2026 al 04/02/2026 di Mario Rossi?"));
+
+    const DomandaFerie una =
+        domandaEliminaFerie(giorno(5), giorno(5).addSecs(3600 * 18), giorno(5), "Mario Rossi");
+    EXPECT_FALSE(una.piuGiorni);
+    EXPECT_EQ(una.titolo, QStringLiteral("Elimina ferie"));
+    EXPECT_EQ(una.testo,
+              QStringLiteral("Eliminare le ferie dal 05/02/2026 al 05/02/2026 di Mario Rossi?"));
+
+    const DomandaFerie piu = domandaEliminaFerie(giorno(3), giorno(7), giorno(5), "Mario Rossi");
+    EXPECT_TRUE(piu.piuGiorni);
+    EXPECT_EQ(piu.titolo, QStringLiteral("Ferie di Mario Rossi"));
+    EXPECT_EQ(piu.testo, QStringLiteral("Le ferie vanno dal 03/02/2026 al 07/02/2026. Togliere "
+                                        "solo il 05/02 o eliminare tutto il periodo?"));
+    EXPECT_EQ(piu.soloGiorno, QStringLiteral("SOLO IL 05/02"));
+}
+
 } // namespace
 } // namespace orv

@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -124,9 +126,21 @@ TEST_F(TimbraturePagina, HrListsTheLatestHundredAndNarrowsToThePickedEmployee) {
     auto *pagina = apri(kHR);
     ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QString("Acme"); }));
     ASSERT_TRUE(attendiScheda("hrNuovi_t100"));
+    // Built lazily: a screenful first, the rest while scrolling to the end.
+    EXPECT_LT(ordine("hrNuovi_").size(), 40);
+    EXPECT_FALSE(trova("hrNuovi_t001"));
+    QScrollArea *scorri = nullptr;
+    for (QWidget *w = trova("hrNuovi_t100"); w && !scorri; w = w->parentWidget())
+        scorri = qobject_cast<QScrollArea *>(w);
+    ASSERT_TRUE(scorri);
+    for (int giro = 0; giro < 50 && !trova("hrNuovi_t001"); ++giro) {
+        scorri->verticalScrollBar()->setValue(scorri->verticalScrollBar()->maximum());
+        QTest::qWait(10);
+    }
     const QStringList mostrate = ordine("hrNuovi_");
     EXPECT_EQ(mostrate.size(), 100);
     EXPECT_EQ(mostrate.first(), "t100");
+    scorri->verticalScrollBar()->setValue(0);
     EXPECT_FALSE(trova("hrNuovi_altro")); // older than the hundredth
     EXPECT_TRUE(trova("hrNuovi_t001"));
     EXPECT_FALSE(trova("hrNuovi_t000"));
@@ -149,6 +163,43 @@ TEST_F(TimbraturePagina, HrListsTheLatestHundredAndNarrowsToThePickedEmployee) {
     ASSERT_TRUE(effetto);
     EXPECT_DOUBLE_EQ(effetto->opacity(), 0.5);
     EXPECT_FALSE(trova("approva_u9")->isEnabled());
+}
+
+TEST_F(TimbraturePagina, LinkedAccountRequestAsksFirst) {
+    account("io@beta.it",
+            {{"azienda", "Beta"}, {"accountCollegati", QStringList{kHR}}, {"onOff", true}});
+    QVariantMap hr = leggi("users/" + m_uid.value(kHR));
+    hr.insert("accountCollegati", QStringList{"io@beta.it"});
+    scrivi("users/" + m_uid.value(kHR), hr);
+    timbratura("t1");
+    timbratura("t2", {{"referenteEmail", "io@beta.it"}}, 5);
+    rispondiDopo(0ms);
+    apri(kHR);
+    ASSERT_TRUE(attendiScheda("hrNuovi_t2"));
+    EXPECT_FALSE(trova("hrNuovi_t2")->graphicsEffect());
+    EXPECT_FALSE(trova("approva_t1")->isEnabled()); // the head's, not mine
+    clicca("approva_t2");
+    ASSERT_TRUE(presto([&] { return trova("dialog_confirm") != nullptr; }));
+    clicca("dialog_confirm");
+    ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTimbratura").size() == 1; }));
+    EXPECT_EQ(chiamate("processaApprovazioneTimbratura")[0].args.value("approvatoreEmail"), kHR);
+}
+
+TEST_F(TimbraturePagina, AdministratorDecidesRowsAddressedToOthers) {
+    timbratura("t1");
+    account("admin@acme.it", {{"azienda", "Acme"},
+                              {"grado", 3},
+                              {"livelloGestione", "Amministratore"},
+                              {"privacy", true}});
+    rispondiDopo(0ms);
+    apri("admin@acme.it");
+    ASSERT_TRUE(attendiScheda("hrNuovi_t1"));
+    EXPECT_TRUE(trova("hrNuovi_t1")->graphicsEffect());
+    ASSERT_TRUE(trova("approva_t1")->isEnabled());
+    clicca("rifiuta_t1");
+    ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTimbratura").size() == 1; }));
+    EXPECT_EQ(chiamate("processaApprovazioneTimbratura")[0].args.value("approvatoreEmail"),
+              "admin@acme.it");
 }
 
 TEST_F(TimbraturePagina, CardRowsFallbacksAndReEvaluationIcon) {

@@ -5,7 +5,12 @@
 #include <QHash>
 #include <QTimer>
 
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace orv::test {
 
@@ -24,6 +29,15 @@ public:
     QString ascoltoFallito;
     // Live queries opened so far, by collection id.
     QHash<QString, int> ascoltiQuery;
+    // While set, one-shot query reads wait for `rilasciaLetture`.
+    bool letturaTrattenuta = false;
+
+    // The held reads go on, the latest first, so that an earlier one answers late.
+    void rilasciaLetture() {
+        const std::vector<std::shared_ptr<QTimer>> attese = std::exchange(m_attese, {});
+        for (auto it = attese.rbegin(); it != attese.rend(); ++it)
+            (*it)->start(0);
+    }
 
     QCoro::Task<core::Result<db::DocumentSnapshot>> get(db::DocumentReference reference,
                                                         db::Source source) override {
@@ -33,6 +47,14 @@ public:
     }
     QCoro::Task<core::Result<db::QuerySnapshot>> get(db::Query query, db::Source source) override {
         ++lettureQuery[query.collection().id()];
+        if (letturaTrattenuta) {
+            auto attesa = std::make_shared<QTimer>();
+            attesa->setSingleShot(true);
+            attesa->start(std::chrono::hours(1)); // an idle timer would not be waited for
+            m_attese.push_back(attesa);
+            QTimer &timer = *attesa;
+            co_await timer;
+        }
         if (!letturaFallita.isEmpty())
             co_return guasto();
         co_return co_await m_vero->get(std::move(query), source);
@@ -88,6 +110,7 @@ private:
     }
 
     std::shared_ptr<db::Database> m_vero;
+    std::vector<std::shared_ptr<QTimer>> m_attese;
 };
 
 } // namespace orv::test

@@ -160,6 +160,17 @@ void PaginaTest::falliscanoAscolti(const QString &codice) {
     m_guasti->ascoltoFallito = codice;
 }
 
+void PaginaTest::trattieniLetture() {
+    installaGuasti();
+    m_guasti->letturaTrattenuta = true;
+}
+
+void PaginaTest::rilasciaLetture() {
+    installaGuasti();
+    m_guasti->letturaTrattenuta = false;
+    m_guasti->rilasciaLetture();
+}
+
 int PaginaTest::lettureDi(const QString &raccolta) {
     installaGuasti();
     return m_guasti->lettureQuery.value(raccolta);
@@ -357,7 +368,9 @@ void PaginaTest::scegliOra(const QTime &ora) {
     QTest::keyClicks(campo, ora.toString(QStringLiteral("HH")));
     campo->setSelectedSection(QDateTimeEdit::MinuteSection);
     QTest::keyClicks(campo, ora.toString(QStringLiteral("mm")));
-    ASSERT_EQ(campo->time(), QTime(ora.hour(), ora.minute()));
+    // The picker may have opened at a time with seconds: only hours and minutes are picked.
+    ASSERT_EQ(campo->time().toString(QStringLiteral("HH:mm")),
+              ora.toString(QStringLiteral("HH:mm")));
     clicca(QStringLiteral("time_picker_ok"));
 }
 

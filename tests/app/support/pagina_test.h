@@ -88,6 +88,10 @@ protected:
     // From now on every live query the program opens fails with `codice`
     // before its first answer (empty: they work again).
     void falliscanoAscolti(const QString &codice);
+    // From now on one-shot query reads wait until `rilascia` lets them go on,
+    // the latest first (so an earlier read answers late).
+    void trattieniLetture();
+    void rilasciaLetture();
     // One-shot query reads of collection `raccolta` since the first call
     // (which starts counting and answers 0).
     int lettureDi(const QString &raccolta);

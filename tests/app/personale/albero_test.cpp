@@ -1,0 +1,187 @@
+#include "amministrazione/h_r_staff_tree_v2/staff_tree_vuoto.h"
+#include "amministrazione/hr_staff_tree_v2_widget.h"
+#include "componenti_a/componenti/hr/h_rnome_gerarchia/h_rnome_gerarchia_widget.h"
+#include "components/navigazione/menu_bottom.h"
+#include "components/nodo_espandibile/nodo_espandibile.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tests/app/personale/personale_fixture.h"
+
+#include <algorithm>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+const QString kPaginaAlbero = QStringLiteral("orv::HRStaffTreeV2Widget");
+
+class AlberoTest : public PersonaleTest {
+public:
+    // An active account of Acme with its grade and superiors.
+    void utente(const QString &id, qint64 grado, const QVariantMap &altro = {}) {
+        QVariantMap dati{{"azienda", "Acme"},
+                         {"onOff", true},
+                         {"grado", grado},
+                         {"name", id},
+                         {"surname", QStringLiteral("S")},
+                         {"email", id + "@acme.it"}};
+        dati.insert(altro);
+        scrivi("users/" + id, dati);
+    }
+    void apriAlbero(const QStringList &gruppo = {}, const QString &azienda = "Acme") {
+        scrivi("liste/" + azienda.toLower(),
+               {{"azienda", azienda}, {"aziendeGrup", QVariant(gruppo)}});
+        account("hr.albero@acme.it",
+                {{"azienda", azienda}, {"livelloGestione", "QuadroHR"}, {"privacy", true}});
+        avvia();
+        accedi("hr.albero@acme.it");
+        m_app->router()->pushNamed("hRStaffTreeV2");
+        ASSERT_TRUE(attendiPagina(kPaginaAlbero));
+    }
+    // The names of the tiles shown, top to bottom, with their indent.
+    QStringList tessere() const {
+        QWidget *pagina = paginaCorrente();
+        QList<HRnomeGerarchiaWidget *> visibili;
+        for (auto *t : pagina->findChildren<HRnomeGerarchiaWidget *>())
+            if (t->isVisibleTo(pagina))
+                visibili << t;
+        std::sort(visibili.begin(), visibili.end(), [pagina](QWidget *a, QWidget *b) {
+            return a->mapTo(pagina, QPoint()).y() < b->mapTo(pagina, QPoint()).y();
+        });
+        const int base = visibili.isEmpty() ? 0 : visibili.first()->mapTo(pagina, QPoint()).x();
+        QStringList out;
+        for (auto *t : visibili)
+            out << QStringLiteral("%1%2")
+                       .arg(t->mapTo(pagina, QPoint()).x() - base)
+                       .arg(t->nome().split(' ').first());
+        return out;
+    }
+    bool albero(const QStringList &attese) {
+        return attendi([&] { return tessere() == attese; });
+    }
+    NodoEspandibile *nodo(const QString &id) const {
+        return paginaCorrente()->findChild<NodoEspandibile *>("nodo_" + id);
+    }
+    void apriNodo(const QString &id) {
+        ASSERT_TRUE(attendi([&] { return nodo(id) && nodo(id)->isVisible(); })) << id.toStdString();
+        QTest::mouseClick(nodo(id)->intestazione(), Qt::LeftButton);
+        QTest::qWait(20);
+    }
+};
+
+TEST(StaffTreeVuoto, Messaggio) {
+    EXPECT_EQ(messaggioStaffTreeVuoto("Acme"),
+              "Nessun Dirigente (grado 4) in «Acme».\n\nL'albero parte dal Dirigente: assegna il "
+              "grado 4 al titolare o al responsabile dal Personale, nella scheda del dipendente.");
+}
+
+// The own company is chosen at once; without a director the notice names it.
+TEST_F(AlberoTest, SceltaPredefinitaEAvvisoVuoto) {
+    utente("quadro", 3);
+    utente("altra", 4, {{"azienda", "Acme "}});
+    m_pending["totale"] = 1;
+    apriAlbero({"Beta"});
+    ASSERT_TRUE(attendi([this] {
+        auto *menu = trova<BottoneBarra>("bottone_menu");
+        return menu && menu->riempimento() == TesselFlowTheme::of(nullptr)->redErrorV2();
+    }));
+    ASSERT_TRUE(attendi([this] { return trova("staffTreeVuoto"); }));
+    EXPECT_EQ(trova<StaffTreeVuoto>("staffTreeVuoto")->testo(), messaggioStaffTreeVuoto("Acme"));
+    EXPECT_EQ(mostrato("aziendaAlbero"), "Acme");
+    EXPECT_TRUE(trova("legendaGradi"));
+    salvaPng(QStringLiteral("albero_vuoto"));
+}
+
+// Several companies without the own one: nothing is chosen, no tree, no notice.
+TEST_F(AlberoTest, NessunaSceltaSenzaAziendaPropria) {
+    utente("capo", 4);
+    scrivi("liste/beta", {{"azienda", "Beta"}});
+    account("hr.altrove@x.it",
+            {{"azienda", "Zeta"}, {"livelloGestione", "Amministratore"}, {"privacy", true}});
+    scrivi("aziendePubbliche/a", {{"azienda", "Acme"}});
+    scrivi("aziendePubbliche/b", {{"azienda", "Beta"}});
+    avvia();
+    accedi("hr.altrove@x.it");
+    m_app->router()->pushNamed("hRStaffTreeV2");
+    ASSERT_TRUE(attendiPagina(kPaginaAlbero));
+    ASSERT_EQ(opzioni("aziendaAlbero"), (QStringList{"Acme", "Beta"}));
+    QTest::qWait(100);
+    EXPECT_TRUE(tessere().isEmpty());
+    EXPECT_FALSE(trova("staffTreeVuoto"));
+    EXPECT_TRUE(trova("legendaGradi"));
+    scegli("aziendaAlbero", 0);
+    ASSERT_TRUE(albero({"0capo"}));
+    clicca("apriPersonale");
+    ASSERT_TRUE(attendiPagina(kPaginaPersonale));
+}
+
+// Every manager is listed under every director; child lists start when a
+// node is first opened and stay while it closes and opens again.
+TEST_F(AlberoTest, DueDirettoriOgniQuadroEFigliAllaPrimaApertura) {
+    utente("dir1", 4, {{"numeroID", 1}});
+    utente("dir2", 4, {{"numeroID", 2}});
+    utente("q1", 3, {{"quadroEmail", "dir1@acme.it"}});
+    utente("spento", 3, {{"onOff", false}});
+    apriAlbero();
+    ASSERT_TRUE(albero({"0dir1", "0dir2"}));
+    EXPECT_FALSE(nodo("dir1")->figliCostruiti());
+    apriNodo("dir1");
+    ASSERT_TRUE(albero({"0dir1", "30q1", "0dir2"}));
+    EXPECT_TRUE(nodo("dir1")->figliCostruiti());
+    EXPECT_FALSE(nodo("dir2")->figliCostruiti());
+    apriNodo("dir2");
+    ASSERT_TRUE(albero({"0dir1", "30q1", "0dir2", "30q1"}));
+    apriNodo("dir1");
+    ASSERT_TRUE(albero({"0dir1", "0dir2", "30q1"}));
+    apriNodo("dir1");
+    ASSERT_TRUE(albero({"0dir1", "30q1", "0dir2", "30q1"}));
+    salvaPng(QStringLiteral("albero_due_direttori"));
+}
+
+// A staff member with a head who also skips the head is shown twice; a
+// director's skip-level report shows their own reports 18 further in.
+TEST_F(AlberoTest, SaltaGradoMostratoDueVolte) {
+    utente("dir", 4);
+    utente("q", 3);
+    utente("capo", 2, {{"quadroEmail", "q@acme.it"}});
+    utente("emp", 1,
+           {{"superioreEmail", "capo@acme.it"},
+            {"quadroEmail", "q@acme.it"},
+            {"saltaGrado", true},
+            {"numeroID", 7}});
+    utente("diretto", 2, {{"quadroEmail", "dir@acme.it"}, {"saltaGrado", true}});
+    utente("zz", 1, {{"superioreEmail", "diretto@acme.it"}, {"surname", "Zeta"}});
+    utente("aa", 1, {{"superioreEmail", "diretto@acme.it"}, {"surname", "Alfa"}});
+    apriAlbero();
+    apriNodo("dir");
+    ASSERT_TRUE(albero({"0dir", "30q", "30diretto"}));
+    apriNodo("q");
+    ASSERT_TRUE(albero({"0dir", "30q", "60capo", "60emp", "30diretto"}));
+    apriNodo("capo");
+    ASSERT_TRUE(albero({"0dir", "30q", "60capo", "90emp", "60emp", "30diretto"}));
+    apriNodo("diretto");
+    ASSERT_TRUE(albero({"0dir", "30q", "60capo", "90emp", "60emp", "30diretto", "48aa", "48zz"}));
+    auto *emp = paginaCorrente()->findChild<HRnomeGerarchiaWidget *>();
+    for (auto *t : paginaCorrente()->findChildren<HRnomeGerarchiaWidget *>())
+        if (t->nome().startsWith("emp"))
+            emp = t;
+    EXPECT_EQ(emp->testoBadge(), "7");
+    EXPECT_EQ(emp->ruolo(), "Dipendente");
+    salvaPng(QStringLiteral("albero_salta_grado"));
+
+    // A live change of grade moves the person; open nodes stay open.
+    utente("capo", 3, {{"quadroEmail", "q@acme.it"}});
+    ASSERT_TRUE(albero({"0dir", "30capo", "30q", "60emp", "30diretto", "48aa", "48zz"}))
+        << tessere().join(",").toStdString();
+}
+
+TEST(HRnomeGerarchia, BadgeNumberOrInitials) {
+    EXPECT_EQ(HRnomeGerarchiaWidget(1, "Anna Maria Rossi", 12, "").testoBadge(), "12");
+    EXPECT_EQ(HRnomeGerarchiaWidget(1, "anna maria Rossi", 0, "").testoBadge(), "AM");
+    EXPECT_EQ(HRnomeGerarchiaWidget(1, "12 34", -1, "").testoBadge(), "?");
+    EXPECT_EQ(HRnomeGerarchiaWidget(4, "X", 0, "QuadroHR").ruolo(),
+              "Ufficio personale e amministrazione");
+    EXPECT_EQ(HRnomeGerarchiaWidget(2, "X", 0, "").ruolo(), "Capo reparto");
+}
+
+} // namespace
