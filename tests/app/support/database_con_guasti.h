@@ -33,6 +33,8 @@ public:
     QString commitFallito;
     // Writes fail with this code (message "scrittura rifiutata") while it is not empty.
     QString scritturaFallita;
+    // Live queries opened so far, by collection id.
+    QHash<QString, int> ascoltiQuery;
     // While set, one-shot query reads wait for `rilasciaLetture`.
     bool letturaTrattenuta = false;
 
@@ -109,6 +111,7 @@ public:
     db::ListenerRegistration listen(const db::Query &query,
                                     std::function<void(const db::QuerySnapshot &)> onSnapshot,
                                     std::function<void(const core::Error &)> onError) override {
+        ++ascoltiQuery[query.collection().id()];
         if (!ascoltoFallito.isEmpty()) {
             QTimer::singleShot(
                 0, [onError, e = core::Error{ascoltoFallito, QStringLiteral("ascolto rifiutato")}] {

@@ -124,6 +124,14 @@ PaginaTest::Risposta PaginaTest::fallimento(const QString &codice, const QString
 }
 
 void PaginaTest::scrivi(const QString &path, const QVariantMap &data) {
+    scriviCon(path, data, false);
+}
+
+void PaginaTest::unisci(const QString &path, const QVariantMap &data) {
+    scriviCon(path, data, true);
+}
+
+void PaginaTest::scriviCon(const QString &path, const QVariantMap &data, bool merge) {
     QVariantMap campi = data;
     for (auto it = campi.begin(); it != campi.end(); ++it) {
         if (it->metaType() == QMetaType::fromType<QStringList>()) {
@@ -134,7 +142,7 @@ void PaginaTest::scrivi(const QString &path, const QVariantMap &data) {
         }
     }
     const core::Status ok =
-        QCoro::waitFor(m_db->set(db::DocumentReference(path), mapToFirestore(campi)));
+        QCoro::waitFor(m_db->set(db::DocumentReference(path), mapToFirestore(campi), {merge}));
     ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
 }
 
@@ -189,6 +197,11 @@ QList<QStringList> PaginaTest::commitFatti() {
 int PaginaTest::lettureDi(const QString &raccolta) {
     installaGuasti();
     return m_guasti->lettureQuery.value(raccolta);
+}
+
+int PaginaTest::ascoltiDi(const QString &raccolta) {
+    installaGuasti();
+    return m_guasti->ascoltiQuery.value(raccolta);
 }
 
 QVariantMap PaginaTest::leggi(const QString &path) {

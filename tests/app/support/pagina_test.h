@@ -81,6 +81,8 @@ protected:
     // --- Data ------------------------------------------------------------
     // Writes a document (QStringList values become arrays); fails the test on error.
     void scrivi(const QString &path, const QVariantMap &data);
+    // The same, merging the fields into the stored document (as a server's update does).
+    void unisci(const QString &path, const QVariantMap &data);
     // From now on every one-shot read of the program fails with `codice`
     // (empty: reads work again); writes and live queries go on working.
     void falliscanoLetture(const QString &codice);
@@ -105,6 +107,9 @@ protected:
     // One-shot query reads of collection `raccolta` since the first call
     // (which starts counting and answers 0).
     int lettureDi(const QString &raccolta);
+    // Live queries of collection `raccolta` opened since the first call
+    // (which starts counting and answers 0).
+    int ascoltiDi(const QString &raccolta);
     // Reads a document's fields (empty when missing).
     QVariantMap leggi(const QString &path);
     // A new account with password `kPassword` and its users document holding
@@ -196,6 +201,7 @@ protected:
 private:
     QWidget *m_finestra = nullptr;
     static void azzeraStatoGlobale();
+    void scriviCon(const QString &path, const QVariantMap &data, bool merge);
     // The database in between that fails or counts on request (installed once).
     void installaGuasti();
     std::optional<Risposta> risposta(const Chiamata &chiamata);
