@@ -113,7 +113,6 @@ PopupNuovoIncarico::PopupNuovoIncarico(QList<Candidato> candidati, QStringList a
     m_boxAziende = sezione(c, corpo);
     c->addWidget(new TitoloSezionePopup(QStringLiteral("2 · Figura (una o più)"), corpo));
     m_boxFigure = sezione(c, corpo);
-    c->addWidget(new TitoloSezionePopup(QStringLiteral("3 · Chi"), corpo));
     m_boxChi = sezione(c, corpo);
 
     m_interno = new QWidget(corpo);
@@ -247,7 +246,7 @@ void PopupNuovoIncarico::ridisegnaFigure() {
 void PopupNuovoIncarico::ridisegnaChi() {
     svuota(m_boxChi);
     QWidget *scelta = SceltaSingolaPopup<QString>(
-        QString(), {QStringLiteral("interno"), QStringLiteral("esterno")},
+        QStringLiteral("3 · Chi"), {QStringLiteral("interno"), QStringLiteral("esterno")},
         [](const QString &t) {
             return t == QLatin1String("interno") ? QStringLiteral("Personale interno")
                                                  : QStringLiteral("Collaboratore esterno");

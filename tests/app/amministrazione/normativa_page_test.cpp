@@ -1,4 +1,5 @@
 #include "amministrazione/aggiornamenti_normativi_page.h"
+#include "amministrazione/gestione_incarichi_page.h"
 #include "platform/desktop/link_opener.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 #include "tests/app/amministrazione/gestore_fixture.h"
@@ -130,6 +131,24 @@ TEST_F(NormativaTest, NonAmministratoreNonApreLetture) {
     EXPECT_EQ(l->text(), "Sezione riservata al Gestore piattaforma");
     EXPECT_EQ(pagina->lettureAperte(), 0);
     EXPECT_FALSE(pagina->findChild<QWidget *>(QStringLiteral("testata_normativa")));
+}
+
+// An employee sees only the reserved texts of both pages.
+TEST_F(NormativaTest, DipendenteVedeSoloIlTestoRiservato) {
+    account(QStringLiteral("dip@acme.it"),
+            {{"azienda", "Acme"}, {"livelloGestione", "Dipendente"}, {"numeroID", 3}});
+    avvia();
+    accedi(QStringLiteral("dip@acme.it"));
+    const int prima = int(m_functions->calls().size());
+    auto incarichi = std::make_unique<GestioneIncarichiPage>();
+    incarichi->resize(900, 600);
+    incarichi->show();
+    settle();
+    auto *l = incarichi->findChild<QLabel *>(QStringLiteral("pagina_riservata"));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->text(), "Pagina riservata all'ufficio del personale");
+    EXPECT_FALSE(incarichi->findChild<QWidget *>(QStringLiteral("titolo_pagina")));
+    EXPECT_EQ(m_functions->calls().size(), prima) << "nothing is asked of the server";
 }
 
 TEST_F(NormativaTest, IntervalloDi4EFallimentoDopoUnSuccesso) {
