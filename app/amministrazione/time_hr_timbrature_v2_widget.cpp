@@ -3,6 +3,7 @@
 #include "amministrazione/elenco_giorni_hr.h"
 #include "amministrazione/ricalcolo_periodo_logic.h"
 #include "auth/base_auth_user_provider.h"
+#include "auth/firebase_user_provider.h"
 #include "backend/backend.h"
 #include "componenti_a/componenti/bs/b_slista_dipendenti_v/b_slista_dipendenti_v_widget.h"
 #include "components/accesso_menu/accesso_menu.h"
@@ -24,6 +25,7 @@
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 #include "time_quadri/cornice_quadri.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -55,7 +57,9 @@ TimeHRTimbratureV2Widget::TimeHRTimbratureV2Widget(QWidget *parent)
         QStringLiteral("Timbrature"),
         iconaWidget(FFIcon{QStringLiteral("access_time"), 32, QColor(Qt::black)}), std::nullopt,
         std::nullopt, false, nullptr, this));
-    m_colonna->addWidget(rigaAzienda(this));
+    m_aziendaRiga = aziendaPropria();
+    m_rigaAzienda = rigaAzienda(this);
+    m_colonna->addWidget(m_rigaAzienda);
     m_periodo = new QWidget(this);
     m_colonna->addWidget(m_periodo);
     m_azioni = new QWidget(this);
@@ -71,6 +75,17 @@ TimeHRTimbratureV2Widget::TimeHRTimbratureV2Widget(QWidget *parent)
     aggiorna();
 
     QPointer<TimeHRTimbratureV2Widget> self(this);
+    m_subUtente = authenticatedUserStream().subscribe(
+        [self](const std::optional<UsersRecord> &) {
+            if (!self)
+                return;
+            if (aziendaPropria() != self->m_aziendaRiga) {
+                self->m_aziendaRiga = aziendaPropria();
+                self->sostituisci(self->m_rigaAzienda, self->rigaAzienda(self));
+            }
+            static_cast<void>(self->applicaDefaultApertura());
+        },
+        [](const core::StreamError &) {});
     QTimer::singleShot(0, this, [self] {
         if (!self)
             return;
@@ -81,6 +96,12 @@ TimeHRTimbratureV2Widget::TimeHRTimbratureV2Widget(QWidget *parent)
 }
 
 TimeHRTimbratureV2Widget::~TimeHRTimbratureV2Widget() = default;
+
+void TimeHRTimbratureV2Widget::mousePressEvent(QMouseEvent *event) {
+    if (QWidget *campo = QApplication::focusWidget(); campo && isAncestorOf(campo))
+        campo->clearFocus();
+    QWidget::mousePressEvent(event);
+}
 
 void TimeHRTimbratureV2Widget::sostituisci(QWidget *&posto, QWidget *nuovo) {
     m_colonna->replaceWidget(posto, nuovo);

@@ -2,12 +2,15 @@
 
 #include "amministrazione/elenco_giorni_hr.h"
 #include "custom_code/actions/result_map.h"
+#include "platform/core/stream.h"
 #include "tessel_flow/utils/form_field_controller.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+
+class QMouseEvent;
 
 #include <QCoro/QCoroTask>
 
@@ -51,6 +54,10 @@ public:
     // Rebuilds what follows the model: buttons, person header, list, bar.
     void aggiorna();
 
+protected:
+    // A tap outside a control takes the keyboard focus away.
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     QCoro::Task<void> applicaDefaultApertura();
     QCoro::Task<void> contaPending();
@@ -70,6 +77,11 @@ private:
 
     TimeHRTimbratureV2Model m_model;
     bool m_autoSelezioneTentata = false;
+    // The user's record: the opening defaults run again on each one, and the
+    // company row follows the user's company.
+    core::Subscription m_subUtente;
+    QWidget *m_rigaAzienda = nullptr;
+    QString m_aziendaRiga;
     QVBoxLayout *m_colonna = nullptr;
     QWidget *m_periodo = nullptr;
     QWidget *m_azioni = nullptr;

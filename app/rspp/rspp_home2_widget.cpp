@@ -1,12 +1,436 @@
 #include "rspp/rspp_home2_widget.h"
 
-#include "tessel_flow/router/page_title.h"
+#include "auth/auth_user_stream_widget.h"
+#include "auth/base_auth_user_provider.h"
+#include "components/accesso_menu/accesso_menu.h"
+#include "components/cucine_aziende/cucine_aziende.h"
+#include "components/navigazione/colonna_nav_desktop.h"
+#include "components/navigazione/flow_layout.h"
+#include "components/navigazione/stato_query.h"
+#include "rspp/azioni_archivio.h"
+#include "tessel_flow/router/nav.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace orv {
 
+namespace {
+
+const QColor kSfondoPagina(0xF3, 0xF0, 0xE8);
+
+AsyncAction apriRotta(QWidget *pagina, const QString &rotta) {
+    QPointer<QWidget> self(pagina);
+    return [self, rotta]() -> QCoro::Task<void> {
+        if (self) {
+            if (AppRouter *router = AppRouter::of(self))
+                router->pushNamed(rotta);
+        }
+        co_return;
+    };
+}
+
+} // namespace
+
+// --- Tab body -----------------------------------------------------------------
+
+CorpoScheda::CorpoScheda(QWidget *colonna, QWidget *barra, QWidget *lista, QWidget *parent)
+    : QWidget(parent)
+    , m_colonna(colonna)
+    , m_barra(barra)
+    , m_lista(lista) {
+    setObjectName(QStringLiteral("corpo_scheda"));
+    for (QWidget *w : {colonna, barra, lista})
+        w->setParent(this);
+    colonna->setFixedWidth(280);
+    m_griglia = new QGridLayout(this);
+    m_griglia->setContentsMargins(0, 0, 0, 0);
+    m_griglia->setSpacing(8);
+    disponi(false);
+}
+
+void CorpoScheda::disponi(bool conColonna) {
+    m_conColonna = conColonna;
+    m_disposto = true;
+    for (QWidget *w : {m_colonna, m_barra, m_lista})
+        m_griglia->removeWidget(w);
+    m_griglia->setRowStretch(0, 0);
+    m_griglia->setRowStretch(1, 0);
+    m_griglia->setColumnStretch(0, 0);
+    m_griglia->setColumnStretch(1, 0);
+    if (conColonna) {
+        m_griglia->addWidget(m_colonna, 0, 0);
+        m_griglia->addWidget(m_lista, 0, 1);
+        m_griglia->setColumnStretch(1, 1);
+        m_griglia->setRowStretch(0, 1);
+    } else {
+        m_griglia->addWidget(m_barra, 0, 0);
+        m_griglia->addWidget(m_lista, 1, 0);
+        m_griglia->setColumnStretch(0, 1);
+        m_griglia->setRowStretch(1, 1);
+    }
+    m_colonna->setVisible(conColonna);
+    m_barra->setVisible(!conColonna);
+}
+
+void CorpoScheda::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const bool conColonna = width() >= kLarghezzaColonna;
+    if (conColonna != m_conColonna)
+        disponi(conColonna);
+}
+
+// --- Page ---------------------------------------------------------------------
+
 RsppHome2Widget::RsppHome2Widget(QWidget *parent)
+    : RsppHome2Widget(DatiArchivio::sorgentiDatabase(), parent) {}
+
+RsppHome2Widget::RsppHome2Widget(DatiArchivio::Sorgenti sorgenti, QWidget *parent)
     : QWidget(parent) {
-    showPageTitle(this, QStringLiteral("RsppHome2"));
+    setObjectName(QStringLiteral("RsppHome2"));
+    m_modello = createModel<RsppHome2Model>(this);
+    m_dati = new DatiArchivio(this, std::move(sorgenti));
+    m_dati->impostaAmbito(m_modello->ambito);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(14, 10, 14, 10);
+    m_layout->setSpacing(8);
+    m_corpo = new QWidget(this);
+    m_layout->addWidget(m_corpo, 1);
+    auto *barra = new AuthUserStreamWidget(
+        [this](QWidget *context) { return barraInferiore(context); }, this);
+    barra->setObjectName(QStringLiteral("posto_barra"));
+    m_layout->addWidget(barra);
+
+    m_campoRicerca = new CampoTestoPopup(
+        m_modello->ricercaDipendente, QStringLiteral("cerca dipendente o ID"),
+        [this](const QString &) { riempiDipendenti(); }, this);
+    m_campoRicerca->setObjectName(QStringLiteral("campo_ricerca"));
+    m_campoRicerca->controllo()->show();
+    m_campoRicerca->hide();
+
+    connect(m_dati, &DatiArchivio::cambiato, this, &RsppHome2Widget::ridisegna);
+    m_dati->avvia();
+    costruisci();
+}
+
+RsppHome2Widget::~RsppHome2Widget() {
+    // The reads stop before the widgets they redraw go.
+    disconnect(m_dati, nullptr, this, nullptr);
+}
+
+void RsppHome2Widget::ridisegna() {
+    if (m_ridisegnoChiesto)
+        return;
+    m_ridisegnoChiesto = true;
+    QPointer<RsppHome2Widget> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_ridisegnoChiesto = false;
+        self->costruisci();
+    });
+}
+
+bool RsppHome2Widget::finestraLarga() const {
+    return LarghezzaMassima::larghezzaVista(this) >= kFinestraLarga;
+}
+
+void RsppHome2Widget::mousePressEvent(QMouseEvent *event) {
+    // A tap that no control takes drops the keyboard focus.
+    if (QWidget *f = QApplication::focusWidget(); f && f->window() == window())
+        f->clearFocus();
+    QWidget::mousePressEvent(event);
+}
+
+void RsppHome2Widget::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (m_larghaCostruita && *m_larghaCostruita != finestraLarga())
+        ridisegna();
+}
+
+void RsppHome2Widget::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), kSfondoPagina);
+}
+
+void RsppHome2Widget::costruisci() {
+    m_modello->ambito = m_dati->ambito();
+    m_larghaCostruita = finestraLarga();
+    // The search field lives across rebuilds, keeping the focus it had.
+    QLineEdit *ricerca = m_modello->ricercaDipendente;
+    const bool conFocus = ricerca && ricerca->hasFocus();
+    m_campoRicerca->hide();
+    m_campoRicerca->setParent(this);
+    // A filter tap or a live update keeps the list and the column where they were.
+    QHash<QString, int> posizioni;
+    for (QScrollArea *s : m_corpo->findChildren<QScrollArea *>())
+        posizioni.insert(s->objectName(), s->verticalScrollBar()->value());
+    QWidget *nuovo = corpo(this);
+    m_layout->replaceWidget(m_corpo, nuovo);
+    m_corpo->hide();
+    m_corpo->deleteLater();
+    m_corpo = nuovo;
+    m_corpo->show();
+    if (conFocus && ricerca->isVisible())
+        ricerca->setFocus();
+    QPointer<QWidget> corpoNuovo(m_corpo);
+    QTimer::singleShot(0, m_corpo, [corpoNuovo, posizioni] {
+        if (!corpoNuovo)
+            return;
+        for (QScrollArea *s : corpoNuovo->findChildren<QScrollArea *>()) {
+            const auto it = posizioni.constFind(s->objectName());
+            if (it != posizioni.cend())
+                s->verticalScrollBar()->setValue(*it);
+        }
+    });
+}
+
+QWidget *RsppHome2Widget::corpo(QWidget *parent) {
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("corpo_archivio"));
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+    const DatiPaginaArchivio &d = m_dati->dati();
+    if (d.statoCartelle == StatoLettura::inAttesa) {
+        l->addStretch();
+        l->addWidget(new AttesaStandard(box), 0, Qt::AlignCenter);
+        l->addStretch();
+        return box;
+    }
+    l->addWidget(header(box));
+    l->addWidget(boxAmbito(box));
+    l->addWidget(areaSchede(box), 1);
+    return box;
+}
+
+QWidget *RsppHome2Widget::header(QWidget *parent) {
+    return wrapWithModel(m_modello->rsppHeaderModel.get(), [&] {
+        return new RsppHeaderWidget(currentUserDisplayName(),
+                                    apriRotta(this, QStringLiteral("utenteHomeV2")), parent);
+    });
+}
+
+// --- Scope ----------------------------------------------------------------------
+
+void RsppHome2Widget::scegliAmbito(const ScopeRspp &ambito) {
+    m_modello->ambito = ambito;
+    m_dati->impostaAmbito(ambito);
+}
+
+QWidget *RsppHome2Widget::boxAmbito(QWidget *parent) {
+    const DatiPaginaArchivio &d = m_dati->dati();
+    const ScopeRspp ambito = m_dati->ambito();
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("box_ambito"));
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+
+    QPointer<RsppHome2Widget> self(this);
+    const auto chip = [self](const QString &nome, const QString &etichetta, bool evidenziato,
+                             const ScopeRspp &dopo, QWidget *p) {
+        auto *c = new RsppChipWidget(
+            etichetta, evidenziato ? kGialloScelta : QColor(Qt::white),
+            [self, dopo]() -> QCoro::Task<void> {
+                if (self)
+                    self->scegliAmbito(dopo);
+                co_return;
+            },
+            p);
+        c->setObjectName(nome);
+        return c;
+    };
+
+    // Upper line: the folder button, then the folder and loose company chips.
+    auto *superiore = new QWidget(box);
+    auto *sl = new QHBoxLayout(superiore);
+    sl->setContentsMargins(0, 0, 0, 0);
+    sl->setSpacing(6);
+    if (azioniArchivio().creaGruppo) {
+        QWidget *b = wrapWithModel(m_modello->rsppPlusModel1.get(),
+                                   [&] { return azioniArchivio().creaGruppo(superiore, d); });
+        if (b)
+            sl->addWidget(b);
+    }
+    auto *scorri = new QScrollArea(superiore);
+    scorri->setObjectName(QStringLiteral("linea_chip"));
+    scorri->setFrameShape(QFrame::NoFrame);
+    scorri->setWidgetResizable(true);
+    scorri->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scorri->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                                         "{ background: transparent; }"));
+    auto *chips = new QWidget(scorri);
+    auto *cl = new QHBoxLayout(chips);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->setSpacing(6);
+    for (const GruppiAziendeRsppRecord &c : d.cartelle) {
+        const bool evidenziato = ambito.cartella() == c.nome();
+        cl->addWidget(chip(QStringLiteral("cartella_") + c.reference().id(), c.nome(), evidenziato,
+                           evidenziato ? ScopeRspp() : ScopeRspp(c.nome()), chips));
+    }
+    for (const QString &a : d.aziendeSenzaCartella) {
+        const bool evidenziato = ambito.isTutte() && ambito.azienda() == a;
+        cl->addWidget(chip(QStringLiteral("senzagruppo_") + a, a, evidenziato,
+                           evidenziato ? ScopeRspp() : ScopeRspp(ScopeRspp::kTutte, a), chips));
+    }
+    cl->addStretch();
+    scorri->setWidget(chips);
+    scorri->setFixedHeight(chips->sizeHint().height() + 2);
+    sl->addWidget(scorri, 1);
+    l->addWidget(superiore);
+
+    l->addWidget(rigaDati(box));
+
+    // The companies of the folder in scope.
+    if (d.cartellaAmbito && !d.aziendeOfferte.isEmpty()) {
+        auto *aziende = new QWidget(box);
+        aziende->setObjectName(QStringLiteral("aziende_cartella"));
+        auto *fl = new FlowLayout(aziende, 6, 6);
+        fl->setContentsMargins(0, 0, 0, 0);
+        for (const QString &a : d.aziendeOfferte) {
+            const bool evidenziato = ambito.azienda() == a;
+            fl->addWidget(
+                chip(QStringLiteral("azienda_") + a, a, evidenziato,
+                     ambito.conAzienda(evidenziato ? std::nullopt : std::optional<QString>(a)),
+                     aziende));
+        }
+        l->addWidget(aziende);
+    }
+    return box;
+}
+
+QWidget *RsppHome2Widget::rigaDati(QWidget *parent) {
+    const DatiPaginaArchivio &d = m_dati->dati();
+    QStringList nomiHr;
+    for (const UsersRecord &u : d.referentiHr)
+        nomiHr << NomeDipendenteRspp(u).nomeRspp();
+    DatiRigaDati base;
+    base.hr = hrRiferimento(nomiHr);
+    base.rspp = QStringLiteral("—");
+    base.persone = QString::number(d.dipendentiAttivi.size());
+    base.inScadenza = QString::number(d.conteggio.inScadenza);
+    base.critici = QString::number(d.conteggio.critici);
+    QWidget *riga = nullptr;
+    if (azioniArchivio().rigaDati)
+        riga = azioniArchivio().rigaDati(parent, d, base);
+    if (!riga)
+        riga = new RsppDataRowWidget(base, parent);
+    riga->setObjectName(QStringLiteral("riga_dati"));
+    return riga;
+}
+
+// --- Tabs -------------------------------------------------------------------------
+
+QWidget *RsppHome2Widget::areaSchede(QWidget *parent) {
+    const DatiPaginaArchivio &d = m_dati->dati();
+    const auto tema = TesselFlowTheme::of(this);
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("area_schede"));
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+
+    const QString testoAmbito = QStringLiteral("ambito: ") + m_dati->ambito().etichetta();
+    const auto etichettaAmbito = [&](QWidget *p) {
+        auto *t = new TestoRidotto(testoAmbito, tema->bodyMedium().toFont(), Qt::black, 1,
+                                   Qt::AlignLeft | Qt::AlignVCenter, p);
+        t->setObjectName(QStringLiteral("ambito_etichetta"));
+        t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        return t;
+    };
+    const bool larga = finestraLarga();
+    if (!larga)
+        l->addWidget(etichettaAmbito(box));
+
+    auto *azioni = new QWidget(box);
+    azioni->setObjectName(QStringLiteral("linea_azioni"));
+    auto *al = new QHBoxLayout(azioni);
+    al->setContentsMargins(0, 0, 0, 0);
+    al->setSpacing(8);
+    if (larga)
+        al->addWidget(etichettaAmbito(azioni), 1);
+    else
+        al->addStretch(1);
+    if (azioniArchivio().lineaAzioni)
+        azioniArchivio().lineaAzioni(al, azioni, d);
+    l->addWidget(azioni);
+
+    auto *schede = new QWidget(box);
+    auto *sc = new QHBoxLayout(schede);
+    sc->setContentsMargins(0, 0, 0, 0);
+    sc->setSpacing(2);
+    const int scheda = m_modello->scheda;
+    const auto chipScheda = [&](TesselFlowModel *modello, const QString &nome, const QString &r1,
+                                const QString &r2, int valore) {
+        return wrapWithModel(modello, [&] {
+            auto *c = new RsppChip2righeWidget(
+                r1, r2, scheda == valore ? kGialloScelta : QColor(Qt::white), 11, true,
+                [this, valore]() -> QCoro::Task<void> {
+                    cambiaModello([valore](RsppHome2Model &m) { m.scheda = valore; });
+                    co_return;
+                },
+                schede);
+            c->setObjectName(nome);
+            return c;
+        });
+    };
+    sc->addWidget(chipScheda(m_modello->rsppChip2righeModel2.get(),
+                             QStringLiteral("scheda_dipendenti"), QStringLiteral("Lista dei"),
+                             QStringLiteral("Dipendenti"), RsppHome2Model::kSchedaDipendenti),
+                  1);
+    sc->addWidget(chipScheda(m_modello->rsppChip2righeModel1.get(),
+                             QStringLiteral("scheda_documenti"), QStringLiteral("Documenti "),
+                             QStringLiteral("aziendali"), RsppHome2Model::kSchedaDocumenti),
+                  1);
+    l->addWidget(schede);
+
+    // The company documents are filtered and ordered whichever tab is shown.
+    m_documentiFiltrati = documentiAziendaliFiltrati(d, m_modello->filtriDocumenti);
+    CorpoScheda *corpo = nullptr;
+    if (scheda == RsppHome2Model::kSchedaDipendenti)
+        corpo = new CorpoScheda(colonnaDipendenti(box), barraDipendenti(box), listaDipendenti(box),
+                                box);
+    else
+        corpo =
+            new CorpoScheda(colonnaDocumenti(box), barraDocumenti(box), listaDocumenti(box), box);
+    l->addWidget(corpo, 1);
+    return box;
+}
+
+// --- Bottom bar -------------------------------------------------------------------
+
+QWidget *RsppHome2Widget::barraInferiore(QWidget *context) {
+    const auto tema = TesselFlowTheme::of(this);
+    QPointer<RsppHome2Widget> self(this);
+    MenuBottomParametri p;
+    p.modalitaMensa = true;
+    p.iconaMensa = FFIcon{QStringLiteral("restaurant"), 24, Qt::white};
+    p.iconaHome = FFIcon{QStringLiteral("own1:E800"), 48, QColor(Qt::black)};
+    p.azioneSinistra = apriRotta(this, QStringLiteral("mensaHomeV2"));
+    p.azioneHome = apriRotta(this, QStringLiteral("timeHomeV2"));
+    p.mostraMenu = puoAprireMenuQuadroCorrente();
+    p.coloreMenu = tema->tealLightV2();
+    p.azioneMenu = [self]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        QCoro::Task<void> foglio = apriMenuQuadroEtc(self, QStringLiteral("quadro"));
+        co_await foglio;
+        if (self)
+            self->ridisegna();
+    };
+    return wrapWithModel(m_modello->menuBottomModel.get(),
+                         [&] { return new MenuBottomWidget(p, context); });
 }
 
 } // namespace orv

@@ -1,14 +1,116 @@
 #pragma once
 
+#include "rspp/dati_archivio.h"
+#include "rspp/filtri_archivio.h"
+#include "rspp/rspp_home2_model.h"
+
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
+
+class QGridLayout;
+class QVBoxLayout;
 
 namespace orv {
 
-// The page of route "RsppHome2".
+class CampoTestoPopup;
+
+// The tab body: with 900 or more of width the filter column (280) beside the
+// list, narrower the filter bar above it ("corpo_scheda").
+class CorpoScheda : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kLarghezzaColonna = 900;
+
+    CorpoScheda(QWidget *colonna, QWidget *barra, QWidget *lista, QWidget *parent = nullptr);
+    bool conColonna() const { return m_conColonna; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void disponi(bool conColonna);
+
+    QGridLayout *m_griglia = nullptr;
+    QWidget *m_colonna;
+    QWidget *m_barra;
+    QWidget *m_lista;
+    bool m_conColonna = false;
+    bool m_disposto = false;
+};
+
+// The safety-document archive (route "RsppHome2"): header, scope bar, the
+// employees and the company documents of the scope, bottom bar. Later pieces
+// hook into it through azioniArchivio().
 class RsppHome2Widget : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kFinestraLarga = 700;
+
     explicit RsppHome2Widget(QWidget *parent = nullptr);
+    RsppHome2Widget(DatiArchivio::Sorgenti sorgenti, QWidget *parent);
+    ~RsppHome2Widget() override;
+
+    RsppHome2Model *modello() const { return m_modello; }
+    DatiArchivio *datiArchivio() const { return m_dati; }
+    // Asks for one rebuild of the body once the current event is handled.
+    void ridisegna();
+    // A rebuild has been asked for and not made yet.
+    bool ridisegnoInAttesa() const { return m_ridisegnoChiesto; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void avvia();
+    void costruisci();
+    QWidget *corpo(QWidget *parent);
+    QWidget *header(QWidget *parent);
+    QWidget *boxAmbito(QWidget *parent);
+    QWidget *rigaDati(QWidget *parent);
+    QWidget *areaSchede(QWidget *parent);
+    QWidget *barraInferiore(QWidget *context);
+    void scegliAmbito(const ScopeRspp &ambito);
+    bool finestraLarga() const;
+
+    // The employees tab (schede_archivio.cpp).
+    QWidget *listaDipendenti(QWidget *parent);
+    ListaDipendentiVista vistaDipendenti(const FiltriDipendenti &filtri) const;
+    void riempiDipendenti();
+    QWidget *colonnaDipendenti(QWidget *parent);
+    QWidget *barraDipendenti(QWidget *parent);
+    AsyncAction vistaDipendente(const UsersRecord &utente,
+                                const std::optional<DocumentiRecord> &scelto);
+    AsyncAction aggiungiA(const UsersRecord &utente);
+
+    // The company documents tab (schede_archivio.cpp).
+    QWidget *listaDocumenti(QWidget *parent);
+    QWidget *colonnaDocumenti(QWidget *parent);
+    QWidget *barraDocumenti(QWidget *parent);
+    QWidget *piuDocumenti(QWidget *parent);
+    QCoro::Task<void> leggiCategorieAziendali();
+    CategorieFiltro categoriePersonali() const;
+    QWidget *testoOltre30(QWidget *parent);
+
+    template <typename F> void cambiaModello(F &&fn) {
+        fn(*m_modello);
+        ridisegna();
+    }
+
+    DatiArchivio *m_dati = nullptr;
+    RsppHome2Model *m_modello = nullptr;
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_corpo = nullptr;
+    CampoTestoPopup *m_campoRicerca = nullptr;
+    QPointer<QWidget> m_righeDipendenti;
+    QList<DocumentiRecord> m_documentiFiltrati;
+    CategorieFiltro m_categorieAziendali;
+    bool m_categorieAziendaliAvviate = false;
+    bool m_ridisegnoChiesto = false;
+    std::optional<bool> m_larghaCostruita;
 };
 
 } // namespace orv

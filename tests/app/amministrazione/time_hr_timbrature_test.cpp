@@ -146,6 +146,30 @@ TEST_F(TimeHRTimbratureTest, AUserWithoutHRDutiesDoesNotGetThePage) {
     EXPECT_NE(paginaMostrata(), QStringLiteral("orv::TimeHRTimbratureV2Widget"));
 }
 
+// A record that gains its company later: the company row and the automatic
+// choice follow it.
+TEST_F(TimeHRTimbratureTest, TheCompanyRowFollowsTheUsersRecord) {
+    const QString uid = account(QStringLiteral("hr2@acme.it"), {{"livelloGestione", "QuadroHR"},
+                                                                {"name", "Giulia"},
+                                                                {"surname", "Neri"},
+                                                                {"numeroID", 1},
+                                                                {"privacy", true}});
+    avvia();
+    accedi(QStringLiteral("hr2@acme.it"));
+    m_app->router()->pushNamed(QStringLiteral("timeHRTimbratureV2"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRTimbratureV2Widget")));
+    pagina = qobject_cast<TimeHRTimbratureV2Widget *>(paginaCorrente());
+    settle();
+    EXPECT_FALSE(trova(QStringLiteral("dropdown_azienda")));
+    QVariantMap utente = leggi(QStringLiteral("users/") + uid);
+    utente.insert(QStringLiteral("azienda"), QStringLiteral("Acme"));
+    scrivi(QStringLiteral("users/") + uid, utente);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return trova(QStringLiteral("dropdown_azienda")) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->modello().aziendaScelta == QStringLiteral("Acme"); }, 5000));
+}
+
 // The real start-up: an HR member signs in on the login page, opens
 // "Timbrature" from the menu and exports the month the page opens with.
 TEST_F(TimeHRTimbratureTest, ProgramPathFromTheLoginPageToAnExport) {

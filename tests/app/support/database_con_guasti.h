@@ -27,6 +27,10 @@ public:
     // Live queries opened while this is not empty fail with it before any
     // answer, as the server refuses a query (e.g. "failed-precondition").
     QString ascoltoFallito;
+    // Batches committed so far; while `commitFallito` is not empty a commit
+    // fails with it and writes nothing.
+    int commitEseguiti = 0;
+    QString commitFallito;
     // While set, one-shot query reads wait for `rilasciaLetture`.
     bool letturaTrattenuta = false;
 
@@ -63,6 +67,9 @@ public:
         co_return co_await m_vero->count(std::move(query));
     }
     QCoro::Task<core::Status> commit(db::WriteBatch batch) override {
+        if (!commitFallito.isEmpty())
+            co_return core::Status(core::Error{commitFallito, QStringLiteral("commit rifiutato")});
+        ++commitEseguiti;
         if (!batch.error().isEmpty())
             co_return core::Status(
                 core::Error{QString::fromLatin1(db::code::InvalidArgument), batch.error()});

@@ -152,6 +152,16 @@ void PaginaTest::falliscanoAscolti(const QString &codice) {
     m_guasti->ascoltoFallito = codice;
 }
 
+void PaginaTest::falliscanoCommit(const QString &codice) {
+    installaGuasti();
+    m_guasti->commitFallito = codice;
+}
+
+int PaginaTest::commitEseguiti() {
+    installaGuasti();
+    return m_guasti->commitEseguiti;
+}
+
 void PaginaTest::trattieniLetture() {
     installaGuasti();
     m_guasti->letturaTrattenuta = true;

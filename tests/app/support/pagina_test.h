@@ -86,6 +86,11 @@ protected:
     // From now on every live query the program opens fails with `codice`
     // before its first answer (empty: they work again).
     void falliscanoAscolti(const QString &codice);
+    // From now on every batch commit fails with `codice` and writes nothing
+    // (empty: commits work again).
+    void falliscanoCommit(const QString &codice);
+    // Batches committed since the first call (which starts counting and answers 0).
+    int commitEseguiti();
     // From now on one-shot query reads wait until `rilascia` lets them go on,
     // the latest first (so an earlier read answers late).
     void trattieniLetture();

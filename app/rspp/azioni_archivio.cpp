@@ -1,0 +1,10 @@
+#include "rspp/azioni_archivio.h"
+
+namespace orv {
+
+AzioniArchivio &azioniArchivio() {
+    static AzioniArchivio azioni;
+    return azioni;
+}
+
+} // namespace orv

@@ -1,0 +1,302 @@
+#include "rspp/vista_archivio.h"
+
+#include "rspp/visibilita_documenti.h"
+
+#include <algorithm>
+
+namespace orv {
+
+QString etichettaFiltroStato(const std::optional<FiltroStato> &stato) {
+    if (!stato)
+        return QStringLiteral("Tutti");
+    switch (*stato) {
+    case FiltroStato::critico:
+        return QStringLiteral("Critici");
+    case FiltroStato::inScadenza:
+        return QStringLiteral("In scadenza");
+    case FiltroStato::inRegola:
+        return QStringLiteral("In regola");
+    case FiltroStato::daCompletare:
+        return QStringLiteral("Da completare");
+    case FiltroStato::senzaDocumenti:
+        return QStringLiteral("Senza documenti");
+    }
+    return {};
+}
+
+QString etichettaOrdinamentoDip(OrdinamentoDip ordinamento) {
+    switch (ordinamento) {
+    case OrdinamentoDip::cognomeAZ:
+        return QStringLiteral("Cognome A→Z");
+    case OrdinamentoDip::cognomeZA:
+        return QStringLiteral("Cognome Z→A");
+    case OrdinamentoDip::scadenza:
+        return QStringLiteral("Prossima scadenza");
+    case OrdinamentoDip::stato:
+        return QStringLiteral("Stato");
+    case OrdinamentoDip::numeroDoc:
+        return QStringLiteral("N° documenti");
+    case OrdinamentoDip::numeroId:
+        return QStringLiteral("Numero ID");
+    }
+    return {};
+}
+
+QString etichettaOrdinamentoDoc(OrdinamentoDoc ordinamento) {
+    switch (ordinamento) {
+    case OrdinamentoDoc::dataRecente:
+        return QStringLiteral("Più recenti");
+    case OrdinamentoDoc::scadenza:
+        return QStringLiteral("Scadenza più vicina");
+    case OrdinamentoDoc::titolo:
+        return QStringLiteral("Titolo A→Z");
+    case OrdinamentoDoc::dipendente:
+        return QStringLiteral("Dipendente A→Z");
+    }
+    return {};
+}
+
+bool nonOperativo(const UsersRecord &utente) {
+    return utente.hasOnOff() && !utente.onOff();
+}
+
+QString etichettaCartellaArchivio(int numero) {
+    return QStringLiteral("Scaduti e superati (") + QString::number(numero) + QLatin1Char(')');
+}
+
+namespace {
+
+DataFacoltativa scadenzaDi(const DocumentiRecord &d) {
+    return dataSe(d.hasDataScadenza(), d.dataScadenza());
+}
+DataFacoltativa emissioneDi(const DocumentiRecord &d) {
+    return dataSe(d.hasDataEmissione(), d.dataEmissione());
+}
+DataFacoltativa caricamentoDi(const DocumentiRecord &d) {
+    return dataSe(d.hasDataCaricamento(), d.dataCaricamento());
+}
+// The issue date, else the upload date.
+DataFacoltativa dataRiferimento(const DocumentiRecord &d) {
+    const DataFacoltativa emissione = emissioneDi(d);
+    return emissione ? emissione : caricamentoDi(d);
+}
+
+QString pillDataDi(const DocumentiRecord &d) {
+    return pillData(scadenzaDi(d), emissioneDi(d), caricamentoDi(d));
+}
+
+// Searches people as the list does: shown name, surname key and number.
+QList<int> cerca(const QList<UsersRecord> &utenti, const QString &ricerca) {
+    QStringList nomi;
+    QStringList chiavi;
+    QList<qint64> numeri;
+    for (const UsersRecord &u : utenti) {
+        const NomeDipendenteRspp nome(u);
+        nomi << nome.nomeRspp();
+        chiavi << nome.chiaveCognomeRspp();
+        numeri << u.numeroID();
+    }
+    return indiciDipendenti(nomi, ricerca, chiavi, numeri);
+}
+
+QString docCount(qsizetype n) {
+    return QString::number(n) + QStringLiteral(" doc");
+}
+
+RigaDocVista rigaDocumento(const QString &prefisso, const DocumentiRecord &d, bool superato,
+                           const QDate &oggi) {
+    RigaDocVista r;
+    r.chiave = prefisso + d.reference().id();
+    r.titolo = d.titolo();
+    const QString tipo = etichettaTipo(d.sottocategoria(), d.categoria());
+    r.pill1 = superato ? etichettaTipoSuperato(tipo) : tipo;
+    r.pill2 = pillDataDi(d);
+    r.sfondo = superato ? coloreSuperato() : coloreStato(statoDaScadenza(scadenzaDi(d), oggi));
+    r.documento = d;
+    return r;
+}
+
+} // namespace
+
+ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
+                                     const ContestoRequisiti &contesto,
+                                     const FiltriDipendenti &filtri) {
+    ListaDipendentiVista out;
+    const QDate oggi = dati.oggi;
+    const TitolariValidi titolari = titolariValidi(personeArchivio(dati), oggi);
+
+    QList<RigaDip> righe;
+    QList<RigaDipendenteVista> viste;
+    for (int i : cerca(dati.dipendentiAttivi, filtri.ricerca)) {
+        const UsersRecord &u = dati.dipendentiAttivi[i];
+        const QString uid = u.reference().id();
+        const QList<DocumentiRecord> docs = dati.documentiPerDipendente.value(uid);
+        const StatoDipendente s = statoDipendente(u, docs, contesto, titolari, oggi);
+        if (!passaFiltroStato(s.riga.stato, s.riga.numeroDocumenti, filtri.stato,
+                              s.fascicoloIncompleto))
+            continue;
+        if (filtri.incarico &&
+            std::none_of(docs.cbegin(), docs.cend(), [&](const DocumentiRecord &d) {
+                return d.sottocategoria() == *filtri.incarico;
+            }))
+            continue;
+        QList<DocCategoriaScadenza> perFiltro;
+        for (const DocumentiRecord &d : docs)
+            perFiltro.append({d.categoria(), scadenzaDi(d)});
+        if (filtri.categoria &&
+            !passaFiltroTipoDoc(perFiltro, *filtri.categoria, filtri.modalita, oggi))
+            continue;
+
+        RigaDipendenteVista v{QStringLiteral("dip_") + uid, u};
+        const QString nome = NomeDipendenteRspp(u).nomeRspp();
+        v.nome = filtri.ordinamento == OrdinamentoDip::numeroId && u.numeroID() > 0
+                     ? QStringLiteral("ID ") + QString::number(u.numeroID()) +
+                           QStringLiteral(" · ") + nome
+                     : nome;
+        if (!filtri.categoria) {
+            v.pill1 = docCount(docs.size());
+            v.pill2 = s.riga.pill;
+            v.sfondo = coloreStato(s.riga.stato);
+            if (s.riga.stato == kStatoOk && s.riga.attenzione)
+                v.colorePill2 = kColoreAtteso;
+        } else if (filtri.modalita == ModalitaFiltroDoc::detentore) {
+            const std::optional<int> scelto =
+                indiceDocPerFiltro(perFiltro, *filtri.categoria, oggi);
+            if (scelto && *scelto >= 0 && *scelto < docs.size()) {
+                const DocumentiRecord &d = docs[*scelto];
+                v.pill1 = etichettaTipo(d.sottocategoria(), d.categoria());
+                v.pill2 = pillDataDi(d);
+                v.sfondo = coloreStato(statoDaScadenza(scadenzaDi(d), oggi));
+                v.documentoScelto = d;
+            }
+        } else {
+            v.pill1 = QStringLiteral("MANCANTE");
+            v.pill2 = QStringLiteral("—");
+        }
+        righe << s.riga;
+        viste << v;
+    }
+    for (int i : ordinaDipendenti(righe, filtri.ordinamento))
+        out.righe << viste[i];
+
+    out.cartellaNonOperativi = !filtri.categoria && !filtri.stato;
+    if (out.cartellaNonOperativi) {
+        for (int i : cerca(dati.dipendentiNonOperativi, filtri.ricerca)) {
+            const UsersRecord &u = dati.dipendentiNonOperativi[i];
+            RigaDipendenteVista v{QStringLiteral("dip_") + u.reference().id(), u};
+            v.nome = nomeVisualizzato(u.displayName(), u.email(), u.name(), u.surname());
+            v.pill1 = docCount(dati.documentiPerDipendente.value(u.reference().id()).size());
+            v.pill2 = QStringLiteral("non operativo");
+            v.sfondo = coloreSuperato();
+            out.nonOperativi << v;
+        }
+    }
+    return out;
+}
+
+QStringList incarichiPresentiArchivio(const DatiPaginaArchivio &dati,
+                                      const ContestoRequisiti &contesto,
+                                      const QSet<QString> &incarichiPerTutte) {
+    QSet<QString> chiaviIncarichi = incarichiPerTutte;
+    for (auto it = contesto.minimiAzienda.cbegin(); it != contesto.minimiAzienda.cend(); ++it)
+        chiaviIncarichi.insert(it.key());
+    QList<QStringList> sottocategorie;
+    for (const UsersRecord &u : dati.dipendentiAttivi) {
+        QStringList sotto;
+        for (const DocumentiRecord &d : dati.documentiPerDipendente.value(u.reference().id()))
+            sotto << d.sottocategoria();
+        sottocategorie << sotto;
+    }
+    return incarichiPresenti(sottocategorie, chiaviIncarichi,
+                             [](const QString &c) { return etichettaTipo(c, {}); });
+}
+
+QList<DocumentiRecord> documentiAziendaliFiltrati(const DatiPaginaArchivio &dati,
+                                                  const FiltriDocumenti &filtri) {
+    QList<DocumentiRecord> passati;
+    QList<RigaDoc> righe;
+    for (const DocumentiRecord &d : dati.documentiAziendali) {
+        const DataFacoltativa data = dataRiferimento(d);
+        if (!passaFiltroEtichetta(d.categoria(), filtri.etichette) ||
+            !passaFiltroArco(data, filtri.dal, filtri.al) ||
+            !passaFiltroStato(statoDaScadenza(scadenzaDi(d), dati.oggi), 1, filtri.stato))
+            continue;
+        passati << d;
+        righe.append({d.titolo(), dati.chiaviCognome.value(d.userId()), data, scadenzaDi(d)});
+    }
+    QList<DocumentiRecord> ordinati;
+    for (int i : ordinaDocumenti(righe, filtri.ordinamento))
+        ordinati << passati[i];
+    return ordinati;
+}
+
+ListaDocumentiVista listaDocumentiAziendali(const QList<DocumentiRecord> &filtrati,
+                                            const DatiPaginaArchivio &dati,
+                                            const QHash<QString, ProfiloAzienda> &profili,
+                                            bool conFiltroStato) {
+    ListaDocumentiVista out;
+    for (const AttesoAssente &a :
+         attesiAssenti(filtrati, dati.aziendeAmbito, dati.superati, profili, dati.oggi)) {
+        RigaDocVista r;
+        r.chiave = QStringLiteral("atteso_") + a.azienda + QLatin1Char('_') + a.categoria +
+                   QLatin1Char('_') + a.sottocategoria;
+        r.titolo = QStringLiteral("atteso dal profilo · ") + a.azienda;
+        r.pill1 = etichettaTipo(a.sottocategoria, a.categoria);
+        r.pill2 = QStringLiteral("assente");
+        r.sfondo = kColoreAtteso;
+        out.attesi << r;
+    }
+    const auto riga = [&](const DocumentiRecord &d) {
+        return rigaDocumento(QStringLiteral("doc_"), d, dati.superati.contains(d.reference().id()),
+                             dati.oggi);
+    };
+    if (conFiltroStato) {
+        for (const DocumentiRecord &d : filtrati)
+            out.correnti << riga(d);
+        return out;
+    }
+    QList<RigaPartizione> perPartizione;
+    for (const DocumentiRecord &d : filtrati)
+        perPartizione.append({d.reference().id(), scadenzaDi(d)});
+    const PartizioneArchivio parti = partizioneArchivio(perPartizione, dati.superati, dati.oggi);
+    for (int i : parti.correnti)
+        out.correnti << riga(filtrati[i]);
+    for (int i : parti.archiviati)
+        out.archiviati << riga(filtrati[i]);
+    return out;
+}
+
+DocPersonaliVista docPersonali(const QList<DocumentiRecord> &documenti,
+                               const Osservatore &osservatore, const MappaFamiglie &famiglie,
+                               const QDate &oggi) {
+    DocPersonaliVista out;
+    QList<DocumentiRecord> visibili;
+    for (const DocumentiRecord &d : documenti) {
+        if (d.categoria() != QLatin1String("assenza") &&
+            vedeRigaDocumento(d.azienda(), d.categoria(), osservatore, d.userId()))
+            visibili << d;
+    }
+    std::stable_sort(visibili.begin(), visibili.end(),
+                     [](const DocumentiRecord &a, const DocumentiRecord &b) {
+                         return confrontaPerData(dataRiferimento(a), dataRiferimento(b)) < 0;
+                     });
+    out.vuota = visibili.isEmpty();
+    QList<DocSuperabile> superabili;
+    QList<RigaPartizione> perPartizione;
+    for (const DocumentiRecord &d : std::as_const(visibili)) {
+        superabili.append({d.reference().id(), d.azienda(), d.userId(), d.categoria(),
+                           d.sottocategoria(), dataRiferimento(d), scadenzaDi(d)});
+        perPartizione.append({d.reference().id(), scadenzaDi(d)});
+    }
+    const QSet<QString> superati = idSuperati(superabili, famiglie);
+    const PartizioneArchivio parti = partizioneArchivio(perPartizione, superati, oggi);
+    for (int i : parti.correnti)
+        out.correnti << rigaDocumento(QStringLiteral("dipdoc_"), visibili[i], false, oggi);
+    for (int i : parti.archiviati) {
+        const bool superato = superati.contains(visibili[i].reference().id());
+        out.archiviati << rigaDocumento(QStringLiteral("dipdoc_"), visibili[i], superato, oggi);
+    }
+    return out;
+}
+
+} // namespace orv

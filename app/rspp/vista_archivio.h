@@ -1,0 +1,125 @@
+#pragma once
+
+#include "rspp/dati_archivio.h"
+
+#include <QColor>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace orv {
+
+// The colour of an expected document the scope lacks.
+inline const QColor kColoreAtteso = QColor(0xFF, 0xD3, 0xA6);
+// A chosen chip or an active filter.
+inline const QColor kGialloScelta = QColor(0xFB, 0xE3, 0x8B);
+
+QString etichettaFiltroStato(const std::optional<FiltroStato> &stato);
+QString etichettaOrdinamentoDip(OrdinamentoDip ordinamento);
+QString etichettaOrdinamentoDoc(OrdinamentoDoc ordinamento);
+// A person who no longer works: "onOff" false (missing counts as working).
+bool nonOperativo(const UsersRecord &utente);
+// "Scaduti e superati (n)".
+QString etichettaCartellaArchivio(int numero);
+
+// The employees' filters, order and search of the page.
+struct FiltriDipendenti {
+    std::optional<QString> categoria;
+    ModalitaFiltroDoc modalita = ModalitaFiltroDoc::detentore;
+    std::optional<FiltroStato> stato;
+    OrdinamentoDip ordinamento = OrdinamentoDip::cognomeAZ;
+    std::optional<QString> incarico;
+    QString ricerca;
+
+    // The bar's "FILTRA" is highlighted: the mode and the role do not count.
+    bool evidenziaBarra() const {
+        return categoria || stato || ordinamento != OrdinamentoDip::cognomeAZ;
+    }
+};
+
+// The company documents' filters and order of the page.
+struct FiltriDocumenti {
+    QSet<QString> etichette;
+    DataFacoltativa dal;
+    DataFacoltativa al;
+    std::optional<FiltroStato> stato;
+    OrdinamentoDoc ordinamento = OrdinamentoDoc::dataRecente;
+
+    bool evidenziaBarra() const {
+        return dal || al || stato || ordinamento != OrdinamentoDoc::dataRecente;
+    }
+};
+
+// One employee row as drawn.
+struct RigaDipendenteVista {
+    // "dip_" + uid.
+    QString chiave;
+    UsersRecord utente;
+    QString nome;
+    QString pill1;
+    QString pill2;
+    QColor sfondo = Qt::white;
+    QColor colorePill2 = Qt::white;
+    // In holder mode the document the eye opens instead of the person's list.
+    std::optional<DocumentiRecord> documentoScelto;
+};
+
+struct ListaDipendentiVista {
+    QList<RigaDipendenteVista> righe;
+    // The non-operative folder is offered (no category or state filter).
+    bool cartellaNonOperativi = false;
+    // The non-operative people the search keeps, for the folder.
+    QList<RigaDipendenteVista> nonOperativi;
+};
+
+ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
+                                     const ContestoRequisiti &contesto,
+                                     const FiltriDipendenti &filtri);
+
+// The role codes held by the active employees, for the column's role filter.
+QStringList incarichiPresentiArchivio(const DatiPaginaArchivio &dati,
+                                      const ContestoRequisiti &contesto,
+                                      const QSet<QString> &incarichiPerTutte);
+
+// One document row as drawn (company, personal or expected).
+struct RigaDocVista {
+    QString chiave;
+    QString titolo;
+    QString pill1;
+    QString pill2;
+    QColor sfondo = Qt::white;
+    // None for an expected-but-absent row: it has no view action.
+    std::optional<DocumentiRecord> documento;
+};
+
+// The company documents that pass the filters, in the chosen order.
+QList<DocumentiRecord> documentiAziendaliFiltrati(const DatiPaginaArchivio &dati,
+                                                  const FiltriDocumenti &filtri);
+
+struct ListaDocumentiVista {
+    QList<RigaDocVista> attesi;
+    QList<RigaDocVista> correnti;
+    // Expired or superseded, behind the folder; empty with a state filter.
+    QList<RigaDocVista> archiviati;
+};
+
+ListaDocumentiVista listaDocumentiAziendali(const QList<DocumentiRecord> &filtrati,
+                                            const DatiPaginaArchivio &dati,
+                                            const QHash<QString, ProfiloAzienda> &profili,
+                                            bool conFiltroStato);
+
+// A person's own documents, as the personal documents popup lists them.
+struct DocPersonaliVista {
+    // At least one document passed the category and visibility rules.
+    bool vuota = true;
+    QList<RigaDocVista> correnti;
+    QList<RigaDocVista> archiviati;
+};
+
+DocPersonaliVista docPersonali(const QList<DocumentiRecord> &documenti,
+                               const Osservatore &osservatore, const MappaFamiglie &famiglie,
+                               const QDate &oggi);
+
+} // namespace orv
