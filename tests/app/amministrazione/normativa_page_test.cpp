@@ -250,6 +250,21 @@ TEST_F(NormativaTest, ProposteFontiEDecisioni) {
     ASSERT_EQ(c.size(), 1);
 }
 
+TEST_F(NormativaTest, LetturaDelleCategorieFallita) {
+    categorie();
+    entraGestore();
+    falliscanoAscolti(QStringLiteral("permission-denied"));
+    apri(kRotta);
+    ASSERT_TRUE(attendi([this] {
+        for (QLabel *l : paginaCorrente()->findChildren<QLabel *>())
+            if (l->isVisible() &&
+                l->text() == QLatin1String("Lettura non riuscita. Riprova ad aprire la pagina."))
+                return true;
+        return false;
+    }));
+    EXPECT_FALSE(trova(QStringLiteral("testata_normativa")));
+}
+
 TEST_F(NormativaTest, SenzaVociEIntervalloRifiutato) {
     scrivi("docCategorie/vuota", {{"categoria", "vuota"}, {"label", "Vuota"}});
     liste("TUTTE");
