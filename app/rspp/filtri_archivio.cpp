@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "rspp/categorie_documenti.h"
 #include "rspp/componenti_archivio.h"
+#include "rspp/popup_mattoni/posto_popup.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QHBoxLayout>
@@ -116,29 +117,6 @@ QScrollArea *scorrimento(QWidget *contenuto, int massimo, QWidget *parent) {
     contenuto->adjustSize();
     s->setMinimumHeight(std::min(massimo, contenuto->sizeHint().height()));
     return s;
-}
-
-// Replaces what a popup shows; the old content goes once the click that
-// asked for it has been handled.
-void sostituisci(QWidget *posto, const QList<QWidget *> &nuovi) {
-    for (QWidget *vecchio : posto->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        vecchio->hide();
-        vecchio->deleteLater();
-    }
-    for (QWidget *w : nuovi) {
-        w->setParent(posto);
-        posto->layout()->addWidget(w);
-        w->show();
-    }
-}
-
-QWidget *nuovoPosto() {
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("posto_popup"));
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(10);
-    return w;
 }
 
 } // namespace

@@ -31,6 +31,8 @@ public:
     // fails with it and writes nothing.
     int commitEseguiti = 0;
     QString commitFallito;
+    // Commits that still go through before `commitFallito` applies.
+    int commitPrimaDelGuasto = 0;
     // While set, one-shot query reads wait for `rilasciaLetture`.
     bool letturaTrattenuta = false;
 
@@ -67,7 +69,9 @@ public:
         co_return co_await m_vero->count(std::move(query));
     }
     QCoro::Task<core::Status> commit(db::WriteBatch batch) override {
-        if (!commitFallito.isEmpty())
+        if (!commitFallito.isEmpty() && commitPrimaDelGuasto > 0)
+            --commitPrimaDelGuasto;
+        else if (!commitFallito.isEmpty())
             co_return core::Status(core::Error{commitFallito, QStringLiteral("commit rifiutato")});
         ++commitEseguiti;
         if (!batch.error().isEmpty())

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "backend/schema/gruppi_aziende_rspp_record.h"
+
+#include <QStringList>
+#include <QWidget>
+
+namespace orv {
+
+struct DatiPaginaArchivio;
+
+// The folder menu: four entries, each opening its folder dialog; the menu
+// closes once that dialog has closed, whatever the way.
+class RsppMenuCartelleAziendeCompWidget : public QWidget {
+    Q_OBJECT
+public:
+    RsppMenuCartelleAziendeCompWidget(QList<GruppiAziendeRsppRecord> cartelle, QStringList aziende,
+                                      QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QList<GruppiAziendeRsppRecord> m_cartelle;
+    QStringList m_aziende;
+};
+
+// The archive page holding `w` (its window outside one): popups opened from
+// the page's controls outlive their rebuilds.
+QWidget *paginaArchivioDi(QWidget *w);
+
+// The "Crea gruppo aziende" plus button of the archive page.
+QWidget *bottoneCreaGruppo(QWidget *parent, const DatiPaginaArchivio &dati);
+
+} // namespace orv

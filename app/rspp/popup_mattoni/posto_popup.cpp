@@ -1,0 +1,29 @@
+#include "rspp/popup_mattoni/posto_popup.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace orv {
+
+QWidget *nuovoPosto() {
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("posto_popup"));
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(10);
+    return w;
+}
+
+void sostituisci(QWidget *posto, const QList<QWidget *> &nuovi) {
+    for (QWidget *vecchio : posto->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        vecchio->hide();
+        vecchio->deleteLater();
+    }
+    for (QWidget *w : nuovi) {
+        w->setParent(posto);
+        posto->layout()->addWidget(w);
+        w->show();
+    }
+}
+
+} // namespace orv
