@@ -105,20 +105,6 @@ QWidget *interruttoreModalita(ModalitaFiltroDoc modalita,
     return box;
 }
 
-// A scrolling area as tall as its content, up to `massimo`.
-QScrollArea *scorrimento(QWidget *contenuto, int massimo, QWidget *parent) {
-    auto *s = new QScrollArea(parent);
-    s->setWidgetResizable(true);
-    s->setFrameShape(QFrame::NoFrame);
-    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    s->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                    "{ background: transparent; }"));
-    s->setWidget(contenuto);
-    contenuto->adjustSize();
-    s->setMinimumHeight(std::min(massimo, contenuto->sizeHint().height()));
-    return s;
-}
-
 } // namespace
 
 // --- Employees ----------------------------------------------------------------
@@ -247,7 +233,7 @@ void PopupFiltraDipendenti::ridisegna() {
         chiudiPopup(self);
     });
     applica->setObjectName(QStringLiteral("popup_applica"));
-    sostituisci(m_posto, {scorrimento(sezioni, 380, nullptr), azzera, applica});
+    sostituisci(m_posto, {scorrimentoPopup(sezioni, 380), azzera, applica});
 }
 
 // --- Documents ----------------------------------------------------------------
@@ -363,7 +349,7 @@ void PopupFiltraDocumenti::ridisegna() {
         chiudiPopup(self);
     });
     applica->setObjectName(QStringLiteral("popup_applica"));
-    sostituisci(m_posto, {scorrimento(sezioni, 380, nullptr), azzera, applica});
+    sostituisci(m_posto, {scorrimentoPopup(sezioni, 380), azzera, applica});
 }
 
 // --- Labels -------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "rspp/popup_mattoni/posto_popup.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -24,6 +25,19 @@ void sostituisci(QWidget *posto, const QList<QWidget *> &nuovi) {
         posto->layout()->addWidget(w);
         w->show();
     }
+}
+
+QScrollArea *scorrimentoPopup(QWidget *contenuto, int massimo) {
+    auto *s = new QScrollArea;
+    s->setWidgetResizable(true);
+    s->setFrameShape(QFrame::NoFrame);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                                    "{ background: transparent; }"));
+    s->setWidget(contenuto);
+    contenuto->adjustSize();
+    s->setMinimumHeight(std::min(massimo, contenuto->sizeHint().height()));
+    return s;
 }
 
 } // namespace orv

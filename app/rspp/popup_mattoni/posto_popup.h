@@ -2,6 +2,7 @@
 
 #include <QList>
 
+class QScrollArea;
 class QWidget;
 
 namespace orv {
@@ -11,5 +12,9 @@ QWidget *nuovoPosto();
 // Replaces the column's content with `nuovi`; the old content goes once the
 // click that asked for it has been handled.
 void sostituisci(QWidget *posto, const QList<QWidget *> &nuovi);
+
+// A transparent vertical scroll around `contenuto`, at least as tall as it
+// up to `massimo`.
+QScrollArea *scorrimentoPopup(QWidget *contenuto, int massimo);
 
 } // namespace orv
