@@ -1,7 +1,9 @@
 #include "rspp/azioni_cartelle.h"
 
+#include "components/navigazione/colonna_nav_desktop.h"
 #include "rspp/azioni_archivio.h"
 #include "rspp/menu_cartelle.h"
+#include "rspp/pillole_avviso.h"
 #include "rspp/popup_scadenze.h"
 #include "rspp/popup_sollecito.h"
 #include "rspp/referenti_ambito.h"
@@ -66,6 +68,17 @@ void installaAzioniCartelle() {
     AzioniArchivio &azioni = azioniArchivio();
     azioni.creaGruppo = bottoneCreaGruppo;
     azioni.lineaAzioni = [](QBoxLayout *linea, QWidget *parent, const DatiPaginaArchivio &dati) {
+        // Recomputed at every build of the page.
+        if (auto *pagina = qobject_cast<RsppHome2Widget *>(paginaArchivioDi(parent))) {
+            const bool largo =
+                LarghezzaMassima::larghezzaVista(parent) >= RsppHome2Widget::kFinestraLarga;
+            const ConfigArchivio &config = pagina->datiArchivio()->config();
+            if (QWidget *p = pillProfiloMancante(parent, dati.aziendeAmbito,
+                                                 config.requisiti.profili, largo))
+                linea->addWidget(p);
+            if (QWidget *p = pillIncarichiScoperti(parent, incarichiAvviso(dati, config), largo))
+                linea->addWidget(p);
+        }
         if (QWidget *sollecito = bottoneSollecito(parent, dati))
             linea->addWidget(sollecito);
     };

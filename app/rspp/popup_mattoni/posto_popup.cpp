@@ -6,6 +6,10 @@
 
 namespace orv {
 
+namespace {
+constexpr int kLarghezzaInterna = 284;
+} // namespace
+
 QWidget *nuovoPosto() {
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("posto_popup"));
@@ -36,7 +40,11 @@ QScrollArea *scorrimentoPopup(QWidget *contenuto, int massimo) {
                                     "{ background: transparent; }"));
     s->setWidget(contenuto);
     contenuto->adjustSize();
-    s->setMinimumHeight(std::min(massimo, contenuto->sizeHint().height()));
+    // Wrapped lines are as tall as they will be in a 320 frame less its padding.
+    int altezza = contenuto->sizeHint().height();
+    if (contenuto->hasHeightForWidth())
+        altezza = std::max(altezza, contenuto->heightForWidth(kLarghezzaInterna));
+    s->setMinimumHeight(std::min(massimo, altezza));
     return s;
 }
 
