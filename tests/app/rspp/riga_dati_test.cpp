@@ -79,6 +79,20 @@ TEST_F(RigaDatiTest, DeadlinesBySectionAndExpiry) {
     EXPECT_FALSE(r[3].contains(QStringLiteral("ignoto"))) << r[3].toStdString();
     EXPECT_TRUE(r[3].contains(QStringLiteral(" | Acme · "))) << r[3].toStdString();
     EXPECT_FALSE(trova(QStringLiteral("sezione_critiche_nessuna")));
+
+    // A row opens the document's detail with its owner's name when known.
+    QStringList aperti;
+    azioniArchivio().dettaglioDocumento =
+        [&aperti](QWidget *, DocumentiRecord d, std::optional<QString> nome) -> QCoro::Task<void> {
+        aperti << d.reference().id() + QStringLiteral(" ") + nome.value_or(QStringLiteral("-"));
+        co_return;
+    };
+    clicca(QStringLiteral("fuori_popup"));
+    ASSERT_TRUE(attendi([&] { return !trova(QStringLiteral("popup_scadenze")); }));
+    tocca(QStringLiteral("pill_scadenze"));
+    tocca(QStringLiteral("scadenza_d10"));
+    tocca(QStringLiteral("scadenza_d11"));
+    EXPECT_EQ(aperti, (QStringList{"d10 Anna Bianchi", "d11 -"}));
 }
 
 TEST_F(RigaDatiTest, NoCriticalDocumentShowsNessuna) {
