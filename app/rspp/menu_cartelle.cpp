@@ -27,6 +27,21 @@ QWidget *paginaArchivioDi(QWidget *w) {
     return w ? w->window() : nullptr;
 }
 
+void RsppMenuCartelleAziendeCompModel::initState(QWidget *) {
+    rsppBottoneCreaModel1 = std::make_unique<RsppBottoneCreaModel>();
+    rsppBottoneCreaModel2 = std::make_unique<RsppBottoneCreaModel>();
+    rsppBottoneCreaModel3 = std::make_unique<RsppBottoneCreaModel>();
+    rsppBottoneCreaModel4 = std::make_unique<RsppBottoneCreaModel>();
+}
+
+void RsppMenuCartelleAziendeCompModel::dispose() {
+    for (TesselFlowModel *m : std::initializer_list<TesselFlowModel *>{
+             rsppBottoneCreaModel1.get(), rsppBottoneCreaModel2.get(), rsppBottoneCreaModel3.get(),
+             rsppBottoneCreaModel4.get()})
+        if (m)
+            m->dispose();
+}
+
 RsppMenuCartelleAziendeCompWidget::RsppMenuCartelleAziendeCompWidget(
     QList<GruppiAziendeRsppRecord> cartelle, QStringList aziende, QWidget *parent)
     : QWidget(parent)
@@ -38,21 +53,25 @@ RsppMenuCartelleAziendeCompWidget::RsppMenuCartelleAziendeCompWidget(
     l->setContentsMargins(16, 16, 16 + int(kOmbra), 16 + int(kOmbra));
     l->setSpacing(10);
 
+    auto *modello = createModel<RsppMenuCartelleAziendeCompModel>(this);
     QPointer<RsppMenuCartelleAziendeCompWidget> self(this);
     using Fabbrica = std::function<QWidget *(RsppMenuCartelleAziendeCompWidget *)>;
-    const auto voce = [&](const QString &nome, const QString &etichetta, Fabbrica fabbrica) {
-        auto *b = new RsppBottoneCreaWidget(
-            etichetta,
-            [self, fabbrica]() -> QCoro::Task<void> {
-                if (!self)
-                    co_return;
-                QWidget *dialogo = fabbrica(self);
-                QCoro::Task<QVariant> attesa = mostraPopupRspp(self, dialogo);
-                co_await attesa;
-                if (self)
-                    chiudiPopup(self);
-            },
-            this);
+    const auto voce = [&](RsppBottoneCreaModel *m, const QString &nome, const QString &etichetta,
+                          Fabbrica fabbrica) {
+        QWidget *b = wrapWithModel(m, [&] {
+            return new RsppBottoneCreaWidget(
+                etichetta,
+                [self, fabbrica]() -> QCoro::Task<void> {
+                    if (!self)
+                        co_return;
+                    QWidget *dialogo = fabbrica(self);
+                    QCoro::Task<QVariant> attesa = mostraPopupRspp(self, dialogo);
+                    co_await attesa;
+                    if (self)
+                        chiudiPopup(self);
+                },
+                this);
+        });
         b->setObjectName(nome);
         l->addWidget(b);
     };
@@ -62,20 +81,21 @@ RsppMenuCartelleAziendeCompWidget::RsppMenuCartelleAziendeCompWidget(
             n << c.nome();
         return n;
     };
-    voce(QStringLiteral("menu_crea_cartella"), QStringLiteral("crea una nuova cartella"),
-         [nomi](RsppMenuCartelleAziendeCompWidget *m) {
+    voce(modello->rsppBottoneCreaModel1.get(), QStringLiteral("menu_crea_cartella"),
+         QStringLiteral("crea una nuova cartella"), [nomi](RsppMenuCartelleAziendeCompWidget *m) {
              return new PopupCreaCartella(m->m_aziende, nomi(m->m_cartelle));
          });
-    voce(QStringLiteral("menu_elimina_cartella"), QStringLiteral("elimina un folder"),
-         [](RsppMenuCartelleAziendeCompWidget *m) {
+    voce(modello->rsppBottoneCreaModel2.get(), QStringLiteral("menu_elimina_cartella"),
+         QStringLiteral("elimina un folder"), [](RsppMenuCartelleAziendeCompWidget *m) {
              return new PopupEliminaCartella(m->m_cartelle);
          });
-    voce(QStringLiteral("menu_aggiungi_aziende"),
+    voce(modello->rsppBottoneCreaModel3.get(), QStringLiteral("menu_aggiungi_aziende"),
          QStringLiteral("aggiungi al folder delle aziende"),
          [](RsppMenuCartelleAziendeCompWidget *m) {
              return new PopupAggiungiAziende(m->m_cartelle, m->m_aziende);
          });
-    voce(QStringLiteral("menu_togli_aziende"), QStringLiteral("elimina dal folder delle aziende"),
+    voce(modello->rsppBottoneCreaModel4.get(), QStringLiteral("menu_togli_aziende"),
+         QStringLiteral("elimina dal folder delle aziende"),
          [](RsppMenuCartelleAziendeCompWidget *m) { return new PopupTogliAziende(m->m_cartelle); });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "backend/schema/gruppi_aziende_rspp_record.h"
+#include "rspp/componenti_archivio.h"
+#include "tessel_flow/utils/tessel_flow_model.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -8,6 +10,18 @@
 namespace orv {
 
 struct DatiPaginaArchivio;
+
+// The menu's model: one button model per entry, made on its first bind.
+class RsppMenuCartelleAziendeCompModel : public TesselFlowModel {
+public:
+    void initState(QWidget *context) override;
+    void dispose() override;
+
+    std::unique_ptr<RsppBottoneCreaModel> rsppBottoneCreaModel1;
+    std::unique_ptr<RsppBottoneCreaModel> rsppBottoneCreaModel2;
+    std::unique_ptr<RsppBottoneCreaModel> rsppBottoneCreaModel3;
+    std::unique_ptr<RsppBottoneCreaModel> rsppBottoneCreaModel4;
+};
 
 // The folder menu: four entries, each opening its folder dialog; the menu
 // closes once that dialog has closed, whatever the way.
