@@ -8,8 +8,9 @@
 namespace orv::test {
 namespace {
 
-// Rita follows Acme (and Beta when a test says so); every company needs a first aider ("ps"), a fire
-// warden ("anti") and a workers' representative ("rls"), one each.
+// Rita follows Acme (and Beta when a test says so); every company needs a
+// first aider ("ps"), a fire warden ("anti") and a workers' representative
+// ("rls"), one each.
 class PilloleTest : public ArchivioPaginaTest {
 protected:
     void SetUp() override {
