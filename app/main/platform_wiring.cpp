@@ -18,6 +18,8 @@ void installPlatformServices(const ApplicationPlatform &platform) {
     setFileStorage(platform.storage);
     setFilePicker(platform.filePicker);
     setHttpFetcher(platform.httpFetcher);
+    setClipboard(platform.clipboard);
+    setPrivacyPolicyUrl(platform.privacyPolicyUrl);
 
     // The root follows the signed-in user and every routed page handles the
     // opened notifications.

@@ -1,6 +1,7 @@
 #include "custom_code/actions/action_services.h"
 
 #include "platform/desktop/app_lifecycle.h"
+#include "platform/desktop/clipboard.h"
 #include "platform/desktop/file_dialogs.h"
 #include "platform/desktop/http_fetcher.h"
 #include "platform/desktop/icon_badge.h"
@@ -20,6 +21,8 @@ struct Services {
     std::shared_ptr<desktop::HttpFetcher> fetcher;
     std::shared_ptr<storage::FileStorage> storage;
     std::shared_ptr<desktop::FilePicker> picker;
+    std::shared_ptr<desktop::Clipboard> clipboard;
+    QString privacyPolicyUrl;
     CurrentUserEmailReader email;
 };
 
@@ -84,6 +87,22 @@ std::shared_ptr<desktop::HttpFetcher> httpFetcher() {
 
 void setHttpFetcher(std::shared_ptr<desktop::HttpFetcher> fetcher) {
     services().fetcher = std::move(fetcher);
+}
+
+std::shared_ptr<desktop::Clipboard> clipboard() {
+    return services().clipboard;
+}
+
+void setClipboard(std::shared_ptr<desktop::Clipboard> clipboard) {
+    services().clipboard = std::move(clipboard);
+}
+
+QString privacyPolicyUrl() {
+    return services().privacyPolicyUrl;
+}
+
+void setPrivacyPolicyUrl(QString url) {
+    services().privacyPolicyUrl = std::move(url);
 }
 
 void setCurrentUserEmailReader(CurrentUserEmailReader reader) {

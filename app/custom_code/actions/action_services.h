@@ -14,6 +14,7 @@ class AppLifecycle;
 class LinkOpener;
 class HttpFetcher;
 class FilePicker;
+class Clipboard;
 } // namespace orv::desktop
 namespace orv::storage {
 class FileStorage;
@@ -47,6 +48,13 @@ void setFilePicker(std::shared_ptr<desktop::FilePicker> picker);
 // Downloads pictures by address; unset, nothing is downloaded.
 std::shared_ptr<desktop::HttpFetcher> httpFetcher();
 void setHttpFetcher(std::shared_ptr<desktop::HttpFetcher> fetcher);
+
+// Copies text for the user; unset, nothing is copied.
+std::shared_ptr<desktop::Clipboard> clipboard();
+void setClipboard(std::shared_ptr<desktop::Clipboard> clipboard);
+// The deployment's privacy-policy address (empty when not configured).
+QString privacyPolicyUrl();
+void setPrivacyPolicyUrl(QString url);
 
 // The signed-in account's e-mail, empty when signed out. The sign-in layer
 // plugs its own reader in at start-up; until then the e-mail is empty.

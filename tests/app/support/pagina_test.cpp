@@ -55,6 +55,8 @@ void PaginaTest::SetUp() {
     setHttpFetcher(m_http);
     m_link = std::make_shared<desktop::FakeLinkOpener>();
     setLinkOpener(m_link);
+    m_appunti = std::make_shared<desktop::FakeClipboard>();
+    setClipboard(m_appunti);
     m_storage = std::make_shared<storage::EmbeddedFileStorage>(
         storage::EmbeddedFileStorage::folderIn(m_dir.path()));
     setFileStorage(m_storage);
@@ -77,6 +79,7 @@ void PaginaTest::TearDown() {
     setFunctionsClient(nullptr);
     setHttpFetcher(nullptr);
     setLinkOpener(nullptr);
+    setClipboard(nullptr);
     setFileStorage(nullptr);
     setFilePicker(nullptr);
     setAuthService(nullptr);
@@ -121,6 +124,14 @@ PaginaTest::Risposta PaginaTest::fallimento(const QString &codice, const QString
 }
 
 void PaginaTest::scrivi(const QString &path, const QVariantMap &data) {
+    scriviCon(path, data, false);
+}
+
+void PaginaTest::unisci(const QString &path, const QVariantMap &data) {
+    scriviCon(path, data, true);
+}
+
+void PaginaTest::scriviCon(const QString &path, const QVariantMap &data, bool merge) {
     QVariantMap campi = data;
     for (auto it = campi.begin(); it != campi.end(); ++it) {
         if (it->metaType() == QMetaType::fromType<QStringList>()) {
@@ -131,7 +142,7 @@ void PaginaTest::scrivi(const QString &path, const QVariantMap &data) {
         }
     }
     const core::Status ok =
-        QCoro::waitFor(m_db->set(db::DocumentReference(path), mapToFirestore(campi)));
+        QCoro::waitFor(m_db->set(db::DocumentReference(path), mapToFirestore(campi), {merge}));
     ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
 }
 
@@ -163,6 +174,11 @@ int PaginaTest::commitEseguiti() {
     return m_guasti->commitEseguiti;
 }
 
+void PaginaTest::falliscanoScritture(const QString &codice) {
+    installaGuasti();
+    m_guasti->scritturaFallita = codice;
+}
+
 void PaginaTest::trattieniLetture() {
     installaGuasti();
     m_guasti->letturaTrattenuta = true;
@@ -174,9 +190,19 @@ void PaginaTest::rilasciaLetture() {
     m_guasti->rilasciaLetture();
 }
 
+QList<QStringList> PaginaTest::commitFatti() {
+    installaGuasti();
+    return m_guasti->commitFatti;
+}
+
 int PaginaTest::lettureDi(const QString &raccolta) {
     installaGuasti();
     return m_guasti->lettureQuery.value(raccolta);
+}
+
+int PaginaTest::ascoltiDi(const QString &raccolta) {
+    installaGuasti();
+    return m_guasti->ascoltiQuery.value(raccolta);
 }
 
 QVariantMap PaginaTest::leggi(const QString &path) {
@@ -231,6 +257,7 @@ void PaginaTest::avviaProgramma(int larghezza) {
     piattaforma.messaging = m_messaging;
     piattaforma.httpFetcher = m_http;
     piattaforma.linkOpener = m_link;
+    piattaforma.clipboard = m_appunti;
     piattaforma.storage = m_storage;
     piattaforma.filePicker = m_picker;
     QCoro::waitFor(m_auth->restoreSession());
