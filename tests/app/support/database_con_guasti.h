@@ -31,6 +31,8 @@ public:
     // fails with it and writes nothing.
     int commitEseguiti = 0;
     QString commitFallito;
+    // Commits that still go through before `commitFallito` applies.
+    int commitPrimaDelGuasto = 0;
     // Writes fail with this code (message "scrittura rifiutata") while it is not empty.
     QString scritturaFallita;
     // Live queries opened so far, by collection id.
@@ -76,7 +78,9 @@ public:
         if (!scritturaFallita.isEmpty())
             co_return core::Status(
                 core::Error{scritturaFallita, QStringLiteral("scrittura rifiutata")});
-        if (!commitFallito.isEmpty())
+        if (!commitFallito.isEmpty() && commitPrimaDelGuasto > 0)
+            --commitPrimaDelGuasto;
+        else if (!commitFallito.isEmpty())
             co_return core::Status(core::Error{commitFallito, QStringLiteral("commit rifiutato")});
         ++commitEseguiti;
         if (!batch.error().isEmpty())

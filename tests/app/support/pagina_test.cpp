@@ -163,9 +163,10 @@ void PaginaTest::falliscanoAscolti(const QString &codice) {
     m_guasti->ascoltoFallito = codice;
 }
 
-void PaginaTest::falliscanoCommit(const QString &codice) {
+void PaginaTest::falliscanoCommit(const QString &codice, int dopo) {
     installaGuasti();
     m_guasti->commitFallito = codice;
+    m_guasti->commitPrimaDelGuasto = dopo;
 }
 
 int PaginaTest::commitEseguiti() {

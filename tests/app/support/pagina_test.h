@@ -90,8 +90,8 @@ protected:
     // before its first answer (empty: they work again).
     void falliscanoAscolti(const QString &codice);
     // From now on every batch commit fails with `codice` and writes nothing
-    // (empty: commits work again).
-    void falliscanoCommit(const QString &codice);
+    // (empty: commits work again); the next `dopo` commits still go through.
+    void falliscanoCommit(const QString &codice, int dopo = 0);
     // Batches committed since the first call (which starts counting and answers 0).
     int commitEseguiti();
     // From now on every write of the program fails with `codice` and the
