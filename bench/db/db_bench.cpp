@@ -321,6 +321,38 @@ openDb(const QString &file, const QString &indexFile, bool strict,
     return r.value();
 }
 
+// The longest time the event loop's thread was held by one operation, in
+// seconds, by operation.
+std::map<std::string, double> longestStall;
+
+void noteStall(const std::string &op, qint64 nanos) {
+    double &worst = longestStall[op];
+    worst = std::max(worst, double(nanos) / 1e9);
+}
+
+// Runs the event loop until pred holds; each pass of the loop is noted as a
+// stall of op.
+template <typename Pred> void pumpUntil(const std::string &op, Pred pred) {
+    QElapsedTimer pass;
+    while (!pred()) {
+        pass.start();
+        QCoreApplication::processEvents();
+        noteStall(op, pass.nsecsElapsed());
+    }
+}
+
+// Waits for a task as the UI thread would: the call itself and each pass of
+// the event loop until the answer arrives are noted as stalls of op.
+template <typename T> T timed(const std::string &op, QCoro::Task<T> &&task) {
+    std::optional<T> out;
+    QElapsedTimer call;
+    call.start();
+    auto running = storeResult(std::move(task), &out);
+    noteStall(op, call.nsecsElapsed());
+    pumpUntil(op, [&] { return out.has_value(); });
+    return std::move(*out);
+}
+
 double importCards(Database &db, const std::vector<Card> &cards, size_t count) {
     QElapsedTimer t;
     t.start();
@@ -328,7 +360,7 @@ double importCards(Database &db, const std::vector<Card> &cards, size_t count) {
         WriteBatch b = db.batch();
         for (size_t j = i; j < std::min(count, i + 500); ++j)
             b.set(Database::doc(kCards + QLatin1Char('/') + cards[j].id), cards[j].map);
-        const auto st = wait(b.commit());
+        const auto st = timed("import, batch of 500", b.commit());
         if (!st.ok()) {
             std::fprintf(stderr, "import: %s\n", qPrintable(st.error().message));
             std::exit(1);
@@ -360,26 +392,6 @@ struct Env {
 };
 
 Env *env = nullptr;
-
-// The longest time the event loop's thread was held by one operation, in
-// seconds, by operation.
-std::map<std::string, double> longestStall;
-
-void noteStall(const std::string &op, qint64 nanos) {
-    double &worst = longestStall[op];
-    worst = std::max(worst, double(nanos) / 1e9);
-}
-
-// Runs the event loop until pred holds; each pass of the loop is noted as a
-// stall of op.
-template <typename Pred> void pumpUntil(const std::string &op, Pred pred) {
-    QElapsedTimer pass;
-    while (!pred()) {
-        pass.start();
-        QCoreApplication::processEvents();
-        noteStall(op, pass.nsecsElapsed());
-    }
-}
 
 // The peak memory of one indexed query in a fresh process, in KiB.
 long probeMemory(const QString &self, const QString &file, const QString &indexFile) {
@@ -472,21 +484,20 @@ int main(int argc, char **argv) {
     }
 
     // The first query on a field builds its single-field index: not part of the
-    // figures below.
-    (void)wait(e.unindexed->get(monthQuery(companyName(0), 0)));
-    (void)wait(e.indexed->get(
-        Database::collection(kCards).query().where(QStringLiteral("emp"), Op::Equal, 0)));
-    (void)wait(e.indexed->get(Database::collection(kCards).query().where(
-        QStringLiteral("company"), Op::Equal, companyName(0))));
+    // figures below, but its stall is.
+    const std::string building = "first query on a field (builds its index)";
+    (void)timed(building, e.unindexed->get(monthQuery(companyName(0), 0)));
+    (void)timed(building, e.indexed->get(Database::collection(kCards).query().where(
+                              QStringLiteral("emp"), Op::Equal, 0)));
+    (void)timed(building, e.indexed->get(Database::collection(kCards).query().where(
+                              QStringLiteral("company"), Op::Equal, companyName(0))));
 
     std::mt19937 rng(7);
     benchmark::RegisterBenchmark("point_read/embedded", [&](benchmark::State &state) {
-        QElapsedTimer op;
         for (auto _ : state) {
-            op.start();
-            const auto r = wait(e.indexed->get(
-                Database::doc(kCards + QLatin1Char('/') + e.cards[rng() % kDocs].id)));
-            noteStall("point read", op.nsecsElapsed());
+            const auto r =
+                timed("point read", e.indexed->get(Database::doc(kCards + QLatin1Char('/') +
+                                                                 e.cards[rng() % kDocs].id)));
             benchmark::DoNotOptimize(r.ok() && r->exists());
         }
     });
@@ -497,12 +508,9 @@ int main(int argc, char **argv) {
     auto monthBench = [&](std::shared_ptr<EmbeddedDatabase> *db, const char *op) {
         return [&, db, op](benchmark::State &state) {
             qint64 docs = 0;
-            QElapsedTimer timer;
             for (auto _ : state) {
-                timer.start();
-                const auto r = wait(
-                    (*db)->get(monthQuery(companyName(int(rng() % kCompanies)), int(rng() % 12))));
-                noteStall(op, timer.nsecsElapsed());
+                const auto r = timed(op, (*db)->get(monthQuery(companyName(int(rng() % kCompanies)),
+                                                               int(rng() % 12))));
                 if (!r.ok()) {
                     state.SkipWithError(qPrintable(r.error().message));
                     return;
@@ -517,15 +525,13 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("month_query/embedded_single_field",
                                  monthBench(&e.unindexed, "month query, single-field indexes"));
     benchmark::RegisterBenchmark("equality_limit/embedded", [&](benchmark::State &state) {
-        QElapsedTimer timer;
         for (auto _ : state) {
-            timer.start();
-            const auto r = wait(e.indexed->get(Database::collection(kCards)
-                                                   .query()
-                                                   .where(QStringLiteral("company"), Op::Equal,
-                                                          companyName(int(rng() % kCompanies)))
-                                                   .limit(1)));
-            noteStall("equality with limit 1", timer.nsecsElapsed());
+            const auto r = timed("equality with limit 1",
+                                 e.indexed->get(Database::collection(kCards)
+                                                    .query()
+                                                    .where(QStringLiteral("company"), Op::Equal,
+                                                           companyName(int(rng() % kCompanies)))
+                                                    .limit(1)));
             benchmark::DoNotOptimize(r.ok() && r->size() == 1);
         }
     });
@@ -575,8 +581,10 @@ int main(int argc, char **argv) {
                                       deliveredAt = clock.nsecsElapsed();
                                   }));
         }
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        pumpUntil("first answers of 10 live queries", [&] {
+            return std::all_of(std::begin(delivered), std::end(delivered),
+                               [](int n) { return n > 0; });
+        });
         std::vector<double> latencies;
         quint64 decodes = 0;
         for (auto _ : state) {
@@ -584,9 +592,10 @@ int main(int argc, char **argv) {
             const int before = delivered[3];
             const quint64 decodedBefore = codec::decodedDocuments();
             clock.start();
-            const auto st = wait(e.indexed->set(Database::doc(QStringLiteral("cards/live")), card));
-            while (delivered[3] == before)
-                QCoreApplication::processEvents();
+            const auto st =
+                timed("one write into 10 live queries",
+                      e.indexed->set(Database::doc(QStringLiteral("cards/live")), card));
+            pumpUntil("one write into 10 live queries", [&] { return delivered[3] != before; });
             decodes += codec::decodedDocuments() - decodedBefore - perWriteAlone;
             latencies.push_back(double(deliveredAt) / 1e9);
             state.SetIterationTime(double(deliveredAt) / 1e9);
@@ -656,9 +665,8 @@ int main(int argc, char **argv) {
                 }
                 const int before = snapshots;
                 clock.start();
-                const auto st = wait(b.commit());
+                const auto st = timed(op, b.commit());
                 const qint64 committedAt = clock.nsecsElapsed();
-                noteStall(op, committedAt);
                 if (where == Listening::None)
                     deliveredAt = committedAt;
                 else
