@@ -341,13 +341,15 @@ template <typename Pred> void pumpUntil(const std::string &op, Pred pred) {
     }
 }
 
-// Waits for a task as the UI thread would: the call itself and each pass of
-// the event loop until the answer arrives are noted as stalls of op.
-template <typename T> T timed(const std::string &op, QCoro::Task<T> &&task) {
+// Makes a call and waits for its answer as the UI thread would: the call
+// itself and each pass of the event loop until the answer arrives are noted
+// as stalls of op.
+template <typename Call> auto timed(const std::string &op, Call &&makeCall) {
+    using T = typename decltype(makeCall())::value_type;
     std::optional<T> out;
     QElapsedTimer call;
     call.start();
-    auto running = storeResult(std::move(task), &out);
+    auto running = storeResult(makeCall(), &out);
     noteStall(op, call.nsecsElapsed());
     pumpUntil(op, [&] { return out.has_value(); });
     return std::move(*out);
@@ -360,7 +362,7 @@ double importCards(Database &db, const std::vector<Card> &cards, size_t count) {
         WriteBatch b = db.batch();
         for (size_t j = i; j < std::min(count, i + 500); ++j)
             b.set(Database::doc(kCards + QLatin1Char('/') + cards[j].id), cards[j].map);
-        const auto st = timed("import, batch of 500", b.commit());
+        const auto st = timed("import, batch of 500", [&] { return b.commit(); });
         if (!st.ok()) {
             std::fprintf(stderr, "import: %s\n", qPrintable(st.error().message));
             std::exit(1);
@@ -486,18 +488,23 @@ int main(int argc, char **argv) {
     // The first query on a field builds its single-field index: not part of the
     // figures below, but its stall is.
     const std::string building = "first query on a field (builds its index)";
-    (void)timed(building, e.unindexed->get(monthQuery(companyName(0), 0)));
-    (void)timed(building, e.indexed->get(Database::collection(kCards).query().where(
-                              QStringLiteral("emp"), Op::Equal, 0)));
-    (void)timed(building, e.indexed->get(Database::collection(kCards).query().where(
-                              QStringLiteral("company"), Op::Equal, companyName(0))));
+    (void)timed(building, [&] { return e.unindexed->get(monthQuery(companyName(0), 0)); });
+    (void)timed(building, [&] {
+        return e.indexed->get(
+            Database::collection(kCards).query().where(QStringLiteral("emp"), Op::Equal, 0));
+    });
+    (void)timed(building, [&] {
+        return e.indexed->get(Database::collection(kCards).query().where(
+            QStringLiteral("company"), Op::Equal, companyName(0)));
+    });
 
     std::mt19937 rng(7);
     benchmark::RegisterBenchmark("point_read/embedded", [&](benchmark::State &state) {
         for (auto _ : state) {
-            const auto r =
-                timed("point read", e.indexed->get(Database::doc(kCards + QLatin1Char('/') +
-                                                                 e.cards[rng() % kDocs].id)));
+            const auto r = timed("point read", [&] {
+                return e.indexed->get(
+                    Database::doc(kCards + QLatin1Char('/') + e.cards[rng() % kDocs].id));
+            });
             benchmark::DoNotOptimize(r.ok() && r->exists());
         }
     });
@@ -509,8 +516,10 @@ int main(int argc, char **argv) {
         return [&, db, op](benchmark::State &state) {
             qint64 docs = 0;
             for (auto _ : state) {
-                const auto r = timed(op, (*db)->get(monthQuery(companyName(int(rng() % kCompanies)),
-                                                               int(rng() % 12))));
+                const auto r = timed(op, [&] {
+                    return (*db)->get(
+                        monthQuery(companyName(int(rng() % kCompanies)), int(rng() % 12)));
+                });
                 if (!r.ok()) {
                     state.SkipWithError(qPrintable(r.error().message));
                     return;
@@ -526,12 +535,13 @@ int main(int argc, char **argv) {
                                  monthBench(&e.unindexed, "month query, single-field indexes"));
     benchmark::RegisterBenchmark("equality_limit/embedded", [&](benchmark::State &state) {
         for (auto _ : state) {
-            const auto r = timed("equality with limit 1",
-                                 e.indexed->get(Database::collection(kCards)
-                                                    .query()
-                                                    .where(QStringLiteral("company"), Op::Equal,
-                                                           companyName(int(rng() % kCompanies)))
-                                                    .limit(1)));
+            const auto r = timed("equality with limit 1", [&] {
+                return e.indexed->get(Database::collection(kCards)
+                                          .query()
+                                          .where(QStringLiteral("company"), Op::Equal,
+                                                 companyName(int(rng() % kCompanies)))
+                                          .limit(1));
+            });
             benchmark::DoNotOptimize(r.ok() && r->size() == 1);
         }
     });
@@ -592,9 +602,9 @@ int main(int argc, char **argv) {
             const int before = delivered[3];
             const quint64 decodedBefore = codec::decodedDocuments();
             clock.start();
-            const auto st =
-                timed("one write into 10 live queries",
-                      e.indexed->set(Database::doc(QStringLiteral("cards/live")), card));
+            const auto st = timed("one write into 10 live queries", [&] {
+                return e.indexed->set(Database::doc(QStringLiteral("cards/live")), card);
+            });
             pumpUntil("one write into 10 live queries", [&] { return delivered[3] != before; });
             decodes += codec::decodedDocuments() - decodedBefore - perWriteAlone;
             latencies.push_back(double(deliveredAt) / 1e9);
@@ -665,7 +675,7 @@ int main(int argc, char **argv) {
                 }
                 const int before = snapshots;
                 clock.start();
-                const auto st = timed(op, b.commit());
+                const auto st = timed(op, [&] { return b.commit(); });
                 const qint64 committedAt = clock.nsecsElapsed();
                 if (where == Listening::None)
                     deliveredAt = committedAt;

@@ -44,6 +44,18 @@ public:
 
 } // namespace
 
+namespace embedded {
+
+void resumeCaller(std::coroutine_handle<> caller) {
+    const int depth = std::exchange(t_depth, 0);
+    const auto deadline = t_deadline;
+    caller.resume();
+    t_depth = depth;
+    t_deadline = deadline;
+}
+
+} // namespace embedded
+
 void EmbeddedDatabase::Impl::startWorker() {
     waitBudget = answerWait();
     QObject *receiver = context.get();

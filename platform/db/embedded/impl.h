@@ -95,6 +95,10 @@ struct Pending {
     std::optional<Map> after;
 };
 
+// Resumes a caller waiting for its answer. What it runs then is the caller's
+// own turn: the calls it makes wait for their answers as from the event loop.
+void resumeCaller(std::coroutine_handle<> caller);
+
 // The answer of one call, written on the worker thread and taken on the UI
 // thread by the coroutine that waits for it.
 template <typename T> struct CallSlot {
@@ -105,7 +109,7 @@ template <typename T> struct CallSlot {
     void finish() {
         ready = true;
         if (waiting)
-            std::exchange(waiting, {}).resume();
+            resumeCaller(std::exchange(waiting, {}));
     }
 };
 
@@ -262,6 +266,8 @@ struct EmbeddedDatabase::Impl {
     // Read the listener's answer again on the worker thread.
     void refreshDocument(Listener &l);
     void rerun(Listener &l);
+    // The listener whose read on the worker just ended, if it still listens.
+    Listener *runDone(quint64 id);
     // Fails the listener, or reads it again later when the error is another
     // process holding the file.
     void failOrRetry(Listener &l, const core::Error &error, bool busy);

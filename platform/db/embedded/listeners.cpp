@@ -48,6 +48,14 @@ void EmbeddedDatabase::Impl::updatePolling() {
     }
 }
 
+Listener *EmbeddedDatabase::Impl::runDone(quint64 id) {
+    auto found = listeners.find(id);
+    if (found == listeners.end())
+        return nullptr; // stopped meanwhile
+    found->second->running = false;
+    return found->second.get();
+}
+
 void EmbeddedDatabase::Impl::refreshDocument(Listener &l) {
     struct Answer {
         core::Status status;
@@ -70,11 +78,10 @@ void EmbeddedDatabase::Impl::refreshDocument(Listener &l) {
                 answer->data = codec::decodeDocument(answer->stored->encoded, &answer->why);
         },
         [this, answer, id = l.id] {
-            auto found = listeners.find(id);
-            if (found == listeners.end())
+            Listener *found = runDone(id);
+            if (!found)
                 return;
-            Listener &l = *found->second;
-            l.running = false;
+            Listener &l = *found;
             l.docDecodeFailed = false;
             if (!answer->status) {
                 failOrRetry(l, answer->status.error(), answer->busy);
@@ -122,11 +129,10 @@ void EmbeddedDatabase::Impl::rerun(Listener &l) {
             answer->rows.reset(std::move(rows.value()));
         },
         [this, answer, id = l.id] {
-            auto found = listeners.find(id);
-            if (found == listeners.end())
+            Listener *found = runDone(id);
+            if (!found)
                 return;
-            Listener &l = *found->second;
-            l.running = false;
+            Listener &l = *found;
             l.needsRerun = false;
             if (answer->error) {
                 failOrRetry(l, *answer->error, answer->busy);
