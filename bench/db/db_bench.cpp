@@ -4,6 +4,7 @@
 #include "platform/db/codec.h"
 #include "platform/db/embedded.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -330,15 +331,21 @@ void noteStall(const std::string &op, qint64 nanos) {
     worst = std::max(worst, double(nanos) / 1e9);
 }
 
-// Runs the event loop until pred holds; each pass of the loop is noted as a
-// stall of op.
+// Runs the event loop until pred holds. The thread's busy spells (from its
+// waking to its next sleep) are noted as stalls of op; its sleeps are not.
 template <typename Pred> void pumpUntil(const std::string &op, Pred pred) {
-    QElapsedTimer pass;
-    while (!pred()) {
-        pass.start();
-        QCoreApplication::processEvents();
-        noteStall(op, pass.nsecsElapsed());
-    }
+    auto *dispatcher = QAbstractEventDispatcher::instance();
+    QElapsedTimer busy;
+    busy.start();
+    const auto awake =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { busy.start(); });
+    const auto sleeping = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                                           [&] { noteStall(op, busy.nsecsElapsed()); });
+    while (!pred())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    noteStall(op, busy.nsecsElapsed());
+    QObject::disconnect(awake);
+    QObject::disconnect(sleeping);
 }
 
 // Makes a call and waits for its answer as the UI thread would: the call
