@@ -17,7 +17,7 @@ namespace {
 // and takes them from the event loop later: well inside one frame.
 // ORVANTO_DB_ANSWER_WAIT_MS changes it (tests that step the event loop by
 // hand wait for every answer, as from a backend without a thread).
-constexpr std::chrono::milliseconds kWaitBudget{10};
+constexpr std::chrono::milliseconds kWaitBudget{6};
 
 std::chrono::milliseconds answerWait() {
     bool ok = false;
