@@ -4,6 +4,7 @@
 #include "platform/db/codec.h"
 #include "platform/db/embedded.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -321,6 +322,46 @@ openDb(const QString &file, const QString &indexFile, bool strict,
     return r.value();
 }
 
+// The longest time the event loop's thread was held by one operation, in
+// seconds, by operation.
+std::map<std::string, double> longestStall;
+
+void noteStall(const std::string &op, qint64 nanos) {
+    double &worst = longestStall[op];
+    worst = std::max(worst, double(nanos) / 1e9);
+}
+
+// Runs the event loop until pred holds. The thread's busy spells (from its
+// waking to its next sleep) are noted as stalls of op; its sleeps are not.
+template <typename Pred> void pumpUntil(const std::string &op, Pred pred) {
+    auto *dispatcher = QAbstractEventDispatcher::instance();
+    QElapsedTimer busy;
+    busy.start();
+    const auto awake =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { busy.start(); });
+    const auto sleeping = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                                           [&] { noteStall(op, busy.nsecsElapsed()); });
+    while (!pred())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    noteStall(op, busy.nsecsElapsed());
+    QObject::disconnect(awake);
+    QObject::disconnect(sleeping);
+}
+
+// Makes a call and waits for its answer as the UI thread would: the call
+// itself and each pass of the event loop until the answer arrives are noted
+// as stalls of op.
+template <typename Call> auto timed(const std::string &op, Call &&makeCall) {
+    using T = typename decltype(makeCall())::value_type;
+    std::optional<T> out;
+    QElapsedTimer call;
+    call.start();
+    auto running = storeResult(makeCall(), &out);
+    noteStall(op, call.nsecsElapsed());
+    pumpUntil(op, [&] { return out.has_value(); });
+    return std::move(*out);
+}
+
 double importCards(Database &db, const std::vector<Card> &cards, size_t count) {
     QElapsedTimer t;
     t.start();
@@ -328,7 +369,7 @@ double importCards(Database &db, const std::vector<Card> &cards, size_t count) {
         WriteBatch b = db.batch();
         for (size_t j = i; j < std::min(count, i + 500); ++j)
             b.set(Database::doc(kCards + QLatin1Char('/') + cards[j].id), cards[j].map);
-        const auto st = wait(b.commit());
+        const auto st = timed("import, batch of 500", [&] { return b.commit(); });
         if (!st.ok()) {
             std::fprintf(stderr, "import: %s\n", qPrintable(st.error().message));
             std::exit(1);
@@ -360,26 +401,6 @@ struct Env {
 };
 
 Env *env = nullptr;
-
-// The longest time the event loop's thread was held by one operation, in
-// seconds, by operation.
-std::map<std::string, double> longestStall;
-
-void noteStall(const std::string &op, qint64 nanos) {
-    double &worst = longestStall[op];
-    worst = std::max(worst, double(nanos) / 1e9);
-}
-
-// Runs the event loop until pred holds; each pass of the loop is noted as a
-// stall of op.
-template <typename Pred> void pumpUntil(const std::string &op, Pred pred) {
-    QElapsedTimer pass;
-    while (!pred()) {
-        pass.start();
-        QCoreApplication::processEvents();
-        noteStall(op, pass.nsecsElapsed());
-    }
-}
 
 // The peak memory of one indexed query in a fresh process, in KiB.
 long probeMemory(const QString &self, const QString &file, const QString &indexFile) {
@@ -472,21 +493,25 @@ int main(int argc, char **argv) {
     }
 
     // The first query on a field builds its single-field index: not part of the
-    // figures below.
-    (void)wait(e.unindexed->get(monthQuery(companyName(0), 0)));
-    (void)wait(e.indexed->get(
-        Database::collection(kCards).query().where(QStringLiteral("emp"), Op::Equal, 0)));
-    (void)wait(e.indexed->get(Database::collection(kCards).query().where(
-        QStringLiteral("company"), Op::Equal, companyName(0))));
+    // figures below, but its stall is.
+    const std::string building = "first query on a field (builds its index)";
+    (void)timed(building, [&] { return e.unindexed->get(monthQuery(companyName(0), 0)); });
+    (void)timed(building, [&] {
+        return e.indexed->get(
+            Database::collection(kCards).query().where(QStringLiteral("emp"), Op::Equal, 0));
+    });
+    (void)timed(building, [&] {
+        return e.indexed->get(Database::collection(kCards).query().where(
+            QStringLiteral("company"), Op::Equal, companyName(0)));
+    });
 
     std::mt19937 rng(7);
     benchmark::RegisterBenchmark("point_read/embedded", [&](benchmark::State &state) {
-        QElapsedTimer op;
         for (auto _ : state) {
-            op.start();
-            const auto r = wait(e.indexed->get(
-                Database::doc(kCards + QLatin1Char('/') + e.cards[rng() % kDocs].id)));
-            noteStall("point read", op.nsecsElapsed());
+            const auto r = timed("point read", [&] {
+                return e.indexed->get(
+                    Database::doc(kCards + QLatin1Char('/') + e.cards[rng() % kDocs].id));
+            });
             benchmark::DoNotOptimize(r.ok() && r->exists());
         }
     });
@@ -497,12 +522,11 @@ int main(int argc, char **argv) {
     auto monthBench = [&](std::shared_ptr<EmbeddedDatabase> *db, const char *op) {
         return [&, db, op](benchmark::State &state) {
             qint64 docs = 0;
-            QElapsedTimer timer;
             for (auto _ : state) {
-                timer.start();
-                const auto r = wait(
-                    (*db)->get(monthQuery(companyName(int(rng() % kCompanies)), int(rng() % 12))));
-                noteStall(op, timer.nsecsElapsed());
+                const auto r = timed(op, [&] {
+                    return (*db)->get(
+                        monthQuery(companyName(int(rng() % kCompanies)), int(rng() % 12)));
+                });
                 if (!r.ok()) {
                     state.SkipWithError(qPrintable(r.error().message));
                     return;
@@ -517,15 +541,14 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("month_query/embedded_single_field",
                                  monthBench(&e.unindexed, "month query, single-field indexes"));
     benchmark::RegisterBenchmark("equality_limit/embedded", [&](benchmark::State &state) {
-        QElapsedTimer timer;
         for (auto _ : state) {
-            timer.start();
-            const auto r = wait(e.indexed->get(Database::collection(kCards)
-                                                   .query()
-                                                   .where(QStringLiteral("company"), Op::Equal,
-                                                          companyName(int(rng() % kCompanies)))
-                                                   .limit(1)));
-            noteStall("equality with limit 1", timer.nsecsElapsed());
+            const auto r = timed("equality with limit 1", [&] {
+                return e.indexed->get(Database::collection(kCards)
+                                          .query()
+                                          .where(QStringLiteral("company"), Op::Equal,
+                                                 companyName(int(rng() % kCompanies)))
+                                          .limit(1));
+            });
             benchmark::DoNotOptimize(r.ok() && r->size() == 1);
         }
     });
@@ -575,8 +598,10 @@ int main(int argc, char **argv) {
                                       deliveredAt = clock.nsecsElapsed();
                                   }));
         }
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        pumpUntil("first answers of 10 live queries", [&] {
+            return std::all_of(std::begin(delivered), std::end(delivered),
+                               [](int n) { return n > 0; });
+        });
         std::vector<double> latencies;
         quint64 decodes = 0;
         for (auto _ : state) {
@@ -584,9 +609,10 @@ int main(int argc, char **argv) {
             const int before = delivered[3];
             const quint64 decodedBefore = codec::decodedDocuments();
             clock.start();
-            const auto st = wait(e.indexed->set(Database::doc(QStringLiteral("cards/live")), card));
-            while (delivered[3] == before)
-                QCoreApplication::processEvents();
+            const auto st = timed("one write into 10 live queries", [&] {
+                return e.indexed->set(Database::doc(QStringLiteral("cards/live")), card);
+            });
+            pumpUntil("one write into 10 live queries", [&] { return delivered[3] != before; });
             decodes += codec::decodedDocuments() - decodedBefore - perWriteAlone;
             latencies.push_back(double(deliveredAt) / 1e9);
             state.SetIterationTime(double(deliveredAt) / 1e9);
@@ -656,9 +682,8 @@ int main(int argc, char **argv) {
                 }
                 const int before = snapshots;
                 clock.start();
-                const auto st = wait(b.commit());
+                const auto st = timed(op, [&] { return b.commit(); });
                 const qint64 committedAt = clock.nsecsElapsed();
-                noteStall(op, committedAt);
                 if (where == Listening::None)
                     deliveredAt = committedAt;
                 else

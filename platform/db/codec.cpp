@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -435,15 +436,16 @@ QByteArray encodeDocument(const Map &fields) {
 }
 
 namespace {
-quint64 g_decoded = 0;
+// Counted on any thread (the embedded backend decodes on its own).
+std::atomic<quint64> g_decoded{0};
 } // namespace
 
 quint64 decodedDocuments() {
-    return g_decoded;
+    return g_decoded.load(std::memory_order_relaxed);
 }
 
 std::optional<Map> decodeDocument(const QByteArray &bytes, QString *error) {
-    ++g_decoded;
+    g_decoded.fetch_add(1, std::memory_order_relaxed);
     Reader r(bytes);
     unsigned char format = 0;
     Map m;

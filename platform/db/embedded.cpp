@@ -3,6 +3,7 @@
 
 #include "platform/db/embedded.h"
 
+#include "platform/core/clock.h"
 #include "platform/db/codec.h"
 #include "platform/db/embedded/impl.h"
 
@@ -19,61 +20,108 @@ public:
     EmbeddedDatabaseImpl() = default;
 
     core::Status open(const QString &path, const EmbeddedOptions &options) {
-        return m_impl->open(path, options);
+        const core::Status status = m_impl->open(path, options);
+        if (status)
+            m_impl->startWorker();
+        return status;
     }
 
+    // Nothing of the database is touched after a co_await: it may be closed
+    // by then, and the answer is in the awaiter.
     QCoro::Task<core::Result<DocumentSnapshot>> get(DocumentReference reference, Source) override {
         if (!reference.isValid())
             co_return invalid(reference.error());
-        Impl &d = *m_impl;
-        core::Status status;
-        const qint64 coll = d.collectionId(reference.parent().path(), false);
-        const auto stored = d.loadStored(coll, reference.id(), &status);
-        if (!status)
-            co_return status.error();
-        if (!stored)
-            co_return DocumentSnapshot(reference, std::nullopt);
-        QString why;
-        auto data = codec::decodeDocument(stored->encoded, &why);
-        if (!data) {
-            qWarning("Database: documento illeggibile %s: %s", qPrintable(reference.path()),
-                     qPrintable(why));
-            co_return makeError(
-                code::Internal,
-                QStringLiteral("Documento illeggibile %1: %2").arg(reference.path(), why));
-        }
-        co_return DocumentSnapshot(reference, std::move(*data));
+        using Answer = core::Result<DocumentSnapshot>;
+        CallAwaiter<Answer> awaiter{m_impl->call<Answer>([reference](Impl &d) -> Answer {
+            core::Status status;
+            const qint64 coll = d.collectionId(reference.parent().path(), false);
+            const auto stored = d.loadStored(coll, reference.id(), &status);
+            if (!status)
+                return status.error();
+            if (!stored)
+                return DocumentSnapshot(reference, std::nullopt);
+            QString why;
+            auto data = codec::decodeDocument(stored->encoded, &why);
+            if (!data) {
+                qWarning("Database: documento illeggibile %s: %s", qPrintable(reference.path()),
+                         qPrintable(why));
+                return makeError(
+                    code::Internal,
+                    QStringLiteral("Documento illeggibile %1: %2").arg(reference.path(), why));
+            }
+            return DocumentSnapshot(reference, std::move(*data));
+        })};
+        Answer answer = co_await awaiter;
+        co_return answer;
     }
 
     QCoro::Task<core::Result<QuerySnapshot>> get(Query query, Source) override {
         auto normalized = eval::normalize(query);
         if (!normalized)
             co_return normalized.error();
-        QList<DecodeError> errors;
-        auto rows = m_impl->run(normalized.value(), errors);
-        if (!rows)
-            co_return rows.error();
-        QuerySnapshot snapshot;
-        const QString collectionPath = query.collection().path();
-        snapshot.docs.reserve(qsizetype(rows.value().size()));
-        for (const Row &r : rows.value())
-            snapshot.docs.append(DocumentSnapshot(
-                DocumentReference(collectionPath + QLatin1Char('/') + r.id), *r.data));
-        for (qsizetype i = 0; i < snapshot.docs.size(); ++i)
-            snapshot.changes.append(
-                DocumentChange{DocumentChange::Type::Added, snapshot.docs[i], -1, int(i)});
-        snapshot.decodeErrors = errors;
-        co_return snapshot;
+        using Answer = core::Result<QuerySnapshot>;
+        CallAwaiter<Answer> awaiter{
+            m_impl->call<Answer>([q = normalized.value(),
+                                  collectionPath = query.collection().path()](Impl &d) -> Answer {
+                QList<DecodeError> errors;
+                auto rows = d.run(q, errors);
+                if (!rows)
+                    return rows.error();
+                QuerySnapshot snapshot;
+                snapshot.docs.reserve(qsizetype(rows.value().size()));
+                for (const Row &r : rows.value())
+                    snapshot.docs.append(DocumentSnapshot(
+                        DocumentReference(collectionPath + QLatin1Char('/') + r.id), *r.data));
+                for (qsizetype i = 0; i < snapshot.docs.size(); ++i)
+                    snapshot.changes.append(
+                        DocumentChange{DocumentChange::Type::Added, snapshot.docs[i], -1, int(i)});
+                snapshot.decodeErrors = errors;
+                return snapshot;
+            })};
+        Answer answer = co_await awaiter;
+        co_return answer;
     }
 
     QCoro::Task<core::Result<qint64>> count(Query query) override {
         auto normalized = eval::normalize(query);
         if (!normalized)
             co_return normalized.error();
-        co_return m_impl->count(normalized.value());
+        using Answer = core::Result<qint64>;
+        CallAwaiter<Answer> awaiter{m_impl->call<Answer>(
+            [q = normalized.value()](Impl &d) -> Answer { return d.count(q); })};
+        Answer answer = co_await awaiter;
+        co_return answer;
     }
 
-    QCoro::Task<core::Status> commit(WriteBatch batch) override { co_return m_impl->commit(batch); }
+    QCoro::Task<core::Status> commit(WriteBatch batch) override {
+        Impl &d = *m_impl;
+        auto changes = std::make_shared<std::vector<ChangedDoc>>();
+        auto slot = std::make_shared<CallSlot<core::Status>>();
+        // Faults and the time are read here, on the UI thread, when the
+        // commit is asked for.
+        d.submit(
+            [slot, changes, batch = std::move(batch), faults = d.faults,
+             now = Timestamp::fromDateTime(core::clock().now())](Impl &w) {
+                w.jobFaults = faults;
+                w.commitTime = now;
+                try {
+                    slot->value.emplace(w.commit(batch, *changes));
+                } catch (const std::exception &e) {
+                    slot->value.emplace(makeError(
+                        code::Internal, QStringLiteral("Errore interno: %1").arg(e.what())));
+                }
+            },
+            [&d, slot, changes] {
+                // Listeners see the change before the writer goes on.
+                if (slot->value && slot->value->ok())
+                    d.onLocalChanges(*changes);
+                slot->finish();
+            },
+            [slot] { slot->finish(); });
+        CallAwaiter<core::Status> awaiter{slot};
+        core::Status status = co_await awaiter;
+        co_return status;
+    }
 
     ListenerRegistration listen(const DocumentReference &reference,
                                 std::function<void(const DocumentSnapshot &)> onSnapshot,
@@ -91,9 +139,11 @@ public:
                 core::Error{m_impl->faults.listenErrorCode, QStringLiteral("Ascolto rifiutato")};
         } else {
             l->collectionPath = reference.parent().path();
-            m_impl->refreshDocument(*l);
         }
-        return m_impl->addListener(std::move(l));
+        auto registration = m_impl->addListener(l);
+        if (!l->pendingError)
+            m_impl->refreshDocument(*l);
+        return registration;
     }
 
     ListenerRegistration listen(const Query &query,
@@ -114,9 +164,11 @@ public:
             l->query = normalized.value();
             l->collectionPath = query.collection().path();
             l->rows.setQuery(l->query, l->collectionPath);
-            m_impl->rerun(*l);
         }
-        return m_impl->addListener(std::move(l));
+        auto registration = m_impl->addListener(l);
+        if (!l->pendingError)
+            m_impl->rerun(*l);
+        return registration;
     }
 };
 
@@ -127,6 +179,8 @@ EmbeddedDatabase::EmbeddedDatabase()
 
 EmbeddedDatabase::~EmbeddedDatabase() {
     m_impl->pollTimer.stop();
+    if (m_impl->worker)
+        m_impl->stopWorker();
     m_impl->listeners.clear();
     // The database may be closed from inside one of its own deliveries.
     m_impl->token.reset();

@@ -12,7 +12,6 @@ using namespace embedded;
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 500;
 // Opening may meet another process's long write (an import): it waits longer.
 constexpr int kOpenBusyTimeoutMs = 30'000;
 

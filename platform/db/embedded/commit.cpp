@@ -1,7 +1,6 @@
 // Committing a batch: checks, one transaction, the documents' new versions,
 // their index entries, and the change log other processes read.
 
-#include "platform/core/clock.h"
 #include "platform/db/codec.h"
 #include "platform/db/embedded/impl.h"
 #include "platform/db/embedded/writes.h"
@@ -36,17 +35,18 @@ std::optional<Stored> EmbeddedDatabase::Impl::loadStored(qint64 coll, const QStr
 }
 
 core::Status EmbeddedDatabase::Impl::applyFaultsToConnection() {
-    if (faults.maxPageCount != appliedMaxPageCount) {
+    if (jobFaults.maxPageCount != appliedMaxPageCount) {
         const QByteArray sql =
             QByteArray("PRAGMA max_page_count=") +
-            QByteArray::number(faults.maxPageCount > 0 ? faults.maxPageCount : 4294967294LL);
+            QByteArray::number(jobFaults.maxPageCount > 0 ? jobFaults.maxPageCount : 4294967294LL);
         conn.exec(sql.constData());
-        appliedMaxPageCount = faults.maxPageCount;
+        appliedMaxPageCount = jobFaults.maxPageCount;
     }
     return {};
 }
 
-core::Status EmbeddedDatabase::Impl::commit(const WriteBatch &batch) {
+core::Status EmbeddedDatabase::Impl::commit(const WriteBatch &batch,
+                                            std::vector<ChangedDoc> &changes) {
     if (!batch.error().isEmpty())
         return invalid(batch.error());
     if (batch.writes().size() > kMaxBatchWrites)
@@ -63,7 +63,6 @@ core::Status EmbeddedDatabase::Impl::commit(const WriteBatch &batch) {
     int rc = conn.exec("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK)
         return sqliteError(conn.db(), rc, QStringLiteral("Scrittura"));
-    std::vector<ChangedDoc> changes;
     logFollowsSeen = false;
     core::Status status = writeAll(batch, changes);
     if (status) {
@@ -76,29 +75,30 @@ core::Status EmbeddedDatabase::Impl::commit(const WriteBatch &batch) {
         // The in-memory names may hold ids of rolled-back rows.
         loadNames();
         loadComposites();
+        changes.clear();
         return status;
     }
     // Another process's commit that landed just before this one is still
     // unread in the log: the seen position moves only over this commit alone.
     if (logFollowsSeen)
         lastChangeSeq = std::max(lastChangeSeq, loggedUpTo);
-    onLocalChanges(changes);
     return {};
 }
 
 core::Status EmbeddedDatabase::Impl::writeAll(const WriteBatch &batch,
                                               std::vector<ChangedDoc> &changes) {
     refreshCompositesIfChanged();
-    const Timestamp now = Timestamp::fromDateTime(core::clock().now());
+    const Timestamp now = commitTime;
     std::vector<Pending> pending;
     QHash<QString, size_t> byPath;
     core::Status status;
     int n = 0;
     for (const auto &w : batch.writes()) {
         ++n;
-        if (faults.failBatchWrite == n) {
-            const QString codeName = faults.writeErrorCode.isEmpty() ? QStringLiteral("unavailable")
-                                                                     : faults.writeErrorCode;
+        if (jobFaults.failBatchWrite == n) {
+            const QString codeName = jobFaults.writeErrorCode.isEmpty()
+                                         ? QStringLiteral("unavailable")
+                                         : jobFaults.writeErrorCode;
             return core::Error{codeName, QStringLiteral("Scrittura %1 del batch rifiutata").arg(n)};
         }
         const QString path = w.reference.path();

@@ -15,6 +15,9 @@
 
 namespace orv::db::embedded {
 
+// How long a statement waits for another connection's lock before it fails.
+inline constexpr int kBusyTimeoutMs = 500;
+
 core::Error makeError(const char *code, const QString &message);
 core::Error invalid(const QString &message);
 // A failed SQLite call as an error by name: a busy, locked, full or unreadable
@@ -125,6 +128,22 @@ public:
 private:
     Connection &m_conn;
     bool m_began;
+};
+
+// Statements run while it lives fail at once on another connection's lock
+// instead of waiting for it: for reads that are tried again later anyway.
+class NoBusyWait {
+public:
+    explicit NoBusyWait(Connection &conn)
+        : m_conn(conn) {
+        sqlite3_busy_timeout(m_conn.db(), 0);
+    }
+    NoBusyWait(const NoBusyWait &) = delete;
+    NoBusyWait &operator=(const NoBusyWait &) = delete;
+    ~NoBusyWait() { sqlite3_busy_timeout(m_conn.db(), kBusyTimeoutMs); }
+
+private:
+    Connection &m_conn;
 };
 
 } // namespace orv::db::embedded

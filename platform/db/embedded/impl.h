@@ -8,6 +8,7 @@
 #include "platform/db/embedded.h"
 #include "platform/db/embedded/connection.h"
 #include "platform/db/embedded/query_rows.h"
+#include "platform/db/embedded/worker.h"
 #include "platform/db/index_definitions.h"
 #include "platform/db/query_eval.h"
 
@@ -16,6 +17,10 @@
 #include <QSet>
 #include <QTimer>
 
+#include <atomic>
+#include <coroutine>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,6 +65,9 @@ struct Listener {
     // Its answer could not be read while another process held the file:
     // read again later, nothing delivered meanwhile.
     bool retry = false;
+    // Its answer is being read on the worker thread: changes before that read
+    // are in it, nothing is delivered meanwhile.
+    bool running = false;
     bool dirty = false;
     bool needsRerun = false;
 };
@@ -87,6 +95,40 @@ struct Pending {
     std::optional<Map> after;
 };
 
+// Resumes a caller waiting for its answer. What it runs then is the caller's
+// own turn: the calls it makes wait for their answers as from the event loop.
+void resumeCaller(std::coroutine_handle<> caller);
+
+// The answer of one call, written on the worker thread and taken on the UI
+// thread by the coroutine that waits for it.
+template <typename T> struct CallSlot {
+    std::optional<T> value;
+    std::coroutine_handle<> waiting;
+    bool ready = false;
+
+    void finish() {
+        ready = true;
+        if (waiting)
+            resumeCaller(std::exchange(waiting, {}));
+    }
+};
+
+template <typename T> struct CallAwaiter {
+    std::shared_ptr<CallSlot<T>> slot;
+
+    bool await_ready() const { return slot->ready; }
+    void await_suspend(std::coroutine_handle<> handle) { slot->waiting = handle; }
+    T await_resume() { return std::move(*slot->value); }
+};
+
+// What the change log says since the last look (read on the worker thread).
+struct PollResult {
+    bool anything = false;
+    bool everything = false;
+    QSet<QString> rerunAll; // collection paths
+    std::vector<ChangedDoc> changes;
+};
+
 } // namespace orv::db::embedded
 
 namespace orv::db {
@@ -100,11 +142,19 @@ struct EmbeddedDatabase::Impl {
     using ChangedDoc = embedded::ChangedDoc;
     using Stored = embedded::Stored;
     using Pending = embedded::Pending;
+    using PollResult = embedded::PollResult;
+
+    // Members used only on the worker thread once it runs: the connection,
+    // the names and indexes, the change log position. The listeners, timers
+    // and fault settings belong to the UI thread.
 
     Connection conn;
     QString filePath;
     EmbeddedOptions options;
     FaultInjection faults;
+    // The fault settings and the time of the commit being written (worker).
+    FaultInjection jobFaults;
+    Timestamp commitTime;
     int appliedMaxPageCount = 0;
 
     QHash<QString, qint64> collectionIds;
@@ -126,6 +176,18 @@ struct EmbeddedDatabase::Impl {
     qint64 lastChangeSeq = 0;
     qint64 commitsSincePrune = 0;
     std::shared_ptr<int> token = std::make_shared<int>(0);
+    bool pollRunning = false;
+
+    // The worker thread and the answers it hands back, in the order given.
+    struct Handover {
+        quint64 job = 0;
+        std::function<void()> finish; // on the UI thread, in job order
+        std::function<void()> orphan; // when the database closes first
+    };
+    std::unique_ptr<embedded::Worker> worker;
+    std::deque<Handover> handovers;
+    std::atomic<bool> pumpPosted{false};
+    std::chrono::milliseconds waitBudget{0};
 
     // The change log entries of the commit being written.
     bool logFollowsSeen = false;
@@ -154,7 +216,7 @@ struct EmbeddedDatabase::Impl {
     // ---- writing (commit) ---------------------------------------------------
     std::optional<Stored> loadStored(qint64 coll, const QString &id, core::Status *status);
     core::Status applyFaultsToConnection();
-    core::Status commit(const WriteBatch &batch);
+    core::Status commit(const WriteBatch &batch, std::vector<ChangedDoc> &changes);
     core::Status writeAll(const WriteBatch &batch, std::vector<ChangedDoc> &changes);
     core::Status store(Pending &p, std::vector<ChangedDoc> &changes, QSet<qint64> &touched);
 
@@ -173,20 +235,50 @@ struct EmbeddedDatabase::Impl {
     QList<KeyRange> compositeRanges(const Composite &c, qint64 coll, const eval::Normalized &q);
     core::Result<qint64> count(const eval::Normalized &q);
 
+    // ---- the worker thread (dispatch) ----------------------------------------
+    void startWorker();
+    void stopWorker();
+    // Runs work on the worker thread, then finish on the UI thread after the
+    // finish of every job given before it. When the work is done within the
+    // UI thread's time budget, finish runs before submit() returns.
+    void submit(std::function<void(Impl &)> work, std::function<void()> finish,
+                std::function<void()> orphan = {}, bool waitBriefly = true);
+    void pump();
+    template <typename T>
+    std::shared_ptr<embedded::CallSlot<T>> call(std::function<T(Impl &)> work) {
+        auto slot = std::make_shared<embedded::CallSlot<T>>();
+        submit(
+            [slot, work = std::move(work)](Impl &d) {
+                try {
+                    slot->value.emplace(work(d));
+                } catch (const std::exception &e) {
+                    slot->value.emplace(embedded::makeError(
+                        code::Internal, QStringLiteral("Errore interno: %1").arg(e.what())));
+                }
+            },
+            [slot] { slot->finish(); }, [slot] { slot->finish(); });
+        return slot;
+    }
+
     // ---- listeners ----------------------------------------------------------
     void scheduleDelivery();
     void updatePolling();
+    // Read the listener's answer again on the worker thread.
     void refreshDocument(Listener &l);
     void rerun(Listener &l);
+    // The listener whose read on the worker just ended, if it still listens.
+    Listener *runDone(quint64 id);
     // Fails the listener, or reads it again later when the error is another
     // process holding the file.
-    void failOrRetry(Listener &l, const core::Error &error);
+    void failOrRetry(Listener &l, const core::Error &error, bool busy);
     void retryLater();
     void retryListeners();
     void applyToQuery(Listener &l, const ChangedDoc &change);
     void onLocalChanges(const std::vector<ChangedDoc> &changes);
     void applyChanges(Listener &l, const std::vector<ChangedDoc> &changes);
+    PollResult readChanges();
     void poll();
+    void applyPoll(const PollResult &result);
     void deliver();
     ListenerRegistration addListener(std::shared_ptr<Listener> l);
 };

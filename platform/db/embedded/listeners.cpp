@@ -48,47 +48,105 @@ void EmbeddedDatabase::Impl::updatePolling() {
     }
 }
 
+Listener *EmbeddedDatabase::Impl::runDone(quint64 id) {
+    auto found = listeners.find(id);
+    if (found == listeners.end())
+        return nullptr; // stopped meanwhile
+    found->second->running = false;
+    return found->second.get();
+}
+
 void EmbeddedDatabase::Impl::refreshDocument(Listener &l) {
-    core::Status status;
-    const qint64 coll = collectionId(l.collectionPath, false);
-    const auto stored = loadStored(coll, l.reference.id(), &status);
-    l.docDecodeFailed = false;
-    if (!status) {
-        failOrRetry(l, status.error());
-        return;
-    }
-    if (!stored) {
-        l.doc.reset();
-    } else {
+    struct Answer {
+        core::Status status;
+        bool busy = false;
+        std::optional<Stored> stored;
+        std::optional<Map> data;
         QString why;
-        auto data = codec::decodeDocument(stored->encoded, &why);
-        if (!data) {
-            l.docDecodeFailed = true;
-            l.docDecodeError = why;
-            l.doc.reset();
-        } else {
-            l.doc = Row{l.reference.id(), stored->encoded,
-                        std::make_shared<const Map>(std::move(*data))};
-        }
-    }
-    l.dirty = true;
+    };
+    auto answer = std::make_shared<Answer>();
+    l.running = true;
+    submit(
+        [answer, path = l.collectionPath, id = l.reference.id()](Impl &d) {
+            // Another process's lock: read again later on the clock, the
+            // thread free meanwhile for the other calls.
+            const NoBusyWait quick(d.conn);
+            const qint64 coll = d.collectionId(path, false);
+            answer->stored = d.loadStored(coll, id, &answer->status);
+            answer->busy = !answer->status && lastErrorWasBusy();
+            if (answer->stored)
+                answer->data = codec::decodeDocument(answer->stored->encoded, &answer->why);
+        },
+        [this, answer, id = l.id] {
+            Listener *found = runDone(id);
+            if (!found)
+                return;
+            Listener &l = *found;
+            l.docDecodeFailed = false;
+            if (!answer->status) {
+                failOrRetry(l, answer->status.error(), answer->busy);
+            } else {
+                if (!answer->stored) {
+                    l.doc.reset();
+                } else if (!answer->data) {
+                    l.docDecodeFailed = true;
+                    l.docDecodeError = answer->why;
+                    l.doc.reset();
+                } else {
+                    l.doc = Row{l.reference.id(), answer->stored->encoded,
+                                std::make_shared<const Map>(std::move(*answer->data))};
+                }
+                l.dirty = true;
+            }
+            scheduleDelivery();
+        });
 }
 
 void EmbeddedDatabase::Impl::rerun(Listener &l) {
-    QList<DecodeError> errors;
-    auto rows = run(l.query, errors);
+    struct Answer {
+        QList<DecodeError> errors;
+        std::optional<core::Error> error;
+        bool busy = false;
+        QueryRows rows; // the listener's rows, brought up to date on the worker
+    };
     l.needsRerun = false;
-    if (!rows) {
-        failOrRetry(l, rows.error());
-        return;
-    }
-    l.dirty = true;
-    l.rows.reset(std::move(rows.value()));
-    l.decodeErrors = errors;
+    if (l.running)
+        return; // the read under way starts after every change seen so far
+    l.running = true;
+    auto answer = std::make_shared<Answer>();
+    // Nothing changes the listener's rows while it runs: a copy goes to the
+    // worker, which also builds the change list, and comes back.
+    answer->rows = l.rows;
+    submit(
+        [answer, query = l.query](Impl &d) {
+            const NoBusyWait quick(d.conn);
+            auto rows = d.run(query, answer->errors);
+            if (!rows) {
+                answer->error = rows.error();
+                answer->busy = lastErrorWasBusy();
+                return;
+            }
+            answer->rows.reset(std::move(rows.value()));
+        },
+        [this, answer, id = l.id] {
+            Listener *found = runDone(id);
+            if (!found)
+                return;
+            Listener &l = *found;
+            l.needsRerun = false;
+            if (answer->error) {
+                failOrRetry(l, *answer->error, answer->busy);
+            } else {
+                l.dirty = true;
+                l.rows = std::move(answer->rows);
+                l.decodeErrors = answer->errors;
+            }
+            scheduleDelivery();
+        });
 }
 
-void EmbeddedDatabase::Impl::failOrRetry(Listener &l, const core::Error &error) {
-    if (error.code == QLatin1String(code::Unavailable) && lastErrorWasBusy()) {
+void EmbeddedDatabase::Impl::failOrRetry(Listener &l, const core::Error &error, bool busy) {
+    if (error.code == QLatin1String(code::Unavailable) && busy) {
         l.retry = true;
         retryLater();
         return;
@@ -115,20 +173,30 @@ void EmbeddedDatabase::Impl::retryListeners() {
     constexpr std::chrono::milliseconds kLongest{5000};
     const auto running = std::move(retryTimer); // a new retry may be scheduled below
     retryDelay = std::min(retryDelay * 2, kLongest);
-    bool held = false;
+    std::vector<quint64> held;
     for (auto &[id, l] : listeners) {
-        if (!l->retry || l->failed)
-            continue;
-        l->retry = false;
-        if (l->kind == Listener::Kind::Document)
-            refreshDocument(*l);
-        else
-            rerun(*l);
-        held = held || l->retry;
+        if (l->retry && !l->failed)
+            held.push_back(id);
     }
-    if (!held)
-        retryDelay = {};
-    scheduleDelivery();
+    for (quint64 id : held) {
+        auto found = listeners.find(id);
+        if (found == listeners.end())
+            continue;
+        Listener &l = *found->second;
+        l.retry = false;
+        if (l.kind == Listener::Kind::Document)
+            refreshDocument(l);
+        else
+            rerun(l);
+    }
+    // Read again without waiting longer next time once nothing is held up.
+    submit([](Impl &) {},
+           [this] {
+               if (std::none_of(listeners.cbegin(), listeners.cend(),
+                                [](const auto &entry) { return entry.second->retry; }))
+                   retryDelay = {};
+               scheduleDelivery();
+           });
 }
 
 void EmbeddedDatabase::Impl::applyToQuery(Listener &l, const ChangedDoc &change) {
@@ -170,7 +238,7 @@ void EmbeddedDatabase::Impl::onLocalChanges(const std::vector<ChangedDoc> &chang
     if (listeners.empty() || changes.empty())
         return;
     for (auto &[id, l] : listeners) {
-        if (l->failed || l->retry)
+        if (l->failed || l->retry || l->running)
             continue;
         applyChanges(*l, changes);
         if (l->dirty && !faults.listenerUpdateErrorCode.isEmpty())
@@ -186,16 +254,18 @@ void EmbeddedDatabase::Impl::onLocalChanges(const std::vector<ChangedDoc> &chang
 // with more changes than re-reading its listeners costs. The log's sequence
 // alone says what is new: this process's own commits move it too, so a commit
 // of another process just before one of ours is still found.
-void EmbeddedDatabase::Impl::poll() {
+PollResult EmbeddedDatabase::Impl::readChanges() {
     constexpr qsizetype kMaxReread = 2000;
+    PollResult result;
     const ReadTransaction reading(conn);
     {
         Statement last = conn.prepare("SELECT COALESCE(MAX(seq), 0) FROM changed_docs");
         if (last.step() != SQLITE_ROW || last.int64(0) <= lastChangeSeq)
-            return;
+            return result;
     }
     refreshCompositesIfChanged();
-    bool everything = false;
+    result.anything = true;
+    bool &everything = result.everything;
     {
         Statement first = conn.prepare("SELECT COALESCE(MIN(seq), 0) FROM changed_docs");
         if (first.step() == SQLITE_ROW && first.int64(0) > lastChangeSeq + 1)
@@ -212,8 +282,8 @@ void EmbeddedDatabase::Impl::poll() {
             changedIds[s.text(1)].insert(s.text(2));
         }
     }
-    QSet<QString> rerunAll;
-    std::vector<ChangedDoc> changes;
+    QSet<QString> &rerunAll = result.rerunAll;
+    std::vector<ChangedDoc> &changes = result.changes;
     for (auto it = changedIds.cbegin(); it != changedIds.cend() && !everything; ++it) {
         if (it->size() > kMaxReread) {
             rerunAll.insert(it.key());
@@ -239,16 +309,41 @@ void EmbeddedDatabase::Impl::poll() {
             changes.push_back(std::move(change));
         }
     }
-    for (auto &[id, l] : listeners) {
-        if (l->failed || l->retry)
+    return result;
+}
+
+void EmbeddedDatabase::Impl::poll() {
+    if (pollRunning)
+        return;
+    pollRunning = true;
+    auto answer = std::make_shared<PollResult>();
+    submit([answer](Impl &d) { *answer = d.readChanges(); },
+           [this, answer] {
+               pollRunning = false;
+               if (answer->anything)
+                   applyPoll(*answer);
+           },
+           {}, false);
+}
+
+void EmbeddedDatabase::Impl::applyPoll(const PollResult &result) {
+    std::vector<quint64> ids;
+    for (const auto &[id, l] : listeners)
+        ids.push_back(id);
+    for (quint64 id : ids) {
+        auto found = listeners.find(id);
+        if (found == listeners.end())
             continue;
-        if (everything || rerunAll.contains(l->collectionPath)) {
-            if (l->kind == Listener::Kind::Document)
-                refreshDocument(*l);
+        Listener &l = *found->second;
+        if (l.failed || l.retry || l.running)
+            continue;
+        if (result.everything || result.rerunAll.contains(l.collectionPath)) {
+            if (l.kind == Listener::Kind::Document)
+                refreshDocument(l);
             else
-                rerun(*l);
+                rerun(l);
         } else {
-            applyChanges(*l, changes);
+            applyChanges(l, result.changes);
         }
     }
     scheduleDelivery();
@@ -267,7 +362,7 @@ void EmbeddedDatabase::Impl::deliver() {
         if (found == listeners.end())
             continue; // removed by an earlier callback
         std::shared_ptr<Listener> l = found->second;
-        if (!l->dirty || l->retry)
+        if (!l->dirty || l->retry || l->running)
             continue;
         l->dirty = false;
         if (l->pendingError) {

@@ -1,6 +1,8 @@
 // Child process of the crash test: commits batches forever and prints the
 // number of each batch once its commit has returned. With "step" after the
-// batch size it commits one batch per line read from its input instead.
+// batch size it commits one batch per line read from its input instead; with
+// "pipeline" it keeps several batches handed over at once, each printed when
+// its own commit returns.
 #include "platform/db/embedded.h"
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <optional>
 
 using namespace orv::db;
@@ -25,6 +28,51 @@ template <typename T> T wait(QCoro::Task<T> &&task) {
     return std::move(*out);
 }
 
+WriteBatch makeBatch(Database &db, qint64 next, int perBatch) {
+    auto batch = db.batch();
+    for (int i = 0; i < perBatch; ++i) {
+        batch.set(
+            Database::doc(QStringLiteral("crash/b%1_%2").arg(next).arg(i)),
+            {{QStringLiteral("batch"), next},
+             {QStringLiteral("i"), i},
+             {QStringLiteral("text"), QString(200 + (i * 37) % 300, QLatin1Char('a' + i % 26))},
+             {QStringLiteral("tags"), Array{next % 7, i}}});
+    }
+    // Earlier batches are changed too, so that a crash can hit an update.
+    if (next > 1)
+        batch.update(Database::doc(QStringLiteral("crash/b%1_0").arg(next - 1)),
+                     Map{{QStringLiteral("touched"), FieldValue::increment(1)}});
+    batch.set(Database::doc(QStringLiteral("meta/counter")), {{QStringLiteral("last"), next}});
+    return batch;
+}
+
+QCoro::Task<void> commitAndReport(WriteBatch batch, qint64 number, int *inFlight) {
+    auto committing = batch.commit();
+    const auto st = co_await std::move(committing);
+    if (!st.ok()) {
+        std::fprintf(stderr, "commit: %s\n", qPrintable(st.error().message));
+        std::exit(1);
+    }
+    std::printf("%lld\n", static_cast<long long>(number));
+    std::fflush(stdout);
+    --*inFlight;
+}
+
+int pipeline(Database &db, qint64 next, int perBatch) {
+    constexpr int kInFlight = 4;
+    int inFlight = 0;
+    std::list<QCoro::Task<void>> tasks;
+    for (;;) {
+        while (inFlight < kInFlight) {
+            ++inFlight;
+            tasks.push_back(commitAndReport(makeBatch(db, next, perBatch), next, &inFlight));
+            ++next;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        tasks.remove_if([](const QCoro::Task<void> &t) { return t.isReady(); });
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -33,6 +81,10 @@ int main(int argc, char **argv) {
         return 2;
     const int perBatch = std::atoi(argv[2]);
     const bool stepped = argc > 3 && std::strcmp(argv[3], "step") == 0;
+    const bool pipelined = argc > 3 && std::strcmp(argv[3], "pipeline") == 0;
+    // Batches queue on the database's thread: nothing waits for them.
+    if (pipelined)
+        qputenv("ORVANTO_DB_ANSWER_WAIT_MS", "0");
     auto opened = openEmbeddedDatabase(QString::fromLocal8Bit(argv[1]));
     if (!opened.ok()) {
         std::fprintf(stderr, "open: %s\n", qPrintable(opened.error().message));
@@ -43,24 +95,13 @@ int main(int argc, char **argv) {
     if (!counter.ok())
         return 1;
     qint64 next = counter->get(QStringLiteral("last")).value_or(Value(0)).toInteger() + 1;
+    if (pipelined)
+        return pipeline(*db, next, perBatch);
     for (;; ++next) {
         char line[16];
         if (stepped && !std::fgets(line, sizeof line, stdin))
             return 0;
-        auto batch = db->batch();
-        for (int i = 0; i < perBatch; ++i) {
-            batch.set(
-                Database::doc(QStringLiteral("crash/b%1_%2").arg(next).arg(i)),
-                {{QStringLiteral("batch"), next},
-                 {QStringLiteral("i"), i},
-                 {QStringLiteral("text"), QString(200 + (i * 37) % 300, QLatin1Char('a' + i % 26))},
-                 {QStringLiteral("tags"), Array{next % 7, i}}});
-        }
-        // Earlier batches are changed too, so that a crash can hit an update.
-        if (next > 1)
-            batch.update(Database::doc(QStringLiteral("crash/b%1_0").arg(next - 1)),
-                         Map{{QStringLiteral("touched"), FieldValue::increment(1)}});
-        batch.set(Database::doc(QStringLiteral("meta/counter")), {{QStringLiteral("last"), next}});
+        auto batch = makeBatch(*db, next, perBatch);
         const auto st = wait(batch.commit());
         if (!st.ok()) {
             std::fprintf(stderr, "commit: %s\n", qPrintable(st.error().message));

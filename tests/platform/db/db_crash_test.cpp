@@ -96,5 +96,57 @@ TEST_F(DbTest, KilledWriterLosesNoAcknowledgedBatch) {
     EXPECT_GE(perBatch.size(), acknowledged);
 }
 
+// The child hands several batches to the database's thread at once and is
+// killed while that thread is writing: commits are acknowledged in the order
+// given, every acknowledged batch is whole and no batch is partial.
+TEST_F(DbTest, KilledWhileBatchesQueueLosesNoAcknowledgedBatch) {
+    const QString file = path();
+    auto *rng = QRandomGenerator::global();
+    qint64 acknowledged = 0;
+    for (int round = 0; round < 20; ++round) {
+        QProcess child;
+        child.start(QStringLiteral(DB_CRASH_WRITER),
+                    {file, QString::number(kPerBatch), QStringLiteral("pipeline")});
+        ASSERT_TRUE(child.waitForStarted(5000));
+        const qint64 first = acknowledged;
+        QByteArray pending;
+        auto take = [&] {
+            pending += child.readAllStandardOutput();
+            qsizetype nl;
+            while ((nl = pending.indexOf('\n')) >= 0) {
+                const qint64 n = pending.left(nl).toLongLong();
+                // Acknowledged one after another, each after the one before.
+                EXPECT_EQ(n, acknowledged + 1) << "round " << round;
+                acknowledged = n;
+                pending.remove(0, nl + 1);
+            }
+        };
+        const int want = 2 + int(rng->bounded(8));
+        while (acknowledged - first < want) {
+            ASSERT_TRUE(child.waitForReadyRead(5000))
+                << qPrintable(QString::fromLocal8Bit(child.readAllStandardError()));
+            take();
+        }
+        QThread::usleep(rng->bounded(3000));
+        child.kill(); // SIGKILL, with batches still queued
+        child.waitForFinished(5000);
+        take();
+
+        ASSERT_EQ(integrityCheck(file), QStringLiteral("ok")) << "round " << round;
+        auto db = open({}, file);
+        ASSERT_TRUE(db);
+        const qint64 last =
+            getDoc(*db, QStringLiteral("meta/counter")).get(QStringLiteral("last"))->toInteger();
+        EXPECT_GE(last, acknowledged) << "round " << round;
+        const Query crash = Database::collection(QStringLiteral("crash"));
+        EXPECT_EQ(run(db->count(crash)).value(), last * kPerBatch) << "round " << round;
+        EXPECT_EQ(run(db->count(crash.where(QStringLiteral("batch"), Op::Equal, last))).value(),
+                  kPerBatch)
+            << "round " << round;
+        // The writer goes on from the last committed batch, as if acknowledged.
+        acknowledged = last;
+    }
+}
+
 } // namespace
 } // namespace orv::db::test

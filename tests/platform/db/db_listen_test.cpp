@@ -416,5 +416,61 @@ TEST_F(Listen, ACallbackMayCloseTheDatabase) {
     EXPECT_FALSE(db);
 }
 
+template <typename T>
+QCoro::Task<void> noteWhenDone(QCoro::Task<T> task, QStringList *log, QString name,
+                               std::optional<T> *out = nullptr) {
+    T answer = co_await std::move(task);
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        name += QStringLiteral(" (off the UI thread)");
+    log->append(name);
+    if (out)
+        out->emplace(std::move(answer));
+}
+
+// With no wait at all every answer comes from the event loop: calls made one
+// after another without awaiting are answered in that order, on the UI
+// thread, each seeing the writes before it; a closing database still answers.
+TEST_F(DbTest, AnswersFromTheEventLoopKeepTheOrderOfTheCalls) {
+    const QByteArray saved = qgetenv("ORVANTO_DB_ANSWER_WAIT_MS");
+    qputenv("ORVANTO_DB_ANSWER_WAIT_MS", "0");
+    auto db = open();
+    qputenv("ORVANTO_DB_ANSWER_WAIT_MS", saved);
+    QueryLog live;
+    auto reg =
+        listenQuery(*db, Database::collection(kColl).query().orderBy(QStringLiteral("n")), live);
+    ASSERT_TRUE(spinUntil([&] { return live.snapshots.size() == 1; }));
+
+    QStringList order;
+    std::vector<QCoro::Task<void>> tasks;
+    std::optional<core::Result<QuerySnapshot>> afterFirst;
+    std::optional<core::Result<DocumentSnapshot>> afterSecond;
+    std::optional<core::Result<DocumentSnapshot>> atClose;
+    const DocumentReference c1 = Database::doc(kColl + QStringLiteral("/c1"));
+    tasks.push_back(noteWhenDone(db->set(c1, card(1)), &order, QStringLiteral("write 1")));
+    tasks.push_back(noteWhenDone(db->get(Database::collection(kColl).query()), &order,
+                                 QStringLiteral("query"), &afterFirst));
+    tasks.push_back(noteWhenDone(db->update(c1, Map{{QStringLiteral("n"), 2}}), &order,
+                                 QStringLiteral("write 2")));
+    tasks.push_back(noteWhenDone(db->get(c1), &order, QStringLiteral("read"), &afterSecond));
+    EXPECT_TRUE(order.isEmpty()); // nothing answered from inside the calls
+    ASSERT_TRUE(spinUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, (QStringList{"write 1", "query", "write 2", "read"}));
+    ASSERT_TRUE(afterFirst->ok());
+    EXPECT_EQ(ids(afterFirst->value()), QStringList{"c1"});
+    ASSERT_TRUE(afterSecond->ok());
+    EXPECT_EQ(afterSecond->value().get(QStringLiteral("n")), Value(2));
+    ASSERT_TRUE(spinUntil([&] {
+        return !live.snapshots.isEmpty() && live.lastIds() == QStringList{"c1"} &&
+               live.snapshots.last().docs.first().get(QStringLiteral("n")) == Value(2);
+    }));
+
+    tasks.push_back(noteWhenDone(db->get(c1), &order, QStringLiteral("read at close"), &atClose));
+    db.reset();
+    ASSERT_TRUE(spinUntil([&] { return order.size() == 5; }));
+    EXPECT_EQ(order.last(), QStringLiteral("read at close"));
+    ASSERT_TRUE(atClose->ok());
+    EXPECT_TRUE(atClose->value().exists());
+}
+
 } // namespace
 } // namespace orv::db::test

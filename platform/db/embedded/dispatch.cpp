@@ -1,0 +1,126 @@
+// The hand-over between the UI thread and the worker thread: every call's
+// SQLite work runs on the worker, its answer comes back on the UI thread's
+// event loop in the order the calls were made. A call waits for its answer
+// at most a few milliseconds, so a quick one still answers at once.
+
+#include "platform/db/embedded/impl.h"
+
+#include <QCoreApplication>
+
+namespace orv::db {
+
+using namespace embedded;
+
+namespace {
+
+// How long the UI thread waits in one turn for answers before it goes on
+// and takes them from the event loop later: well inside one frame.
+// ORVANTO_DB_ANSWER_WAIT_MS changes it (tests that step the event loop by
+// hand wait for every answer, as from a backend without a thread).
+constexpr std::chrono::milliseconds kWaitBudget{6};
+
+std::chrono::milliseconds answerWait() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("ORVANTO_DB_ANSWER_WAIT_MS", &ok);
+    return ok && ms >= 0 ? std::chrono::milliseconds(ms) : kWaitBudget;
+}
+
+// One turn of the UI thread: calls made from inside another call's answer
+// share the budget of the first.
+thread_local int t_depth = 0;
+thread_local std::chrono::steady_clock::time_point t_deadline;
+
+class TurnBudget {
+public:
+    explicit TurnBudget(std::chrono::milliseconds wait) {
+        if (t_depth++ == 0)
+            t_deadline = std::chrono::steady_clock::now() + wait;
+    }
+    TurnBudget(const TurnBudget &) = delete;
+    TurnBudget &operator=(const TurnBudget &) = delete;
+    ~TurnBudget() { --t_depth; }
+    std::chrono::steady_clock::time_point deadline() const { return t_deadline; }
+};
+
+} // namespace
+
+namespace embedded {
+
+void resumeCaller(std::coroutine_handle<> caller) {
+    const int depth = std::exchange(t_depth, 0);
+    const auto deadline = t_deadline;
+    caller.resume();
+    t_depth = depth;
+    t_deadline = deadline;
+}
+
+} // namespace embedded
+
+void EmbeddedDatabase::Impl::startWorker() {
+    waitBudget = answerWait();
+    QObject *receiver = context.get();
+    worker = std::make_unique<Worker>([this, receiver, alive = std::weak_ptr<int>(token)] {
+        if (pumpPosted.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            receiver,
+            [this, alive] {
+                if (!alive.expired())
+                    pump();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void EmbeddedDatabase::Impl::stopWorker() {
+    // Everything handed over still runs: a commit given is written.
+    worker.reset();
+    QObject *app = QCoreApplication::instance();
+    for (Handover &h : handovers) {
+        if (h.orphan && app)
+            QMetaObject::invokeMethod(app, std::move(h.orphan), Qt::QueuedConnection);
+    }
+    handovers.clear();
+}
+
+void EmbeddedDatabase::Impl::submit(std::function<void(Impl &)> work, std::function<void()> finish,
+                                    std::function<void()> orphan, bool waitBriefly) {
+    const quint64 job = worker->post([this, work = std::move(work)] { work(*this); });
+    handovers.push_back(Handover{job, std::move(finish), std::move(orphan)});
+    if (!waitBriefly)
+        return;
+    // Answers to other callers given earlier come first, from the event loop;
+    // earlier listener updates may be applied here.
+    for (size_t i = 0; i + 1 < handovers.size(); ++i) {
+        if (handovers[i].orphan)
+            return;
+    }
+    const TurnBudget budget(waitBudget);
+    if (!worker->waitUntilDone(job, budget.deadline()))
+        return;
+    const std::weak_ptr<int> alive = token;
+    // A finish may hand over more and take earlier answers, ours included.
+    while (!handovers.empty() && handovers.front().job <= job) {
+        const bool ours = handovers.front().job == job;
+        auto done = std::move(handovers.front().finish);
+        handovers.pop_front();
+        done();
+        if (ours || alive.expired())
+            return; // the database may be closed by now: nothing of it is touched
+    }
+}
+
+void EmbeddedDatabase::Impl::pump() {
+    pumpPosted = false;
+    const std::weak_ptr<int> alive = token;
+    const TurnBudget budget(waitBudget);
+    while (!handovers.empty() && worker->isDone(handovers.front().job)) {
+        auto done = std::move(handovers.front().finish);
+        handovers.pop_front();
+        done();
+        if (alive.expired())
+            return; // closed by the answer just given
+    }
+}
+
+} // namespace orv::db

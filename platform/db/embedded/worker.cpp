@@ -1,0 +1,69 @@
+#include "platform/db/embedded/worker.h"
+
+#include <exception>
+
+namespace orv::db::embedded {
+
+Worker::Worker(std::function<void()> onJobDone)
+    : m_onJobDone(std::move(onJobDone))
+    , m_thread([this] { loop(); }) {}
+
+Worker::~Worker() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+quint64 Worker::post(std::function<void()> job) {
+    quint64 number;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(job));
+        number = ++m_posted;
+    }
+    m_wake.notify_one();
+    return number;
+}
+
+bool Worker::isDone(quint64 job) const {
+    const std::lock_guard lock(m_mutex);
+    return m_done >= job;
+}
+
+bool Worker::waitUntilDone(quint64 job, std::chrono::steady_clock::time_point deadline) const {
+    std::unique_lock lock(m_mutex);
+    return m_finished.wait_until(lock, deadline, [&] { return m_done >= job; });
+}
+
+void Worker::loop() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return; // stopping, and everything given has run
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        try {
+            job();
+        } catch (const std::exception &e) {
+            qWarning("Database: eccezione nel thread del database: %s", e.what());
+        } catch (...) {
+            qWarning("Database: eccezione nel thread del database");
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_done;
+        }
+        m_finished.notify_all();
+        if (m_onJobDone)
+            m_onJobDone();
+    }
+}
+
+} // namespace orv::db::embedded

@@ -1,0 +1,46 @@
+#pragma once
+
+// The thread that runs the embedded backend's SQLite work: one job at a time,
+// in the order given, on a connection no other thread touches meanwhile.
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace orv::db::embedded {
+
+class Worker {
+public:
+    // onJobDone runs on the worker thread after each job.
+    explicit Worker(std::function<void()> onJobDone);
+    Worker(const Worker &) = delete;
+    Worker &operator=(const Worker &) = delete;
+    // Runs every job given so far, then stops.
+    ~Worker();
+
+    // The job's number; jobs finish in the order of their numbers.
+    quint64 post(std::function<void()> job);
+    bool isDone(quint64 job) const;
+    // Whether the job finished before the deadline.
+    bool waitUntilDone(quint64 job, std::chrono::steady_clock::time_point deadline) const;
+
+private:
+    void loop();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    mutable std::condition_variable m_finished;
+    std::deque<std::function<void()>> m_queue;
+    quint64 m_posted = 0;
+    quint64 m_done = 0;
+    bool m_stopping = false;
+    std::function<void()> m_onJobDone;
+    std::thread m_thread;
+};
+
+} // namespace orv::db::embedded
