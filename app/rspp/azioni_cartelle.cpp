@@ -17,9 +17,9 @@ namespace orv {
 
 namespace {
 
-QStringList nomiDi(const QList<Referente> &referenti) {
+QStringList nomiDi(const QList<ReferenteAmbito> &referenti) {
     QStringList nomi;
-    for (const Referente &r : referenti)
+    for (const ReferenteAmbito &r : referenti)
         nomi << r.nome;
     return nomi;
 }
@@ -37,17 +37,17 @@ AsyncAction apre(QPointer<QWidget> contesto, std::function<QWidget *()> popup) {
 // The data row with the scope's referents, the deadlines behind its counts.
 QWidget *rigaDatiConReferenti(QWidget *parent, const DatiPaginaArchivio &dati,
                               const DatiRigaDati &base) {
-    QList<Referente> noti;
+    QList<ReferenteAmbito> noti;
     for (const UsersRecord &u : dati.referentiHr)
-        noti << Referente{NomeDipendenteRspp(u).nomeRspp(), u.azienda(), {}};
+        noti << ReferenteAmbito{NomeDipendenteRspp(u).nomeRspp(), u.azienda(), {}};
     auto *pagina = qobject_cast<RsppHome2Widget *>(paginaArchivioDi(parent));
     const QString etichetta = pagina ? pagina->datiArchivio()->ambito().etichetta() : QString();
     const QList<DocumentiRecord> documenti = dati.documentiScadenzario;
     const QHash<QString, QString> nomi = dati.nomiDipendenti;
     return new ReferentiAmbito(
         dati.aziendeAmbito, noti,
-        [base, documenti, nomi, etichetta](QWidget *p, const QList<Referente> &hr,
-                                           const QList<Referente> &rspp) -> QWidget * {
+        [base, documenti, nomi, etichetta](QWidget *p, const QList<ReferenteAmbito> &hr,
+                                           const QList<ReferenteAmbito> &rspp) -> QWidget * {
             DatiRigaDati riga = base;
             riga.hr = hrRiferimento(nomiDi(hr));
             riga.rspp = hrRiferimento(nomiDi(rspp));

@@ -33,17 +33,18 @@ QueryOptions utentiDi(const QStringList &aziende, const QString &campo, const db
     return opzioni;
 }
 
-QList<Referente> operativi(const QList<UsersRecord> &utenti) {
-    QList<Referente> out;
+QList<ReferenteAmbito> operativi(const QList<UsersRecord> &utenti) {
+    QList<ReferenteAmbito> out;
     for (const UsersRecord &u : utenti)
         if (!u.hasOnOff() || u.onOff())
-            out << Referente{NomeDipendenteRspp(u).nomeRspp(), u.azienda(), u.aziendeGestiteRspp()};
+            out << ReferenteAmbito{NomeDipendenteRspp(u).nomeRspp(), u.azienda(),
+                                   u.aziendeGestiteRspp()};
     return out;
 }
 
 } // namespace
 
-ReferentiAmbito::ReferentiAmbito(QStringList ambito, QList<Referente> hrNoti,
+ReferentiAmbito::ReferentiAmbito(QStringList ambito, QList<ReferenteAmbito> hrNoti,
                                  Costruttore costruttore, QWidget *parent)
     : QWidget(parent)
     , m_ambito(std::move(ambito))
@@ -114,8 +115,8 @@ void ReferentiAmbito::listeArrivate(const MappaGruppi &gruppi) {
 }
 
 void ReferentiAmbito::ridisegna() {
-    QList<Referente> hr = m_hrNoti;
-    QList<Referente> rspp;
+    QList<ReferenteAmbito> hr = m_hrNoti;
+    QList<ReferenteAmbito> rspp;
     if (m_conQuery) {
         if (m_hr)
             hr = hrPerAmbito(operativi(*m_hr), m_gruppi, m_ambito);
@@ -136,7 +137,7 @@ void ReferentiAmbito::ridisegna() {
 namespace {
 
 QWidget *sezioneReferenti(const QString &nome, const QString &titolo,
-                          const QList<Referente> &referenti, const QString &vuoto) {
+                          const QList<ReferenteAmbito> &referenti, const QString &vuoto) {
     auto *box = new QWidget;
     box->setObjectName(nome);
     auto *l = new QVBoxLayout(box);
@@ -151,7 +152,7 @@ QWidget *sezioneReferenti(const QString &nome, const QString &titolo,
             QStringLiteral("color: %1;").arg(TesselFlowTheme::of(box)->secondaryText().name()));
         l->addWidget(v);
     }
-    for (const Referente &r : referenti) {
+    for (const ReferenteAmbito &r : referenti) {
         auto *riga = new RiquadroPopup(Qt::white, Qt::black, 1.5, 12, box);
         riga->setObjectName(nome + QStringLiteral("_riga"));
         auto *h = new QHBoxLayout(riga);
@@ -178,7 +179,7 @@ QLabel *titoloReferenti() {
     return t;
 }
 
-QWidget *corpoReferenti(const QList<Referente> &hr, const QList<Referente> &rspp) {
+QWidget *corpoReferenti(const QList<ReferenteAmbito> &hr, const QList<ReferenteAmbito> &rspp) {
     auto *colonna = new QWidget;
     auto *l = new QVBoxLayout(colonna);
     l->setContentsMargins(0, 0, 0, 0);
@@ -194,8 +195,8 @@ QWidget *corpoReferenti(const QList<Referente> &hr, const QList<Referente> &rspp
 
 } // namespace
 
-PopupReferentiAmbito::PopupReferentiAmbito(const QList<Referente> &hr, const QList<Referente> &rspp,
-                                           QWidget *parent)
+PopupReferentiAmbito::PopupReferentiAmbito(const QList<ReferenteAmbito> &hr,
+                                           const QList<ReferenteAmbito> &rspp, QWidget *parent)
     : CornicePopup({titoloReferenti(), corpoReferenti(hr, rspp)}, 320, false, parent) {
     setObjectName(QStringLiteral("popup_referenti"));
 }

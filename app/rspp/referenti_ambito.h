@@ -19,10 +19,10 @@ namespace orv {
 class ReferentiAmbito : public QWidget {
     Q_OBJECT
 public:
-    using Costruttore = std::function<QWidget *(QWidget *parent, const QList<Referente> &hr,
-                                                const QList<Referente> &rspp)>;
+    using Costruttore = std::function<QWidget *(QWidget *parent, const QList<ReferenteAmbito> &hr,
+                                                const QList<ReferenteAmbito> &rspp)>;
 
-    ReferentiAmbito(QStringList ambito, QList<Referente> hrNoti, Costruttore costruttore,
+    ReferentiAmbito(QStringList ambito, QList<ReferenteAmbito> hrNoti, Costruttore costruttore,
                     QWidget *parent = nullptr);
 
 private:
@@ -30,7 +30,7 @@ private:
     void ridisegna();
 
     QStringList m_ambito;
-    QList<Referente> m_hrNoti;
+    QList<ReferenteAmbito> m_hrNoti;
     Costruttore m_costruttore;
     MappaGruppi m_gruppi;
     QString m_chiave;
@@ -47,7 +47,7 @@ private:
 class PopupReferentiAmbito : public CornicePopup {
     Q_OBJECT
 public:
-    PopupReferentiAmbito(const QList<Referente> &hr, const QList<Referente> &rspp,
+    PopupReferentiAmbito(const QList<ReferenteAmbito> &hr, const QList<ReferenteAmbito> &rspp,
                          QWidget *parent = nullptr);
 };
 

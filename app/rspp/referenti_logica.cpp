@@ -22,18 +22,19 @@ QSet<QString> aziendeCoprenti(const MappaGruppi &gruppi, const QStringList &ambi
     return coprenti;
 }
 
-QList<Referente> hrPerAmbito(const QList<Referente> &referenti, const MappaGruppi &gruppi,
-                             const QStringList &ambito) {
-    QList<Referente> tenuti;
-    for (const Referente &r : referenti)
+QList<ReferenteAmbito> hrPerAmbito(const QList<ReferenteAmbito> &referenti,
+                                   const MappaGruppi &gruppi, const QStringList &ambito) {
+    QList<ReferenteAmbito> tenuti;
+    for (const ReferenteAmbito &r : referenti)
         if (ambito.contains(r.azienda) || unaDi(gruppi.value(r.azienda), ambito))
             tenuti << r;
     return tenuti;
 }
 
-QList<Referente> rsppPerAmbito(const QList<Referente> &referenti, const QStringList &ambito) {
-    QList<Referente> tenuti;
-    for (const Referente &r : referenti)
+QList<ReferenteAmbito> rsppPerAmbito(const QList<ReferenteAmbito> &referenti,
+                                     const QStringList &ambito) {
+    QList<ReferenteAmbito> tenuti;
+    for (const ReferenteAmbito &r : referenti)
         if (unaDi(r.aziendeSeguite, ambito))
             tenuti << r;
     return tenuti;

@@ -8,11 +8,11 @@
 namespace orv {
 
 // One person who answers for the scope.
-struct Referente {
+struct ReferenteAmbito {
     QString nome;
     QString azienda;
     QStringList aziendeSeguite;
-    bool operator==(const Referente &) const = default;
+    bool operator==(const ReferenteAmbito &) const = default;
 };
 
 // Company name to the companies of its group.
@@ -22,10 +22,11 @@ using MappaGruppi = QHash<QString, QStringList>;
 QSet<QString> aziendeCoprenti(const MappaGruppi &gruppi, const QStringList &ambito);
 
 // The referents whose company is in the scope, or whose group lists a scope company.
-QList<Referente> hrPerAmbito(const QList<Referente> &referenti, const MappaGruppi &gruppi,
-                             const QStringList &ambito);
+QList<ReferenteAmbito> hrPerAmbito(const QList<ReferenteAmbito> &referenti,
+                                   const MappaGruppi &gruppi, const QStringList &ambito);
 
 // The referents who follow at least one scope company.
-QList<Referente> rsppPerAmbito(const QList<Referente> &referenti, const QStringList &ambito);
+QList<ReferenteAmbito> rsppPerAmbito(const QList<ReferenteAmbito> &referenti,
+                                     const QStringList &ambito);
 
 } // namespace orv

@@ -63,17 +63,17 @@ TEST(CartelleLogica, Referenti) {
     EXPECT_EQ(aziendeCoprenti(gruppi, ambito), (QSet<QString>{"Alfa", "Beta", "Esterna"}));
     EXPECT_TRUE(aziendeCoprenti(gruppi, {}).isEmpty());
 
-    const QList<Referente> persone{{"Hr Alfa", "Alfa", {}},
-                                   {"Hr Esterna", "Esterna", {}},
-                                   {"Hr Lontana", "Lontana", {}},
-                                   {"Rspp Alfa", "Studio", {"Omega", "Alfa"}},
-                                   {"Rspp Altro", "Beta", {"Omega"}}};
+    const QList<ReferenteAmbito> persone{{"Hr Alfa", "Alfa", {}},
+                                         {"Hr Esterna", "Esterna", {}},
+                                         {"Hr Lontana", "Lontana", {}},
+                                         {"Rspp Alfa", "Studio", {"Omega", "Alfa"}},
+                                         {"Rspp Altro", "Beta", {"Omega"}}};
     QStringList hr;
-    for (const Referente &r : hrPerAmbito(persone, gruppi, {"Alfa"}))
+    for (const ReferenteAmbito &r : hrPerAmbito(persone, gruppi, {"Alfa"}))
         hr << r.nome;
     EXPECT_EQ(hr, (QStringList{"Hr Alfa", "Hr Esterna"}));
     QStringList rspp;
-    for (const Referente &r : rsppPerAmbito(persone, {"Alfa"}))
+    for (const ReferenteAmbito &r : rsppPerAmbito(persone, {"Alfa"}))
         rspp << r.nome;
     EXPECT_EQ(rspp, (QStringList{"Rspp Alfa"}));
 }
