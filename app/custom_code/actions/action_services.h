@@ -14,6 +14,9 @@ class AppLifecycle;
 class LinkOpener;
 class HttpFetcher;
 class FilePicker;
+class FileSaver;
+class ShareService;
+class Clipboard;
 } // namespace orv::desktop
 namespace orv::storage {
 class FileStorage;
@@ -47,6 +50,15 @@ void setFilePicker(std::shared_ptr<desktop::FilePicker> picker);
 // Downloads pictures by address; unset, nothing is downloaded.
 std::shared_ptr<desktop::HttpFetcher> httpFetcher();
 void setHttpFetcher(std::shared_ptr<desktop::HttpFetcher> fetcher);
+// Saving a file where the user chooses, the share sheet and the clipboard;
+// unset, a save fails with "unavailable", a share is unavailable and nothing
+// is copied.
+std::shared_ptr<desktop::FileSaver> fileSaver();
+void setFileSaver(std::shared_ptr<desktop::FileSaver> saver);
+std::shared_ptr<desktop::ShareService> shareService();
+void setShareService(std::shared_ptr<desktop::ShareService> share);
+std::shared_ptr<desktop::Clipboard> clipboard();
+void setClipboard(std::shared_ptr<desktop::Clipboard> clipboard);
 
 // The signed-in account's e-mail, empty when signed out. The sign-in layer
 // plugs its own reader in at start-up; until then the e-mail is empty.

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QTimer>
 
+#include <functional>
+
 #include <QCoro/QCoroTimer>
 
 #include <chrono>
@@ -27,6 +29,9 @@ public:
     // Live queries opened while this is not empty fail with it before any
     // answer, as the server refuses a query (e.g. "failed-precondition").
     QString ascoltoFallito;
+    // Gives the refusal code for a write to a document path (empty: the write
+    // goes through); a batch with one refused write is refused whole.
+    std::function<QString(const QString &percorso)> scritturaRifiutata;
     // While set, one-shot query reads wait for `rilasciaLetture`.
     bool letturaTrattenuta = false;
 
@@ -66,6 +71,14 @@ public:
         if (!batch.error().isEmpty())
             co_return core::Status(
                 core::Error{QString::fromLatin1(db::code::InvalidArgument), batch.error()});
+        if (scritturaRifiutata) {
+            for (const db::WriteBatch::Write &w : batch.writes()) {
+                const QString codice = scritturaRifiutata(w.reference.path());
+                if (!codice.isEmpty())
+                    co_return core::Status(
+                        core::Error{codice, QStringLiteral("scrittura rifiutata")});
+            }
+        }
         // The batch was made on this database: hand its writes to the real one.
         db::WriteBatch copia = m_vero->batch();
         for (const db::WriteBatch::Write &w : batch.writes()) {

@@ -60,6 +60,12 @@ void PaginaTest::SetUp() {
     setFileStorage(m_storage);
     m_picker = std::make_shared<desktop::FakeFilePicker>();
     setFilePicker(m_picker);
+    m_saver = std::make_shared<desktop::FakeFileSaver>();
+    setFileSaver(m_saver);
+    m_share = std::make_shared<desktop::FakeShareService>();
+    setShareService(m_share);
+    m_appunti = std::make_shared<desktop::FakeClipboard>();
+    setClipboard(m_appunti);
 
     azzeraStatoGlobale();
     m_messaging = std::make_shared<messaging::LocalMessaging>();
@@ -79,6 +85,9 @@ void PaginaTest::TearDown() {
     setLinkOpener(nullptr);
     setFileStorage(nullptr);
     setFilePicker(nullptr);
+    setFileSaver(nullptr);
+    setShareService(nullptr);
+    setClipboard(nullptr);
     setAuthService(nullptr);
     m_auth.reset();
     setFirestore(nullptr);
@@ -152,6 +161,11 @@ void PaginaTest::falliscanoAscolti(const QString &codice) {
     m_guasti->ascoltoFallito = codice;
 }
 
+void PaginaTest::rifiutaScritture(std::function<QString(const QString &percorso)> codice) {
+    installaGuasti();
+    m_guasti->scritturaRifiutata = std::move(codice);
+}
+
 void PaginaTest::trattieniLetture() {
     installaGuasti();
     m_guasti->letturaTrattenuta = true;
@@ -222,6 +236,9 @@ void PaginaTest::avviaProgramma(int larghezza) {
     piattaforma.linkOpener = m_link;
     piattaforma.storage = m_storage;
     piattaforma.filePicker = m_picker;
+    piattaforma.fileSaver = m_saver;
+    piattaforma.share = m_share;
+    piattaforma.clipboard = m_appunti;
     QCoro::waitFor(m_auth->restoreSession());
     auto *finestra = new QMainWindow();
     m_finestra = finestra;
