@@ -153,6 +153,9 @@ void PopupDettaglioDocumento::ridisegna() {
     scorri->setFrameShape(QFrame::NoFrame);
     scorri->setWidgetResizable(true);
     scorri->setWidget(righe);
+    scorri->viewport()->setAutoFillBackground(false);
+    righe->setAutoFillBackground(false);
+    scorri->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scorri->setMinimumHeight(std::min(righe->sizeHint().height(), 260));
     l->addWidget(scorri);
 

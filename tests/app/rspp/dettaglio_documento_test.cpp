@@ -1,9 +1,6 @@
-#include "custom_code/actions/action_services.h"
-#include "platform/desktop/http_fetcher.h"
 #include "rspp/documenti/popup_dettaglio_documento.h"
 #include "tests/app/rspp/dialoghi_archivio_test.h"
 
-#include <QJsonObject>
 #include <QLabel>
 
 namespace orv::test {
@@ -11,34 +8,6 @@ namespace {
 
 class DettaglioDocumentoTest : public DialoghiArchivioTest {
 protected:
-    void SetUp() override {
-        DialoghiArchivioTest::SetUp();
-        // The storage's own addresses are read by the real fetcher.
-        setHttpFetcher(std::make_shared<desktop::NetworkHttpFetcher>(m_storage->ownUrlCheck()));
-    }
-
-    // A stored document with its file; the server's link is the storage's own
-    // address of its path.
-    DocumentiRecord archiviato(const QString &id, const QString &azienda, const QString &uid,
-                               const QString &categoria, const QByteArray &byte) {
-        const QString percorso =
-            QStringLiteral("rspp/") + azienda + QStringLiteral("/1_") + id + QStringLiteral(".pdf");
-        const QUrl url = *esegui(m_storage->upload(percorso, byte, "application/pdf"));
-        m_link_[id] = url.toString();
-        documento(id, azienda, uid, categoria, QString(), QStringLiteral("Titolo ") + id,
-                  {{"percorsoStorage", percorso},
-                   {"fileName", id + QStringLiteral(".pdf")},
-                   {"dataEmissione", giorno(2025, 3, 5)}});
-        rispondi("apriDocumento", [this](const QJsonObject &args) {
-            return successo(
-                QJsonObject{{"url", m_link_.value(args.value("documentoId").toString())}});
-        });
-        return record(id);
-    }
-    DocumentiRecord record(const QString &id) {
-        const QString percorso = QStringLiteral("documenti/") + id;
-        return DocumentiRecord(db::DocumentReference(percorso), leggi(percorso));
-    }
     PopupDettaglioDocumento *mostra(const DocumentiRecord &d,
                                     std::optional<QString> nome = std::nullopt) {
         if (!m_app && !apri())
@@ -62,7 +31,6 @@ protected:
         return out;
     }
 
-    QHash<QString, QString> m_link_;
     std::optional<QCoro::Task<void>> m_attesa;
 };
 
@@ -109,7 +77,7 @@ TEST_F(DettaglioDocumentoTest, LinkMancanteEFileIrraggiungibile) {
     m_link_["d1"] = QString();
     clicca(QStringLiteral("dettaglio_scarica"));
     ASSERT_TRUE(attendiMessaggio(QStringLiteral("Il server non ha dato il link")));
-    setHttpFetcher(m_http);
+    setHttpFetcher(m_http); // an address the storage does not own
     m_link_["d1"] = QStringLiteral("https://files.example.com/scaduto");
     m_http->set(QUrl(m_link_["d1"]), core::Error{"http-error", "HTTP 403"});
     clicca(QStringLiteral("dettaglio_scarica"));

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "custom_code/actions/action_services.h"
+#include "platform/desktop/http_fetcher.h"
 #include "rspp/documenti/installa_dialoghi.h"
 #include "tests/app/rspp/archivio_pagina_test.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 
 namespace orv::test {
 
@@ -15,6 +18,42 @@ protected:
     void SetUp() override {
         ArchivioPaginaTest::SetUp();
         installaDialoghiDocumenti();
+        // The storage's own addresses are read by the real fetcher.
+        setHttpFetcher(std::make_shared<desktop::NetworkHttpFetcher>(m_storage->ownUrlCheck()));
+    }
+
+    // A stored document with its file (`altri` adds or replaces fields); the
+    // server's link is the storage's own address of its path.
+    DocumentiRecord archiviato(const QString &id, const QString &azienda, const QString &uid,
+                               const QString &categoria, const QByteArray &byte,
+                               const QVariantMap &altri = {}) {
+        const QString percorso =
+            QStringLiteral("rspp/") + azienda + QStringLiteral("/1_") + id + QStringLiteral(".pdf");
+        const QUrl url = *esegui(m_storage->upload(percorso, byte, "application/pdf"));
+        m_link_[id] = url.toString();
+        QVariantMap campi{{"percorsoStorage", percorso},
+                          {"fileName", id + QStringLiteral(".pdf")},
+                          {"dataEmissione", giorno(2025, 3, 5)}};
+        campi.insert(altri);
+        documento(id, azienda, uid, categoria, QString(), QStringLiteral("Titolo ") + id, campi);
+        rispondi("apriDocumento", [this](const QJsonObject &args) {
+            return successo(
+                QJsonObject{{"url", m_link_.value(args.value("documentoId").toString())}});
+        });
+        return record(id);
+    }
+    DocumentiRecord record(const QString &id) {
+        const QString percorso = QStringLiteral("documenti/") + id;
+        return DocumentiRecord(db::DocumentReference(percorso), leggi(percorso));
+    }
+    // A dialog shown over the page on top (the archive page is opened first
+    // when the program is not running yet).
+    QWidget *mostraPopup(QWidget *popup) {
+        if (!m_app && !apri())
+            return nullptr;
+        m_popup.emplace(mostraPopupRspp(paginaCorrente(), popup));
+        settle();
+        return popup;
     }
 
     // A file in the test's folder with `byte` as content; its address.
@@ -33,6 +72,10 @@ protected:
     bool attendiMessaggio(const QString &testo) {
         return attendi([&] { return messaggio() == testo; });
     }
+
+    // The link the fake "apriDocumento" answers, by document id.
+    QHash<QString, QString> m_link_;
+    std::optional<QCoro::Task<QVariant>> m_popup;
 };
 
 } // namespace orv::test
