@@ -1,4 +1,5 @@
 #include "rspp/documenti/popup_dettaglio_documento.h"
+#include "rspp/documenti/popup_elimina_documento.h"
 #include "tests/app/rspp/dialoghi_archivio_test.h"
 
 #include <QLabel>
@@ -129,6 +130,12 @@ TEST_F(DettaglioDocumentoTest, IlDatoreVedeInSolaLettura) {
     ASSERT_TRUE(apri("dora@acme.it"));
     ASSERT_TRUE(mostra(d));
     EXPECT_EQ(bottoni(), (QStringList{"apri", "scarica", "condividi"}));
+    // Nor does the deletion dialog list him anything.
+    clicca(QStringLiteral("fuori_popup"));
+    ASSERT_TRUE(mostraPopup(new PopupEliminaDocumento({d})));
+    auto *vuoto = trova<QLabel>(QStringLiteral("testo_vuoto"));
+    ASSERT_TRUE(vuoto);
+    EXPECT_EQ(vuoto->text(), QStringLiteral("Nessun documento nell'ambito"));
 }
 
 TEST_F(DettaglioDocumentoTest, LUfficioPersonaleRaggiungeIlFileDiOgniCategoria) {
