@@ -161,6 +161,7 @@ PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
     services.lifecycle = std::make_shared<desktop::QtAppLifecycle>();
 
     services.updateFeed = QUrl(config.updateFeed.trimmed());
+    services.privacyPolicyUrl = config.privacyPolicyUrl;
     return services;
 }
 

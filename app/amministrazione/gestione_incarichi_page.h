@@ -1,14 +1,56 @@
 #pragma once
 
+#include "amministrazione/consulenti/gestisci_incarichi.h"
+#include "platform/core/result.h"
+
+#include <QCoro/QCoroTask>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
 
 namespace orv {
 
-// The page of route "GestioneIncarichi".
+// The page of route "GestioneIncarichi": the safety-role assignments of the
+// companies the HR office or the administrator manages, one row per person
+// and figure, with their actions.
 class GestioneIncarichiPage : public QWidget {
     Q_OBJECT
 public:
     explicit GestioneIncarichiPage(QWidget *parent = nullptr);
+
+    bool caricamento() const { return m_caricamento; }
+
+private:
+    // The load, in its order; the error carries the text to show.
+    QCoro::Task<core::Result<DatiPannello>> carica();
+    QCoro::Task<void> ricarica();
+    void ridisegna();
+    QWidget *pannello(QWidget *parent);
+    QWidget *riga(const Incarico &incarico, const QDateTime &adesso, QWidget *parent);
+
+    // The common write: the call, its message, a reload on success.
+    QCoro::Task<void> esegui(ResultMap argomenti, QString messaggio,
+                             std::function<std::optional<QString>(const ResultMap &)> daDati = {});
+    QCoro::Task<void> nuovo();
+    QCoro::Task<void> nomina(Incarico incarico);
+    QCoro::Task<void> proroga(Incarico incarico);
+    QCoro::Task<void> revoca(Incarico incarico);
+    QCoro::Task<void> aperture(Incarico incarico);
+    // The newest openings of a holder (at most 200) with their full count.
+    QCoro::Task<std::optional<RiassuntoAperture>> leggiAperture(QString uid);
+
+    bool m_ammesso = false;
+    std::optional<DatiPannello> m_dati;
+    std::optional<QString> m_errore;
+    bool m_caricamento = false;
+    std::optional<QString> m_filtroFigura;
+    std::optional<QString> m_filtroAzienda;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_attesa = nullptr;
 };
 
 } // namespace orv

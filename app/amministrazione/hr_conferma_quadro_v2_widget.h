@@ -1,17 +1,11 @@
 #pragma once
 
-#include "backend/schema/info_utenti_record.h"
-#include "backend/schema/users_record.h"
-#include "platform/db/path.h"
-
-#include <QWidget>
-
-#include <optional>
+#include "amministrazione/conferma_superiore_pagina.h"
 
 namespace orv {
 
 // The page of route "HRConfermaQuadroV2".
-class HRConfermaQuadroV2Widget : public QWidget {
+class HRConfermaQuadroV2Widget : public ConfermaSuperiorePagina {
     Q_OBJECT
 public:
     explicit HRConfermaQuadroV2Widget(

@@ -1,18 +1,15 @@
 #include "amministrazione/hr_conferma_responsabile_v2_widget.h"
 
-#include "tessel_flow/router/page_title.h"
-
 namespace orv {
 
 HRConfermaResponsabileV2Widget::HRConfermaResponsabileV2Widget(
     std::optional<InfoUtentiRecord> ricevoUtente,
     std::optional<db::DocumentReference> ricevoResponsabileRef,
     std::optional<UsersRecord> ricevoResponsabile, QWidget *parent)
-    : QWidget(parent)
+    : ConfermaSuperiorePagina(RuoloSuperiore::capoReparto, ricevoUtente, ricevoResponsabileRef,
+                              ricevoResponsabile, parent)
     , m_ricevoUtente(std::move(ricevoUtente))
     , m_ricevoResponsabileRef(std::move(ricevoResponsabileRef))
-    , m_ricevoResponsabile(std::move(ricevoResponsabile)) {
-    showPageTitle(this, QStringLiteral("HRConfermaResponsabileV2"));
-}
+    , m_ricevoResponsabile(std::move(ricevoResponsabile)) {}
 
 } // namespace orv

@@ -1,17 +1,11 @@
 #pragma once
 
-#include "backend/schema/info_utenti_record.h"
-#include "backend/schema/users_record.h"
-#include "platform/db/path.h"
-
-#include <QWidget>
-
-#include <optional>
+#include "amministrazione/conferma_superiore_pagina.h"
 
 namespace orv {
 
 // The page of route "HRConfermaResponsabileV2".
-class HRConfermaResponsabileV2Widget : public QWidget {
+class HRConfermaResponsabileV2Widget : public ConfermaSuperiorePagina {
     Q_OBJECT
 public:
     explicit HRConfermaResponsabileV2Widget(

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "backend/schema/info_utenti_record.h"
+#include "componenti_a/componenti/hr/pannello_credenziali_utente/pannello_credenziali_utente_widget.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 namespace orv {
 
-// The page of route "HRCredenzialiUtenteV2".
+class SeguiDipendente;
+
+// The page of route "HRCredenzialiUtenteV2": the credentials panel on its own,
+// following the employee's document, above the bottom bar.
 class HRCredenzialiUtenteV2Widget : public QWidget {
     Q_OBJECT
 public:
@@ -19,9 +24,16 @@ public:
     const std::optional<InfoUtentiRecord> &infoUtenteHRModCredenziali() const {
         return m_infoUtenteHRModCredenziali;
     }
+    PannelloCredenzialiUtenteWidget *pannello() const { return m_pannello; }
 
 private:
+    void aggiorna();
+
     std::optional<InfoUtentiRecord> m_infoUtenteHRModCredenziali;
+    SeguiDipendente *m_segui = nullptr;
+    QWidget *m_corpo = nullptr;
+    QPointer<QWidget> m_attesa;
+    QPointer<PannelloCredenzialiUtenteWidget> m_pannello;
 };
 
 } // namespace orv

@@ -1,14 +1,20 @@
 #pragma once
 
 #include "backend/schema/info_utenti_record.h"
+#include "componenti_a/componenti/hr/pannello_orari_utente/pannello_orari_utente_widget.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 namespace orv {
 
-// The page of route "HRorariUtenteV2".
+class BarraPendingHR;
+class SeguiDipendente;
+
+// The page of route "HRorariUtenteV2": an employee's personal hours on their
+// own, above the bottom bar.
 class HRorariUtenteV2Widget : public QWidget {
     Q_OBJECT
 public:
@@ -19,9 +25,16 @@ public:
     const std::optional<InfoUtentiRecord> &infoUtenteHRModCredenziali() const {
         return m_infoUtenteHRModCredenziali;
     }
+    PannelloOrariUtenteWidget *pannello() const { return m_pannello; }
 
 private:
+    void aggiorna();
+
     std::optional<InfoUtentiRecord> m_infoUtenteHRModCredenziali;
+    SeguiDipendente *m_segui = nullptr;
+    QWidget *m_corpo = nullptr;
+    QPointer<QWidget> m_attesa;
+    QPointer<PannelloOrariUtenteWidget> m_pannello;
 };
 
 } // namespace orv

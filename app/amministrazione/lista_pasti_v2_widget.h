@@ -1,14 +1,88 @@
 #pragma once
 
+#include "backend/schema/app2_carrello_record.h"
+#include "custom_code/actions/result_map.h"
+#include "platform/core/stream.h"
+#include "tessel_flow/utils/form_field_controller.h"
+#include "tessel_flow/utils/tessel_flow_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QPointer>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
 
 namespace orv {
 
-// The page of route "listaPastiV2".
+class HeaderGenericoModel;
+class MenuBottomModel;
+
+class ListaPastiV2Model : public TesselFlowModel {
+public:
+    void initState(QWidget *context) override;
+    void dispose() override;
+
+    int indice = 0;
+    std::optional<double> totale;
+    std::optional<QString> nomeMostrato;
+    std::optional<int> numeroPasti;
+    bool calcolato = false;
+    int pendingTotale = 0;
+    std::optional<qint64> dipendenteScelto;
+    std::optional<int> conteggioPending;
+    std::optional<QString> aziendaScelta;
+    std::unique_ptr<FormFieldController<QString>> aziendaController;
+    std::optional<QDateTime> dataInizio;
+    std::optional<QDateTime> dataFine;
+    std::optional<QList<App2CarrelloRecord>> carrelliLetti;
+    std::optional<ResultMap> esitoExport;
+    std::unique_ptr<HeaderGenericoModel> headerGenericoModel;
+    std::unique_ptr<MenuBottomModel> menuBottomModel;
+};
+
+// The page of route "listaPastiV2": one employee's served meals of a period
+// with what they cost, and the company's meal list sent by e-mail.
 class ListaPastiV2Widget : public QWidget {
     Q_OBJECT
 public:
     explicit ListaPastiV2Widget(QWidget *parent = nullptr);
+
+    ListaPastiV2Model *modello() const { return m_model; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void aggiorna();
+    QWidget *rigaAzienda(QWidget *parent);
+    QWidget *riepilogo(QWidget *parent);
+    QWidget *tabella(QWidget *parent);
+    QWidget *barra(QWidget *parent);
+    QCoro::Task<void> applicaDefaultApertura();
+    void calcolaSePronti();
+    QCoro::Task<void> eseguiCalcolo();
+    QCoro::Task<void> scegliData(bool inizio);
+    QCoro::Task<void> scegliDipendente();
+    QCoro::Task<void> esporta();
+    QCoro::Task<void> primoFotogramma();
+
+    ListaPastiV2Model *m_model = nullptr;
+    QPointer<QWidget> m_corpo;
+    core::Subscription m_record;
+    bool m_aziendaCercata = false;
+    bool m_primoCalcolo = false;
+    bool m_avviata = false;
+    // The chosen employee's accounts in the chosen company, as last read.
+    QList<db::DocumentReference> m_account;
+};
+
+// The order detail sheet of one meal: its number, day, total and up to 10 lines.
+class BSdettaglioOrdineWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit BSdettaglioOrdineWidget(const App2CarrelloRecord &carrello, QWidget *parent = nullptr);
 };
 
 } // namespace orv

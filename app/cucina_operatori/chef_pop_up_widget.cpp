@@ -1,17 +1,344 @@
 #include "cucina_operatori/chef_pop_up_widget.h"
 
-#include "tessel_flow/router/page_title.h"
+#include "backend/backend.h"
+#include "componenti_a/componenti/varie/back/back_widget.h"
+#include "components/mensa/gate_cucina.h"
+#include "components/navigazione/colonna_nav_desktop.h"
+#include "components/navigazione/stato_query.h"
+#include "components/navigazione/testo_con_stile.h"
+#include "cucina_operatori/barra_cucina.h"
+#include "cucina_operatori/clienti_cucina.h"
+#include "platform/db/query.h"
+#include "platform/ui/messages.h"
+#include "tessel_flow/router/nav.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/utils/form_field_controller.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
+#include "tessel_flow/widgets/tessel_flow_choice_chips.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <chrono>
 
 namespace orv {
 
+namespace {
+
+constexpr int kLarghezzaColonnaStretta = 1280;
+
+// The bordered circle with the customer's number.
+class CerchioNumero : public QWidget {
+public:
+    CerchioNumero(const QString &numero, QWidget *parent)
+        : QWidget(parent) {
+        setFixedSize(100, 100);
+        auto *l = new QVBoxLayout(this);
+        QLabel *t = testoConStile(
+            numero, TesselFlowTheme::of(parent)->headlineSmall().override({.fontWeight = 700}),
+            this);
+        t->setObjectName(QStringLiteral("numero_cliente"));
+        t->setAlignment(Qt::AlignCenter);
+        l->addWidget(t);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 2));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+QWidget *attesa(QWidget *parent) {
+    auto *a = new AttesaStandard(parent);
+    a->setFixedSize(50, 50);
+    return a;
+}
+
+void svuota(QVBoxLayout *l) {
+    while (QLayoutItem *item = l->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+ClienteCucina::ClienteCucina(QString cucina, std::optional<QDateTime> dataMenu,
+                             std::optional<qint64> idUtente, std::optional<QString> nomeUtente,
+                             std::optional<App2CarrelloRecord> carrello, QWidget *parent)
+    : QWidget(parent)
+    , m_cucina(std::move(cucina))
+    , m_dataMenu(std::move(dataMenu))
+    , m_idUtente(std::move(idUtente))
+    , m_carrello(std::move(carrello)) {
+    setObjectName(QStringLiteral("cliente_cucina"));
+    const auto tema = TesselFlowTheme::of(this);
+    auto *esterno = new QHBoxLayout(this);
+    esterno->setContentsMargins(0, 0, 0, 0);
+    auto *scorri = new QScrollArea(this);
+    scorri->setFrameShape(QFrame::NoFrame);
+    scorri->setWidgetResizable(true);
+    scorri->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto *fondo = new QWidget(scorri);
+    auto *centro = new QHBoxLayout(fondo);
+    centro->setContentsMargins(0, 0, 0, 0);
+    m_colonna = new QWidget(fondo);
+    m_colonna->setObjectName(QStringLiteral("colonna_cliente"));
+    centro->addWidget(m_colonna, 0, Qt::AlignHCenter | Qt::AlignTop);
+    scorri->setWidget(fondo);
+    esterno->addWidget(scorri);
+
+    auto *col = new QVBoxLayout(m_colonna);
+    col->setContentsMargins(16, 12, 16, 16);
+    col->setSpacing(12);
+    col->addWidget(new BackWidget(m_colonna), 0, Qt::AlignLeft);
+    const QString nome =
+        nomeUtente.value_or(QString()).isEmpty() ? QStringLiteral("nome utente") : *nomeUtente;
+    QLabel *titolo = testoConStile(nome, tema->headlineSmall(), m_colonna);
+    titolo->setObjectName(QStringLiteral("nome_cliente"));
+    titolo->setAlignment(Qt::AlignCenter);
+    col->addWidget(titolo);
+    col->addWidget(new CerchioNumero(
+                       m_idUtente ? QString::number(*m_idUtente) : QStringLiteral("0"), m_colonna),
+                   0, Qt::AlignHCenter);
+    // Without the menu time or the customer, there is nobody to look up; number
+    // 0 is no number and names someone only together with the tapped cart.
+    const bool conUtente = m_carrello && m_carrello->hasUserRifRef();
+    if (!m_dataMenu || !m_idUtente || (*m_idUtente == 0 && !conUtente))
+        return;
+    m_postoRighe = new QVBoxLayout();
+    m_postoRighe->setSpacing(6);
+    col->addLayout(m_postoRighe);
+    m_postoBottone = new QVBoxLayout();
+    col->addLayout(m_postoBottone);
+    auto *linea = new QFrame(m_colonna);
+    linea->setFrameShape(QFrame::HLine);
+    col->addWidget(linea);
+    m_postoAllergie = new QVBoxLayout();
+    col->addLayout(m_postoAllergie);
+    col->addStretch();
+    m_sceltaAllergia = new FormFieldController<QStringList>(std::nullopt, this);
+
+    QPointer<ClienteCucina> self(this);
+    const QString k = m_cucina;
+    const qint64 numero = *m_idUtente;
+    const QDateTime menu = *m_dataMenu;
+    const std::optional<db::DocumentReference> utente =
+        m_carrello && m_carrello->hasUserRifRef() ? std::optional(m_carrello->userRifRef())
+                                                  : std::nullopt;
+    QueryOptions righe;
+    righe.queryBuilder = [k, numero, menu, utente](db::Query q) {
+        q = q.where(QStringLiteral("cucina"), db::Op::Equal, k)
+                .where(QStringLiteral("numIdUser"), db::Op::Equal, numero)
+                .where(QStringLiteral("dataMenu"), db::Op::Equal, menu);
+        if (utente)
+            q = q.where(QStringLiteral("userRifRef"), db::Op::Equal,
+                        db::Value::reference(utente->path()));
+        return q;
+    };
+    m_ascoltoRighe = queryApp2OrdiniRecord(righe).subscribe(
+        [self](const QList<App2OrdiniRecord> &lista) {
+            if (!self)
+                return;
+            self->m_righe = lista;
+            self->disegnaRighe();
+        },
+        [](const core::StreamError &) {});
+    if (m_carrello) {
+        // "Completato" marks the very cart that was tapped.
+        m_ascoltoCarrello = App2CarrelloRecord::getDocument(m_carrello->reference())
+                                .subscribe(
+                                    [self](const App2CarrelloRecord &c) {
+                                        if (!self)
+                                            return;
+                                        self->m_carrelloLetto = true;
+                                        self->m_carrelloAttuale = c;
+                                        self->disegnaBottone();
+                                    },
+                                    [self](const core::StreamError &) {
+                                        if (!self)
+                                            return;
+                                        self->m_carrelloLetto = true;
+                                        self->m_carrelloAttuale.reset();
+                                        self->disegnaBottone();
+                                    });
+    } else {
+        QueryOptions carrello;
+        carrello.queryBuilder = [k, numero, menu](db::Query q) {
+            return q.where(QStringLiteral("cucina"), db::Op::Equal, k)
+                .where(QStringLiteral("numIdUser"), db::Op::Equal, numero)
+                .where(QStringLiteral("dataMenu"), db::Op::Equal, menu);
+        };
+        carrello.singleRecord = true;
+        m_ascoltoCarrello = queryApp2CarrelloRecord(carrello).subscribe(
+            [self](const QList<App2CarrelloRecord> &lista) {
+                if (!self)
+                    return;
+                self->m_carrelloLetto = true;
+                self->m_carrelloAttuale = lista.isEmpty()
+                                              ? std::nullopt
+                                              : std::optional<App2CarrelloRecord>(lista.first());
+                self->disegnaBottone();
+            },
+            [](const core::StreamError &) {});
+    }
+    new SeguiInfoCliente(
+        utente, numero,
+        [self](const std::optional<InfoUtentiRecord> &info) {
+            if (!self)
+                return;
+            self->m_allergieLette = true;
+            self->m_info = info;
+            self->disegnaAllergie();
+        },
+        this);
+    disegnaRighe();
+    disegnaBottone();
+    disegnaAllergie();
+}
+
+ClienteCucina::~ClienteCucina() = default;
+
+void ClienteCucina::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // 40 % of the window from 1280 on; a page never sees more than 1000,
+    // so in practice the column takes the whole width.
+    const int vista = LarghezzaMassima::larghezzaVista(this);
+    const int larghezza = vista >= kLarghezzaColonnaStretta ? int(width() * 0.4) : width();
+    m_colonna->setFixedWidth(std::max(0, larghezza - 2));
+}
+
+void ClienteCucina::disegnaRighe() {
+    if (!m_postoRighe)
+        return;
+    svuota(m_postoRighe);
+    if (!m_righe) {
+        m_postoRighe->addWidget(attesa(m_colonna), 0, Qt::AlignHCenter);
+        return;
+    }
+    const auto tema = TesselFlowTheme::of(this);
+    for (const App2OrdiniRecord &r : *m_righe) {
+        QLabel *l = testoConStile(r.nome(), tema->titleMedium(), m_colonna);
+        l->setObjectName(QStringLiteral("riga_ordine"));
+        l->setStyleSheet(QStringLiteral("background: white; border: 1px solid %1; border-radius: "
+                                        "8px; padding: 10px;")
+                             .arg(tema->grayBorderV2().name()));
+        m_postoRighe->addWidget(l);
+    }
+}
+
+void ClienteCucina::disegnaBottone() {
+    if (!m_postoBottone)
+        return;
+    svuota(m_postoBottone);
+    if (!m_carrelloLetto) {
+        m_postoBottone->addWidget(attesa(m_colonna), 0, Qt::AlignHCenter);
+        return;
+    }
+    if (!m_carrelloAttuale)
+        return;
+    const auto tema = TesselFlowTheme::of(this);
+    FFButtonOptions o;
+    o.textStyle = tema->titleSmall().override({.color = tema->primaryText(), .fontWeight = 700});
+    o.color = tema->giallo();
+    o.height = 100;
+    o.width = 100;
+    o.borderRadius = CornerRadii::all(50);
+    QPointer<ClienteCucina> self(this);
+    auto *b = new FFButtonWidget(
+        QStringLiteral("Completato"),
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->completa();
+        },
+        o, {}, m_colonna);
+    b->setObjectName(QStringLiteral("bottone_completato"));
+    m_postoBottone->addWidget(b, 0, Qt::AlignHCenter);
+}
+
+void ClienteCucina::disegnaAllergie() {
+    if (!m_postoAllergie)
+        return;
+    svuota(m_postoAllergie);
+    if (!m_allergieLette) {
+        m_postoAllergie->addWidget(attesa(m_colonna), 0, Qt::AlignHCenter);
+        return;
+    }
+    if (!m_info)
+        return;
+    auto *chips = chipCucina(m_info->listaAllergie(), m_sceltaAllergia, m_colonna);
+    chips->setObjectName(QStringLiteral("allergie_chip"));
+    m_postoAllergie->addWidget(chips);
+}
+
+QCoro::Task<void> ClienteCucina::completa() {
+    QPointer<ClienteCucina> self(this);
+    if (m_completando || !m_carrelloAttuale)
+        co_return;
+    m_completando = true;
+    const db::DocumentReference ref = m_carrelloAttuale->reference();
+    const db::Map servito{{QStringLiteral("statoCarrello"), 2}};
+    const core::Status esito = co_await firestore().update(ref, servito);
+    if (!self)
+        co_return;
+    if (!esito.ok()) {
+        m_completando = false;
+        ui::showMessage(this, QStringLiteral("Errore: ") + esito.error().message);
+        co_return;
+    }
+    // The button's fade goes from 1 to 1: the page only waits 1.2 s.
+    m_attesaChiusura = core::clock().schedule(std::chrono::milliseconds(1200), [self] {
+        if (self)
+            safePop(self);
+    });
+}
+
 ChefPopUpWidget::ChefPopUpWidget(std::optional<QDateTime> ordineClienteGiornataDataMenu,
                                  std::optional<qint64> ordineClienteGiornataIdUser,
-                                 std::optional<QString> nomeUtente, QWidget *parent)
+                                 std::optional<QString> nomeUtente,
+                                 std::optional<App2CarrelloRecord> carrelloCliente, QWidget *parent)
     : QWidget(parent)
     , m_ordineClienteGiornataDataMenu(std::move(ordineClienteGiornataDataMenu))
     , m_ordineClienteGiornataIdUser(std::move(ordineClienteGiornataIdUser))
-    , m_nomeUtente(std::move(nomeUtente)) {
-    showPageTitle(this, QStringLiteral("ChefPopUp"));
+    , m_nomeUtente(std::move(nomeUtente))
+    , m_carrelloCliente(std::move(carrelloCliente)) {
+    setObjectName(QStringLiteral("chef_pop_up_page"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF3, 0xF0, 0xE8));
+    setPalette(pal);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    QPointer<ChefPopUpWidget> self(this);
+    auto *gate = new GateCucina(
+        [self](QWidget *context, const QString &cucina) -> QWidget * {
+            if (!self)
+                return new QWidget(context);
+            auto *c = new ClienteCucina(cucina, self->m_ordineClienteGiornataDataMenu,
+                                        self->m_ordineClienteGiornataIdUser, self->m_nomeUtente,
+                                        self->m_carrelloCliente, context);
+            self->m_cliente = c;
+            return c;
+        },
+        [](QWidget *context) -> QWidget * {
+            auto *box = new QWidget(context);
+            auto *l = new QVBoxLayout(box);
+            l->addWidget(attesa(box), 0, Qt::AlignCenter);
+            return box;
+        },
+        {}, this);
+    col->addWidget(gate);
 }
 
 } // namespace orv

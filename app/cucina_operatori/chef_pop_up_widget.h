@@ -1,13 +1,72 @@
 #pragma once
 
+#include "backend/schema/app2_carrello_record.h"
+#include "backend/schema/app2_ordini_record.h"
+#include "backend/schema/info_utenti_record.h"
+#include "platform/core/clock.h"
+#include "platform/core/stream.h"
+
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <QtGlobal>
 
+#include <QCoro/QCoroTask>
+
+#include <memory>
 #include <optional>
 
+class QVBoxLayout;
+
 namespace orv {
+
+template <typename T> class FormFieldController;
+
+// One customer of a kitchen's day: the dishes to prepare, "Completato" and
+// the allergies. With the tapped cart, lines, allergies and the state write
+// are that cart's customer's; without it, the number and menu time say who.
+// Elements: "riga_ordine" (each line), "bottone_completato", "allergie_chip".
+class ClienteCucina : public QWidget {
+    Q_OBJECT
+public:
+    ClienteCucina(QString cucina, std::optional<QDateTime> dataMenu, std::optional<qint64> idUtente,
+                  std::optional<QString> nomeUtente, std::optional<App2CarrelloRecord> carrello,
+                  QWidget *parent = nullptr);
+    ~ClienteCucina() override;
+
+    const std::optional<QList<App2OrdiniRecord>> &righe() const { return m_righe; }
+    bool completando() const { return m_completando; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void disegnaRighe();
+    void disegnaBottone();
+    void disegnaAllergie();
+    QCoro::Task<void> completa();
+
+    QString m_cucina;
+    std::optional<QDateTime> m_dataMenu;
+    std::optional<qint64> m_idUtente;
+    std::optional<App2CarrelloRecord> m_carrello;
+    QWidget *m_colonna = nullptr;
+    QVBoxLayout *m_postoRighe = nullptr;
+    QVBoxLayout *m_postoBottone = nullptr;
+    QVBoxLayout *m_postoAllergie = nullptr;
+    core::Subscription m_ascoltoRighe;
+    core::Subscription m_ascoltoCarrello;
+    std::optional<QList<App2OrdiniRecord>> m_righe;
+    // The cart to complete, once read; none read yet, or none found.
+    bool m_carrelloLetto = false;
+    std::optional<App2CarrelloRecord> m_carrelloAttuale;
+    bool m_allergieLette = false;
+    std::optional<InfoUtentiRecord> m_info;
+    FormFieldController<QStringList> *m_sceltaAllergia = nullptr;
+    bool m_completando = false;
+    std::unique_ptr<core::TimerToken> m_attesaChiusura;
+};
 
 // The page of route "ChefPopUp".
 class ChefPopUpWidget : public QWidget {
@@ -16,6 +75,7 @@ public:
     explicit ChefPopUpWidget(std::optional<QDateTime> ordineClienteGiornataDataMenu = std::nullopt,
                              std::optional<qint64> ordineClienteGiornataIdUser = std::nullopt,
                              std::optional<QString> nomeUtente = std::nullopt,
+                             std::optional<App2CarrelloRecord> carrelloCliente = std::nullopt,
                              QWidget *parent = nullptr);
 
     const std::optional<QDateTime> &ordineClienteGiornataDataMenu() const {
@@ -25,11 +85,15 @@ public:
         return m_ordineClienteGiornataIdUser;
     }
     const std::optional<QString> &nomeUtente() const { return m_nomeUtente; }
+    const std::optional<App2CarrelloRecord> &carrelloCliente() const { return m_carrelloCliente; }
+    ClienteCucina *cliente() const { return m_cliente; }
 
 private:
     std::optional<QDateTime> m_ordineClienteGiornataDataMenu;
     std::optional<qint64> m_ordineClienteGiornataIdUser;
     std::optional<QString> m_nomeUtente;
+    std::optional<App2CarrelloRecord> m_carrelloCliente;
+    QPointer<ClienteCucina> m_cliente;
 };
 
 } // namespace orv

@@ -2,13 +2,19 @@
 
 #include "backend/schema/info_utenti_record.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
+class QScrollArea;
+
 namespace orv {
 
-// The page of route "HRabitudiniAlimentariV2".
+class SeguiDipendente;
+
+// The page of route "HRabitudiniAlimentariV2": one person's eating habits as
+// read when the route opened, above the bottom bar.
 class HRabitudiniAlimentariV2Widget : public QWidget {
     Q_OBJECT
 public:
@@ -19,7 +25,12 @@ public:
     const std::optional<InfoUtentiRecord> &utenteInfoHRDieta() const { return m_utenteInfoHRDieta; }
 
 private:
+    void aggiorna();
+
     std::optional<InfoUtentiRecord> m_utenteInfoHRDieta;
+    SeguiDipendente *m_segui = nullptr;
+    QScrollArea *m_scorrimento = nullptr;
+    bool m_mostrato = false;
 };
 
 } // namespace orv

@@ -8,6 +8,7 @@
 #include "main/platform_wiring.h"
 #include "platform/auth/auth_service.h"
 #include "platform/db/database.h"
+#include "rspp/azioni_cartelle.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QLayout>
@@ -97,6 +98,7 @@ QCoro::Task<QPointer<MyApp>> runApplication(ApplicationPlatform platform, QWidge
     // Every page reaches the one FFAppState through FFAppState::instance().
     auto *app = new MyApp();
     installaColonnaNavDesktop(app);
+    installaAzioniCartelle();
     if (auto *window = qobject_cast<QMainWindow *>(hostGuard.data())) {
         window->setCentralWidget(app);
     } else {

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QString>
 
 #include <memory>
 
@@ -61,6 +62,8 @@ struct ApplicationPlatform {
     std::shared_ptr<desktop::Clipboard> clipboard;
     std::shared_ptr<desktop::HttpFetcher> httpFetcher;
     std::shared_ptr<desktop::AppLifecycle> lifecycle;
+    // The deployment's privacy-policy address for the assistant's consent page.
+    QString privacyPolicyUrl;
 };
 
 // The services of the running application, kept until exit (empty before

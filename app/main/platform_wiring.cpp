@@ -22,6 +22,7 @@ void installPlatformServices(const ApplicationPlatform &platform) {
     setFileSaver(platform.fileSaver);
     setShareService(platform.share);
     setClipboard(platform.clipboard);
+    setPrivacyPolicyUrl(platform.privacyPolicyUrl);
     installaDialoghiDocumenti();
 
     // The root follows the signed-in user and every routed page handles the

@@ -6,6 +6,7 @@
 #include "platform/core/clock.h"
 #include "rspp/azioni_archivio.h"
 #include "rspp/componenti_archivio.h"
+#include "rspp/popup_mattoni/posto_popup.h"
 #include "rspp/requisiti_dipendenti.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
@@ -17,15 +18,6 @@
 namespace orv {
 
 namespace {
-
-QWidget *nuovoPosto() {
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("posto_popup"));
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(10);
-    return w;
-}
 
 QLabel *testoCentrato(const QString &testo, QWidget *parent) {
     auto *l = new QLabel(testo, parent);

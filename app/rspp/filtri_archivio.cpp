@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "rspp/categorie_documenti.h"
 #include "rspp/componenti_archivio.h"
+#include "rspp/popup_mattoni/posto_popup.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QHBoxLayout>
@@ -102,43 +103,6 @@ QWidget *interruttoreModalita(ModalitaFiltroDoc modalita,
     l->addWidget(meta(ModalitaFiltroDoc::mancante, QStringLiteral("mancante"), kRosso, Qt::white),
                  1);
     return box;
-}
-
-// A scrolling area as tall as its content, up to `massimo`.
-QScrollArea *scorrimento(QWidget *contenuto, int massimo, QWidget *parent) {
-    auto *s = new QScrollArea(parent);
-    s->setWidgetResizable(true);
-    s->setFrameShape(QFrame::NoFrame);
-    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    s->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                    "{ background: transparent; }"));
-    s->setWidget(contenuto);
-    contenuto->adjustSize();
-    s->setMinimumHeight(std::min(massimo, contenuto->sizeHint().height()));
-    return s;
-}
-
-// Replaces what a popup shows; the old content goes once the click that
-// asked for it has been handled.
-void sostituisci(QWidget *posto, const QList<QWidget *> &nuovi) {
-    for (QWidget *vecchio : posto->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        vecchio->hide();
-        vecchio->deleteLater();
-    }
-    for (QWidget *w : nuovi) {
-        w->setParent(posto);
-        posto->layout()->addWidget(w);
-        w->show();
-    }
-}
-
-QWidget *nuovoPosto() {
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("posto_popup"));
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(10);
-    return w;
 }
 
 } // namespace
@@ -269,7 +233,7 @@ void PopupFiltraDipendenti::ridisegna() {
         chiudiPopup(self);
     });
     applica->setObjectName(QStringLiteral("popup_applica"));
-    sostituisci(m_posto, {scorrimento(sezioni, 380, nullptr), azzera, applica});
+    sostituisci(m_posto, {scorrimentoPopup(sezioni, 380), azzera, applica});
 }
 
 // --- Documents ----------------------------------------------------------------
@@ -385,7 +349,7 @@ void PopupFiltraDocumenti::ridisegna() {
         chiudiPopup(self);
     });
     applica->setObjectName(QStringLiteral("popup_applica"));
-    sostituisci(m_posto, {scorrimento(sezioni, 380, nullptr), azzera, applica});
+    sostituisci(m_posto, {scorrimentoPopup(sezioni, 380), azzera, applica});
 }
 
 // --- Labels -------------------------------------------------------------------

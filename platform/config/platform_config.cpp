@@ -174,8 +174,8 @@ LoadedConfig loadPlatformConfig(const QString &path) {
     r.checkKeys(root,
                 {QStringLiteral("backend"), QStringLiteral("dataDirectory"),
                  QStringLiteral("cloud"), QStringLiteral("emulators"), QStringLiteral("updateFeed"),
-                 QStringLiteral("allowDirectEmailChange"),
-                 QStringLiteral("downloadTimeoutSeconds")},
+                 QStringLiteral("allowDirectEmailChange"), QStringLiteral("downloadTimeoutSeconds"),
+                 QStringLiteral("privacyPolicyUrl")},
                 {});
 
     QString backend;
@@ -207,6 +207,9 @@ LoadedConfig loadPlatformConfig(const QString &path) {
         c.updateFeed = updateFeed;
     r.flag(root, QStringLiteral("allowDirectEmailChange"), c.allowDirectEmailChange);
     r.count(root, QStringLiteral("downloadTimeoutSeconds"), 3600, c.downloadTimeoutSeconds);
+    // Handed on as written: the link opener refuses what it may not open.
+    r.text(root, QStringLiteral("privacyPolicyUrl"), QStringLiteral("privacyPolicyUrl"),
+           c.privacyPolicyUrl);
 
     const QJsonObject cloud = r.object(root, QStringLiteral("cloud"));
     r.checkKeys(cloud,

@@ -36,6 +36,8 @@ struct PlatformConfig {
     QString updateFeed; // address of the update feed; empty when not set
     bool allowDirectEmailChange = false;
     int downloadTimeoutSeconds = 60; // the whole of one HTTP download
+    // Address of the product's privacy-policy page shown to users; empty when not set.
+    QString privacyPolicyUrl;
 
     bool operator==(const PlatformConfig &) const = default;
 };

@@ -182,6 +182,11 @@ bool vedeSibeCorrente() {
     return vedeSibe(r.livelloGestione(), r.puoUsareSibe());
 }
 
+bool consensoSibeCorrente() {
+    std::optional<UsersRecord> h;
+    return recordCorrente(h).consensoSibe();
+}
+
 QStringList aziendePerimetroEsternoCorrente() {
     std::optional<UsersRecord> h;
     const UsersRecord &r = recordCorrente(h);

@@ -46,6 +46,8 @@ bool soloMedicoCorrente();
 bool puoAprireMenuQuadroCorrente(bool haPendingIndirizzati = false);
 bool puoAprireMenuCucinaCorrente();
 bool vedeSibeCorrente();
+// Whether the signed-in user has consented to the assistant (consensoSibe true).
+bool consensoSibeCorrente();
 QStringList aziendePerimetroEsternoCorrente();
 QStringList aziendeArchivioCorrente();
 Osservatore osservatoreCorrente();

@@ -56,7 +56,7 @@ QList<AccessoRotta> costruisciTabella() {
         r("mensaHomeV2", R::Mensa),
         r("utenteAbitudiniAlimentariV2", R::Libera),
         r("timeQuadriTrasferteV2", R::Libera),
-        r("SibeChat", R::Sibe),
+        r("SibeChat", R::SibeConsenso),
         r("privacySibe", R::Sibe),
         r("HRorariUtenteV2", R::Personale),
         r("RsppHome2", R::Archivio),
@@ -148,6 +148,8 @@ bool regolaSoddisfattaCorrente(RegolaRotta regola) {
         return haMensaCorrente();
     case R::Sibe:
         return vedeSibeCorrente();
+    case R::SibeConsenso:
+        return vedeSibeCorrente() && consensoSibeCorrente();
     case R::Personale:
         return haMansionePersonaleCorrente();
     case R::Archivio:
@@ -180,6 +182,14 @@ QString rottaRifiuto() {
     return QStringLiteral("_initialize");
 }
 
+QString rottaRifiuto(RegolaRotta regola) {
+    // Only the missing consent leads to the consent page; a user who may not
+    // use the assistant at all is refused there too.
+    if (regola == R::SibeConsenso && vedeSibeCorrente())
+        return QStringLiteral("privacySibe");
+    return rottaRifiuto();
+}
+
 void installaAccessoRotte() {
     GuardiaInAttesa &g = guardia();
     g.installata = true;
@@ -189,7 +199,7 @@ void installaAccessoRotte() {
     g.cucine.reset();
     navHooks().roleRedirect = [](const QString &nomeRotta) -> std::optional<QString> {
         if (decisioneAccessoCorrente(nomeRotta) == DecisioneAccesso::Rifiuta)
-            return rottaRifiuto();
+            return rottaRifiuto(regolaDiRotta(nomeRotta).value_or(R::Libera));
         return std::nullopt;
     };
     navHooks().roleDecisionPending = [](const QString &nomeRotta) {

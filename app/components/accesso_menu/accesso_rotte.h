@@ -13,6 +13,7 @@ enum class RegolaRotta {
     Libera,            // any user (the sign-in requirement is the router's)
     Mensa,             // haMensaCorrente
     Sibe,              // vedeSibeCorrente
+    SibeConsenso,      // vedeSibeCorrente and the assistant's consent given
     Personale,         // haMansionePersonaleCorrente
     Archivio,          // haFiguraEsternaCorrente or soloDatoreCorrente
     ProfiloAzienda,    // the "Profilo azienda" entry
@@ -45,10 +46,14 @@ DecisioneAccesso decisioneAccessoCorrente(const QString &nomeRotta);
 
 // The route a refused navigation shows instead: "/", which decides by sign-in.
 QString rottaRifiuto();
+// The route a navigation refused by `regola` shows instead: the consent page
+// for the chat (when the user may use the assistant but has not consented),
+// else rottaRifiuto().
+QString rottaRifiuto(RegolaRotta regola);
 
 // Plugs the table into the router's role hooks. A route that must wait shows
 // no page until the record or the kitchen map arrives; it is decided then:
-// built when allowed, the "/" decision when refused.
+// built when allowed, its rule's refusal route when refused.
 void installaAccessoRotte();
 // Unplugs it and forgets pending decisions (tests).
 void disinstallaAccessoRotte();

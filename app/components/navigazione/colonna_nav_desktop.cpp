@@ -4,6 +4,7 @@
 #include "auth/firebase_user_provider.h"
 #include "backend/backend.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/cucine_aziende/cucine_aziende.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/conta_pending.h"
 #include "tessel_flow/theme/icons.h"
@@ -255,6 +256,12 @@ ColonnaNavDesktop::ColonnaNavDesktop(QString percorsoCorrente,
                 self->ricostruisci();
         },
         [](const core::StreamError &) {});
+    // The kitchen section follows the company-to-kitchen map, which may load
+    // after the record.
+    m_cucine = CucineAziende::instance().aggiungiAscoltatore([self] {
+        if (self)
+            self->ricostruisci();
+    });
     ricostruisci();
 }
 

@@ -99,6 +99,7 @@ private:
     QVBoxLayout *m_sezioni = nullptr;
     QWidget *m_piede = nullptr;
     core::Subscription m_record;
+    core::Subscription m_cucine;
 };
 
 // The place of the column in the root: a new column each time the root shows

@@ -9,12 +9,15 @@
 
 namespace orv {
 
-AttesaStandard::AttesaStandard(QWidget *parent)
-    : QWidget(parent) {
+AttesaStandard::AttesaStandard(QWidget *parent, int lato, QColor colore, qreal tratto)
+    : QWidget(parent)
+    , m_lato(lato)
+    , m_colore(colore)
+    , m_tratto(tratto) {
     setObjectName(QStringLiteral("attesa_standard"));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    setMinimumSize(50, 50);
+    setMinimumSize(lato, lato);
     // The spin is decoration: it follows the animation framework's clock.
     auto *giro = new QVariantAnimation(this);
     giro->setStartValue(0.0);
@@ -31,10 +34,12 @@ AttesaStandard::AttesaStandard(QWidget *parent)
 void AttesaStandard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(Qt::black, 4);
+    QPen pen(m_colore, m_tratto);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
-    const QRectF box(width() / 2.0 - 23, height() / 2.0 - 23, 46, 46);
+    // The circle inside its side, less the stroke's outer half.
+    const qreal d = m_lato - m_tratto;
+    const QRectF box(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d);
     p.drawArc(box, int(-m_angolo * 16), 270 * 16);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 #include <optional>
@@ -16,16 +17,21 @@ template <typename T> struct InstantaneaQuery {
 };
 
 // The standard waiting look: a black progress circle 50 by 50, centred.
+// A smaller one (a list or a line that waits) takes its side, colour and stroke.
 class AttesaStandard : public QWidget {
     Q_OBJECT
 public:
-    explicit AttesaStandard(QWidget *parent = nullptr);
+    explicit AttesaStandard(QWidget *parent = nullptr, int lato = 50,
+                            QColor colore = QColor(Qt::black), qreal tratto = 4);
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     qreal m_angolo = 0;
+    int m_lato;
+    QColor m_colore;
+    qreal m_tratto;
 };
 
 // The standard read failure: a centred sentence.

@@ -1,6 +1,7 @@
 #include "custom_code/actions/action_services.h"
 
 #include "platform/desktop/app_lifecycle.h"
+#include "platform/desktop/clipboard.h"
 #include "platform/desktop/file_dialogs.h"
 #include "platform/desktop/http_fetcher.h"
 #include "platform/desktop/icon_badge.h"
@@ -23,6 +24,7 @@ struct Services {
     std::shared_ptr<desktop::FileSaver> saver;
     std::shared_ptr<desktop::ShareService> share;
     std::shared_ptr<desktop::Clipboard> clipboard;
+    QString privacyPolicyUrl;
     CurrentUserEmailReader email;
 };
 
@@ -111,6 +113,14 @@ std::shared_ptr<desktop::Clipboard> clipboard() {
 
 void setClipboard(std::shared_ptr<desktop::Clipboard> clipboard) {
     services().clipboard = std::move(clipboard);
+}
+
+QString privacyPolicyUrl() {
+    return services().privacyPolicyUrl;
+}
+
+void setPrivacyPolicyUrl(QString url) {
+    services().privacyPolicyUrl = std::move(url);
 }
 
 void setCurrentUserEmailReader(CurrentUserEmailReader reader) {

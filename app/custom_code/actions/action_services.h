@@ -50,15 +50,19 @@ void setFilePicker(std::shared_ptr<desktop::FilePicker> picker);
 // Downloads pictures by address; unset, nothing is downloaded.
 std::shared_ptr<desktop::HttpFetcher> httpFetcher();
 void setHttpFetcher(std::shared_ptr<desktop::HttpFetcher> fetcher);
-// Saving a file where the user chooses, the share sheet and the clipboard;
-// unset, a save fails with "unavailable", a share is unavailable and nothing
-// is copied.
+// Saving a file where the user chooses and the share sheet; unset, a save
+// fails with "unavailable" and a share is unavailable.
 std::shared_ptr<desktop::FileSaver> fileSaver();
 void setFileSaver(std::shared_ptr<desktop::FileSaver> saver);
 std::shared_ptr<desktop::ShareService> shareService();
 void setShareService(std::shared_ptr<desktop::ShareService> share);
+
+// Copies text for the user; unset, nothing is copied.
 std::shared_ptr<desktop::Clipboard> clipboard();
 void setClipboard(std::shared_ptr<desktop::Clipboard> clipboard);
+// The deployment's privacy-policy address (empty when not configured).
+QString privacyPolicyUrl();
+void setPrivacyPolicyUrl(QString url);
 
 // The signed-in account's e-mail, empty when signed out. The sign-in layer
 // plugs its own reader in at start-up; until then the e-mail is empty.

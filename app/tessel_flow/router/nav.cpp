@@ -129,6 +129,7 @@ void RoutePage::buildContent() {
     Q_EMIT pageBuilt(page);
     if (!m_loadStarted && m_params->hasFutures()) {
         m_loadStarted = true;
+        m_loading = true;
         // From the event loop, so that the page is always first shown without
         // its documents, even when they are at hand at once.
         QMetaObject::invokeMethod(
@@ -140,6 +141,8 @@ QCoro::Task<> RoutePage::loadDocuments() {
     QPointer<RoutePage> self(this);
     auto params = m_params;
     co_await params->completeFutures();
+    if (self)
+        self->m_loading = false;
     if (!self || self->m_closed || !self->m_router || self->m_router->appState()->showsSplash())
         co_return; // the content built after the splash sees the loaded records
     self->buildContent();
@@ -151,6 +154,7 @@ void RoutePage::retarget(const FFRoute &route, RouterState state) {
     m_state = std::move(state);
     m_params = std::make_shared<FFParameters>(m_state, m_route.documentLoaders);
     m_loadStarted = false;
+    m_loading = false;
     m_page = nullptr;
 }
 
@@ -429,6 +433,14 @@ void safePop(QWidget *context) {
         router->pop();
     else
         router->go(QStringLiteral("/"));
+}
+
+bool pageDocumentsLoading(const QWidget *context) {
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        if (const auto *page = qobject_cast<const RoutePage *>(w))
+            return page->loadingDocuments();
+    }
+    return false;
 }
 
 } // namespace orv

@@ -79,6 +79,9 @@ public:
     // Whether the page waits for the decision of its role rule.
     bool awaitingAccess() const { return m_awaitingAccess; }
     int buildCount() const { return m_buildCount; }
+    // Whether document parameters that arrived as text are still being read
+    // (the page is built again once they are).
+    bool loadingDocuments() const { return m_loading; }
 
     // Re-evaluates splash, page and sign-in choice.
     void refresh();
@@ -107,6 +110,7 @@ private:
     QPointer<SplashImage> m_splash;
     bool m_builtLoggedIn = false;
     bool m_loadStarted = false;
+    bool m_loading = false;
     bool m_closed = false;
     bool m_awaitingAccess = false;
     int m_buildCount = 0;
@@ -201,5 +205,8 @@ QCoro::Task<QVariant> pushNamedAuth(QWidget *context, QString name, bool mounted
 void goNamedAuth(QWidget *context, bool mounted);
 // Back one page, or to "/" on the first page.
 void safePop(QWidget *context);
+// Whether the routed page holding `context` still waits for its document
+// parameters to be read.
+bool pageDocumentsLoading(const QWidget *context);
 
 } // namespace orv

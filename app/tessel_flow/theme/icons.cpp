@@ -66,6 +66,7 @@ const std::vector<IconEntry> &iconTable() {
         {QStringLiteral("cancel"), mdi(0xF159)},
         {QStringLiteral("add"), mdi(0xF415)},
         {QStringLiteral("add_box"), mdi(0xF416)},
+        {QStringLiteral("remove"), mdi(0xF374)},
         {QStringLiteral("delete"), mdi(0xF1C0)},
         {QStringLiteral("edit"), mdi(0xF3EB)},
         {QStringLiteral("edit_square"), mdi(0xF3ED)},
@@ -137,6 +138,8 @@ const std::vector<IconEntry> &iconTable() {
         {QStringLiteral("local_fire_department"), mdi(0xF238)},
         {QStringLiteral("directions_walk"), mdi(0xF583)},
         {QStringLiteral("backspace"), mdi(0xF30D)},
+        {QStringLiteral("add_comment"), mdi(0xF183)},
+        {QStringLiteral("text_fields"), mdi(0xF27F)},
 
         // Font Awesome solid glyphs, by code point.
         {QStringLiteral("fa:F0C0"), fa(0xF0C0)}, // users

@@ -24,6 +24,8 @@ const FontSource kSources[] = {
     {"/usr/share/fonts/truetype/materialdesignicons-webfont", "materialdesignicons-webfont.ttf"},
     {"/usr/share/fonts/opentype/font-awesome", "FontAwesome.otf"},
     {"/usr/share/fonts/truetype/font-awesome", "fontawesome-webfont.ttf"},
+    // Emoji in texts such as a conversation's document mark ("📄").
+    {"/usr/share/fonts/truetype/noto", "NotoColorEmoji.ttf"},
 };
 
 QStringList filesFor(const FontSource &source) {

@@ -76,8 +76,9 @@ TesselFlowChoiceChips::TesselFlowChoiceChips(Settings settings, QWidget *parent)
         scroll->setWidgetResizable(false);
         scroll->viewport()->setAutoFillBackground(false);
         m_row = new QWidget;
-        m_row->setAutoFillBackground(false);
         scroll->setWidget(m_row);
+        // setWidget turns the fill on: the row would paint a grey box behind its chips.
+        m_row->setAutoFillBackground(false);
         holder = m_row;
     }
     for (int i = 0; i < m_settings.options.size(); ++i) {

@@ -102,7 +102,7 @@ const RegolaAttesa kRegoleAttese[] = {
     {"mensaHomeV2", R::Mensa},                  // "Mensa"
     {"utenteAbitudiniAlimentariV2", R::Libera}, // from the user's own profile
     {"timeQuadriTrasferteV2", R::Libera},
-    {"SibeChat", R::Sibe},                         // "Sibe"
+    {"SibeChat", R::SibeConsenso},                 // "Sibe" after consenting
     {"privacySibe", R::Sibe},                      // "Sibe" before consenting
     {"HRorariUtenteV2", R::Personale},             // the card's hours panel
     {"RsppHome2", R::Archivio},                    // "Archivio documenti", "La mia azienda"
@@ -163,6 +163,18 @@ std::vector<Utente> utenti() {
          lavoro("sibe"),
          {R::Sibe},
          "00000001"},
+        {"grado 1 con Sibe e consenso",
+         m({{"grado", 1}, {"azienda", beta}, {"puoUsareSibe", true}, {"consensoSibe", true}}),
+         0,
+         lavoro("sibe"),
+         {R::Sibe, R::SibeConsenso},
+         "00000001"},
+        {"grado 1 con consenso senza Sibe",
+         m({{"grado", 1}, {"azienda", beta}, {"consensoSibe", true}}),
+         0,
+         s(kLavoro),
+         {},
+         "00000000"},
         {"grado 2",
          m({{"grado", 2}, {"azienda", beta}}),
          0,
@@ -464,7 +476,8 @@ protected:
         notifier.stopShowingSplashImage();
         installaAccessoRotte();
         QList<FFRoute> rotte;
-        for (const char *nome : {"timeHomeV2", "CreaAzienda", "mensaHomeV2"}) {
+        for (const char *nome :
+             {"timeHomeV2", "CreaAzienda", "mensaHomeV2", "SibeChat", "privacySibe"}) {
             FFRoute r;
             r.name = QString::fromLatin1(nome);
             r.path = QStringLiteral("/") + r.name;
@@ -518,6 +531,49 @@ TEST_F(GuardiaTest, RottaRifiutataMostraLaRadice) {
     router->pushNamed(QStringLiteral("timeHomeV2"));
     EXPECT_EQ(pagina(), QStringLiteral("timeHomeV2"));
     EXPECT_FALSE(router->currentPage()->awaitingAccess());
+}
+
+// The chat needs the consent: without it the consent page opens instead, and
+// a user who may not use the assistant at all is refused both.
+TEST_F(GuardiaTest, LaChatSenzaConsensoPortaAllaPaginaDelConsenso) {
+    struct Caso {
+        const char *nome;
+        QVariantMap campi;
+        QString chat;
+        QString consenso;
+    };
+    const QVariant si = true;
+    const QList<Caso> casi{
+        {"abilitato senza consenso",
+         {{QStringLiteral("puoUsareSibe"), si}},
+         QStringLiteral("privacySibe"),
+         QStringLiteral("privacySibe")},
+        {"abilitato che ha rifiutato",
+         {{QStringLiteral("puoUsareSibe"), si}, {QStringLiteral("consensoSibe"), false}},
+         QStringLiteral("privacySibe"),
+         QStringLiteral("privacySibe")},
+        {"abilitato con consenso",
+         {{QStringLiteral("puoUsareSibe"), si}, {QStringLiteral("consensoSibe"), si}},
+         QStringLiteral("SibeChat"),
+         QStringLiteral("privacySibe")},
+        {"amministratore senza consenso",
+         {{QStringLiteral("livelloGestione"), QStringLiteral("Amministratore")}},
+         QStringLiteral("privacySibe"),
+         QStringLiteral("privacySibe")},
+        {"non abilitato con consenso",
+         {{QStringLiteral("consensoSibe"), si}},
+         QStringLiteral("/"),
+         QStringLiteral("/")},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        accedi(utente(QStringLiteral("u1"), c.campi), false);
+        router->goNamed(QStringLiteral("SibeChat"));
+        EXPECT_EQ(pagina(), c.chat);
+        router->goNamed(QStringLiteral("privacySibe"));
+        EXPECT_EQ(pagina(), c.consenso);
+    }
+    EXPECT_EQ(rottaRifiuto(R::Amministratore), rottaRifiuto());
 }
 
 TEST_F(GuardiaTest, SenzaRecordAttendeEDecideAlSuoArrivo) {

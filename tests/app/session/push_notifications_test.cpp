@@ -116,6 +116,11 @@ TEST_F(PushTest, EveryPageOfTheMapOpensOncePerMessage) {
         const auto message = pageMessage(QStringLiteral("m-%1").arg(++i), name,
                                          QStringLiteral("{\"sconosciuto\":1}"));
         open(message);
+        if (name == QLatin1String("HRCredenzialiUtenteV2")) {
+            // Without its employee record this page says so and leaves by itself.
+            EXPECT_EQ(m_router->pages().size(), depth);
+            continue;
+        }
         EXPECT_EQ(topName(), name);
         EXPECT_EQ(m_router->pages().size(), depth + 1);
         ASSERT_TRUE(topHandler());

@@ -32,6 +32,16 @@ public:
     // Gives the refusal code for a write to a document path (empty: the write
     // goes through); a batch with one refused write is refused whole.
     std::function<QString(const QString &percorso)> scritturaRifiutata;
+    // Batches committed so far; while `commitFallito` is not empty a commit
+    // fails with it and writes nothing.
+    int commitEseguiti = 0;
+    QString commitFallito;
+    // Commits that still go through before `commitFallito` applies.
+    int commitPrimaDelGuasto = 0;
+    // Writes fail with this code (message "scrittura rifiutata") while it is not empty.
+    QString scritturaFallita;
+    // Live queries opened so far, by collection id.
+    QHash<QString, int> ascoltiQuery;
     // While set, one-shot query reads wait for `rilasciaLetture`.
     bool letturaTrattenuta = false;
 
@@ -41,6 +51,8 @@ public:
         for (auto it = attese.rbegin(); it != attese.rend(); ++it)
             (*it)->start(0);
     }
+    // Per commit handed on, the collections it writes to, in order.
+    QList<QStringList> commitFatti;
 
     QCoro::Task<core::Result<db::DocumentSnapshot>> get(db::DocumentReference reference,
                                                         db::Source source) override {
@@ -68,6 +80,14 @@ public:
         co_return co_await m_vero->count(std::move(query));
     }
     QCoro::Task<core::Status> commit(db::WriteBatch batch) override {
+        if (!scritturaFallita.isEmpty())
+            co_return core::Status(
+                core::Error{scritturaFallita, QStringLiteral("scrittura rifiutata")});
+        if (!commitFallito.isEmpty() && commitPrimaDelGuasto > 0)
+            --commitPrimaDelGuasto;
+        else if (!commitFallito.isEmpty())
+            co_return core::Status(core::Error{commitFallito, QStringLiteral("commit rifiutato")});
+        ++commitEseguiti;
         if (!batch.error().isEmpty())
             co_return core::Status(
                 core::Error{QString::fromLatin1(db::code::InvalidArgument), batch.error()});
@@ -79,6 +99,10 @@ public:
                         core::Error{codice, QStringLiteral("scrittura rifiutata")});
             }
         }
+        QStringList raccolte;
+        for (const db::WriteBatch::Write &w : batch.writes())
+            raccolte << w.reference.parent().id();
+        commitFatti << raccolte;
         // The batch was made on this database: hand its writes to the real one.
         db::WriteBatch copia = m_vero->batch();
         for (const db::WriteBatch::Write &w : batch.writes()) {
@@ -104,6 +128,7 @@ public:
     db::ListenerRegistration listen(const db::Query &query,
                                     std::function<void(const db::QuerySnapshot &)> onSnapshot,
                                     std::function<void(const core::Error &)> onError) override {
+        ++ascoltiQuery[query.collection().id()];
         if (!ascoltoFallito.isEmpty()) {
             QTimer::singleShot(
                 0, [onError, e = core::Error{ascoltoFallito, QStringLiteral("ascolto rifiutato")}] {

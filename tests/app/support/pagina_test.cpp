@@ -55,6 +55,8 @@ void PaginaTest::SetUp() {
     setHttpFetcher(m_http);
     m_link = std::make_shared<desktop::FakeLinkOpener>();
     setLinkOpener(m_link);
+    m_appunti = std::make_shared<desktop::FakeClipboard>();
+    setClipboard(m_appunti);
     m_storage = std::make_shared<storage::EmbeddedFileStorage>(
         storage::EmbeddedFileStorage::folderIn(m_dir.path()));
     setFileStorage(m_storage);
@@ -64,8 +66,6 @@ void PaginaTest::SetUp() {
     setFileSaver(m_saver);
     m_share = std::make_shared<desktop::FakeShareService>();
     setShareService(m_share);
-    m_appunti = std::make_shared<desktop::FakeClipboard>();
-    setClipboard(m_appunti);
 
     azzeraStatoGlobale();
     m_messaging = std::make_shared<messaging::LocalMessaging>();
@@ -83,11 +83,11 @@ void PaginaTest::TearDown() {
     setFunctionsClient(nullptr);
     setHttpFetcher(nullptr);
     setLinkOpener(nullptr);
+    setClipboard(nullptr);
     setFileStorage(nullptr);
     setFilePicker(nullptr);
     setFileSaver(nullptr);
     setShareService(nullptr);
-    setClipboard(nullptr);
     setAuthService(nullptr);
     m_auth.reset();
     setFirestore(nullptr);
@@ -130,6 +130,14 @@ PaginaTest::Risposta PaginaTest::fallimento(const QString &codice, const QString
 }
 
 void PaginaTest::scrivi(const QString &path, const QVariantMap &data) {
+    scriviCon(path, data, false);
+}
+
+void PaginaTest::unisci(const QString &path, const QVariantMap &data) {
+    scriviCon(path, data, true);
+}
+
+void PaginaTest::scriviCon(const QString &path, const QVariantMap &data, bool merge) {
     QVariantMap campi = data;
     for (auto it = campi.begin(); it != campi.end(); ++it) {
         if (it->metaType() == QMetaType::fromType<QStringList>()) {
@@ -140,7 +148,7 @@ void PaginaTest::scrivi(const QString &path, const QVariantMap &data) {
         }
     }
     const core::Status ok =
-        QCoro::waitFor(m_db->set(db::DocumentReference(path), mapToFirestore(campi)));
+        QCoro::waitFor(m_db->set(db::DocumentReference(path), mapToFirestore(campi), {merge}));
     ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
 }
 
@@ -166,6 +174,22 @@ void PaginaTest::rifiutaScritture(std::function<QString(const QString &percorso)
     m_guasti->scritturaRifiutata = std::move(codice);
 }
 
+void PaginaTest::falliscanoCommit(const QString &codice, int dopo) {
+    installaGuasti();
+    m_guasti->commitFallito = codice;
+    m_guasti->commitPrimaDelGuasto = dopo;
+}
+
+int PaginaTest::commitEseguiti() {
+    installaGuasti();
+    return m_guasti->commitEseguiti;
+}
+
+void PaginaTest::falliscanoScritture(const QString &codice) {
+    installaGuasti();
+    m_guasti->scritturaFallita = codice;
+}
+
 void PaginaTest::trattieniLetture() {
     installaGuasti();
     m_guasti->letturaTrattenuta = true;
@@ -177,9 +201,19 @@ void PaginaTest::rilasciaLetture() {
     m_guasti->rilasciaLetture();
 }
 
+QList<QStringList> PaginaTest::commitFatti() {
+    installaGuasti();
+    return m_guasti->commitFatti;
+}
+
 int PaginaTest::lettureDi(const QString &raccolta) {
     installaGuasti();
     return m_guasti->lettureQuery.value(raccolta);
+}
+
+int PaginaTest::ascoltiDi(const QString &raccolta) {
+    installaGuasti();
+    return m_guasti->ascoltiQuery.value(raccolta);
 }
 
 QVariantMap PaginaTest::leggi(const QString &path) {
@@ -234,11 +268,11 @@ void PaginaTest::avviaProgramma(int larghezza) {
     piattaforma.messaging = m_messaging;
     piattaforma.httpFetcher = m_http;
     piattaforma.linkOpener = m_link;
+    piattaforma.clipboard = m_appunti;
     piattaforma.storage = m_storage;
     piattaforma.filePicker = m_picker;
     piattaforma.fileSaver = m_saver;
     piattaforma.share = m_share;
-    piattaforma.clipboard = m_appunti;
     QCoro::waitFor(m_auth->restoreSession());
     auto *finestra = new QMainWindow();
     m_finestra = finestra;

@@ -82,6 +82,8 @@ protected:
     // --- Data ------------------------------------------------------------
     // Writes a document (QStringList values become arrays); fails the test on error.
     void scrivi(const QString &path, const QVariantMap &data);
+    // The same, merging the fields into the stored document (as a server's update does).
+    void unisci(const QString &path, const QVariantMap &data);
     // From now on every one-shot read of the program fails with `codice`
     // (empty: reads work again); writes and live queries go on working.
     void falliscanoLetture(const QString &codice);
@@ -91,13 +93,27 @@ protected:
     // From now on every write to a document path for which `codice` gives a
     // code is refused with it (an empty function: writes work again).
     void rifiutaScritture(std::function<QString(const QString &percorso)> codice);
+    // From now on every batch commit fails with `codice` and writes nothing
+    // (empty: commits work again); the next `dopo` commits still go through.
+    void falliscanoCommit(const QString &codice, int dopo = 0);
+    // Batches committed since the first call (which starts counting and answers 0).
+    int commitEseguiti();
+    // From now on every write of the program fails with `codice` and the
+    // message "scrittura rifiutata" (empty: writes work again).
+    void falliscanoScritture(const QString &codice);
     // From now on one-shot query reads wait until `rilascia` lets them go on,
     // the latest first (so an earlier read answers late).
     void trattieniLetture();
     void rilasciaLetture();
+    // The program's commits since the first call (which starts recording and
+    // answers none): per commit, the collections it writes to.
+    QList<QStringList> commitFatti();
     // One-shot query reads of collection `raccolta` since the first call
     // (which starts counting and answers 0).
     int lettureDi(const QString &raccolta);
+    // Live queries of collection `raccolta` opened since the first call
+    // (which starts counting and answers 0).
+    int ascoltiDi(const QString &raccolta);
     // Reads a document's fields (empty when missing).
     QVariantMap leggi(const QString &path);
     // A new account with password `kPassword` and its users document holding
@@ -173,13 +189,14 @@ protected:
     std::shared_ptr<desktop::FakeHttpFetcher> m_http;
     // Records the links the program opens (installed as its link opener).
     std::shared_ptr<desktop::FakeLinkOpener> m_link;
+    // Records what the program copies (installed as its clipboard).
+    std::shared_ptr<desktop::FakeClipboard> m_appunti;
     // The file storage (in the test's folder) and the scripted file picker.
     std::shared_ptr<storage::EmbeddedFileStorage> m_storage;
     std::shared_ptr<desktop::FakeFilePicker> m_picker;
-    // The scripted saver, share sheet and clipboard (installed as the program's).
+    // The scripted saver and share sheet (installed as the program's).
     std::shared_ptr<desktop::FakeFileSaver> m_saver;
     std::shared_ptr<desktop::FakeShareService> m_share;
-    std::shared_ptr<desktop::FakeClipboard> m_appunti;
     // Answers of "contaPendingPerTipo" by `tipo`; types in `m_fallisce` fail.
     QHash<QString, int> m_pending;
     QSet<QString> m_fallisce;
@@ -191,6 +208,7 @@ protected:
 private:
     QWidget *m_finestra = nullptr;
     static void azzeraStatoGlobale();
+    void scriviCon(const QString &path, const QVariantMap &data, bool merge);
     // The database in between that fails or counts on request (installed once).
     void installaGuasti();
     std::optional<Risposta> risposta(const Chiamata &chiamata);

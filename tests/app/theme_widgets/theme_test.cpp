@@ -139,6 +139,14 @@ TEST(ThemeFonts, EveryStyleResolvesToItsFamilyOrDeclaredFallback) {
     EXPECT_EQ(QFontInfo(t.bodyLarge().toFont()).family(), QStringLiteral("Inter"));
 }
 
+TEST(Icons, TheEmojiTextsUseAreInTheEmojiFont) {
+    loadThemeFonts();
+    const QFont f(QStringLiteral("Noto Color Emoji"));
+    EXPECT_EQ(QFontInfo(f).family(), QStringLiteral("Noto Color Emoji"));
+    // The document mark of a saved conversation about one item.
+    EXPECT_TRUE(QFontMetrics(f).inFontUcs4(0x1F4C4));
+}
+
 TEST(Icons, EveryGlyphOfTheTableIsInItsFont) {
     loadThemeFonts();
     ASSERT_FALSE(iconTable().empty());

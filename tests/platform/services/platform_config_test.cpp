@@ -58,7 +58,8 @@ const char *kFull = R"({
   "emulators": {"auth": "127.0.0.1:9099", "functions": "localhost:5001",
                 "firestore": "[::1]:8080", "storage": "127.0.0.1:9199"},
   "updateFeed": "https://example.org/appcast.xml",
-  "allowDirectEmailChange": true
+  "allowDirectEmailChange": true,
+  "privacyPolicyUrl": "https://example.org/privacy-sibe"
 })";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                                QStringLiteral("[::1]:8080"), QStringLiteral("127.0.0.1:9199")};
                 c.updateFeed = QStringLiteral("https://example.org/appcast.xml");
                 c.allowDirectEmailChange = true;
+                c.privacyPolicyUrl = QStringLiteral("https://example.org/privacy-sibe");
             },
             {}},
         ConfigCase{"cloud values keep the default region",

@@ -17,6 +17,7 @@
 #include "amministrazione/time_hr_setting_v2_widget.h"
 #include "amministrazione/time_hr_timbrature_v2_widget.h"
 #include "backend/firestore.h"
+#include "backend/schema/app2_carrello_record.h"
 #include "backend/schema/app2_menu_record.h"
 #include "backend/schema/app2_ordini_record.h"
 #include "backend/schema/enums/enums.h"
@@ -64,6 +65,7 @@ const QStringList kUsers{QStringLiteral("users")};
 const QStringList kInfoUtenti{QStringLiteral("infoUtenti")};
 const QStringList kApp2Menu{QStringLiteral("app2Menu")};
 const QStringList kApp2Ordini{QStringLiteral("app2Ordini")};
+const QStringList kApp2Carrello{QStringLiteral("app2Carrello")};
 
 // Reads one record of type R once; nothing when it is missing or unreadable.
 template <typename R> RecordReader recordReader() {
@@ -174,10 +176,11 @@ QList<FFRoute> routeTable(AppStateNotifier *notifier) {
                 p.getParam<QDateTime>(QStringLiteral("ordineClienteGiornataDataMenu"),
                                       ParamType::DateTime),
                 p.getParam<qint64>(QStringLiteral("ordineClienteGiornataIdUser"), ParamType::Int),
-                text(p, "nomeUtente"));
+                text(p, "nomeUtente"), doc<App2CarrelloRecord>(p, "carrelloCliente"));
         },
         // The page does not take this record: bringing it only delays the second build.
-        {{QStringLiteral("documentoListaUtenti"), loaderOf<InfoUtentiRecord>(kInfoUtenti)}});
+        {{QStringLiteral("documentoListaUtenti"), loaderOf<InfoUtentiRecord>(kInfoUtenti)},
+         {QStringLiteral("carrelloCliente"), loaderOf<App2CarrelloRecord>(kApp2Carrello)}});
     routes << route("mensaAnnullaOrdineV2", "/mensaAnnullaOrdineV2",
                     [](FFParameters &p) {
                         return new MensaAnnullaOrdineV2Widget(

@@ -140,8 +140,8 @@ HRdipendenteV2Widget::HRdipendenteV2Widget(const InfoUtentiRecord &r,
     }
     riga->addLayout(colonna, 1);
     riga->addWidget(
-        iconaWidget(FFIcon{QStringLiteral("chevron_right"), 18, tema->secondaryText()}, this),
-        0, Qt::AlignVCenter);
+        iconaWidget(FFIcon{QStringLiteral("chevron_right"), 18, tema->secondaryText()}, this), 0,
+        Qt::AlignVCenter);
 }
 
 QString HRdipendenteV2Widget::nome() const {

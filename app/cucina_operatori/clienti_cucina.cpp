@@ -1,0 +1,73 @@
+#include "cucina_operatori/clienti_cucina.h"
+
+#include "backend/backend.h"
+#include "backend/schema/users_record.h"
+#include "platform/db/query.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
+
+#include <QPointer>
+
+namespace orv {
+
+QColor coloreStatoCarrello(std::optional<qint64> stato, const TesselFlowTheme &tema) {
+    switch (stato.value_or(0)) {
+    case 0:
+        return tema.appleVerde();
+    case 1:
+        return tema.appleGiallo();
+    case 2:
+        return tema.appleRosso();
+    case 3:
+        return tema.grigio();
+    default:
+        return QColor(0xF3, 0xF0, 0xE8);
+    }
+}
+
+SeguiInfoCliente::SeguiInfoCliente(std::optional<db::DocumentReference> utente, qint64 numero,
+                                   Risposta risposta, QObject *parent)
+    : QObject(parent)
+    , m_risposta(std::move(risposta)) {
+    if (utente) {
+        static_cast<void>(leggiUtente(*utente));
+    } else {
+        ascolta(numero, std::nullopt);
+    }
+}
+
+QCoro::Task<void> SeguiInfoCliente::leggiUtente(db::DocumentReference utente) {
+    QPointer<SeguiInfoCliente> self(this);
+    const core::Result<UsersRecord> letto = co_await UsersRecord::getDocumentOnce(utente);
+    if (!self)
+        co_return;
+    if (!letto.ok()) {
+        m_risposta(std::nullopt);
+        co_return;
+    }
+    ascolta(letto.value().numeroID(), letto.value().azienda());
+}
+
+void SeguiInfoCliente::ascolta(qint64 numero, std::optional<QString> azienda) {
+    if (numero == 0) {
+        m_risposta(std::nullopt);
+        return;
+    }
+    QPointer<SeguiInfoCliente> self(this);
+    QueryOptions opzioni;
+    opzioni.queryBuilder = [numero, azienda](db::Query q) {
+        q = q.where(QStringLiteral("idUtente"), db::Op::Equal, numero);
+        if (azienda)
+            q = q.where(QStringLiteral("azienda"), db::Op::Equal, *azienda);
+        return q;
+    };
+    opzioni.singleRecord = true;
+    m_ascolto = queryInfoUtentiRecord(opzioni).subscribe(
+        [self](const QList<InfoUtentiRecord> &righe) {
+            if (self)
+                self->m_risposta(righe.isEmpty() ? std::nullopt
+                                                 : std::optional<InfoUtentiRecord>(righe.first()));
+        },
+        [](const core::StreamError &) {});
+}
+
+} // namespace orv

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "backend/schema/info_utenti_record.h"
+#include "platform/core/stream.h"
+#include "platform/db/path.h"
+
+#include <QColor>
+#include <QObject>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+namespace orv {
+
+class TesselFlowTheme;
+
+// The colour of a customer's tile by the cart's state: 0 or none green,
+// 1 yellow, 2 red, 3 grey, anything else light beige.
+QColor coloreStatoCarrello(std::optional<qint64> stato, const TesselFlowTheme &tema);
+
+// Follows the HR-side record of a customer (its allergies). Employee numbers
+// are unique only within a company and a kitchen serves several, so with the
+// customer's users document the record is the one of that number and that
+// company; without it, the one of the number alone. Number 0 is no number and
+// finds nobody. Calls back with the record or none, at each change.
+class SeguiInfoCliente : public QObject {
+    Q_OBJECT
+public:
+    using Risposta = std::function<void(const std::optional<InfoUtentiRecord> &)>;
+
+    SeguiInfoCliente(std::optional<db::DocumentReference> utente, qint64 numero, Risposta risposta,
+                     QObject *parent);
+
+private:
+    QCoro::Task<void> leggiUtente(db::DocumentReference utente);
+    void ascolta(qint64 numero, std::optional<QString> azienda);
+
+    Risposta m_risposta;
+    core::Subscription m_ascolto;
+};
+
+} // namespace orv

@@ -1,0 +1,88 @@
+#include "rspp/azioni_cartelle.h"
+
+#include "components/navigazione/colonna_nav_desktop.h"
+#include "rspp/azioni_archivio.h"
+#include "rspp/menu_cartelle.h"
+#include "rspp/pillole_avviso.h"
+#include "rspp/popup_scadenze.h"
+#include "rspp/popup_sollecito.h"
+#include "rspp/referenti_ambito.h"
+#include "rspp/requisiti_dipendenti.h"
+#include "rspp/rspp_home2_widget.h"
+#include "rspp/scadenze_documenti.h"
+
+#include <QBoxLayout>
+
+namespace orv {
+
+namespace {
+
+QStringList nomiDi(const QList<Referente> &referenti) {
+    QStringList nomi;
+    for (const Referente &r : referenti)
+        nomi << r.nome;
+    return nomi;
+}
+
+// Opens the popup over the archive page holding `contesto`.
+AsyncAction apre(QPointer<QWidget> contesto, std::function<QWidget *()> popup) {
+    return [contesto, popup]() -> QCoro::Task<void> {
+        if (!contesto)
+            co_return;
+        QCoro::Task<QVariant> attesa = mostraPopupRspp(paginaArchivioDi(contesto), popup());
+        co_await attesa;
+    };
+}
+
+// The data row with the scope's referents, the deadlines behind its counts.
+QWidget *rigaDatiConReferenti(QWidget *parent, const DatiPaginaArchivio &dati,
+                              const DatiRigaDati &base) {
+    QList<Referente> noti;
+    for (const UsersRecord &u : dati.referentiHr)
+        noti << Referente{NomeDipendenteRspp(u).nomeRspp(), u.azienda(), {}};
+    auto *pagina = qobject_cast<RsppHome2Widget *>(paginaArchivioDi(parent));
+    const QString etichetta = pagina ? pagina->datiArchivio()->ambito().etichetta() : QString();
+    const QList<DocumentiRecord> documenti = dati.documentiScadenzario;
+    const QHash<QString, QString> nomi = dati.nomiDipendenti;
+    return new ReferentiAmbito(
+        dati.aziendeAmbito, noti,
+        [base, documenti, nomi, etichetta](QWidget *p, const QList<Referente> &hr,
+                                           const QList<Referente> &rspp) -> QWidget * {
+            DatiRigaDati riga = base;
+            riga.hr = hrRiferimento(nomiDi(hr));
+            riga.rspp = hrRiferimento(nomiDi(rspp));
+            const QPointer<QWidget> contesto(p);
+            riga.azioneHr = riga.azioneRspp =
+                apre(contesto, [hr, rspp] { return new PopupReferentiAmbito(hr, rspp); });
+            riga.azioneConteggi = apre(contesto, [documenti, nomi, etichetta] {
+                return new PopupScadenze(documenti, nomi, etichetta);
+            });
+            return new RsppDataRowWidget(riga, p);
+        },
+        parent);
+}
+
+} // namespace
+
+void installaAzioniCartelle() {
+    AzioniArchivio &azioni = azioniArchivio();
+    azioni.creaGruppo = bottoneCreaGruppo;
+    azioni.lineaAzioni = [](QBoxLayout *linea, QWidget *parent, const DatiPaginaArchivio &dati) {
+        // Recomputed at every build of the page.
+        if (auto *pagina = qobject_cast<RsppHome2Widget *>(paginaArchivioDi(parent))) {
+            const bool largo =
+                LarghezzaMassima::larghezzaVista(parent) >= RsppHome2Widget::kFinestraLarga;
+            const ConfigArchivio &config = pagina->datiArchivio()->config();
+            if (QWidget *p = pillProfiloMancante(parent, dati.aziendeAmbito,
+                                                 config.requisiti.profili, largo))
+                linea->addWidget(p);
+            if (QWidget *p = pillIncarichiScoperti(parent, incarichiAvviso(dati, config), largo))
+                linea->addWidget(p);
+        }
+        if (QWidget *sollecito = bottoneSollecito(parent, dati))
+            linea->addWidget(sollecito);
+    };
+    azioni.rigaDati = rigaDatiConReferenti;
+}
+
+} // namespace orv

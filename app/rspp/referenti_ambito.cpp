@@ -1,0 +1,203 @@
+#include "rspp/referenti_ambito.h"
+
+#include "backend/backend.h"
+#include "rspp/componenti_archivio.h"
+#include "rspp/popup_mattoni/popup_bricks.h"
+#include "rspp/popup_mattoni/posto_popup.h"
+#include "rspp/requisiti_dipendenti.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+// One query takes at most 30 companies.
+constexpr int kMassimoIn = 30;
+
+QueryOptions utentiDi(const QStringList &aziende, const QString &campo, const db::Value &valore) {
+    db::Array valori;
+    for (const QString &a : aziende)
+        valori << db::Value(a);
+    QueryOptions opzioni;
+    opzioni.queryBuilder = [valori, campo, valore](db::Query q) {
+        return q.where(db::FieldPath(QStringLiteral("azienda")), db::Op::In, db::Value(valori))
+            .where(db::FieldPath(campo), db::Op::Equal, valore);
+    };
+    return opzioni;
+}
+
+QList<Referente> operativi(const QList<UsersRecord> &utenti) {
+    QList<Referente> out;
+    for (const UsersRecord &u : utenti)
+        if (!u.hasOnOff() || u.onOff())
+            out << Referente{NomeDipendenteRspp(u).nomeRspp(), u.azienda(), u.aziendeGestiteRspp()};
+    return out;
+}
+
+} // namespace
+
+ReferentiAmbito::ReferentiAmbito(QStringList ambito, QList<Referente> hrNoti,
+                                 Costruttore costruttore, QWidget *parent)
+    : QWidget(parent)
+    , m_ambito(std::move(ambito))
+    , m_hrNoti(std::move(hrNoti))
+    , m_costruttore(std::move(costruttore)) {
+    setObjectName(QStringLiteral("referenti_ambito"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    ridisegna();
+    QPointer<ReferentiAmbito> self(this);
+    m_liste = queryListeRecord().subscribe(
+        [self](const QList<ListeRecord> &liste) {
+            if (!self)
+                return;
+            // The later record of a company wins.
+            MappaGruppi gruppi;
+            for (const ListeRecord &r : liste)
+                gruppi.insert(r.azienda(), r.aziendeGrup());
+            self->listeArrivate(gruppi);
+        },
+        [](const core::StreamError &e) {
+            qWarning().noquote() << "Referenti: lettura delle liste fallita" << e.code << e.message;
+        });
+}
+
+void ReferentiAmbito::listeArrivate(const MappaGruppi &gruppi) {
+    m_gruppi = gruppi;
+    const QSet<QString> insieme = aziendeCoprenti(gruppi, m_ambito);
+    QStringList coprenti(insieme.cbegin(), insieme.cend());
+    std::sort(coprenti.begin(), coprenti.end());
+    const QString chiave = coprenti.join(QLatin1Char('|'));
+    if (m_conQuery && chiave == m_chiave) {
+        ridisegna();
+        return;
+    }
+    m_chiave = chiave;
+    m_queryHr.reset();
+    m_queryRspp.reset();
+    m_hr.reset();
+    m_rspp.reset();
+    m_conQuery = !coprenti.isEmpty();
+    if (m_conQuery) {
+        const QStringList prime = coprenti.mid(0, kMassimoIn);
+        QPointer<ReferentiAmbito> self(this);
+        const auto segui = [self](std::optional<QList<UsersRecord>> ReferentiAmbito::*dove) {
+            return std::make_pair(
+                [self, dove](const QList<UsersRecord> &utenti) {
+                    if (!self)
+                        return;
+                    self.data()->*dove = utenti;
+                    self->ridisegna();
+                },
+                [](const core::StreamError &e) {
+                    // A failed read keeps the fallback.
+                    qWarning().noquote()
+                        << "Referenti: lettura utenti fallita" << e.code << e.message;
+                });
+        };
+        const auto hr = segui(&ReferentiAmbito::m_hr);
+        m_queryHr = queryUsersRecord(utentiDi(prime, QStringLiteral("livelloGestione"),
+                                              db::Value(QStringLiteral("QuadroHR"))))
+                        .subscribe(hr.first, hr.second);
+        const auto rspp = segui(&ReferentiAmbito::m_rspp);
+        m_queryRspp = queryUsersRecord(utentiDi(prime, QStringLiteral("isRspp"), db::Value(true)))
+                          .subscribe(rspp.first, rspp.second);
+    }
+    ridisegna();
+}
+
+void ReferentiAmbito::ridisegna() {
+    QList<Referente> hr = m_hrNoti;
+    QList<Referente> rspp;
+    if (m_conQuery) {
+        if (m_hr)
+            hr = hrPerAmbito(operativi(*m_hr), m_gruppi, m_ambito);
+        if (m_rspp)
+            rspp = rsppPerAmbito(operativi(*m_rspp), m_ambito);
+    }
+    if (m_mostrato) {
+        m_mostrato->hide();
+        m_mostrato->deleteLater();
+        m_mostrato = nullptr;
+    }
+    if (m_costruttore)
+        m_mostrato = m_costruttore(this, hr, rspp);
+    if (m_mostrato)
+        layout()->addWidget(m_mostrato);
+}
+
+namespace {
+
+QWidget *sezioneReferenti(const QString &nome, const QString &titolo,
+                          const QList<Referente> &referenti, const QString &vuoto) {
+    auto *box = new QWidget;
+    box->setObjectName(nome);
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    l->addWidget(new TitoloSezionePopup(titolo, box));
+    if (referenti.isEmpty()) {
+        auto *v = new QLabel(vuoto, box);
+        v->setObjectName(nome + QStringLiteral("_vuota"));
+        v->setWordWrap(true);
+        v->setStyleSheet(
+            QStringLiteral("color: %1;").arg(TesselFlowTheme::of(box)->secondaryText().name()));
+        l->addWidget(v);
+    }
+    for (const Referente &r : referenti) {
+        auto *riga = new RiquadroPopup(Qt::white, Qt::black, 1.5, 12, box);
+        riga->setObjectName(nome + QStringLiteral("_riga"));
+        auto *h = new QHBoxLayout(riga);
+        h->setContentsMargins(10, 8, 10, 8);
+        QFont grassetto = riga->font();
+        grassetto.setPointSizeF(13);
+        grassetto.setBold(true);
+        QFont piccolo = riga->font();
+        piccolo.setPointSizeF(11);
+        h->addWidget(new TestoRidotto(r.nome, grassetto, Qt::black, 1, Qt::AlignLeft, riga), 1);
+        h->addWidget(new TestoRidotto(r.azienda, piccolo, Qt::black, 1, Qt::AlignRight, riga));
+        l->addWidget(riga);
+    }
+    return box;
+}
+
+QLabel *titoloReferenti() {
+    auto *t = new QLabel(QStringLiteral("Referenti dell'ambito"));
+    QFont f = t->font();
+    f.setPointSizeF(16);
+    f.setBold(true);
+    t->setFont(f);
+    t->setAlignment(Qt::AlignCenter);
+    return t;
+}
+
+QWidget *corpoReferenti(const QList<Referente> &hr, const QList<Referente> &rspp) {
+    auto *colonna = new QWidget;
+    auto *l = new QVBoxLayout(colonna);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(10);
+    l->addWidget(sezioneReferenti(QStringLiteral("referenti_hr"),
+                                  QStringLiteral("HR di riferimento"), hr,
+                                  QStringLiteral("Nessun utente HR per queste aziende")));
+    l->addWidget(sezioneReferenti(QStringLiteral("referenti_rspp"), QStringLiteral("RSPP"), rspp,
+                                  QStringLiteral("Nessun RSPP assegnato a queste aziende")));
+    l->addStretch();
+    return scorrimentoPopup(colonna, 420);
+}
+
+} // namespace
+
+PopupReferentiAmbito::PopupReferentiAmbito(const QList<Referente> &hr, const QList<Referente> &rspp,
+                                           QWidget *parent)
+    : CornicePopup({titoloReferenti(), corpoReferenti(hr, rspp)}, 320, false, parent) {
+    setObjectName(QStringLiteral("popup_referenti"));
+}
+
+} // namespace orv

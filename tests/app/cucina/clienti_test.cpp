@@ -1,0 +1,215 @@
+#include "cucina_fixture.h"
+#include "cucina_operatori/chef_lista_clienti_v2_widget.h"
+#include "cucina_operatori/chef_pop_up_widget.h"
+#include "cucina_operatori/clienti_cucina.h"
+#include "tessel_flow/router/serialization_util.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/widgets/tessel_flow_choice_chips.h"
+
+#include <QLabel>
+
+namespace orv::test {
+namespace {
+
+// Two customers numbered 5, of Acme and of Beta, both served by K1.
+class ClientiTest : public CucinaTest {
+protected:
+    void SetUp() override {
+        CucinaTest::SetUp();
+        scrivi(QStringLiteral("users/ua"), {{"numeroID", 5}, {"azienda", "Acme"}});
+        scrivi(QStringLiteral("users/ub"), {{"numeroID", 5}, {"azienda", "Beta"}});
+        scrivi(QStringLiteral("infoUtenti/ia"),
+               {{"idUtente", 5}, {"azienda", "Acme"}, {"listaAllergie", QStringList{"Glutine"}}});
+        scrivi(QStringLiteral("infoUtenti/ib"),
+               {{"idUtente", 5}, {"azienda", "Beta"}, {"listaAllergie", QStringList{}}});
+        carrello("ca", 5, "ua", 2, 0, {{"nomeUtente", "Anna Acme"}});
+        carrello("cb", 5, "ub", 1, 3, {{"nomeUtente", "Bruno Beta"}, {"takeaway", 2.5}});
+        carrello("vuoto", 6, "ua", 0, 0);
+        carrello("servito", 8, "ua", 1, 2);
+        carrello("insolito", 9, "ua", 1, 5);
+        riga("r1", "Pasta", "ua");
+        riga("r2", "Pasta", "ua");
+        riga("r3", "Zuppa", "ub");
+    }
+    void carrello(const char *id, int numero, const char *utente, int prodotti, int stato,
+                  QVariantMap altri = {}) {
+        altri.insert("numIdUser", numero);
+        altri.insert("userRifRef", QVariant::fromValue(db::DocumentReference(
+                                       QStringLiteral("users/") + QString::fromLatin1(utente))));
+        altri.insert("conteggioProdotti", prodotti);
+        altri.insert("statoCarrello", stato);
+        altri.insert("dataMenu", roma(7, 13));
+        altri.insert("cucina", "K1");
+        scrivi(QStringLiteral("app2Carrello/") + QString::fromLatin1(id), altri);
+    }
+    void riga(const char *id, const char *nome, const char *utente) {
+        scrivi(QStringLiteral("app2Ordini/") + QString::fromLatin1(id),
+               {{"nome", nome},
+                {"numIdUser", 5},
+                {"userRifRef", QVariant::fromValue(db::DocumentReference(
+                                   QStringLiteral("users/") + QString::fromLatin1(utente)))},
+                {"dataMenu", roma(7, 13)},
+                {"cucina", "K1"}});
+    }
+    void apriClienti() {
+        apri(QStringLiteral("ChefListaClientiV2"));
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefListaClientiV2Widget")));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("cliente_ca")); }, 5000));
+        // Each tile has read its customer.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return trova(QStringLiteral("cliente_ca"))->findChild<QLabel *>(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return trova(QStringLiteral("cliente_cb"))->findChild<QLabel *>(); }, 5000));
+        settle();
+    }
+    QStringList testiTile(const char *id) const {
+        QStringList out;
+        for (QLabel *l :
+             trova(QStringLiteral("cliente_") + QString::fromLatin1(id))->findChildren<QLabel *>())
+            out << l->text();
+        return out;
+    }
+    QColor colore(const char *id) const {
+        return trova(QStringLiteral("cliente_") + QString::fromLatin1(id))
+            ->property("colore")
+            .value<QColor>();
+    }
+    ClienteCucina *apriCliente(const char *id) {
+        clicca(QStringLiteral("cliente_") + QString::fromLatin1(id));
+        EXPECT_TRUE(attendiPagina(QStringLiteral("orv::ChefPopUpWidget")));
+        auto *p = qobject_cast<ChefPopUpWidget *>(paginaCorrente());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [p] { return p && p->cliente() && p->cliente()->righe().has_value(); }, 5000));
+        settle();
+        return p ? p->cliente() : nullptr;
+    }
+    QStringList righeMostrate() const {
+        QStringList out;
+        for (QLabel *l : paginaCorrente()->findChildren<QLabel *>(QStringLiteral("riga_ordine")))
+            if (l->isVisible())
+                out << l->text();
+        return out;
+    }
+    int stato(const char *id) {
+        return leggi(QStringLiteral("app2Carrello/") + QString::fromLatin1(id))
+            .value("statoCarrello")
+            .toInt();
+    }
+};
+
+TEST_F(ClientiTest, TileColoriAllergieEPaginaDelCliente) {
+    apriClienti();
+    EXPECT_FALSE(trova(QStringLiteral("cliente_vuoto")));
+    const auto tema = TesselFlowTheme::of(paginaCorrente());
+    EXPECT_EQ(colore("ca"), tema->appleVerde());
+    EXPECT_EQ(colore("cb"), tema->grigio());
+    EXPECT_EQ(colore("servito"), tema->appleRosso());
+    EXPECT_EQ(colore("insolito"), QColor(0xF3, 0xF0, 0xE8));
+    // Two customers numbered 5: each tile its own allergies.
+    EXPECT_EQ(testiTile("ca"), (QStringList{"5", "Allergie!"}));
+    EXPECT_EQ(testiTile("cb"), (QStringList{"5", "Asporto"}));
+    salvaPng(QStringLiteral("clienti_cucina"));
+
+    // A tap: state 1 at once, the page with that cart's dishes.
+    apriCliente("cb");
+    EXPECT_EQ(righeMostrate(), QStringList{"Zuppa"});
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("nome_cliente"))->text(), QStringLiteral("Bruno Beta"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return stato("cb") == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return trova(QStringLiteral("bottone_completato")) != nullptr; }, 3000));
+    EXPECT_FALSE(trova(QStringLiteral("allergie_chip")) &&
+                 trova<TesselFlowChoiceChips>(QStringLiteral("allergie_chip"))->chipCount() > 0);
+    m_app->router()->pop();
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefListaClientiV2Widget")));
+
+    apriCliente("ca");
+    EXPECT_EQ(righeMostrate(), (QStringList{"Pasta", "Pasta"}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("allergie_chip")); }, 3000));
+    EXPECT_EQ(trova<TesselFlowChoiceChips>(QStringLiteral("allergie_chip"))->choiceChipValues(),
+              QStringList{});
+    EXPECT_EQ(trova<TesselFlowChoiceChips>(QStringLiteral("allergie_chip"))->chipCount(), 1);
+    salvaPng(QStringLiteral("cliente_cucina"));
+}
+
+TEST_F(ClientiTest, CompletatoEGuasto) {
+    apriClienti();
+    apriCliente("ca");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return trova(QStringLiteral("bottone_completato")) != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return stato("ca") == 1; }, 3000));
+    // A failed write: the message, the page stays.
+    falliscanoCommit(QStringLiteral("unavailable"));
+    clicca(QStringLiteral("bottone_completato"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return messaggio().startsWith(QStringLiteral("Errore: ")); }, 3000));
+    m_clock.advance(std::chrono::milliseconds(1500));
+    settle();
+    EXPECT_EQ(paginaMostrata(), QStringLiteral("orv::ChefPopUpWidget"));
+    EXPECT_EQ(stato("ca"), 1);
+    // Then it works: state 2, back 1.2 s later.
+    falliscanoCommit(QString());
+    clicca(QStringLiteral("bottone_completato"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return stato("ca") == 2; }, 3000));
+    m_clock.advance(std::chrono::milliseconds(1100));
+    settle();
+    EXPECT_EQ(paginaMostrata(), QStringLiteral("orv::ChefPopUpWidget"));
+    m_clock.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefListaClientiV2Widget")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return colore("ca") == TesselFlowTheme::of(paginaCorrente())->appleRosso(); },
+        3000));
+}
+
+TEST_F(ClientiTest, SenzaOraOClienteNessunaLettura) {
+    account(
+        QStringLiteral("chef@acme.it"),
+        {{"azienda", "Acme"}, {"livelloGestione", "Cucina"}, {"numeroID", 9}, {"privacy", true}});
+    avvia();
+    accedi(QStringLiteral("chef@acme.it"));
+    m_app->router()->pushNamed(QStringLiteral("ChefPopUp"), {{"nomeUtente", "Senza Dati"}});
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefPopUpWidget")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("numero_cliente")); }, 5000));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("numero_cliente"))->text(), QStringLiteral("0"));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("nome_cliente"))->text(), QStringLiteral("Senza Dati"));
+    settle();
+    EXPECT_FALSE(trova(QStringLiteral("bottone_completato")));
+    EXPECT_FALSE(trova(QStringLiteral("attesa_standard")));
+    // Number 0 is nobody: a cart and lines numbered 0 are not picked up.
+    scrivi(
+        QStringLiteral("app2Carrello/zero"),
+        {{"numIdUser", 0}, {"dataMenu", roma(7, 13)}, {"cucina", "K1"}, {"conteggioProdotti", 1}});
+    m_app->router()->pushNamed(
+        QStringLiteral("ChefPopUp"),
+        {{"ordineClienteGiornataIdUser", "0"},
+         {"ordineClienteGiornataDataMenu",
+          serializeParam(roma(7, 13), ParamType::DateTime).value_or(QString())}});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            auto *p = qobject_cast<ChefPopUpWidget *>(paginaCorrente());
+            return p && p->ordineClienteGiornataIdUser() == 0 && p->cliente();
+        },
+        5000));
+    settle();
+    EXPECT_FALSE(trova(QStringLiteral("bottone_completato")));
+}
+
+TEST(ClientiCucina, ColoriDegliStati) {
+    const std::unique_ptr<TesselFlowTheme> proprio = TesselFlowTheme::of(nullptr);
+    const TesselFlowTheme &tema = *proprio;
+    struct Caso {
+        std::optional<qint64> stato;
+        QColor colore;
+    };
+    const Caso casi[] = {{std::nullopt, tema.appleVerde()},
+                         {0, tema.appleVerde()},
+                         {1, tema.appleGiallo()},
+                         {2, tema.appleRosso()},
+                         {3, tema.grigio()},
+                         {5, QColor(0xF3, 0xF0, 0xE8)},
+                         {-1, QColor(0xF3, 0xF0, 0xE8)}};
+    for (const Caso &c : casi)
+        EXPECT_EQ(coloreStatoCarrello(c.stato, tema), c.colore) << c.stato.value_or(-99);
+}
+
+} // namespace
+} // namespace orv::test

@@ -1,0 +1,234 @@
+#include "cucina_fixture.h"
+#include "cucina_operatori/chef_menu_v2_widget.h"
+#include "cucina_operatori/menu_giornata.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace orv::test {
+namespace {
+
+class MenuCucinaTest : public CucinaTest {
+protected:
+    void apriMenu() {
+        apri(QStringLiteral("ChefMenuV2"));
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefMenuV2Widget")));
+        pagina = qobject_cast<ChefMenuV2Widget *>(paginaCorrente());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return pagina->menu() && pagina->menu()->piatti() &&
+                       pagina->menu()->contatoriCaricati();
+            },
+            5000));
+        settle();
+    }
+    QStringList nomiMostrati() const {
+        QStringList nomi;
+        for (QLabel *l : pagina->findChildren<QLabel *>(QStringLiteral("nome_piatto")))
+            if (l->isVisible())
+                nomi << l->text();
+        return nomi;
+    }
+    QAbstractButton *elimina(const QString &id) const {
+        QWidget *card = trova(QStringLiteral("piatto_") + id);
+        return card ? card->findChild<QAbstractButton *>(QStringLiteral("azioneElimina")) : nullptr;
+    }
+    void contatore(const QString &nome, int quantita, const QDateTime &menu) {
+        scrivi(QStringLiteral("app2OrdiniRaggruppati/") + nome,
+               {{"nome", nome}, {"quantita", quantita}, {"dataMenu", menu}, {"cucina", "K1"}});
+    }
+    ChefMenuV2Widget *pagina = nullptr;
+};
+
+TEST_F(MenuCucinaTest, OrdineEliminazioneEConferma) {
+    piatto("a", "Pasta", roma(7, 13),
+           {{"categoria", "Primo"}, {"abitudiniAlimentari", "Onnivoro"}});
+    piatto("b", "Pollo", roma(7, 13),
+           {{"categoria", "Secondo"},
+            {"abitudiniAlimentari", "Vegetariano"},
+            {"apportoCalorico", QStringList{"alto"}}});
+    piatto("c", "Senza Categoria", roma(7, 13), {{"abitudiniAlimentari", "Vegano"}});
+    piatto("d", "Torta", roma(7, 13), {{"categoria", "Dolce"}, {"price", 4.75}});
+    piatto("e", "Presto", roma(7, 12), {{"categoria", "Primo"}});
+    piatto("altra", "Altrove", roma(7, 13), {{"cucina", "K2"}});
+    piatto("ieri", "Ieri", roma(6, 13));
+    contatore(QStringLiteral("Pasta"), 0, roma(7, 13));
+    apriMenu();
+    EXPECT_EQ(nomiMostrati(),
+              (QStringList{"Presto", "Pollo", "Pasta", "Torta", "Senza Categoria"}));
+    EXPECT_TRUE(trova(QStringLiteral("copiaGiornata")));
+    QWidget *pollo = trova(QStringLiteral("piatto_b"));
+    EXPECT_TRUE(pollo->findChild<QLabel *>(QStringLiteral("piatto_speciale")));
+    EXPECT_EQ(pollo->findChild<QLabel *>(QStringLiteral("prezzo_piatto"))->text(),
+              QStringLiteral("€5,50"));
+    EXPECT_EQ(trova(QStringLiteral("piatto_d"))
+                  ->findChild<QLabel *>(QStringLiteral("prezzo_piatto"))
+                  ->text(),
+              QStringLiteral("€4,75"));
+    salvaPng(QStringLiteral("menu_cucina"));
+
+    // A counter at quantity 0 and a dish at 12:00 block; the others do not.
+    EXPECT_FALSE(elimina("a")->isEnabled());
+    EXPECT_EQ(elimina("a")->toolTip(), QStringLiteral("Già ordinato: non eliminabile"));
+    EXPECT_FALSE(elimina("e")->isEnabled());
+    EXPECT_TRUE(elimina("b")->isEnabled());
+    EXPECT_EQ(elimina("b")->toolTip(), QStringLiteral("Elimina"));
+    // An order arriving blocks at once.
+    contatore(QStringLiteral("Pollo"), 1, roma(7, 13));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return elimina("b") && !elimina("b")->isEnabled(); }, 3000));
+
+    // The confirmation: "Annulla" keeps, "Elimina" deletes.
+    QTest::mouseClick(elimina("c"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("dialog_title")); }, 3000));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("dialog_title"))->text(),
+              QStringLiteral("Eliminare \"Senza Categoria\"?"));
+    clicca(QStringLiteral("dialog_cancel"));
+    settle();
+    EXPECT_EQ(piatti().size(), 7);
+    QTest::mouseClick(elimina("c"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("dialog_confirm")); }, 3000));
+    clicca(QStringLiteral("dialog_confirm"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !trova(QStringLiteral("piatto_c")); }, 3000));
+    EXPECT_EQ(piatti().size(), 6);
+}
+
+TEST_F(MenuCucinaTest, CopiaGiornata) {
+    piatto("x", "Pasta", roma(7, 13),
+           {{"categoria", "Primo"}, {"allergieLista", QStringList{"Glutine"}}});
+    piatto("y", "Pollo", roma(7, 13), {{"categoria", "Secondo"}});
+    piatto("z", "Torta", roma(7, 13), {{"categoria", "Dolce"}});
+    piatto("t1", " pasta", roma(9, 13));
+    piatto("t2", "POLLO ", roma(9, 13));
+    apriMenu();
+
+    // Onto the day on show.
+    clicca(QStringLiteral("copiaGiornata"));
+    scegliData(QDate(2026, 1, 7));
+    EXPECT_EQ(messaggio(),
+              QStringLiteral("Il giorno scelto è quello già visualizzato: scegli un altro giorno"));
+
+    // Onto an empty day: no question.
+    clicca(QStringLiteral("copiaGiornata"));
+    scegliData(QDate(2026, 1, 8));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return messaggio() == QStringLiteral("Copiati 3 piatti sul 08/01"); }, 3000));
+    QList<App2MenuRecord> giorno8;
+    for (const App2MenuRecord &p : piatti())
+        if (p.dataMenu() == roma(8, 13))
+            giorno8 << p;
+    ASSERT_EQ(giorno8.size(), 3);
+    for (const App2MenuRecord &p : giorno8) {
+        EXPECT_EQ(p.cucina(), QStringLiteral("K1"));
+        EXPECT_EQ(p.dataOrdinabile(), roma(7, 14));
+        if (p.name() == QLatin1String("Pasta")) {
+            EXPECT_EQ(p.allergieLista(), QStringList{"Glutine"});
+            EXPECT_EQ(p.numeroUnita(), 35);
+        }
+    }
+
+    // One to copy, two present: the question, then a failed batch.
+    falliscanoCommit(QStringLiteral("unavailable"));
+    clicca(QStringLiteral("copiaGiornata"));
+    scegliData(QDate(2026, 1, 9));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("dialog_title")); }, 3000));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("dialog_title"))->text(),
+              QStringLiteral("Il 09/01 ha già dei piatti: verrà copiato 1 piatto mancante, 2 sono "
+                             "già presenti e verranno saltati. Continuare?"));
+    salvaPng(QStringLiteral("menu_cucina_copia"));
+    clicca(QStringLiteral("dialog_confirm"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return messaggio() == QStringLiteral("Copia non riuscita, riprova"); }, 3000));
+    EXPECT_EQ(piatti().size(), 8);
+
+    falliscanoCommit(QString());
+    clicca(QStringLiteral("copiaGiornata"));
+    scegliData(QDate(2026, 1, 9));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("dialog_confirm")); }, 3000));
+    clicca(QStringLiteral("dialog_confirm"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return messaggio() == QStringLiteral("Copiato 1 piatto sul 09/01"); }, 3000));
+    EXPECT_EQ(piatti().size(), 9);
+
+    // Every name present: only the message.
+    clicca(QStringLiteral("copiaGiornata"));
+    scegliData(QDate(2026, 1, 9));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return messaggio() == QStringLiteral("Tutti i piatti sono già presenti sul 09/01");
+        },
+        3000));
+}
+
+TEST_F(MenuCucinaTest, GiornoSenzaPiatti) {
+    apriMenu();
+    EXPECT_TRUE(nomiMostrati().isEmpty());
+    EXPECT_FALSE(trova(QStringLiteral("copiaGiornata")));
+}
+
+App2MenuRecord record(const char *nome, QVariant prezzo = 5.0) {
+    QVariantMap d{{"name", QString::fromLatin1(nome)}, {"cucina", "K1"}};
+    if (prezzo.isValid())
+        d.insert("price", prezzo);
+    return App2MenuRecord(db::DocumentReference(QStringLiteral("app2Menu/") + nome), d);
+}
+
+TEST(MenuGiornata, RegoleDiCopiaEdEliminazione) {
+    EXPECT_EQ(normalizzaNomePiatto(QStringLiteral("  Pasta AL Sugo ")),
+              QStringLiteral("pasta al sugo"));
+    const auto [copia, presenti] = piattiDaCopiare(
+        {record("Pasta"), record("Pollo"), record("pasta "), record("Torta")}, {" POLLO", "x"});
+    QStringList nomi;
+    for (const auto &p : copia)
+        nomi << p.name();
+    EXPECT_EQ(nomi, (QStringList{"Pasta", "pasta ", "Torta"}));
+    ASSERT_EQ(presenti.size(), 1);
+    // A dish without a price is left out of the copy.
+    EXPECT_EQ(campiCopiaGiornoMenu({record("A"), record("B", QVariant()), record("C")},
+                                   QDateTime(QDate(2026, 1, 8), QTime(0, 0), core::romeTimeZone()))
+                  .size(),
+              2);
+
+    EXPECT_EQ(_messaggioConferma(QStringLiteral("09/01"), 1, 0),
+              QStringLiteral("Il 09/01 ha già dei piatti: verrà copiato 1 piatto mancante. "
+                             "Continuare?"));
+    EXPECT_EQ(_messaggioConferma(QStringLiteral("09/01"), 3, 1),
+              QStringLiteral("Il 09/01 ha già dei piatti: verranno copiati 3 piatti mancanti, 1 "
+                             "è già presente e verrà saltato. Continuare?"));
+    EXPECT_EQ(esitoCopiaGiornata(1, QStringLiteral("08/01")),
+              QStringLiteral("Copiato 1 piatto sul 08/01"));
+    EXPECT_EQ(esitoCopiaGiornata(0, QStringLiteral("08/01")),
+              QStringLiteral("Copiati 0 piatti sul 08/01"));
+
+    const QDateTime menu(QDate(2026, 1, 7), QTime(13, 0), core::romeTimeZone());
+    const QSet<QString> ordinati{QStringLiteral("Pasta")};
+    struct Caso {
+        const char *nome;
+        bool caricati;
+        QDateTime ora;
+        const char *piatto;
+        bool bloccato;
+    };
+    const Caso casi[] = {
+        {"contatori in arrivo", false, menu, "Torta", true},
+        {"altra ora", true, menu.addSecs(-3600), "Torta", true},
+        {"ordinato", true, menu, "Pasta", true},
+        {"nome diverso per maiuscole", true, menu, "pasta", false},
+        {"libero", true, menu, "Torta", false},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(
+            eliminazioneBloccata(c.caricati, c.ora, menu, ordinati, QString::fromLatin1(c.piatto)),
+            c.bloccato)
+            << c.nome;
+
+    const QColor accent(Qt::magenta);
+    EXPECT_EQ(coloreDieta(QStringLiteral("Vegetariano"), accent), QColor(0xA8, 0xD8, 0xA8));
+    EXPECT_EQ(coloreDieta(QStringLiteral("Vegano"), accent), accent);
+    EXPECT_EQ(coloreDieta(QStringLiteral("Onnivoro"), accent), QColor(0xFB, 0xE3, 0x8B));
+    EXPECT_EQ(coloreDieta(QString(), accent), QColor(0xFB, 0xE3, 0x8B));
+}
+
+} // namespace
+} // namespace orv::test

@@ -1,0 +1,125 @@
+#include "cucina_fixture.h"
+#include "cucina_operatori/chef_modifica_prodotto_widget.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
+#include "tessel_flow/widgets/tessel_flow_choice_chips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace orv::test {
+namespace {
+
+class ModificaPiattoTest : public CucinaTest {
+protected:
+    void apriModifica(const QString &id) {
+        apri(QStringLiteral("ChefModificaProdotto"),
+             {{QStringLiteral("prodottoSelezionatoDaChef"), QVariant::fromValue(record(id))}});
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefModificaProdottoWidget")));
+        pagina = qobject_cast<ChefModificaProdottoWidget *>(paginaCorrente());
+    }
+    void attendiModulo() {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return pagina->modulo() && pagina->modulo()->pronto(); }, 5000));
+        settle();
+    }
+    void riga(const QString &id, const QString &nome) {
+        scrivi(QStringLiteral("app2Ordini/") + id, {{"nome", nome},
+                                                    {"dataMenu", roma(7, 13)},
+                                                    {"cucina", "K1"},
+                                                    {"prezzo", 5.5},
+                                                    {"categoria", "Primo"},
+                                                    {"quantita", 1}});
+    }
+    void contatore(const QString &nome) {
+        scrivi(QStringLiteral("app2OrdiniRaggruppati/cont"),
+               {{"nome", nome}, {"dataMenu", roma(7, 13)}, {"cucina", "K1"}, {"quantita", 0}});
+    }
+    ChefModificaProdottoWidget *pagina = nullptr;
+};
+
+TEST_F(ModificaPiattoTest, OrdinatoDalVivoERinominaInUnSoloCommit) {
+    piatto("p", "Pasta", roma(7, 13),
+           {{"categoria", "Primo"}, {"abitudiniAlimentari", "Onnivoro"}});
+    apriModifica(QStringLiteral("p"));
+    attendiModulo();
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("data_menu"))->text(),
+              QStringLiteral("Data Menu: 7/1/2026"));
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campo_prezzo"))->text(), QStringLiteral("5.5"));
+    EXPECT_TRUE(trova(QStringLiteral("campo_prezzo")));
+    EXPECT_TRUE(trova(QStringLiteral("bottone_elimina")));
+    salvaPng(QStringLiteral("modifica_piatto"));
+
+    // Two orders arrive: price and delete go away at once.
+    riga(QStringLiteral("r1"), QStringLiteral("Pasta"));
+    riga(QStringLiteral("r2"), QStringLiteral("Pasta"));
+    contatore(QStringLiteral("Pasta"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !trova(QStringLiteral("campo_prezzo")); }, 3000));
+    EXPECT_FALSE(trova(QStringLiteral("bottone_elimina")));
+
+    // An empty name is refused.
+    digita(QStringLiteral("campo_nome"), QString());
+    clicca(QStringLiteral("bottone_modifica"));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("errore_nome"))->text(),
+              QStringLiteral("Testo Obbligatorio"));
+    EXPECT_EQ(record(QStringLiteral("p")).name(), QStringLiteral("Pasta"));
+
+    // A rename: the dish, both lines and the counter in one commit.
+    digita(QStringLiteral("campo_nome"), QStringLiteral("pasta corta"));
+    QTest::mouseClick(trova<TesselFlowChoiceChips>(QStringLiteral("chip_categoria"))->chip(5),
+                      Qt::LeftButton);
+    const int prima = commitEseguiti();
+    clicca(QStringLiteral("bottone_modifica"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->modulo()->stato() == ModificaPiattoCucina::Stato::modificato; },
+        3000));
+    EXPECT_EQ(commitEseguiti(), prima + 1);
+    const App2MenuRecord p = record(QStringLiteral("p"));
+    EXPECT_EQ(p.name(), QStringLiteral("Pasta Corta"));
+    EXPECT_EQ(p.categoria(), QStringLiteral("Piatto Unico"));
+    EXPECT_EQ(p.numeroUnita(), 45);
+    EXPECT_EQ(p.price(), 5.5);
+    for (const char *id : {"r1", "r2"}) {
+        const QVariantMap r = leggi(QStringLiteral("app2Ordini/") + QString::fromLatin1(id));
+        EXPECT_EQ(r.value("nome"), QStringLiteral("Pasta Corta")) << id;
+        EXPECT_EQ(r.value("categoria"), QStringLiteral("Piatto Unico")) << id;
+    }
+    EXPECT_EQ(leggi(QStringLiteral("app2OrdiniRaggruppati/cont")).value("nome"),
+              QStringLiteral("Pasta Corta"));
+    auto *salva = trova<FFButtonWidget>(QStringLiteral("bottone_modifica"));
+    EXPECT_EQ(salva->text(), QStringLiteral("Modificato"));
+    EXPECT_FALSE(salva->isEnabled());
+}
+
+TEST_F(ModificaPiattoTest, PrezzoIllegibileEdEliminazione) {
+    piatto("p", "Pasta", roma(7, 13), {{"price", 6.0}});
+    apriModifica(QStringLiteral("p"));
+    attendiModulo();
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campo_prezzo"))->text(), QStringLiteral("6"));
+    digita(QStringLiteral("campo_prezzo"), QStringLiteral("6,50"));
+    clicca(QStringLiteral("bottone_modifica"));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("errore_prezzo"))->text(),
+              QStringLiteral("Prezzo non valido: scrivi ad esempio 5.50"));
+    EXPECT_EQ(pagina->modulo()->stato(), ModificaPiattoCucina::Stato::modificabile);
+    clicca(QStringLiteral("bottone_elimina"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->modulo()->stato() == ModificaPiattoCucina::Stato::eliminato; },
+        3000));
+    EXPECT_TRUE(leggi(QStringLiteral("app2Menu/p")).isEmpty());
+    EXPECT_FALSE(trova(QStringLiteral("bottone_modifica")));
+    EXPECT_EQ(trova<FFButtonWidget>(QStringLiteral("bottone_elimina"))->text(),
+              QStringLiteral("Eliminato"));
+}
+
+TEST_F(ModificaPiattoTest, PiattoDiUnAltraCucina) {
+    piatto("altro", "Pasta", roma(7, 13), {{"cucina", "K2"}});
+    apriModifica(QStringLiteral("altro"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return trova(QStringLiteral("piatto_altra_cucina")) != nullptr; }, 5000));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("piatto_altra_cucina"))->text(),
+              QStringLiteral("Questo piatto non è della tua cucina."));
+    EXPECT_FALSE(trova(QStringLiteral("campo_nome")));
+    EXPECT_FALSE(trova(QStringLiteral("bottone_modifica")));
+}
+
+} // namespace
+} // namespace orv::test

@@ -1,0 +1,156 @@
+#include "tests/app/cucina_utenti/mensa_test.h"
+
+#include "platform/ui/overlay.h"
+#include "tests/support/console_capture.h"
+
+#include <QTest>
+
+namespace orv::test {
+namespace {
+
+class DietaPagina : public MensaTest {
+protected:
+    void aggiornaAnna(const QVariantMap &campi) {
+        QVariantMap d = leggi(QStringLiteral("users/") + m_uidAnna);
+        d.insert(campi);
+        scrivi(QStringLiteral("users/") + m_uidAnna, d);
+    }
+    // Anna's copy in Acme and a namesake's entry with her number in Beta.
+    void copie() {
+        scrivi(
+            QStringLiteral("infoUtenti/anna"),
+            {{QStringLiteral("idUtente"), 7}, {QStringLiteral("azienda"), QStringLiteral("Acme")}});
+        scrivi(
+            QStringLiteral("infoUtenti/beta"),
+            {{QStringLiteral("idUtente"), 7}, {QStringLiteral("azienda"), QStringLiteral("Beta")}});
+    }
+    void apriDieta() {
+        apri(QStringLiteral("utenteAbitudiniAlimentariV2"),
+             QStringLiteral("orv::UtenteAbitudiniAlimentariV2Widget"));
+    }
+    bool foglioAperto() const {
+        return !ui::ModalOverlay::openOverlays(paginaCorrente()).isEmpty();
+    }
+    QVariant campo(const QString &percorso, const char *nome) {
+        return leggi(percorso).value(QString::fromLatin1(nome));
+    }
+};
+
+TEST_F(DietaPagina, TheThreeRowsShowTheStoredValuesOrNonIndicato) {
+    aggiornaAnna({{QStringLiteral("abitudiniAlimentari"), QStringLiteral("   ")},
+                  {QStringLiteral("intolleranze"), QStringLiteral("  lattosio")},
+                  {QStringLiteral("listaAllergie"),
+                   QStringList{QStringLiteral("Glutine"), QStringLiteral("Soia e derivati")}}});
+    apriDieta();
+    ASSERT_TRUE(presto([&] { return !testo(QStringLiteral("valore_abitudini")).isEmpty(); }));
+    EXPECT_EQ(testo(QStringLiteral("valore_abitudini")), QStringLiteral("Non indicato"));
+    EXPECT_EQ(testo(QStringLiteral("valore_intolleranze")), QStringLiteral("  lattosio"));
+    EXPECT_EQ(testo(QStringLiteral("valore_allergie")), QStringLiteral("Glutine, Soia e derivati"));
+    salvaPng(QStringLiteral("dieta_pagina"));
+}
+
+// Without a copy only the user's record changes, with no message; with one,
+// the copy of the user's own company follows and the namesake's does not.
+TEST_F(DietaPagina, TextSheetsWithAndWithoutACopy) {
+    aggiornaAnna({{QStringLiteral("abitudiniAlimentari"), QStringLiteral("onnivoro")}});
+    apriDieta();
+    clicca(QStringLiteral("bottone_abitudini"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("dieta_campo")); }));
+    salvaPng(QStringLiteral("dieta_foglio_abitudini"));
+    digita(QStringLiteral("dieta_campo"), QStringLiteral("vegano"));
+    clicca(QStringLiteral("dieta_conferma"));
+    ASSERT_TRUE(presto([&] { return !foglioAperto(); }));
+    EXPECT_EQ(campo(QStringLiteral("users/") + m_uidAnna, "abitudiniAlimentari"),
+              QStringLiteral("vegano"));
+    EXPECT_TRUE(documenti(QStringLiteral("infoUtenti")).isEmpty());
+    EXPECT_TRUE(messaggio().isEmpty());
+    ASSERT_TRUE(presto([&] { return testo(QStringLiteral("valore_abitudini")) == "vegano"; }));
+
+    copie();
+    clicca(QStringLiteral("bottone_intolleranze"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("dieta_campo")); }));
+    digita(QStringLiteral("dieta_campo"), QStringLiteral("Nessuna"));
+    clicca(QStringLiteral("dieta_conferma"));
+    ASSERT_TRUE(presto([&] { return !foglioAperto(); }));
+    EXPECT_EQ(campo(QStringLiteral("users/") + m_uidAnna, "intolleranze"),
+              QStringLiteral("Nessuna"));
+    EXPECT_EQ(campo(QStringLiteral("infoUtenti/anna"), "intolleranze"), QStringLiteral("Nessuna"));
+    EXPECT_FALSE(campo(QStringLiteral("infoUtenti/beta"), "intolleranze").isValid());
+}
+
+// A failing mirror is only printed: the user's record is saved and the sheet
+// closes as after a success.
+TEST_F(DietaPagina, AFailingMirrorIsOnlyPrinted) {
+    copie();
+    apriDieta();
+    clicca(QStringLiteral("bottone_abitudini"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("dieta_campo")); }));
+    digita(QStringLiteral("dieta_campo"), QStringLiteral("vegetariano"));
+    ConsoleCapture console;
+    falliscanoLetture(QStringLiteral("unavailable"));
+    clicca(QStringLiteral("dieta_conferma"));
+    ASSERT_TRUE(presto([&] { return !foglioAperto(); }));
+    falliscanoLetture(QString());
+    EXPECT_EQ(campo(QStringLiteral("users/") + m_uidAnna, "abitudiniAlimentari"),
+              QStringLiteral("vegetariano"));
+    EXPECT_FALSE(campo(QStringLiteral("infoUtenti/anna"), "abitudiniAlimentari").isValid());
+    EXPECT_EQ(
+        console.linesStartingWith(QStringLiteral("specchioDieta: allineamento non riuscito: "))
+            .size(),
+        1)
+        << console.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messaggio().isEmpty());
+}
+
+// Ticking "Soia e derivati", then "Glutine", keeps that order; with a copy
+// both records change in one write, or neither does.
+TEST_F(DietaPagina, AllergySheetWithACopyWritesBothTogether) {
+    copie();
+    apriDieta();
+    clicca(QStringLiteral("bottone_allergie"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("dieta_allergie")); }));
+    EXPECT_TRUE(trova(QStringLiteral("dieta_chiudi")));
+    clicca(QStringLiteral("dieta_allergie"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("dropdown_option_5")); }));
+    clicca(QStringLiteral("dropdown_option_5"));
+    clicca(QStringLiteral("dropdown_option_0"));
+    salvaPng(QStringLiteral("dieta_foglio_allergie"));
+    QTest::keyClick(trova(QStringLiteral("dropdown_menu")), Qt::Key_Escape);
+    settle();
+
+    falliscanoScritture(QStringLiteral("unavailable"));
+    clicca(QStringLiteral("dieta_conferma"));
+    ASSERT_TRUE(presto([&] { return !messaggio().isEmpty(); }));
+    EXPECT_EQ(messaggio(), QStringLiteral("Errore: scrittura rifiutata"));
+    EXPECT_TRUE(foglioAperto());
+    EXPECT_FALSE(campo(QStringLiteral("users/") + m_uidAnna, "listaAllergie").isValid());
+    EXPECT_FALSE(campo(QStringLiteral("infoUtenti/anna"), "listaAllergie").isValid());
+
+    falliscanoScritture(QString());
+    clicca(QStringLiteral("dieta_conferma"));
+    ASSERT_TRUE(presto([&] { return !foglioAperto(); }));
+    const QStringList attese{QStringLiteral("Soia e derivati"), QStringLiteral("Glutine")};
+    EXPECT_EQ(campo(QStringLiteral("users/") + m_uidAnna, "listaAllergie").toStringList(), attese);
+    EXPECT_EQ(campo(QStringLiteral("infoUtenti/anna"), "listaAllergie").toStringList(), attese);
+    EXPECT_FALSE(campo(QStringLiteral("infoUtenti/beta"), "listaAllergie").isValid());
+}
+
+TEST_F(DietaPagina, AllergySheetWithoutACopyStillHasItsControls) {
+    apriDieta();
+    clicca(QStringLiteral("bottone_allergie"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("dieta_allergie")); }));
+    EXPECT_TRUE(trova(QStringLiteral("dieta_chiudi")));
+    clicca(QStringLiteral("dieta_allergie"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("dropdown_option_0")); }));
+    clicca(QStringLiteral("dropdown_option_0"));
+    QTest::keyClick(trova(QStringLiteral("dropdown_menu")), Qt::Key_Escape);
+    settle();
+    clicca(QStringLiteral("dieta_conferma"));
+    ASSERT_TRUE(presto([&] { return !foglioAperto(); }));
+    EXPECT_EQ(campo(QStringLiteral("users/") + m_uidAnna, "listaAllergie").toStringList(),
+              QStringList{QStringLiteral("Glutine")});
+    EXPECT_TRUE(documenti(QStringLiteral("infoUtenti")).isEmpty());
+}
+
+} // namespace
+} // namespace orv::test

@@ -1,0 +1,211 @@
+#include "tests/app/cucina_utenti/mensa_test.h"
+
+#include "amministrazione/lista_pasti_v2_widget.h"
+#include "tessel_flow/utils/tessel_flow_util.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
+
+#include <QJsonObject>
+#include <QLabel>
+
+namespace orv::test {
+namespace {
+
+// HR of Acme on the meal list. Anna is number 7 of Acme; Bruno is number 7
+// of Beta and must never be counted for her.
+class PastiPagina : public MensaTest {
+protected:
+    static constexpr const char *kHR = "hr@acme.it";
+
+    void SetUp() override {
+        MensaTest::SetUp();
+        m_uidBruno = account(QStringLiteral("bruno@beta.it"),
+                             {{QStringLiteral("azienda"), QStringLiteral("Beta")},
+                              {QStringLiteral("numeroID"), 7},
+                              {QStringLiteral("onOff"), true},
+                              {QStringLiteral("noTimb"), false},
+                              {QStringLiteral("privacy"), true}});
+        account(QString::fromLatin1(kHR),
+                {{QStringLiteral("azienda"), QStringLiteral("Acme")},
+                 {QStringLiteral("grado"), 3},
+                 {QStringLiteral("livelloGestione"), QStringLiteral("QuadroHR")},
+                 {QStringLiteral("privacy"), true}});
+    }
+    void gruppo(const QStringList &aziende) {
+        scrivi(QStringLiteral("liste/acme"), {{QStringLiteral("azienda"), QStringLiteral("Acme")},
+                                              {QStringLiteral("aziendeGrup"), aziende}});
+    }
+    // A served cart of `uid` on a day of March 2026.
+    void servito(const QString &id, const QString &uid, int giorno, double subTotale,
+                 const QVariantMap &campi = {}) {
+        QVariantMap d = {{QStringLiteral("dataMenu"), roma(QDate(2026, 3, giorno), QTime(13, 0))},
+                         {QStringLiteral("userRifRef"), QVariant::fromValue(db::DocumentReference(
+                                                            QStringLiteral("users/") + uid))},
+                         {QStringLiteral("numIdUser"), 7},
+                         {QStringLiteral("nomeUtente"), QStringLiteral("Anna Neri")},
+                         {QStringLiteral("statoCarrello"), 2},
+                         {QStringLiteral("subTotale"), subTotale},
+                         {QStringLiteral("cucina"), QStringLiteral("K1")}};
+        d.insert(campi);
+        scrivi(QStringLiteral("app2Carrello/") + id, d);
+    }
+    ListaPastiV2Widget *apriPasti() {
+        if (!m_app) {
+            avvia();
+            accedi(QString::fromLatin1(kHR));
+        }
+        m_app->router()->pushNamed(QStringLiteral("listaPastiV2"));
+        EXPECT_TRUE(attendiPagina(QStringLiteral("orv::ListaPastiV2Widget")));
+        return qobject_cast<ListaPastiV2Widget *>(paginaCorrente());
+    }
+    void scegliAnna() {
+        ASSERT_TRUE(presto([&] { return trova(QStringLiteral("scegli_dipendente")); }));
+        clicca(QStringLiteral("scegli_dipendente"));
+        ASSERT_TRUE(presto([&] { return trova(QStringLiteral("scelta_persona_7")); }));
+        clicca(QStringLiteral("scelta_persona_7"));
+    }
+    QString m_uidBruno;
+};
+
+TEST_F(PastiPagina, DefaultsPickerAndTheFirstComputationCountOnlyTheCompanysEmployee) {
+    gruppo({QStringLiteral("Acme")});
+    servito(QStringLiteral("c1"), m_uidAnna, 2, 5.0);
+    servito(QStringLiteral("c2"), m_uidAnna, 9, 10.0,
+            {{QStringLiteral("subTotale2"), 1.5}, {QStringLiteral("takeaway"), 1.0}});
+    servito(QStringLiteral("aperto"), m_uidAnna, 4, 7.0, {{QStringLiteral("statoCarrello"), 0}});
+    servito(QStringLiteral("febbraio"), m_uidAnna, 2, 7.0,
+            {{QStringLiteral("dataMenu"), roma(QDate(2026, 2, 27), QTime(13, 0))}});
+    servito(QStringLiteral("beta"), m_uidBruno, 5, 20.0);
+    for (int i = 0; i < 11; ++i)
+        riga(QStringLiteral("r%1").arg(i), QStringLiteral("Piatto %1").arg(i), 1.0, 15,
+             QDate(2026, 3, 2));
+    ListaPastiV2Widget *pagina = apriPasti();
+    ASSERT_TRUE(pagina);
+    ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QStringLiteral("Acme"); }));
+    EXPECT_EQ(pagina->modello()->dataInizio, roma(QDate(2026, 3, 1)));
+    EXPECT_EQ(pagina->modello()->dataFine, roma(QDate(2026, 3, 9)));
+    EXPECT_FALSE(trova<FFButtonWidget>(QStringLiteral("bottone_calcola"))->isEnabled());
+
+    scegliAnna();
+    ASSERT_TRUE(presto([&] { return pagina->modello()->calcolato; }));
+    EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 2"));
+    EXPECT_EQ(testo(QStringLiteral("riepilogo_totale")), formatNumber(4.0, DecimalType::automatic));
+    EXPECT_EQ(testo(QStringLiteral("riepilogo_nome")), QStringLiteral("Anna Neri"));
+    ASSERT_TRUE(presto(
+        [&] { return trova(QStringLiteral("pasto_c1")) && trova(QStringLiteral("pasto_c2")); }));
+    EXPECT_FALSE(trova(QStringLiteral("pasto_beta")));
+    EXPECT_FALSE(trova(QStringLiteral("pasto_aperto")));
+    EXPECT_FALSE(trova(QStringLiteral("pasto_febbraio")));
+    salvaPng(QStringLiteral("lista_pasti"));
+
+    clicca(QStringLiteral("pasto_c1"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("dettaglio_righe")); }));
+    EXPECT_EQ(testo(QStringLiteral("dettaglio_id")), QStringLiteral("ID:7"));
+    EXPECT_EQ(testo(QStringLiteral("dettaglio_data")), QStringLiteral("DATA: 2/3"));
+    // At most 10 lines, each a name and a price.
+    EXPECT_EQ(trova(QStringLiteral("dettaglio_righe"))->findChildren<QLabel *>().size(), 20);
+    salvaPng(QStringLiteral("lista_pasti_dettaglio"));
+}
+
+// A period ending on a clock-change day still takes that day's meals, and
+// not the next day's.
+TEST_F(PastiPagina, PeriodsEndingOnAClockChangeDay) {
+    gruppo({QStringLiteral("Acme")});
+    const QDate giorni[] = {QDate(2026, 3, 29), QDate(2026, 10, 25)};
+    for (const QDate &giorno : giorni) {
+        m_clock.setNow(roma(giorno, QTime(18, 0)));
+        const QString id = giorno.toString(Qt::ISODate);
+        servito(id, m_uidAnna, 1, 5.0, {{QStringLiteral("dataMenu"), roma(giorno, QTime(13, 0))}});
+        servito(id + QStringLiteral("_dopo"), m_uidAnna, 1, 5.0,
+                {{QStringLiteral("dataMenu"), roma(giorno.addDays(1), QTime(13, 0))}});
+        ListaPastiV2Widget *pagina = apriPasti();
+        ASSERT_TRUE(pagina);
+        scegliAnna();
+        ASSERT_TRUE(presto([&] { return pagina->modello()->calcolato; })) << id.toStdString();
+        EXPECT_EQ(pagina->modello()->numeroPasti, 1) << id.toStdString();
+        EXPECT_EQ(pagina->modello()->dataFine, roma(giorno)) << id.toStdString();
+    }
+}
+
+// Closing the picker without a day moves a set start to the current moment
+// and hides the table until the next computation.
+TEST_F(PastiPagina, ClosingThePickerWithoutADayTakesTheCurrentMoment) {
+    gruppo({QStringLiteral("Acme")});
+    servito(QStringLiteral("c1"), m_uidAnna, 2, 5.0);
+    ListaPastiV2Widget *pagina = apriPasti();
+    scegliAnna();
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("pasto_c1")); }));
+    m_clock.setNow(roma(oggi(), QTime(10, 30)));
+    clicca(QStringLiteral("data_inizio_modifica"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("date_picker_cancel")); }));
+    annullaScelta();
+    ASSERT_TRUE(presto([&] { return !pagina->modello()->calcolato; }));
+    EXPECT_EQ(pagina->modello()->dataInizio, roma(oggi(), QTime(10, 30)));
+    EXPECT_FALSE(trova(QStringLiteral("pasto_c1")));
+    clicca(QStringLiteral("bottone_calcola"));
+    ASSERT_TRUE(presto([&] {
+        return trova(QStringLiteral("pasto_c1")) == nullptr && pagina->modello()->calcolato;
+    }));
+    EXPECT_EQ(pagina->modello()->numeroPasti, 0);
+}
+
+TEST_F(PastiPagina, AtMost250ServedCartsAreCounted) {
+    gruppo({QStringLiteral("Acme")});
+    for (int i = 0; i < 251; ++i)
+        servito(QStringLiteral("c%1").arg(i), m_uidAnna, 1 + i % 9, 1.0);
+    ListaPastiV2Widget *pagina = apriPasti();
+    scegliAnna();
+    ASSERT_TRUE(presto([&] { return pagina->modello()->calcolato; }));
+    EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 250"));
+}
+
+TEST_F(PastiPagina, ExportCallsTheServerAndSaysWhereItWent) {
+    gruppo({QStringLiteral("Acme")});
+    rispondi(QStringLiteral("exportPastiEmail"), [](const QJsonObject &) {
+        return successo(QJsonObject{{"success", true},
+                                    {"url", "https://esempio.it/pasti.xlsx"},
+                                    {"recipientEmail", "hr@acme.it"}});
+    });
+    ListaPastiV2Widget *pagina = apriPasti();
+    ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta.has_value(); }));
+    clicca(QStringLiteral("bottone_esporta"));
+    ASSERT_TRUE(presto([&] { return !messaggio().isEmpty(); }));
+    EXPECT_EQ(messaggio(), QStringLiteral("Email inviata a hr@acme.it "));
+    const auto chiamate = this->chiamate(QStringLiteral("exportPastiEmail"));
+    ASSERT_EQ(chiamate.size(), 1);
+    EXPECT_EQ(chiamate.first().args,
+              (QJsonObject{
+                  {"dataInizio", "2026-03-01"}, {"dataFine", "2026-03-09"}, {"azienda", "Acme"}}));
+    ASSERT_EQ(m_link->opened().size(), 1);
+    EXPECT_EQ(m_link->opened().first(), QUrl(QStringLiteral("https://esempio.it/pasti.xlsx")));
+}
+
+// Two companies in the group, neither the user's own: none is chosen, and the
+// export answers without calling the server.
+TEST_F(PastiPagina, ExportWithoutACompanyIsRefusedAtOnce) {
+    gruppo({QStringLiteral("Beta"), QStringLiteral("Gamma")});
+    apriPasti();
+    clicca(QStringLiteral("bottone_esporta"));
+    ASSERT_TRUE(presto([&] { return !messaggio().isEmpty(); }));
+    EXPECT_EQ(
+        messaggio(),
+        QStringLiteral("Errore: Parametri obbligatori mancanti: dataInizio, dataFine, azienda"));
+    EXPECT_TRUE(chiamate(QStringLiteral("exportPastiEmail")).isEmpty());
+}
+
+TEST_F(PastiPagina, AFailedReadSaysTheComputationFailed) {
+    gruppo({QStringLiteral("Acme")});
+    servito(QStringLiteral("c1"), m_uidAnna, 2, 5.0);
+    ListaPastiV2Widget *pagina = apriPasti();
+    ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta.has_value(); }));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("scegli_dipendente")); }));
+    clicca(QStringLiteral("scegli_dipendente"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("scelta_persona_7")); }));
+    falliscanoLetture(QStringLiteral("unavailable"));
+    clicca(QStringLiteral("scelta_persona_7"));
+    ASSERT_TRUE(presto([&] { return !messaggio().isEmpty(); }));
+    EXPECT_EQ(messaggio(), QStringLiteral("Calcolo non riuscito"));
+    EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 0"));
+}
+
+} // namespace
+} // namespace orv::test
