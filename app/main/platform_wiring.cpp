@@ -6,6 +6,7 @@
 #include "custom_code/actions/action_services.h"
 #include "main/main.h"
 #include "main/my_app.h"
+#include "rspp/documenti/installa_dialoghi.h"
 #include "tessel_flow/router/nav.h"
 
 namespace orv {
@@ -18,8 +19,11 @@ void installPlatformServices(const ApplicationPlatform &platform) {
     setFileStorage(platform.storage);
     setFilePicker(platform.filePicker);
     setHttpFetcher(platform.httpFetcher);
+    setFileSaver(platform.fileSaver);
+    setShareService(platform.share);
     setClipboard(platform.clipboard);
     setPrivacyPolicyUrl(platform.privacyPolicyUrl);
+    installaDialoghiDocumenti();
 
     // The root follows the signed-in user and every routed page handles the
     // opened notifications.

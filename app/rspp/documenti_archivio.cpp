@@ -43,15 +43,14 @@ QString senzaRiservati(QString testo) {
     return testo;
 }
 
-// A company name as one folder: never empty, "." or "..".
+} // namespace
+
 QString segmentoAzienda(const QString &azienda) {
     const QString out = senzaRiservati(azienda);
     if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String(".."))
         return QStringLiteral("_");
     return out;
 }
-
-} // namespace
 
 QString percorsoStorageDocumento(const QString &azienda, const QString &nomeFile,
                                  qint64 millisecondi) {

@@ -23,6 +23,8 @@ QString pillData(const DataFacoltativa &scadenza, const DataFacoltativa &emissio
 // with the company and the file name made safe as path segments.
 QString percorsoStorageDocumento(const QString &azienda, const QString &nomeFile,
                                  qint64 millisecondi);
+// A company name as its one folder segment: never empty, "." or "..".
+QString segmentoAzienda(const QString &azienda);
 
 // Expired before today's calendar date (a document expiring today is not).
 bool scaduto(const DataFacoltativa &scadenza, const QDate &oggi);

@@ -85,11 +85,17 @@ QCoro::Task<core::Result<QList<PickedFile>>> DialogFilePicker::pickFiles(PickOpt
             qWarning().noquote() << "File chooser: skipping" << path;
             continue;
         }
+        if (options.maxBytes > 0 && info.size() > options.maxBytes) {
+            files.append(PickedFile{info.fileName(), info.absoluteFilePath(), {}, info.size()});
+            continue;
+        }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             co_return core::Error{QStringLiteral("unknown"),
                                   QStringLiteral("Impossibile leggere %1").arg(info.fileName())};
-        files.append(PickedFile{info.fileName(), info.absoluteFilePath(), file.readAll()});
+        QByteArray bytes = file.readAll();
+        const qint64 size = bytes.size();
+        files.append(PickedFile{info.fileName(), info.absoluteFilePath(), std::move(bytes), size});
     }
     co_return files;
 }
@@ -109,6 +115,8 @@ QCoro::Task<core::Result<QString>> DialogFileSaver::saveFile(SaveOptions options
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDirectory(folder);
+    if (!options.mimeType.isEmpty())
+        dialog->setMimeTypeFilters({options.mimeType, QStringLiteral("application/octet-stream")});
     dialog->selectFile(name);
     dialog->open();
 
@@ -135,7 +143,7 @@ QCoro::Task<core::Result<QList<PickedFile>>> FakeFilePicker::pickFiles(PickOptio
 }
 
 QCoro::Task<core::Result<QString>> FakeFileSaver::saveFile(SaveOptions options) {
-    m_calls.append(Saved{safeFileName(options.suggestedName), options.bytes});
+    m_calls.append(Saved{safeFileName(options.suggestedName), options.bytes, options.mimeType});
     if (m_answers.isEmpty())
         co_return QString();
     co_return m_answers.takeFirst();

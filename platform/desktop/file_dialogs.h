@@ -18,6 +18,7 @@ struct PickedFile {
     QString name; // base name with extension
     QString path; // where it was read from
     QByteArray bytes;
+    qint64 size = 0; // on disk; a file over the pick's limit comes with no bytes
 };
 
 // Whether a file name has one of `extensions` ("pdf", "jpg"; case does not
@@ -33,6 +34,7 @@ struct PickOptions {
     bool allowMultiple = false;
     QString title;
     QPointer<QWidget> parent; // the window the dialog belongs to
+    qint64 maxBytes = 0;      // a larger file is given with its size and no bytes; 0: no limit
 };
 
 struct SaveOptions {
@@ -40,6 +42,7 @@ struct SaveOptions {
     QByteArray bytes;
     QString title;
     QPointer<QWidget> parent;
+    QString mimeType; // offered as the dialog's filter; empty: any file
 };
 
 // Lets the user choose files and reads them. An empty list means cancelled.
@@ -91,6 +94,7 @@ public:
     struct Saved {
         QString suggestedName; // already reduced to a safe name
         QByteArray bytes;
+        QString mimeType;
     };
     // The path the next call answers with (nothing is written).
     void queue(core::Result<QString> answer) { m_answers.append(std::move(answer)); }

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QWidget>
 
@@ -36,7 +37,37 @@ void FileDropTarget::setHovering(bool hovering) {
     Q_EMIT hoverChanged(hovering);
 }
 
+core::Result<PickedFile> readDroppedItem(const DroppedItem &item, qint64 maxBytes) {
+    const QFileInfo info(item.path);
+    if (!info.isFile())
+        return core::Error{QStringLiteral("not-found"),
+                           QStringLiteral("Non è un file: ") + item.name};
+    if (maxBytes > 0 && info.size() > maxBytes)
+        return PickedFile{info.fileName(), info.absoluteFilePath(), {}, info.size()};
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return core::Error{QStringLiteral("not-found"),
+                           QStringLiteral("File non leggibile: ") + item.name};
+    QByteArray bytes = file.read(maxBytes > 0 ? maxBytes + 1 : info.size() + 1);
+    if (maxBytes > 0 && bytes.size() > maxBytes) // grew while reading
+        return PickedFile{info.fileName(), info.absoluteFilePath(), {}, bytes.size()};
+    const qint64 size = bytes.size();
+    return PickedFile{info.fileName(), info.absoluteFilePath(), std::move(bytes), size};
+}
+
 void FileDropTarget::deliver(const QList<QUrl> &urls) {
+    QList<DroppedItem> items;
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo info(url.toLocalFile());
+        items.append(
+            DroppedItem{info.fileName(), info.absoluteFilePath(), info.size(), info.isFile()});
+    }
+    if (!items.isEmpty())
+        Q_EMIT itemsDropped(items);
+    if (!isSignalConnected(QMetaMethod::fromSignal(&FileDropTarget::filesDropped)))
+        return;
     QList<PickedFile> files;
     for (const QUrl &url : acceptable(urls)) {
         QFile file(url.toLocalFile());
@@ -45,7 +76,9 @@ void FileDropTarget::deliver(const QList<QUrl> &urls) {
             continue;
         }
         const QFileInfo info(file.fileName());
-        files.append(PickedFile{info.fileName(), info.absoluteFilePath(), file.readAll()});
+        QByteArray bytes = file.readAll();
+        const qint64 size = bytes.size();
+        files.append(PickedFile{info.fileName(), info.absoluteFilePath(), std::move(bytes), size});
     }
     if (!files.isEmpty())
         Q_EMIT filesDropped(files);

@@ -8,6 +8,19 @@
 
 namespace orv::desktop {
 
+// One dropped local item as announced, before anything is read.
+struct DroppedItem {
+    QString name;
+    QString path;
+    qint64 size = 0;
+    bool regularFile = false;
+};
+
+// Reads one dropped item; a regular file over `maxBytes` (0: no limit) comes
+// back with its size and no bytes. "not-found" for anything that is not a
+// readable regular file.
+core::Result<PickedFile> readDroppedItem(const DroppedItem &item, qint64 maxBytes = 0);
+
 // Makes a widget accept files dropped on it from the desktop. Only local files
 // with one of the extensions count; a drag that carries none is refused.
 // Lives as long as the widget (it is the widget's child).
@@ -17,7 +30,8 @@ public:
     explicit FileDropTarget(QWidget *target, QStringList extensions = {});
 
     QWidget *target() const { return m_target; }
-    // Reads the acceptable files among `urls` and announces them as a drop
+    // Announces every local item among `urls`, then, when anyone listens to
+    // `filesDropped`, reads the acceptable files and announces them as a drop
     // would; also the entry point for tests.
     void deliver(const QList<QUrl> &urls);
 
@@ -25,6 +39,8 @@ Q_SIGNALS:
     // A drag with acceptable files entered (true) or left / was dropped (false).
     void hoverChanged(bool hovering);
     void filesDropped(const QList<orv::desktop::PickedFile> &files);
+    // Every dropped local item, in order, whatever its extension, unread.
+    void itemsDropped(const QList<orv::desktop::DroppedItem> &items);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

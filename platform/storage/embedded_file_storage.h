@@ -28,6 +28,9 @@ public:
     QCoro::Task<core::Result<QUrl>> downloadUrl(QString path) override;
     QCoro::Task<core::Status> remove(QString path) override;
     QCoro::Task<core::Status> removeByUrl(QUrl url) override;
+    std::optional<QString> pathOf(const QUrl &url) const override {
+        return m_folder.pathOfUrl(url);
+    }
 
 private:
     StorageFolder m_folder;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 #include <QCoro/QCoroTask>
 
 namespace orv::storage {
@@ -30,6 +32,9 @@ public:
     virtual QCoro::Task<core::Status> remove(QString path) = 0;
     // Deletes the file a download address of this storage points to.
     virtual QCoro::Task<core::Status> removeByUrl(QUrl url) = 0;
+    // The path that one of this storage's own download addresses names; none
+    // for any other address.
+    virtual std::optional<QString> pathOf(const QUrl &url) const = 0;
 };
 
 } // namespace orv::storage

@@ -21,6 +21,8 @@ struct Services {
     std::shared_ptr<desktop::HttpFetcher> fetcher;
     std::shared_ptr<storage::FileStorage> storage;
     std::shared_ptr<desktop::FilePicker> picker;
+    std::shared_ptr<desktop::FileSaver> saver;
+    std::shared_ptr<desktop::ShareService> share;
     std::shared_ptr<desktop::Clipboard> clipboard;
     QString privacyPolicyUrl;
     CurrentUserEmailReader email;
@@ -87,6 +89,22 @@ std::shared_ptr<desktop::HttpFetcher> httpFetcher() {
 
 void setHttpFetcher(std::shared_ptr<desktop::HttpFetcher> fetcher) {
     services().fetcher = std::move(fetcher);
+}
+
+std::shared_ptr<desktop::FileSaver> fileSaver() {
+    return services().saver;
+}
+
+void setFileSaver(std::shared_ptr<desktop::FileSaver> saver) {
+    services().saver = std::move(saver);
+}
+
+std::shared_ptr<desktop::ShareService> shareService() {
+    return services().share;
+}
+
+void setShareService(std::shared_ptr<desktop::ShareService> share) {
+    services().share = std::move(share);
 }
 
 std::shared_ptr<desktop::Clipboard> clipboard() {

@@ -14,6 +14,8 @@ class AppLifecycle;
 class LinkOpener;
 class HttpFetcher;
 class FilePicker;
+class FileSaver;
+class ShareService;
 class Clipboard;
 } // namespace orv::desktop
 namespace orv::storage {
@@ -48,6 +50,12 @@ void setFilePicker(std::shared_ptr<desktop::FilePicker> picker);
 // Downloads pictures by address; unset, nothing is downloaded.
 std::shared_ptr<desktop::HttpFetcher> httpFetcher();
 void setHttpFetcher(std::shared_ptr<desktop::HttpFetcher> fetcher);
+// Saving a file where the user chooses and the share sheet; unset, a save
+// fails with "unavailable" and a share is unavailable.
+std::shared_ptr<desktop::FileSaver> fileSaver();
+void setFileSaver(std::shared_ptr<desktop::FileSaver> saver);
+std::shared_ptr<desktop::ShareService> shareService();
+void setShareService(std::shared_ptr<desktop::ShareService> share);
 
 // Copies text for the user; unset, nothing is copied.
 std::shared_ptr<desktop::Clipboard> clipboard();

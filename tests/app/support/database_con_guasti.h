@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QTimer>
 
+#include <functional>
+
 #include <QCoro/QCoroTimer>
 
 #include <chrono>
@@ -27,6 +29,9 @@ public:
     // Live queries opened while this is not empty fail with it before any
     // answer, as the server refuses a query (e.g. "failed-precondition").
     QString ascoltoFallito;
+    // Gives the refusal code for a write to a document path (empty: the write
+    // goes through); a batch with one refused write is refused whole.
+    std::function<QString(const QString &percorso)> scritturaRifiutata;
     // Batches committed so far; while `commitFallito` is not empty a commit
     // fails with it and writes nothing.
     int commitEseguiti = 0;
@@ -86,6 +91,14 @@ public:
         if (!batch.error().isEmpty())
             co_return core::Status(
                 core::Error{QString::fromLatin1(db::code::InvalidArgument), batch.error()});
+        if (scritturaRifiutata) {
+            for (const db::WriteBatch::Write &w : batch.writes()) {
+                const QString codice = scritturaRifiutata(w.reference.path());
+                if (!codice.isEmpty())
+                    co_return core::Status(
+                        core::Error{codice, QStringLiteral("scrittura rifiutata")});
+            }
+        }
         QStringList raccolte;
         for (const db::WriteBatch::Write &w : batch.writes())
             raccolte << w.reference.parent().id();

@@ -62,6 +62,10 @@ void PaginaTest::SetUp() {
     setFileStorage(m_storage);
     m_picker = std::make_shared<desktop::FakeFilePicker>();
     setFilePicker(m_picker);
+    m_saver = std::make_shared<desktop::FakeFileSaver>();
+    setFileSaver(m_saver);
+    m_share = std::make_shared<desktop::FakeShareService>();
+    setShareService(m_share);
 
     azzeraStatoGlobale();
     m_messaging = std::make_shared<messaging::LocalMessaging>();
@@ -82,6 +86,8 @@ void PaginaTest::TearDown() {
     setClipboard(nullptr);
     setFileStorage(nullptr);
     setFilePicker(nullptr);
+    setFileSaver(nullptr);
+    setShareService(nullptr);
     setAuthService(nullptr);
     m_auth.reset();
     setFirestore(nullptr);
@@ -161,6 +167,11 @@ void PaginaTest::falliscanoLetture(const QString &codice) {
 void PaginaTest::falliscanoAscolti(const QString &codice) {
     installaGuasti();
     m_guasti->ascoltoFallito = codice;
+}
+
+void PaginaTest::rifiutaScritture(std::function<QString(const QString &percorso)> codice) {
+    installaGuasti();
+    m_guasti->scritturaRifiutata = std::move(codice);
 }
 
 void PaginaTest::falliscanoCommit(const QString &codice, int dopo) {
@@ -260,6 +271,8 @@ void PaginaTest::avviaProgramma(int larghezza) {
     piattaforma.clipboard = m_appunti;
     piattaforma.storage = m_storage;
     piattaforma.filePicker = m_picker;
+    piattaforma.fileSaver = m_saver;
+    piattaforma.share = m_share;
     QCoro::waitFor(m_auth->restoreSession());
     auto *finestra = new QMainWindow();
     m_finestra = finestra;

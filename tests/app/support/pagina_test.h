@@ -12,6 +12,7 @@
 #include "platform/desktop/file_dialogs.h"
 #include "platform/desktop/http_fetcher.h"
 #include "platform/desktop/link_opener.h"
+#include "platform/desktop/share_service.h"
 #include "platform/functions/fake_functions_client.h"
 #include "platform/messaging/messaging.h"
 #include "platform/storage/embedded_file_storage.h"
@@ -89,6 +90,9 @@ protected:
     // From now on every live query the program opens fails with `codice`
     // before its first answer (empty: they work again).
     void falliscanoAscolti(const QString &codice);
+    // From now on every write to a document path for which `codice` gives a
+    // code is refused with it (an empty function: writes work again).
+    void rifiutaScritture(std::function<QString(const QString &percorso)> codice);
     // From now on every batch commit fails with `codice` and writes nothing
     // (empty: commits work again); the next `dopo` commits still go through.
     void falliscanoCommit(const QString &codice, int dopo = 0);
@@ -190,6 +194,9 @@ protected:
     // The file storage (in the test's folder) and the scripted file picker.
     std::shared_ptr<storage::EmbeddedFileStorage> m_storage;
     std::shared_ptr<desktop::FakeFilePicker> m_picker;
+    // The scripted saver and share sheet (installed as the program's).
+    std::shared_ptr<desktop::FakeFileSaver> m_saver;
+    std::shared_ptr<desktop::FakeShareService> m_share;
     // Answers of "contaPendingPerTipo" by `tipo`; types in `m_fallisce` fail.
     QHash<QString, int> m_pending;
     QSet<QString> m_fallisce;

@@ -250,6 +250,36 @@ TEST_F(DesktopTest, FilesDroppedOnAWidgetAreReadWhenOfAnAcceptedKind) {
     EXPECT_FALSE(hover[1].first().toBool());
 }
 
+TEST_F(DesktopTest, DroppedItemsAreAnnouncedUnreadAndReadOneAtATimeWithinALimit) {
+    QWidget widget;
+    FileDropTarget target(&widget);
+    QList<DroppedItem> announced;
+    QObject::connect(&target, &FileDropTarget::itemsDropped,
+                     [&](const QList<DroppedItem> &items) { announced = items; });
+    const QString txt = temp.filePath(QStringLiteral("b.txt"));
+    writeFile(txt, "BBBB");
+    const QString pdf = temp.filePath(QStringLiteral("a.pdf"));
+    writeFile(pdf, "A");
+
+    target.deliver({QUrl::fromLocalFile(txt), QUrl(QStringLiteral("https://x.it/c.pdf")),
+                    QUrl::fromLocalFile(temp.path()), QUrl::fromLocalFile(pdf)});
+    ASSERT_EQ(announced.size(), 3); // local items only, in order
+    EXPECT_EQ(announced[0].name, QStringLiteral("b.txt"));
+    EXPECT_EQ(announced[0].size, 4);
+    EXPECT_TRUE(announced[0].regularFile);
+    EXPECT_FALSE(announced[1].regularFile);
+
+    const auto whole = readDroppedItem(announced[0], 4);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_EQ(whole->bytes, "BBBB");
+    EXPECT_EQ(whole->size, 4);
+    const auto over = readDroppedItem(announced[0], 3);
+    ASSERT_TRUE(over.ok());
+    EXPECT_TRUE(over->bytes.isEmpty());
+    EXPECT_EQ(over->size, 4);
+    EXPECT_EQ(readDroppedItem(announced[1]).errorCode(), QStringLiteral("not-found"));
+}
+
 TEST(ClipboardAndShareTest, CopyReachesTheClipboardAndShareIsUnavailableWithoutEffects) {
     SystemClipboard clipboard;
     clipboard.setText(QStringLiteral("IT60X0542811101000000123456"));

@@ -65,6 +65,7 @@ TEST_F(EmbeddedStorageTest, UploadGivesAFileAddressThatDownloadAndDeleteAccept) 
     EXPECT_EQ(readFile(url.toLocalFile()), "%PDF-1");
     EXPECT_TRUE(url.toLocalFile().startsWith(storage.folder().canonicalRoot() + QLatin1Char('/')));
     EXPECT_EQ(storage.folder().pathOfUrl(url), path);
+    EXPECT_EQ(storage.pathOf(url), path);
     EXPECT_TRUE(storage.isOwnUrl(QUrl(url.toString()))); // survives a trip through text
 
     // Uploading again replaces the bytes at the same address.
@@ -176,6 +177,7 @@ TEST_F(EmbeddedStorageTest, ForeignAddressesAreNeitherOwnNorDeleted) {
         SCOPED_TRACE(url.toString().toStdString());
         EXPECT_FALSE(storage.isOwnUrl(url));
         EXPECT_FALSE(storage.ownUrlCheck()(url));
+        EXPECT_EQ(storage.pathOf(url), std::nullopt);
         EXPECT_EQ(run(storage.removeByUrl(url)).errorCode(), QStringLiteral("invalid-argument"));
     }
     EXPECT_EQ(snapshot(), before);

@@ -1,0 +1,97 @@
+#include "rspp/documenti/parti_dialoghi.h"
+
+#include "platform/core/clock.h"
+#include "platform/ui/dialogs.h"
+#include "rspp/documenti_archivio.h"
+#include "rspp/popup_mattoni/popup_bricks.h"
+#include "tessel_flow/theme/icons.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace orv {
+
+QCoro::Task<DataFacoltativa> scegliGiornoDocumento(QWidget *context, DataFacoltativa attuale,
+                                                   QString aiuto) {
+    const QDate iniziale = attuale ? giornoArchivio(*attuale) : core::clock().today();
+    ui::DatePickerTexts testi;
+    if (!aiuto.isEmpty())
+        testi.help = aiuto;
+    const ui::DatePickerLook aspetto;
+    const QDate primo(2000, 1, 1);
+    const QDate ultimo(2100, 1, 1);
+    const std::optional<QDate> scelto =
+        co_await ui::showDatePicker(context, iniziale, primo, ultimo, aspetto, testi);
+    if (!scelto)
+        co_return std::nullopt;
+    co_return QDateTime(*scelto, QTime(0, 0), core::romeTimeZone());
+}
+
+QLabel *testoPopup(const QString &testo, qreal size, bool grassetto, QWidget *parent) {
+    auto *l = new QLabel(testo, parent);
+    QFont f = TesselFlowTheme::of(parent)->bodyMedium().toFont();
+    f.setPointSizeF(size);
+    f.setBold(grassetto);
+    l->setFont(f);
+    return l;
+}
+
+QWidget *iconaPopup(const QString &nome, qreal size, QWidget *parent) {
+    auto *l = new QLabel(parent);
+    l->setPixmap(iconPixmap(nome, size, Qt::black));
+    l->setFixedSize(int(size), int(size));
+    return l;
+}
+
+QWidget *rigaDataDocumento(const QString &etichetta, const QString &chiave,
+                           const DataFacoltativa &data, std::function<void()> scegli,
+                           std::function<void()> azzera, QWidget *parent) {
+    auto *riga = new RiquadroPopup(kCremaPopup, Qt::black, 1.5, 12, parent);
+    riga->setObjectName(chiave);
+    riga->setCursor(Qt::PointingHandCursor);
+    riga->setAzione(std::move(scegli));
+    riga->setFixedHeight(44);
+    auto *h = new QHBoxLayout(riga);
+    h->setContentsMargins(14, 0, 10, 0);
+    h->addWidget(testoPopup(etichetta, 13, false, riga));
+    h->addStretch();
+    auto *valore =
+        testoPopup(data ? testoGiorno(giornoArchivio(*data)) : QStringLiteral("—"), 14, true, riga);
+    valore->setObjectName(chiave + QStringLiteral("_valore"));
+    h->addWidget(valore);
+    h->addSpacing(8);
+    if (data && azzera) {
+        auto *x = new RiquadroPopup(Qt::transparent, Qt::transparent, 0, 0, riga);
+        x->setObjectName(chiave + QStringLiteral("_azzera"));
+        x->setFixedSize(24, 24);
+        x->setAzione(std::move(azzera));
+        auto *lx = new QHBoxLayout(x);
+        lx->setContentsMargins(0, 0, 0, 0);
+        lx->addWidget(iconaPopup(QStringLiteral("close"), 20, x));
+        h->addWidget(x);
+    } else {
+        h->addWidget(iconaPopup(QStringLiteral("calendar_today"), 20, riga));
+    }
+    return riga;
+}
+
+void svuotaPosto(QWidget *posto) {
+    for (QWidget *vecchio : posto->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        vecchio->hide();
+        vecchio->deleteLater();
+    }
+}
+
+QWidget *nuovoPostoPopup(const QString &nome) {
+    auto *w = new QWidget;
+    w->setObjectName(nome);
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(10);
+    return w;
+}
+
+} // namespace orv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "rspp/scadenze_documenti.h"
+
+#include <QCoro/QCoroTask>
+#include <QFont>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QWidget;
+
+namespace orv {
+
+// The date picker of the document dialogs: 1 January 2000 to 1 January 2100,
+// opening on the date or today; the picked day at midnight in Rome, none when
+// cancelled.
+QCoro::Task<DataFacoltativa> scegliGiornoDocumento(QWidget *context, DataFacoltativa attuale,
+                                                   QString aiuto = {});
+
+// A date row: the label, the date as dd/MM/yyyy or "—", and a calendar icon;
+// the whole row runs `scegli`. With `azzera`, a set date ends in a close icon
+// ("<chiave>_azzera") that runs it instead.
+QWidget *rigaDataDocumento(const QString &etichetta, const QString &chiave,
+                           const DataFacoltativa &data, std::function<void()> scegli,
+                           std::function<void()> azzera, QWidget *parent);
+
+// A text in the popups' font.
+QLabel *testoPopup(const QString &testo, qreal size, bool grassetto, QWidget *parent);
+QWidget *iconaPopup(const QString &nome, qreal size, QWidget *parent);
+
+// Empties a holder's layout (its widgets hidden and deleted later).
+void svuotaPosto(QWidget *posto);
+QWidget *nuovoPostoPopup(const QString &nome);
+
+} // namespace orv

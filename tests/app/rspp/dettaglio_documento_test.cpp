@@ -1,0 +1,152 @@
+#include "rspp/documenti/popup_dettaglio_documento.h"
+#include "rspp/documenti/popup_elimina_documento.h"
+#include "tests/app/rspp/dialoghi_archivio_test.h"
+
+#include <QLabel>
+
+namespace orv::test {
+namespace {
+
+class DettaglioDocumentoTest : public DialoghiArchivioTest {
+protected:
+    PopupDettaglioDocumento *mostra(const DocumentiRecord &d,
+                                    std::optional<QString> nome = std::nullopt) {
+        if (!m_app && !apri())
+            return nullptr;
+        m_attesa.emplace(azioniArchivio().dettaglioDocumento(paginaCorrente(), d, nome));
+        settle();
+        return qobject_cast<PopupDettaglioDocumento *>(
+            trova(QStringLiteral("popup_dettaglio_documento")));
+    }
+    QString valore(const QString &riga) const {
+        auto *l = trova<QLabel>(QStringLiteral("dettaglio_") + riga);
+        return l ? l->text() : QString();
+    }
+    QStringList bottoni() const {
+        QStringList out;
+        for (const char *b : {"apri", "elimina", "scarica", "condividi", "modifica", "chiedi_sibe",
+                              "sostituisci"}) {
+            if (trova(QStringLiteral("dettaglio_") + QLatin1String(b)))
+                out << QLatin1String(b);
+        }
+        return out;
+    }
+
+    std::optional<QCoro::Task<void>> m_attesa;
+};
+
+TEST_F(DettaglioDocumentoTest, DocumentoAziendaleScaricatoCondivisoEAperto) {
+    rspp();
+    const DocumentiRecord d = archiviato("d1", "Acme", "", "valutazione_rischi", "%PDF-dvr");
+    ASSERT_TRUE(mostra(d));
+    EXPECT_EQ(valore("azienda"), QStringLiteral("Acme"));
+    EXPECT_EQ(valore("categoria"), QStringLiteral("VALUTAZIONE RISCHI"));
+    EXPECT_EQ(valore("tipo"), QStringLiteral("—"));
+    EXPECT_EQ(valore("emissione"), QStringLiteral("05/03/2025"));
+    EXPECT_EQ(valore("scadenza"), QStringLiteral("—"));
+    EXPECT_EQ(valore("file"), QStringLiteral("d1.pdf"));
+    EXPECT_FALSE(trova(QStringLiteral("dettaglio_dipendente")));
+    // A company document: no replacement; the assistant is not built yet.
+    EXPECT_EQ(bottoni(), (QStringList{"apri", "elimina", "scarica", "condividi", "modifica"}));
+    salvaPng(QStringLiteral("dettaglio_documento"));
+
+    clicca(QStringLiteral("dettaglio_scarica"));
+    ASSERT_TRUE(attendiMessaggio(QStringLiteral("File scaricato: d1.pdf")));
+    ASSERT_EQ(m_saver->calls().size(), 1);
+    EXPECT_EQ(m_saver->calls()[0].bytes, "%PDF-dvr");
+    EXPECT_EQ(m_saver->calls()[0].suggestedName, QStringLiteral("d1.pdf"));
+    EXPECT_EQ(chiamate("apriDocumento").last().args.value("azione"), QStringLiteral("scarica"));
+
+    clicca(QStringLiteral("dettaglio_condividi"));
+    ASSERT_TRUE(
+        attendiMessaggio(QStringLiteral("Link del documento copiato: incollalo dove vuoi")));
+    EXPECT_EQ(m_appunti->text(), m_link_.value("d1"));
+
+    // The fake opener takes no storage address: the launcher refuses it.
+    clicca(QStringLiteral("dettaglio_apri"));
+    ASSERT_TRUE(attendiMessaggio(QStringLiteral("Impossibile aprire il file")));
+    m_link_["d1"] = QStringLiteral("https://files.example.com/d1?sig=1");
+    clicca(QStringLiteral("dettaglio_apri"));
+    ASSERT_TRUE(attendi([this] { return m_link->opened().size() == 1; }));
+    EXPECT_EQ(m_link->opened()[0], QUrl("https://files.example.com/d1?sig=1"));
+}
+
+TEST_F(DettaglioDocumentoTest, LinkMancanteEFileIrraggiungibile) {
+    rspp();
+    const DocumentiRecord d = archiviato("d1", "Acme", "", "valutazione_rischi", "%PDF");
+    ASSERT_TRUE(mostra(d));
+    m_link_["d1"] = QString();
+    clicca(QStringLiteral("dettaglio_scarica"));
+    ASSERT_TRUE(attendiMessaggio(QStringLiteral("Il server non ha dato il link")));
+    setHttpFetcher(m_http); // an address the storage does not own
+    m_link_["d1"] = QStringLiteral("https://files.example.com/scaduto");
+    m_http->set(QUrl(m_link_["d1"]), core::Error{"http-error", "HTTP 403"});
+    clicca(QStringLiteral("dettaglio_scarica"));
+    ASSERT_TRUE(attendiMessaggio(
+        QStringLiteral("Non riesco a leggere il file: Lettura del file fallita (HTTP 403)")));
+    EXPECT_TRUE(m_saver->calls().isEmpty());
+}
+
+TEST_F(DettaglioDocumentoTest, MentreScaricaGliAltriBottoniDelFileAspettano) {
+    rspp();
+    const DocumentiRecord d = archiviato("d1", "Acme", "u-mario", "valutazione_rischi", "%PDF");
+    rispondi("apriDocumento", [this](const QJsonObject &) {
+        return successo(QJsonObject{{"url", m_link_.value("d1")}}, std::chrono::seconds(2));
+    });
+    PopupDettaglioDocumento *popup = mostra(d, QStringLiteral("Mario Rossi"));
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(valore("dipendente"), QStringLiteral("Mario Rossi"));
+    clicca(QStringLiteral("dettaglio_scarica"));
+    settle();
+    EXPECT_EQ(popup->azioneInCorso(), QStringLiteral("scarica"));
+    EXPECT_TRUE(trova(QStringLiteral("dettaglio_scarica_attesa")));
+    for (const char *b : {"dettaglio_apri", "dettaglio_condividi", "dettaglio_modifica"})
+        clicca(QLatin1String(b));
+    settle();
+    EXPECT_EQ(chiamate("apriDocumento").size(), 1);
+    EXPECT_FALSE(trova(QStringLiteral("popup_modifica_documento")));
+    // "ELIMINA" looks only at the busy flag.
+    clicca(QStringLiteral("dettaglio_elimina"));
+    settle();
+    ASSERT_TRUE(trova(QStringLiteral("dialog_cancel")));
+    clicca(QStringLiteral("dialog_cancel"));
+    m_clock.advance(std::chrono::seconds(3));
+    ASSERT_TRUE(attendiMessaggio(QStringLiteral("File scaricato: d1.pdf")));
+    EXPECT_FALSE(popup->azioneInCorso());
+    EXPECT_TRUE(leggi("documenti/d1").contains("titolo"));
+}
+
+TEST_F(DettaglioDocumentoTest, SoloRigaVedeIDatiEGliScrittiNonIlFile) {
+    rspp();
+    const DocumentiRecord d = archiviato("d1", "Acme", "u-mario", "contratto", "%PDF");
+    ASSERT_TRUE(mostra(d, QStringLiteral("Mario Rossi")));
+    EXPECT_EQ(bottoni(), (QStringList{"elimina", "modifica", "sostituisci"}));
+    EXPECT_EQ(valore("categoria"), QStringLiteral("CONTRATTO"));
+}
+
+TEST_F(DettaglioDocumentoTest, IlDatoreVedeInSolaLettura) {
+    account("dora@acme.it", {{"azienda", "Acme"}, {"datoreDi", "Acme"}, {"name", "Dora"}});
+    const DocumentiRecord d = archiviato("d1", "Acme", "u-mario", "valutazione_rischi", "%PDF");
+    ASSERT_TRUE(apri("dora@acme.it"));
+    ASSERT_TRUE(mostra(d));
+    EXPECT_EQ(bottoni(), (QStringList{"apri", "scarica", "condividi"}));
+    // Nor does the deletion dialog list him anything.
+    clicca(QStringLiteral("fuori_popup"));
+    ASSERT_TRUE(mostraPopup(new PopupEliminaDocumento({d})));
+    auto *vuoto = trova<QLabel>(QStringLiteral("testo_vuoto"));
+    ASSERT_TRUE(vuoto);
+    EXPECT_EQ(vuoto->text(), QStringLiteral("Nessun documento nell'ambito"));
+}
+
+TEST_F(DettaglioDocumentoTest, LUfficioPersonaleRaggiungeIlFileDiOgniCategoria) {
+    account("hr@acme.it", {{"azienda", "Acme"}, {"livelloGestione", "QuadroHR"}, {"name", "Ugo"}});
+    const DocumentiRecord d = archiviato("d1", "Acme", "u-mario", "contratto", "%PDF");
+    avvia();
+    accedi("hr@acme.it");
+    ASSERT_TRUE(mostra(d));
+    EXPECT_TRUE(bottoni().contains("scarica"));
+    EXPECT_TRUE(bottoni().contains("sostituisci"));
+}
+
+} // namespace
+} // namespace orv::test
