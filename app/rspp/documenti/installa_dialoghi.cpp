@@ -7,9 +7,10 @@
 #include "rspp/documenti/popup_dettaglio_documento.h"
 #include "rspp/documenti/popup_elimina_documento.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
+#include "rspp/requisiti_dipendenti.h"
+#include "sibe_chat/chiedi_a_sibe.h"
 #include "tessel_flow/theme/icons.h"
 
-#include "rspp/requisiti_dipendenti.h"
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -73,6 +74,11 @@ void installaDialoghiDocumenti() {
     azioni.aggiungiDocumentoA = &aggiungiDocumentoA;
     azioni.dettaglioDocumento = &dettaglioDocumento;
     azioni.piuDocumenti = &piuDocumenti;
+    chiediASibeDocumento() = [](QWidget *context, QString tipo, QString id,
+                                QString etichetta) -> QCoro::Task<void> {
+        const ContestoSibe contesto{tipo, id};
+        co_await apriChiediASibe(context, contesto, etichetta);
+    };
 }
 
 } // namespace orv

@@ -13,7 +13,7 @@
 namespace orv {
 
 // The assistant's question about one item ("documento", id) under a label.
-// Empty until the assistant is built: "CHIEDI A SIBE" is then left out.
+// The program sets it at start-up; while empty "CHIEDI A SIBE" is left out.
 using ChiediASibe =
     std::function<QCoro::Task<void>(QWidget *context, QString tipo, QString id, QString etichetta)>;
 ChiediASibe &chiediASibeDocumento();

@@ -46,7 +46,7 @@ TEST_F(DettaglioDocumentoTest, DocumentoAziendaleScaricatoCondivisoEAperto) {
     EXPECT_EQ(valore("scadenza"), QStringLiteral("—"));
     EXPECT_EQ(valore("file"), QStringLiteral("d1.pdf"));
     EXPECT_FALSE(trova(QStringLiteral("dettaglio_dipendente")));
-    // A company document: no replacement; the assistant is not built yet.
+    // A company document: no replacement; this user may not use the assistant.
     EXPECT_EQ(bottoni(), (QStringList{"apri", "elimina", "scarica", "condividi", "modifica"}));
     salvaPng(QStringLiteral("dettaglio_documento"));
 
@@ -69,6 +69,21 @@ TEST_F(DettaglioDocumentoTest, DocumentoAziendaleScaricatoCondivisoEAperto) {
     clicca(QStringLiteral("dettaglio_apri"));
     ASSERT_TRUE(attendi([this] { return m_link->opened().size() == 1; }));
     EXPECT_EQ(m_link->opened()[0], QUrl("https://files.example.com/d1?sig=1"));
+}
+
+// A user allowed to use the assistant asks it about the document's file.
+TEST_F(DettaglioDocumentoTest, ChiediASibeApreLaDomandaSulDocumento) {
+    rspp({{"puoUsareSibe", true}, {"consensoSibe", true}});
+    const DocumentiRecord d = archiviato("d1", "Acme", "", "valutazione_rischi", "%PDF-dvr");
+    ASSERT_TRUE(mostra(d));
+    EXPECT_TRUE(bottoni().contains(QStringLiteral("chiedi_sibe")));
+    clicca(QStringLiteral("dettaglio_chiedi_sibe"));
+    ASSERT_TRUE(
+        attendi([this] { return trova(QStringLiteral("popup_chiedi_a_sibe")) != nullptr; }));
+    auto *titolo = trova<QLabel>(QStringLiteral("sibe_doc_titolo"));
+    ASSERT_TRUE(titolo);
+    EXPECT_TRUE(titolo->text().contains(QStringLiteral("Titolo d1")))
+        << titolo->text().toStdString();
 }
 
 TEST_F(DettaglioDocumentoTest, LinkMancanteEFileIrraggiungibile) {
