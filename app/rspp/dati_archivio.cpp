@@ -89,8 +89,8 @@ void derivaDocumentiEUtenti(DatiPaginaArchivio &dati, const QList<DocumentiRecor
              emissione ? emissione : dataSe(d.hasDataCaricamento(), d.dataCaricamento()),
              dataSe(d.hasDataScadenza(), d.dataScadenza())});
         if (!d.hash().isEmpty()) {
-            dati.archivioNoto.nomePerHash.insert(d.hash(), d.fileName());
-            dati.archivioNoto.nomiFile.insert(d.fileName().trimmed().toLower());
+            dati.archivioNoto.perHash.insert(d.hash(), d.fileName());
+            dati.archivioNoto.nomi.insert(d.fileName().trimmed().toLower());
         }
     }
     dati.superati = idSuperati(superabili, famiglie);

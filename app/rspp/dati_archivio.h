@@ -8,6 +8,7 @@
 #include "components/osservatore/osservatore.h"
 #include "platform/core/stream.h"
 #include "rspp/ambito_rspp.h"
+#include "rspp/archivista/logica_archivista.h"
 #include "rspp/documenti_archivio.h"
 #include "rspp/stato_dipendente.h"
 
@@ -30,13 +31,6 @@ enum class StatoLettura { inAttesa, consegnata, fallita };
 
 // The archive's most companies in one "in" filter.
 inline constexpr int kMassimoAziendeQuery = 30;
-
-// What the archive already holds, for the duplicate checks of an upload.
-struct ArchivioNoto {
-    QHash<QString, QString> nomePerHash;
-    // File names trimmed and in lower case.
-    QSet<QString> nomiFile;
-};
 
 // What the personal categories and the company lists configure, read once.
 struct ConfigArchivio {

@@ -139,8 +139,8 @@ TEST_F(ArchivioTest, SuperatiEArchivioNoto) {
     EXPECT_EQ(d().superati, (QSet<QString>{"vecchio", "dvrVecchio"}));
     EXPECT_EQ(id(d().documentiAziendali), (QStringList{"dvrNuovo", "dvrVecchio"}));
     EXPECT_EQ(id(d().documentiPerDipendente.value(QStringLiteral("u1"))), QStringList{"nuovo"});
-    EXPECT_EQ(d().archivioNoto.nomePerHash, (QHash<QString, QString>{{"h1", " Attestato.PDF "}}));
-    EXPECT_EQ(d().archivioNoto.nomiFile, QSet<QString>{"attestato.pdf"});
+    EXPECT_EQ(d().archivioNoto.perHash, (QHash<QString, QString>{{"h1", " Attestato.PDF "}}));
+    EXPECT_EQ(d().archivioNoto.nomi, QSet<QString>{"attestato.pdf"});
 }
 
 TEST_F(ArchivioTest, UtentiRiapertiSoloAlCambioDelleAziende) {
