@@ -113,6 +113,7 @@ const std::vector<IconEntry> &iconTable() {
         {QStringLiteral("more_vert"), mdi(0xF1D9)},
         {QStringLiteral("filter_list"), mdi(0xF236)},
         {QStringLiteral("picture_as_pdf"), mdi(0xF225)},
+        {QStringLiteral("image"), mdi(0xF2E9)},
         {QStringLiteral("description"), mdi(0xF219)},
         {QStringLiteral("file_copy"), mdi(0xF222)},
         {QStringLiteral("table_view"), mdi(0xF21B)},

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "rspp/archivista/riga_revisione.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace orv {
+
+
+// What the review list shows.
+struct DatiListaRevisione {
+    QList<PropostaDocumento> proposte;
+    QList<DocCategorieRecord> categorie;
+    QList<UsersRecord> utenti;
+    // The companies the user follows from outside.
+    QStringList perimetro;
+    QList<DocArchivio> archivio;
+    // The proposals whose decision is running.
+    QSet<QString> inCorso;
+    // The page gives `onChiedi`.
+    bool chiedi = false;
+};
+
+struct AzioniListaRevisione {
+    std::function<void(const QString &id, const PropostaSibe &)> onModifica;
+    std::function<void(const QString &id, const PropostaSibe &)> onConferma;
+    std::function<void(const QString &id)> onScarta;
+    std::function<void(const PropostaDocumento &)> onApri;
+    std::function<void(const PropostaDocumento &)> onChiedi;
+    std::function<void(const QList<PropostaDocumento> &)> onConfermaTutte;
+};
+
+// The open proposals, one row each, under a header that confirms all the
+// complete ones. Rows are kept by proposal id while the list changes around
+// them. Elements: "revisione_vuota", "intestazione_revisione",
+// "conferma_tutti", "aiuto_revisione", "riga_" + id.
+class ListaRevisione : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListaRevisione(AzioniListaRevisione azioni, QWidget *parent = nullptr);
+    ~ListaRevisione() override;
+
+    void aggiorna(DatiListaRevisione dati);
+
+    // The proposals "CONFERMA TUTTI" would confirm, in list order.
+    const QList<PropostaDocumento> &daConfermare() const { return m_daConfermare; }
+    RigaRevisione *riga(const QString &id) const { return m_righe.value(id); }
+
+private:
+    AzioniListaRevisione m_azioni;
+    QList<PropostaDocumento> m_daConfermare;
+    QHash<QString, QPointer<RigaRevisione>> m_righe;
+
+    QWidget *m_vuota = nullptr;
+    QWidget *m_piena = nullptr;
+    QLabel *m_intestazione = nullptr;
+    BottoneRevisione *m_confermaTutti = nullptr;
+    QVBoxLayout *m_colonnaRighe = nullptr;
+};
+
+} // namespace orv
