@@ -192,7 +192,6 @@ QString PropostaDocumento::etichettaOrigineEmail() const {
 std::optional<QDate> dataDaIso(const std::optional<QString> &testo) {
     if (!testo)
         return std::nullopt;
-    // [0-9], not \d: Unicode digits are no date.
     static const QRegularExpression forma(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
     const QRegularExpressionMatch m = forma.match(testo->trimmed());
     if (!m.hasMatch())

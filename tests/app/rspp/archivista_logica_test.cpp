@@ -489,6 +489,13 @@ TEST(ArchivistaGuardie, GemelliEStessoContenuto) {
            {},
            "stesso contenuto di «Archiviato.pdf», già in archivio — caricato lo stesso: " +
                kCollettivo}}},
+        {"stesso nome e contenuto in archivio, tenendo",
+         {file("archiviato.pdf", "hArch")},
+         false,
+         {{"archiviato.pdf",
+           {},
+           "stesso contenuto di «Archiviato.pdf», già in archivio — caricato lo stesso: " +
+               kCollettivo}}},
         {"solo il nome",
          {file("Omonimo.pdf", "hNuovo")},
          true,
