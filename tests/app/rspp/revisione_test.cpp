@@ -667,6 +667,7 @@ TEST_F(RevisioneTest, PaginaStrettaEUnaLarga) {
     // Wide: two controls per line.
     EXPECT_EQ(tendina("azienda_p1")->y(), tendina("categoria_p1")->y());
     salvaPng("revisione_larga");
+    salvaPng(riga("p1"), "revisione_riga_doppione");
 
     m_app->window()->resize(520, 900);
     settle();
