@@ -504,11 +504,14 @@ PropostaSibe RigaRevisione::corrente() const {
 }
 
 void RigaRevisione::aggiorna(DatiRiga dati) {
+    const bool nuovaVersione = m_primaVolta || dati.proposta.proposta != m_dati.proposta.proposta;
     m_dati = std::move(dati);
-    // The field follows the stored title unless the user is at it.
+    // A new version of the proposal brings its title into the field, unless
+    // the user is at it; a redraw for anything else leaves the field alone.
     const QString salvato = m_dati.proposta.proposta.titolo.value_or(QString());
     QLineEdit *campo = m_titolo->campo();
-    if (m_primaVolta || (salvato != campo->text() && !m_timer && !campo->hasFocus()))
+    if (m_primaVolta ||
+        (nuovaVersione && salvato != campo->text() && !m_timer && !campo->hasFocus()))
         campo->setText(salvato);
     m_primaVolta = false;
     ridisegna();

@@ -644,7 +644,8 @@ TEST_F(RevisioneTest, SibeSoloPerChiPuoUsarlo) {
     ASSERT_TRUE(mostraRighe({"p1"}));
     ASSERT_TRUE(trova("sibe_p1"));
     clicca("sibe_p1");
-    EXPECT_TRUE(attendi([&] { return trova("popup_chiedi_a_sibe") != nullptr; }));
+    ASSERT_TRUE(attendi([&] { return trova("popup_chiedi_a_sibe") != nullptr; }));
+    EXPECT_EQ(testo("sibe_doc_titolo"), "Chiedi a Sibe · p1.pdf");
 }
 
 TEST_F(RevisioneTest, PaginaStrettaEUnaLarga) {
