@@ -374,6 +374,33 @@ TEST_F(RevisioneTest, TreConfermateUnaRifiutata) {
     EXPECT_EQ(leggi("documenti/p3").value("titolo"), "DVR p3");
 }
 
+TEST_F(RevisioneTest, UtentiEArchivioRilettiSoloSeCambianoLeAziende) {
+    m_uid = rspp();
+    dipendente("u9", "Gamma", "Dario", "Neri");
+    proposta("p1");
+    ascoltiDi(QStringLiteral("documenti"));
+    ASSERT_TRUE(apriRevisione());
+    ASSERT_TRUE(mostraRighe({"p1"}));
+    EXPECT_EQ(revisione()->aziende(), (QStringList{"Acme", "Beta"}));
+    const int documenti = ascoltiDi(QStringLiteral("documenti"));
+    const int utenti = ascoltiDi(QStringLiteral("users"));
+    EXPECT_EQ(documenti, 1);
+
+    proposta("p2"); // Acme again: the same companies
+    ASSERT_TRUE(mostraRighe({"p1", "p2"}));
+    EXPECT_EQ(ascoltiDi(QStringLiteral("documenti")), documenti);
+    EXPECT_EQ(ascoltiDi(QStringLiteral("users")), utenti);
+
+    // Rita's own upload for a company outside her perimeter: first in the list.
+    proposta("p3", {{"aziende", QStringList{"Gamma"}}, {"azienda", "Gamma"}},
+             {{"azienda", "Gamma"}});
+    ASSERT_TRUE(mostraRighe({"p3"}));
+    EXPECT_EQ(revisione()->aziende(), (QStringList{"Gamma", "Acme", "Beta"}));
+    EXPECT_EQ(ascoltiDi(QStringLiteral("documenti")), documenti + 1);
+    EXPECT_EQ(ascoltiDi(QStringLiteral("users")), utenti + 1);
+    EXPECT_TRUE(attendi([&] { return opzioni("dipendente_p3").contains("Dario Neri"); }));
+}
+
 TEST_F(RevisioneTest, AnteprimaSenzaFileEConFile) {
     m_uid = rspp();
     proposta("p1", {{"percorsoStorage", QVariant()}});
