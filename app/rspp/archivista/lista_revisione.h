@@ -15,7 +15,6 @@ class QVBoxLayout;
 
 namespace orv {
 
-
 // What the review list shows.
 struct DatiListaRevisione {
     QList<PropostaDocumento> proposte;
