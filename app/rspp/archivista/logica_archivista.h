@@ -118,8 +118,8 @@ struct FileScelto {
     qint64 dimensione = 0;
     std::optional<int> pagine;
     QString hash;
-    // False when the first bytes are none of PDF, JPEG, PNG (only measured
-    // for files within the size limit).
+    // False when the first bytes are not the type the extension names (PDF,
+    // JPEG or PNG); only measured for files within the size limit.
     bool contenutoRiconosciuto = true;
 };
 
