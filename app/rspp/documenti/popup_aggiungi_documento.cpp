@@ -267,7 +267,7 @@ void PopupAggiungiDocumento::prendiFile(const desktop::PickedFile &file) {
         snackPopup(this, QStringLiteral("File non leggibile, riprova"));
         return;
     }
-    m_file = FileScelto{file.name, file.bytes.size(), file.bytes};
+    m_file = FileDocumentoScelto{file.name, file.bytes.size(), file.bytes};
     ridisegna();
 }
 
@@ -341,7 +341,7 @@ QCoro::Task<void> PopupAggiungiDocumento::_carica() {
     ridisegna();
 
     // Everything from here on comes from the file chosen now.
-    const FileScelto file = *m_file;
+    const FileDocumentoScelto file = *m_file;
     const QString azienda = *m_azienda;
     const QString percorso =
         percorsoStorageDocumento(azienda, file.nome, core::clock().now().toMSecsSinceEpoch());

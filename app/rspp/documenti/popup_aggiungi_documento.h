@@ -19,7 +19,7 @@ namespace orv {
 using CaricaCategorie = std::function<QCoro::Task<core::Result<QList<DocCategorieRecord>>>()>;
 
 // The chosen file as the dialog keeps it.
-struct FileScelto {
+struct FileDocumentoScelto {
     QString nome;
     qint64 dimensione = 0;
     QByteArray byte;
@@ -63,7 +63,7 @@ private:
     QPointer<QLineEdit> m_titolo;
     DataFacoltativa m_emissione;
     DataFacoltativa m_scadenza;
-    std::optional<FileScelto> m_file;
+    std::optional<FileDocumentoScelto> m_file;
     bool m_occupato = false;
     bool m_trascinando = false;
     QWidget *m_posto = nullptr;
