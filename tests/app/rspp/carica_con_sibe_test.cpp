@@ -381,10 +381,12 @@ TEST_F(CaricaConSibeTest, UnaSolaAziendaCheAmmetteGliIdenticiNonFaScartare) {
         {"Beta", "Beta", {"dvr.pdf | " + kPronto, "dvr.pdf | " + kPronto + avviso}},
     };
     m_uid = rspp();
-    const QUrl uno = fileLocale("uno/dvr.pdf", pdf("dvr"));
-    const QUrl due = fileLocale("due/dvr.pdf", pdf("dvr"));
     for (const Caso &caso : casi) {
         SCOPED_TRACE(caso.nome);
+        // Content of its own: the first case's uploads are open proposals for the second.
+        const QString cartella = QString::fromLatin1(caso.nome) + QLatin1Char('/');
+        const QUrl uno = fileLocale(cartella + "uno/dvr.pdf", pdf(cartella));
+        const QUrl due = fileLocale(cartella + "due/dvr.pdf", pdf(cartella));
         scrivi(QStringLiteral("liste/Beta"),
                {{"azienda", "Beta"}, {"caricaAncheIdentici", QString(caso.ammette) == "Beta"}});
         if (!m_app)
