@@ -82,7 +82,7 @@ QWidget *iconaStato(StatoCaricamento s, QWidget *parent) {
     case StatoCaricamento::inCoda:
         return iconaWidget(FFIcon{QStringLiteral("schedule"), 18, kGrigioCoda}, parent);
     case StatoCaricamento::inLettura:
-        return new AttesaStandard(parent, 16, Qt::black, 2);
+        return new AttesaStandard(parent, 18, Qt::black, 2);
     case StatoCaricamento::pronto:
         return iconaWidget(FFIcon{QStringLiteral("check_circle"), 18, kVerde}, parent);
     case StatoCaricamento::errore:
