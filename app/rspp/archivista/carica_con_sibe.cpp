@@ -71,7 +71,7 @@ QCoro::Task<QList<FileDaLeggere>> scegliFileArchivista(QWidget *contesto) {
         picker->pickFiles(std::move(opzioni));
     const core::Result<QList<desktop::PickedFile>> scelti = co_await scelta;
     if (!scelti.ok()) {
-        if (mostrato)
+        if (mostrato && mostrato->isVisible())
             snackPopup(mostrato, QStringLiteral("Errore: ") + scelti.error().message);
         co_return QList<FileDaLeggere>();
     }
@@ -86,7 +86,7 @@ QCoro::Task<QList<FileDaLeggere>> scegliFileArchivista(QWidget *contesto) {
         }
         file.append(FileDaLeggere{p.name, p.bytes, troppoGrande ? p.size : p.bytes.size()});
     }
-    if (mostrato)
+    if (mostrato && mostrato->isVisible())
         avvisaNonLeggibili(mostrato, saltati);
     co_return file;
 }

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -162,6 +163,11 @@ private:
     bool m_fatto = false;
 };
 
+// A closed popup is hidden at once and deleted later: both count as gone.
+bool mostrato(const QPointer<PopupCaricaConSibe> &popup) {
+    return popup && !popup->chiuso();
+}
+
 } // namespace
 
 PopupCaricaConSibe::PopupCaricaConSibe(QStringList aziende, ArchivioNoto archivio,
@@ -196,6 +202,18 @@ PopupCaricaConSibe::PopupCaricaConSibe(QStringList aziende, ArchivioNoto archivi
     ridisegna();
     if (!trascinati.isEmpty())
         _prendi(std::move(trascinati));
+}
+
+void PopupCaricaConSibe::showEvent(QShowEvent *event) {
+    CornicePopup::showEvent(event);
+    m_visto = true;
+}
+
+void PopupCaricaConSibe::hideEvent(QHideEvent *event) {
+    CornicePopup::hideEvent(event);
+    // A minimised window hides it too, without closing it.
+    if (m_visto && !event->spontaneous())
+        m_chiuso = true;
 }
 
 bool PopupCaricaConSibe::_finito() const {
@@ -453,7 +471,7 @@ QCoro::Task<void> PopupCaricaConSibe::_scegli() {
     QPointer<PopupCaricaConSibe> self(this);
     QCoro::Task<QList<FileDaLeggere>> scelta = scegliFileArchivista(this);
     const QList<FileDaLeggere> file = co_await scelta;
-    if (!self || file.isEmpty() || self->m_progressoMostrato || self->_inArrivo > 0)
+    if (!mostrato(self) || file.isEmpty() || self->m_progressoMostrato || self->_inArrivo > 0)
         co_return;
     self->_prendi(file);
 }
@@ -466,7 +484,7 @@ QCoro::Task<void> PopupCaricaConSibe::_prendi(QList<FileDaLeggere> file) {
     PrimaLista prima(m_proposte ? m_proposte() : core::Stream<QList<PropostaDocumento>>::just({}),
                      this);
     const std::optional<QList<PropostaDocumento>> aperte = co_await std::move(prima);
-    if (!self)
+    if (!mostrato(self))
         co_return;
     QHash<QString, QString> proposteNote;
     for (const PropostaDocumento &p : aperte.value_or(QList<PropostaDocumento>()))
@@ -477,7 +495,7 @@ QCoro::Task<void> PopupCaricaConSibe::_prendi(QList<FileDaLeggere> file) {
     QCoro::Task<EsitoFiltro> misura =
         filtraConGuardie(file, m_archivio, std::move(proposteNote), m_scartaIdentici);
     const EsitoFiltro esito = co_await misura;
-    if (!self)
+    if (!mostrato(self))
         co_return;
     _inArrivo = 0;
     const QList<FileDaLeggere> accettati = esito.accettati();
@@ -510,7 +528,7 @@ QCoro::Task<void> PopupCaricaConSibe::_avvia(QPointer<PopupCaricaConSibe> popup,
                                              FileDaLeggere file, int indice) {
     // The upload goes on after the popup closes; only its row updates stop.
     std::function<void(StatoCaricamento)> onStato = [popup, indice](StatoCaricamento stato) {
-        if (popup)
+        if (mostrato(popup))
             popup->aggiornaRiga(indice, stato);
     };
     EsitoClassifica esito;
@@ -522,10 +540,10 @@ QCoro::Task<void> PopupCaricaConSibe::_avvia(QPointer<PopupCaricaConSibe> popup,
     } catch (...) {
         esito.errore = QStringLiteral("errore sconosciuto");
     }
-    if (!popup)
-        co_return;
     if (esito.errore)
         qWarning().noquote() << "Carica con Sibe:" << file.nome << *esito.errore;
+    if (!mostrato(popup))
+        co_return;
     popup->aggiornaRiga(indice, esito.errore ? StatoCaricamento::errore : StatoCaricamento::pronto,
                         esito.errore);
 }

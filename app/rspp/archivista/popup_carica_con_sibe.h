@@ -49,6 +49,12 @@ public:
     bool trascinando() const { return _trascinando; }
     // The header of the progress view.
     QString _testata() const;
+    // Hidden after having been shown: closed (it is deleted a moment later).
+    bool chiuso() const { return m_chiuso; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void ridisegna();
@@ -81,6 +87,8 @@ private:
     QWidget *m_posto = nullptr;
     // The view drawn last: a batch with rows never goes back to the choice.
     bool m_progressoMostrato = false;
+    bool m_visto = false;
+    bool m_chiuso = false;
 };
 
 } // namespace orv

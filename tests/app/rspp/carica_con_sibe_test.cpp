@@ -188,7 +188,18 @@ TEST_F(CaricaConSibeTest, TreFileRifiutatiNonCaricanoNulla) {
     clicca(QStringLiteral("pill_carica_con_sibe"));
     ASSERT_TRUE(attendi([&] { return popup(); }));
     EXPECT_EQ(testo(QStringLiteral("testo_trascina")), QStringLiteral("trascina qui i documenti"));
+    EXPECT_EQ(fondo(QStringLiteral("area_trascina")), QColor::fromRgba(0xFFF3F0E8));
     salvaPng(QStringLiteral("carica_sibe_scelta"));
+    auto *bersaglio = popup()->findChild<desktop::FileDropTarget *>();
+    Q_EMIT bersaglio->hoverChanged(true);
+    settle();
+    EXPECT_EQ(testo(QStringLiteral("testo_trascina")), QStringLiteral("lascia qui i file"));
+    EXPECT_EQ(fondo(QStringLiteral("area_trascina")), QColor::fromRgba(0xFFD5EED5));
+    EXPECT_EQ(trova<RiquadroPopup>(QStringLiteral("area_trascina"))->bordo(),
+              QColor::fromRgba(0xFF2E7D32));
+    Q_EMIT bersaglio->hoverChanged(false);
+    settle();
+    EXPECT_EQ(testo(QStringLiteral("testo_trascina")), QStringLiteral("trascina qui i documenti"));
 
     lascia(popup(), {fileLocale("foto.HEIC", jpg("heic")), fileLocale("scan", pdf("scan")),
                      fileLocale("finto.pdf", QByteArray("solo testo"))});
@@ -331,6 +342,42 @@ TEST_F(CaricaConSibeTest, UnaCartellaTrascinataESaltata) {
     EXPECT_EQ(nomiChiamati(), QStringList{"dvr.pdf"});
 }
 
+TEST_F(CaricaConSibeTest, ChiusoPrimaDeiControlliNonCaricaNulla) {
+    m_uid = rspp();
+    ASSERT_TRUE(apri());
+    lascia(trova(QStringLiteral("pill_carica_con_sibe")), {fileLocale("dvr.pdf", pdf("dvr"))});
+    ASSERT_TRUE(popup());
+    chiudiPopup(popup());
+    // The measuring ends after the popup has gone: nothing more happens.
+    QTest::qWait(300);
+    settle();
+    EXPECT_FALSE(popup());
+    EXPECT_TRUE(chiamate(QStringLiteral("classificaDocumenti")).isEmpty());
+    EXPECT_TRUE(fileArchiviati().isEmpty());
+}
+
+TEST_F(CaricaConSibeTest, ChiusoDuranteLaLetturaIlCaricamentoProsegue) {
+    m_uid = rspp();
+    m_ritardo = 60s;
+    ASSERT_TRUE(apri());
+    clicca(QStringLiteral("pill_carica_con_sibe"));
+    ASSERT_TRUE(attendi([&] { return popup(); }));
+    scegli({scelto("dvr.pdf", pdf("dvr"))});
+    ASSERT_TRUE(attendi([&] {
+        return popup() && popup()->righe().size() == 1 &&
+               popup()->righe()[0].stato == StatoCaricamento::inLettura;
+    }));
+    clicca(QStringLiteral("chiudi_carica"));
+    settle();
+    ASSERT_FALSE(popup());
+    m_clock->advance(60s);
+    // The proposal reaches the review list all the same.
+    ASSERT_TRUE(attendi([&] { return trova(QStringLiteral("badge_da_rivedere")); }));
+    EXPECT_EQ(testo(QStringLiteral("badge_da_rivedere_testo")), QStringLiteral("1 da rivedere"));
+    EXPECT_EQ(fileArchiviati().size(), 1);
+    EXPECT_EQ(paginaMostrata(), QStringLiteral("orv::RsppHome2Widget"));
+}
+
 // --- The archive page's pills -------------------------------------------------
 
 TEST_F(CaricaConSibeTest, IlContoDaRivedereSegueLeProposte) {
@@ -355,6 +402,23 @@ TEST_F(CaricaConSibeTest, IlContoDaRivedereSegueLeProposte) {
         [&] { return testo(QStringLiteral("badge_da_rivedere_testo")) == "3 da rivedere"; }));
     tocca(QStringLiteral("badge_da_rivedere"));
     EXPECT_TRUE(attendiPagina(QStringLiteral("orv::RevisioneArchivistaPage")));
+}
+
+TEST_F(CaricaConSibeTest, UnNomeInArchivioSenzaImprontaAvvisaLoStesso) {
+    m_uid = rspp();
+    // An older upload without a hash still names its file.
+    documento(QStringLiteral("vecchio"), QStringLiteral("Acme"), QString(),
+              QStringLiteral("valutazione_rischi"), QStringLiteral("dvr"), QStringLiteral("DVR"),
+              {{"fileName", " Visura.PDF"}});
+    ASSERT_TRUE(apri());
+    lascia(trova(QStringLiteral("pill_carica_con_sibe")),
+           {fileLocale("visura.pdf", pdf("visura"))});
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 1 su 1 pronti")));
+    EXPECT_EQ(righe(), QStringList{"visura.pdf | " + kPronto +
+                                   " | in archivio c'è già un file con questo nome — caricato "
+                                   "lo stesso"});
+    EXPECT_EQ(testo(QStringLiteral("avviso_carica_0")),
+              QStringLiteral("in archivio c'è già un file con questo nome — caricato lo stesso"));
 }
 
 TEST_F(CaricaConSibeTest, IlDatoreDaSoloNonVedeLaPillola) {
