@@ -421,6 +421,19 @@ TEST_F(CaricaConSibeTest, UnNomeInArchivioSenzaImprontaAvvisaLoStesso) {
               QStringLiteral("in archivio c'è già un file con questo nome — caricato lo stesso"));
 }
 
+TEST_F(CaricaConSibeTest, LAziendaDellAmbitoVienePrimaEDecideLaCartella) {
+    m_uid = rspp();
+    ASSERT_TRUE(apri());
+    tocca(QStringLiteral("senzagruppo_Beta"));
+    lascia(trova(QStringLiteral("pill_carica_con_sibe")), {fileLocale("dvr.pdf", pdf("dvr"))});
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 1 su 1 pronti")));
+    ASSERT_EQ(chiamate(QStringLiteral("classificaDocumenti")).size(), 1);
+    const QJsonObject args = chiamate(QStringLiteral("classificaDocumenti"))[0].args;
+    // The scope's company first, then the rest of the archive.
+    EXPECT_EQ(args.value("aziende").toArray(), (QJsonArray{"Beta", "Acme"}));
+    EXPECT_TRUE(args.value("percorsoStorage").toString().startsWith(QStringLiteral("rspp/Beta/")));
+}
+
 TEST_F(CaricaConSibeTest, IlDatoreDaSoloNonVedeLaPillola) {
     account(QStringLiteral("capo@acme.it"), {{"azienda", "Acme"}, {"datoreDi", "Acme"}});
     ASSERT_TRUE(apri(QStringLiteral("capo@acme.it")));
