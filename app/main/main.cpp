@@ -9,6 +9,7 @@
 #include "platform/auth/auth_service.h"
 #include "platform/db/database.h"
 #include "rspp/azioni_cartelle.h"
+#include "rspp/pill_carica_con_sibe.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QLayout>
@@ -99,6 +100,7 @@ QCoro::Task<QPointer<MyApp>> runApplication(ApplicationPlatform platform, QWidge
     auto *app = new MyApp();
     installaColonnaNavDesktop(app);
     installaAzioniCartelle();
+    installaAzioniSibe();
     if (auto *window = qobject_cast<QMainWindow *>(hostGuard.data())) {
         window->setCentralWidget(app);
     } else {

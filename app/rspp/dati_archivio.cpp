@@ -88,10 +88,11 @@ void derivaDocumentiEUtenti(DatiPaginaArchivio &dati, const QList<DocumentiRecor
             {d.reference().id(), d.azienda(), d.userId(), d.categoria(), d.sottocategoria(),
              emissione ? emissione : dataSe(d.hasDataCaricamento(), d.dataCaricamento()),
              dataSe(d.hasDataScadenza(), d.dataScadenza())});
-        if (!d.hash().isEmpty()) {
+        // Names count without a hash too: an older upload still warns of a same name.
+        if (!d.hash().isEmpty())
             dati.archivioNoto.perHash.insert(d.hash(), d.fileName());
-            dati.archivioNoto.nomi.insert(d.fileName().trimmed().toLower());
-        }
+        if (const QString nome = d.fileName().trimmed().toLower(); !nome.isEmpty())
+            dati.archivioNoto.nomi.insert(nome);
     }
     dati.superati = idSuperati(superabili, famiglie);
 

@@ -1,5 +1,10 @@
 #include "rspp/rspp_home2_model.h"
 
+#include "rspp/archivista/archivista_backend.h"
+#include "rspp/rspp_home2_widget.h"
+
+#include <QDebug>
+
 namespace orv {
 
 void RsppHome2Model::initState(QWidget *context) {
@@ -14,9 +19,22 @@ void RsppHome2Model::initState(QWidget *context) {
     rsppPlusModel2 = std::make_unique<RsppPlusModel>();
     rsppChip2righeModel5 = std::make_unique<RsppChip2righeModel>();
     menuBottomModel = std::make_unique<MenuBottomModel>();
+    QPointer<QWidget> pagina(context);
+    daRivedere = archivista::contatoreDaRivedere().subscribe(
+        [this, pagina](const int &n) {
+            if (n == badgeDaRivedere)
+                return;
+            badgeDaRivedere = n;
+            if (auto *p = qobject_cast<RsppHome2Widget *>(pagina.data()))
+                p->ridisegna();
+        },
+        [](const core::StreamError &e) {
+            qWarning().noquote() << "Archivio: conteggio da rivedere non letto:" << e.message;
+        });
 }
 
 void RsppHome2Model::dispose() {
+    daRivedere.reset();
     delete ricercaDipendente.data();
     for (TesselFlowModel *m : std::initializer_list<TesselFlowModel *>{
              rsppHeaderModel.get(), rsppPlusModel1.get(), rsppChip2righeModel1.get(),

@@ -2,6 +2,7 @@
 
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/menu_bottom.h"
+#include "platform/core/stream.h"
 #include "rspp/ambito_rspp.h"
 #include "rspp/componenti_archivio.h"
 #include "rspp/vista_archivio.h"
@@ -44,6 +45,10 @@ public:
     std::unique_ptr<RsppPlusModel> rsppPlusModel2;
     std::unique_ptr<RsppChip2righeModel> rsppChip2righeModel5;
     std::unique_ptr<MenuBottomModel> menuBottomModel;
+    // The open proposals the user may review: the live count, made once with
+    // the model; 0 until its first value. A change redraws the page.
+    int badgeDaRivedere = 0;
+    core::Subscription daRivedere;
 
     // The employees' filters with the search text.
     FiltriDipendenti filtriConRicerca() const;

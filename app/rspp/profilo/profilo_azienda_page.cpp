@@ -10,6 +10,7 @@
 #include "components/utente_corrente/utente_corrente.h"
 #include "platform/core/clock.h"
 #include "platform/core/stream_ops.h"
+#include "rspp/archivista/carica_con_sibe.h"
 #include "rspp/profilo/card_datore_lavoro.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
@@ -335,8 +336,24 @@ QWidget *ProfiloAziendaPage::cardDocumenti(QWidget *parent) {
     const Seguito &s = segui(m_aziendaScelta);
     for (const FonteProfilo &f : fontiProfilo())
         col->addWidget(rigaFonte(f, s.documenti, card));
-    // The upload of these documents through the assistant's classification
-    // takes its place here, under the rows.
+    ArchivioNoto archivio;
+    for (const DocumentiRecord &d : s.documenti.dati.value_or(QList<DocumentiRecord>())) {
+        if (!d.hash().isEmpty())
+            archivio.perHash.insert(d.hash(), d.fileName());
+        if (const QString nome = d.fileName().trimmed().toLower(); !nome.isEmpty())
+            archivio.nomi.insert(nome);
+    }
+    const bool identiciAmmessi =
+        s.liste.dati && !s.liste.dati->isEmpty() && s.liste.dati->first().caricaAncheIdentici();
+    QPointer<ProfiloAziendaPage> self(this);
+    const QString azienda = m_aziendaScelta;
+    col->addWidget(bottoneStella(
+        QStringLiteral("Carica visura, DVR o certificato INAIL con Sibe"),
+        QStringLiteral("carica_con_sibe_profilo"),
+        [self, azienda, archivio, identiciAmmessi] {
+            return avviaCaricaConSibe(self, {azienda}, archivio, !identiciAmmessi);
+        },
+        card));
     return card;
 }
 

@@ -64,6 +64,7 @@ const std::vector<IconEntry> &iconTable() {
         {QStringLiteral("close"), mdi(0xF156)},
         {QStringLiteral("replay"), mdi(0xF459)},
         {QStringLiteral("cancel"), mdi(0xF159)},
+        {QStringLiteral("block"), mdi(0xF0AD)},
         {QStringLiteral("add"), mdi(0xF415)},
         {QStringLiteral("add_box"), mdi(0xF416)},
         {QStringLiteral("remove"), mdi(0xF374)},

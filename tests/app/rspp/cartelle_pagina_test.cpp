@@ -2,6 +2,7 @@
 
 #include "auth/base_auth_user_provider.h"
 #include "rspp/azioni_cartelle.h"
+#include "rspp/pill_carica_con_sibe.h"
 
 #include <QLabel>
 
@@ -14,6 +15,7 @@ protected:
     void SetUp() override {
         ArchivioPaginaTest::SetUp();
         installaAzioniCartelle();
+        installaAzioniSibe();
         m_uid = rspp();
     }
     void cartella(const QString &id, const QString &nome, const QStringList &aziende) {

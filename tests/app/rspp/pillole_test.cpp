@@ -1,6 +1,7 @@
 #include "tests/app/rspp/archivio_pagina_test.h"
 
 #include "rspp/azioni_cartelle.h"
+#include "rspp/pill_carica_con_sibe.h"
 #include "rspp/popup_sollecito.h"
 
 #include <QLabel>
@@ -16,6 +17,7 @@ protected:
     void SetUp() override {
         ArchivioPaginaTest::SetUp();
         installaAzioniCartelle();
+        installaAzioniSibe();
         categoria(QStringLiteral("formazione"), QStringLiteral("Formazione"), false,
                   {{"minimiAzienda", QVariantMap{{"ps", 1}, {"anti", 1}, {"rls", 1}}},
                    {"incarichiPerTutte", QStringList{"ps", "anti", "rls"}}});

@@ -1,6 +1,7 @@
 #include "tests/app/rspp/archivio_pagina_test.h"
 
 #include "rspp/azioni_cartelle.h"
+#include "rspp/pill_carica_con_sibe.h"
 
 #include <QLabel>
 
@@ -13,6 +14,7 @@ protected:
     void SetUp() override {
         ArchivioPaginaTest::SetUp();
         installaAzioniCartelle();
+        installaAzioniSibe();
     }
     QString testoDi(const QString &nome) const {
         auto *l = trova<QLabel>(nome);

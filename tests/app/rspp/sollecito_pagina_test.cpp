@@ -1,6 +1,7 @@
 #include "tests/app/rspp/archivio_pagina_test.h"
 
 #include "rspp/azioni_cartelle.h"
+#include "rspp/pill_carica_con_sibe.h"
 #include "rspp/popup_sollecito.h"
 
 #include <QJsonArray>
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         ArchivioPaginaTest::SetUp();
         installaAzioniCartelle();
+        installaAzioniSibe();
     }
     void hr(const QString &uid, const QString &nome, const QString &email) {
         dipendente(uid, QStringLiteral("Acme"), nome, QStringLiteral("Hr"), 0,

@@ -1,0 +1,100 @@
+#include "rspp/archivista/carica_con_sibe.h"
+
+#include "custom_code/actions/action_services.h"
+#include "platform/desktop/file_dialogs.h"
+#include "rspp/archivista/archivista_backend.h"
+#include "rspp/archivista/popup_carica_con_sibe.h"
+#include "rspp/popup_mattoni/popup_mattoni.h"
+#include "tessel_flow/router/nav.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QVariant>
+
+namespace orv {
+
+QCoro::Task<void> avviaCaricaConSibe(QWidget *contesto, QStringList aziende, ArchivioNoto archivio,
+                                     bool scartaIdentici, QList<FileDaLeggere> trascinati) {
+    if (!contesto)
+        co_return;
+    if (aziende.isEmpty()) {
+        snackPopup(contesto, QStringLiteral("Nessuna azienda nell'ambito selezionato"));
+        co_return;
+    }
+    QPointer<QWidget> pagina(contesto);
+    auto *popup =
+        new PopupCaricaConSibe(std::move(aziende), std::move(archivio), scartaIdentici,
+                               CaricaPerSibe(&archivista::caricaEClassifica),
+                               PropostePerSibe(&archivista::proposteAperte), std::move(trascinati));
+    QCoro::Task<QVariant> attesa = mostraPopupRspp(contesto, popup);
+    const QVariant esito = co_await attesa;
+    if (!pagina || !esito.isValid() || !esito.toBool())
+        co_return;
+    if (AppRouter *router = AppRouter::of(pagina))
+        router->pushNamed(QStringLiteral("RevisioneArchivista"));
+}
+
+Trascinati leggiTrascinati(const QList<desktop::DroppedItem> &elementi) {
+    Trascinati esito;
+    for (const desktop::DroppedItem &elemento : elementi) {
+        const core::Result<desktop::PickedFile> letto =
+            desktop::readDroppedItem(elemento, kMassimoByteArchivista);
+        if (!letto.ok()) {
+            qWarning().noquote() << "Carica con Sibe: elemento trascinato non leggibile:"
+                                 << elemento.path << letto.error().message;
+            ++esito.nonLeggibili;
+            continue;
+        }
+        const desktop::PickedFile &file = letto.value();
+        QString nome = elemento.path.section(QLatin1Char('/'), -1);
+        if (nome.isEmpty())
+            nome = file.name;
+        esito.file.append(FileDaLeggere{nome, file.bytes, file.size});
+    }
+    return esito;
+}
+
+QCoro::Task<QList<FileDaLeggere>> scegliFileArchivista(QWidget *contesto) {
+    QPointer<QWidget> mostrato(contesto);
+    const std::shared_ptr<desktop::FilePicker> picker = filePicker();
+    if (!picker) {
+        qWarning("Carica con Sibe: nessun selettore di file");
+        co_return QList<FileDaLeggere>();
+    }
+    desktop::PickOptions opzioni;
+    opzioni.extensions = {QStringLiteral("pdf"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                          QStringLiteral("png"), QStringLiteral("heic"), QStringLiteral("heif")};
+    opzioni.allowMultiple = true;
+    opzioni.parent = contesto;
+    opzioni.maxBytes = kMassimoByteArchivista;
+    QCoro::Task<core::Result<QList<desktop::PickedFile>>> scelta =
+        picker->pickFiles(std::move(opzioni));
+    const core::Result<QList<desktop::PickedFile>> scelti = co_await scelta;
+    if (!scelti.ok()) {
+        if (mostrato && mostrato->isVisible())
+            snackPopup(mostrato, QStringLiteral("Errore: ") + scelti.error().message);
+        co_return QList<FileDaLeggere>();
+    }
+    QList<FileDaLeggere> file;
+    int saltati = 0;
+    for (const desktop::PickedFile &p : scelti.value()) {
+        // An oversized file comes without bytes on purpose: the guards refuse it by its size.
+        const bool troppoGrande = p.size > kMassimoByteArchivista;
+        if (p.bytes.isEmpty() && !troppoGrande) {
+            ++saltati;
+            continue;
+        }
+        file.append(FileDaLeggere{p.name, p.bytes, troppoGrande ? p.size : p.bytes.size()});
+    }
+    if (mostrato && mostrato->isVisible())
+        avvisaNonLeggibili(mostrato, saltati);
+    co_return file;
+}
+
+void avvisaNonLeggibili(QWidget *contesto, int quanti) {
+    if (contesto && quanti > 0)
+        snackPopup(contesto,
+                   QString::number(quanti) + QStringLiteral(" file non leggibili, saltati"));
+}
+
+} // namespace orv

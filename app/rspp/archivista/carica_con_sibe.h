@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/desktop/file_drop_target.h"
+#include "rspp/archivista/logica_archivista.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+class QWidget;
+
+namespace orv {
+
+// Opens the upload for the assistant over `contesto` for `aziende` (the first
+// decides the storage folder); with none, only says so. When the popup closes
+// on "RIVEDI" and the page is still there, the review is pushed.
+QCoro::Task<void> avviaCaricaConSibe(QWidget *contesto, QStringList aziende, ArchivioNoto archivio,
+                                     bool scartaIdentici, QList<FileDaLeggere> trascinati = {});
+
+// Dropped items read one after the other; an item that is no readable file
+// (a folder, a file removed meanwhile) is counted and skipped. A file over
+// the size limit comes with its size and no bytes.
+struct Trascinati {
+    QList<FileDaLeggere> file;
+    int nonLeggibili = 0;
+};
+Trascinati leggiTrascinati(const QList<desktop::DroppedItem> &elementi);
+
+// The platform's picker for several files the assistant may read; an empty
+// list when cancelled. Files that came without content are left out and
+// counted in a short message over `contesto`.
+QCoro::Task<QList<FileDaLeggere>> scegliFileArchivista(QWidget *contesto);
+
+// N + " file non leggibili, saltati" over `contesto`, when N is above 0.
+void avvisaNonLeggibili(QWidget *contesto, int quanti);
+
+} // namespace orv

@@ -1,0 +1,517 @@
+#include "tests/app/rspp/dialoghi_archivio_test.h"
+
+#include "rspp/archivista/carica_con_sibe.h"
+#include "rspp/archivista/popup_carica_con_sibe.h"
+#include "rspp/azioni_cartelle.h"
+#include "rspp/pill_carica_con_sibe.h"
+#include "rspp/popup_mattoni/popup_bricks.h"
+#include "rspp/profilo/profilo_azienda_page.h"
+
+#include <QJsonArray>
+#include <QLabel>
+
+namespace orv::test {
+namespace {
+
+using archivista::StatoCaricamento;
+using namespace std::chrono_literals;
+
+QByteArray pdf(const QString &testo) {
+    return QByteArray("%PDF-1.4\n% ") + testo.toUtf8() + QByteArray("\n%%EOF\n");
+}
+
+QByteArray jpg(const QString &testo) {
+    return QByteArray("\xFF\xD8\xFF\xE0", 4) + testo.toUtf8();
+}
+
+// Rita (safety officer of Acme and Beta) on the archive page with the
+// assistant's pills; the fake "classificaDocumenti" leaves one proposal per
+// stored file, except for the names in `m_falliscono`.
+class CaricaConSibeTest : public DialoghiArchivioTest {
+protected:
+    void SetUp() override {
+        DialoghiArchivioTest::SetUp();
+        installaAzioniCartelle();
+        installaAzioniSibe();
+        rispondi(QStringLiteral("classificaDocumenti"),
+                 [this](const QJsonObject &args) { return classifica(args); });
+    }
+
+    Risposta classifica(const QJsonObject &args) {
+        const QString nome = args.value("nomeFile").toString();
+        if (m_falliscono.contains(nome))
+            return fallimento(QStringLiteral("internal"),
+                              QStringLiteral("Sibe non ha letto ") + nome);
+        const QString percorso = args.value("percorsoStorage").toString();
+        QStringList aziende;
+        for (const QJsonValue &a : args.value("aziende").toArray())
+            aziende << a.toString();
+        QFile salvato(QDir(m_storage->folder().root()).filePath(percorso));
+        salvato.open(QIODevice::ReadOnly);
+        const QString id = QStringLiteral("prop_") + QString::number(++m_proposte);
+        scrivi(QStringLiteral("documentiProposti/") + id,
+               {{"stato", "daRivedere"},
+                {"nomeFile", nome},
+                {"aziende", aziende},
+                {"azienda", aziende.value(0)},
+                {"caricatoDa", m_uid},
+                {"proposta", QVariantMap{{"categoria", "valutazione_rischi"},
+                                         {"titolo", nome},
+                                         {"azienda", aziende.value(0)},
+                                         {"confidenza", 0.9}}},
+                {"percorsoStorage", percorso},
+                {"hash", hashFile(salvato.readAll())},
+                {"creatoIl", m_clock->now()}});
+        return successo(QJsonObject{{"propostaId", id}, {"stato", "daRivedere"}}, m_ritardo);
+    }
+
+    // A proposal already waiting for review.
+    void proposta(const QString &id) {
+        scrivi(QStringLiteral("documentiProposti/") + id,
+               {{"stato", "daRivedere"},
+                {"nomeFile", id + QStringLiteral(".pdf")},
+                {"aziende", QStringList{"Acme"}},
+                {"azienda", "Acme"},
+                {"caricatoDa", m_uid},
+                {"creatoIl", m_clock->now()}});
+    }
+
+    PopupCaricaConSibe *popup() const {
+        return trova<PopupCaricaConSibe>(QStringLiteral("popup_carica_con_sibe"));
+    }
+    QString testo(const QString &nome) const {
+        auto *l = trova<QLabel>(nome);
+        return l ? l->text() : QString();
+    }
+    void lascia(QWidget *bersaglio, const QList<QUrl> &urls) {
+        ASSERT_TRUE(bersaglio);
+        bersaglio->findChild<desktop::FileDropTarget *>()->deliver(urls);
+    }
+    // Picks the files through "SCEGLI I FILE" of the open popup.
+    void scegli(const QList<desktop::PickedFile> &file) {
+        m_picker->queue(file);
+        clicca(QStringLiteral("scegli_file"));
+    }
+    static desktop::PickedFile scelto(const QString &nome, const QByteArray &byte) {
+        return desktop::PickedFile{nome, QStringLiteral("/tmp/") + nome, byte, byte.size()};
+    }
+    bool attendiTestata(const QString &attesa) {
+        return attendi([&] { return testo(QStringLiteral("testata_carica")) == attesa; });
+    }
+    // The rows as "name | state | the texts under it".
+    QStringList righe() const {
+        QStringList out;
+        PopupCaricaConSibe *p = popup();
+        if (!p)
+            return out;
+        const auto riga = [](const _RigaCaricamento &r) {
+            QStringList parti{r.nome, QString::number(int(r.stato))};
+            for (const std::optional<QString> &t : {r.scarto, r.avviso, r.errore})
+                if (t)
+                    parti << *t;
+            return parti.join(QStringLiteral(" | "));
+        };
+        for (const _RigaCaricamento &r : p->righe())
+            out << riga(r);
+        for (const _RigaCaricamento &r : p->scartate())
+            out << riga(r);
+        return out;
+    }
+    QColor fondo(const QString &nome) const {
+        auto *r = trova<RiquadroPopup>(nome);
+        return r ? r->riempimento() : QColor();
+    }
+    QStringList nomiChiamati() const {
+        QStringList out;
+        for (const Chiamata &c : chiamate(QStringLiteral("classificaDocumenti")))
+            out << c.args.value("nomeFile").toString();
+        out.sort();
+        return out;
+    }
+
+    QString m_uid;
+    int m_proposte = 0;
+    QSet<QString> m_falliscono;
+    std::chrono::milliseconds m_ritardo{0};
+};
+
+const QString kPronto = QString::number(int(StatoCaricamento::pronto));
+const QString kErrore = QString::number(int(StatoCaricamento::errore));
+const QString kScartato = QString::number(int(StatoCaricamento::scartato));
+
+TEST_F(CaricaConSibeTest, SenzaAziendeSoloIlMessaggio) {
+    m_uid = rspp({{"aziendeGestiteRspp", QStringList{}}});
+    ASSERT_TRUE(apri());
+    ASSERT_TRUE(trova(QStringLiteral("pill_carica_con_sibe")));
+    clicca(QStringLiteral("pill_carica_con_sibe"));
+    settle();
+    EXPECT_EQ(messaggio(), QStringLiteral("Nessuna azienda nell'ambito selezionato"));
+    EXPECT_FALSE(popup());
+}
+
+TEST_F(CaricaConSibeTest, TreFileTrascinatiSullaPillolaVannoASibe) {
+    m_uid = rspp();
+    ASSERT_TRUE(apri());
+    lascia(trova(QStringLiteral("pill_carica_con_sibe")),
+           {fileLocale("dvr.pdf", pdf("dvr")), fileLocale("visura.pdf", pdf("visura")),
+            fileLocale("foto.jpg", jpg("foto"))});
+    // The guards measure off the UI thread while the popup says what it received.
+    ASSERT_TRUE(popup());
+    EXPECT_EQ(testo(QStringLiteral("testo_in_arrivo")),
+              QStringLiteral("Ricevuti 3 file, li controllo…"));
+    EXPECT_FALSE(trova(QStringLiteral("scegli_file"))->isEnabled());
+    salvaPng(QStringLiteral("carica_sibe_in_arrivo"));
+
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 3 su 3 pronti")));
+    EXPECT_EQ(nomiChiamati(), (QStringList{"dvr.pdf", "foto.jpg", "visura.pdf"}));
+    for (const Chiamata &c : chiamate(QStringLiteral("classificaDocumenti"))) {
+        EXPECT_EQ(c.args.value("aziende").toArray(), (QJsonArray{"Acme", "Beta"}));
+        EXPECT_EQ(c.timeout, 540s);
+        EXPECT_TRUE(
+            c.args.value("percorsoStorage").toString().startsWith(QStringLiteral("rspp/Acme/")));
+    }
+    EXPECT_EQ(fileArchiviati().size(), 3);
+    EXPECT_FALSE(trova(QStringLiteral("nota_carica")));
+
+    // Files dropped on the progress view change nothing.
+    lascia(popup(), {fileLocale("altro.pdf", pdf("altro"))});
+    settle();
+    EXPECT_EQ(righe().size(), 3);
+    EXPECT_EQ(chiamate(QStringLiteral("classificaDocumenti")).size(), 3);
+    EXPECT_EQ(testo(QStringLiteral("testata_carica")),
+              QStringLiteral("Sibe ha finito: 3 su 3 pronti"));
+}
+
+TEST_F(CaricaConSibeTest, TreFileRifiutatiNonCaricanoNulla) {
+    m_uid = rspp();
+    ASSERT_TRUE(apri());
+    clicca(QStringLiteral("pill_carica_con_sibe"));
+    ASSERT_TRUE(attendi([&] { return popup(); }));
+    EXPECT_EQ(testo(QStringLiteral("testo_trascina")), QStringLiteral("trascina qui i documenti"));
+    EXPECT_EQ(fondo(QStringLiteral("area_trascina")), QColor::fromRgba(0xFFF3F0E8));
+    salvaPng(QStringLiteral("carica_sibe_scelta"));
+    auto *bersaglio = popup()->findChild<desktop::FileDropTarget *>();
+    Q_EMIT bersaglio->hoverChanged(true);
+    settle();
+    EXPECT_EQ(testo(QStringLiteral("testo_trascina")), QStringLiteral("lascia qui i file"));
+    EXPECT_EQ(fondo(QStringLiteral("area_trascina")), QColor::fromRgba(0xFFD5EED5));
+    EXPECT_EQ(trova<RiquadroPopup>(QStringLiteral("area_trascina"))->bordo(),
+              QColor::fromRgba(0xFF2E7D32));
+    Q_EMIT bersaglio->hoverChanged(false);
+    settle();
+    EXPECT_EQ(testo(QStringLiteral("testo_trascina")), QStringLiteral("trascina qui i documenti"));
+
+    lascia(popup(), {fileLocale("foto.HEIC", jpg("heic")), fileLocale("scan", pdf("scan")),
+                     fileLocale("finto.pdf", QByteArray("solo testo"))});
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Nessun documento caricato: 3 scartati")));
+    EXPECT_EQ(
+        righe(),
+        (QStringList{"foto.HEIC | " + kScartato +
+                         " | formato HEIC: esporta la foto in JPG (o PDF) e ricaricala",
+                     "scan | " + kScartato + " | formato non ammesso: solo PDF, JPG e PNG",
+                     "finto.pdf | " + kScartato +
+                         " | contenuto non riconosciuto: il file non sembra un PDF, JPG o PNG"}));
+    EXPECT_EQ(fondo(QStringLiteral("rivedi_carica")), QColor::fromRgba(0xFFDDDDDD));
+    clicca(QStringLiteral("rivedi_carica"));
+    settle();
+    EXPECT_TRUE(popup()) << "an inert RIVEDI keeps the popup open";
+    EXPECT_TRUE(chiamate(QStringLiteral("classificaDocumenti")).isEmpty());
+    EXPECT_TRUE(fileArchiviati().isEmpty());
+    clicca(QStringLiteral("chiudi_carica"));
+    settle();
+    EXPECT_FALSE(popup());
+    EXPECT_EQ(paginaMostrata(), QStringLiteral("orv::RsppHome2Widget"));
+}
+
+TEST_F(CaricaConSibeTest, UnoFallitoEUnoProntoPortanoAllaRevisione) {
+    m_uid = rspp();
+    m_falliscono = {QStringLiteral("rotto.pdf")};
+    m_ritardo = 30s;
+    ASSERT_TRUE(apri());
+    clicca(QStringLiteral("pill_carica_con_sibe"));
+    ASSERT_TRUE(attendi([&] { return popup(); }));
+    scegli({scelto("buono.pdf", pdf("buono")), scelto("rotto.pdf", pdf("rotto")),
+            scelto("foto.heic", jpg("heic"))});
+    ASSERT_TRUE(attendi([&] {
+        return testo(QStringLiteral("testata_carica")) ==
+               QStringLiteral("Sibe sta leggendo 2 documenti… · 1 scartato");
+    }));
+    EXPECT_TRUE(trova(QStringLiteral("nota_carica")));
+    EXPECT_EQ(fondo(QStringLiteral("rivedi_carica")), QColor::fromRgba(0xFFDDDDDD));
+    // The failing one is answered at once, the good one after 30 s.
+    ASSERT_TRUE(attendi([&] {
+        return popup() && !popup()->righe().isEmpty() &&
+               popup()->righe()[0].stato == StatoCaricamento::inLettura &&
+               popup()->righe()[1].stato == StatoCaricamento::errore;
+    }));
+    salvaPng(QStringLiteral("carica_sibe_progresso"));
+    m_clock->advance(30s);
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 1 su 2 pronti · 1 scartato")));
+    EXPECT_EQ(righe(), (QStringList{"buono.pdf | " + kPronto,
+                                    "rotto.pdf | " + kErrore + " | Sibe non ha letto rotto.pdf",
+                                    "foto.heic | " + kScartato +
+                                        " | formato HEIC: esporta la foto in JPG (o PDF) e "
+                                        "ricaricala"}));
+    // The refused file is removed again; the good one stays for the proposal.
+    ASSERT_EQ(fileArchiviati().size(), 1);
+    EXPECT_TRUE(fileArchiviati()[0].endsWith(QStringLiteral("_buono.pdf")));
+    salvaPng(QStringLiteral("carica_sibe_finito"));
+
+    EXPECT_EQ(fondo(QStringLiteral("rivedi_carica")), QColor::fromRgba(0xFFA8D8A8));
+    clicca(QStringLiteral("rivedi_carica"));
+    EXPECT_TRUE(attendiPagina(QStringLiteral("orv::RevisioneArchivistaPage")));
+    EXPECT_FALSE(popup());
+}
+
+TEST_F(CaricaConSibeTest, OltreI540SecondiSibeNonHaRispostoEIlFileVaVia) {
+    m_uid = rspp();
+    m_ritardo = 600s;
+    ASSERT_TRUE(apri());
+    clicca(QStringLiteral("pill_carica_con_sibe"));
+    ASSERT_TRUE(attendi([&] { return popup(); }));
+    scegli({scelto("lungo.pdf", pdf("lungo"))});
+    ASSERT_TRUE(attendi([&] {
+        return popup() && popup()->righe().size() == 1 &&
+               popup()->righe()[0].stato == StatoCaricamento::inLettura;
+    }));
+    EXPECT_EQ(testo(QStringLiteral("stato_carica_0")), QStringLiteral("Sibe sta leggendo…"));
+    EXPECT_EQ(fileArchiviati().size(), 1);
+    m_clock->advance(540s);
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 0 su 1 pronti")));
+    EXPECT_EQ(testo(QStringLiteral("errore_carica_0")),
+              QStringLiteral("Sibe non ha risposto in tempo: riprova con un file più piccolo"));
+    EXPECT_TRUE(fileArchiviati().isEmpty());
+    EXPECT_EQ(fondo(QStringLiteral("rivedi_carica")), QColor::fromRgba(0xFFDDDDDD));
+}
+
+TEST_F(CaricaConSibeTest, DeiCinqueFileSceltiDueSenzaContenutoSonoSaltati) {
+    m_uid = rspp();
+    ASSERT_TRUE(apri());
+    clicca(QStringLiteral("pill_carica_con_sibe"));
+    ASSERT_TRUE(attendi([&] { return popup(); }));
+    scegli({scelto("a.pdf", pdf("a")), desktop::PickedFile{"b.pdf", "/tmp/b.pdf", {}, 1200},
+            scelto("c.png", QByteArray("\x89PNG\r\n\x1A\n", 8) + "c"),
+            desktop::PickedFile{"d.jpg", "/tmp/d.jpg", {}, 0}, scelto("e.jpg", jpg("e"))});
+    EXPECT_EQ(messaggio(), QStringLiteral("2 file non leggibili, saltati"));
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 3 su 3 pronti")));
+    EXPECT_EQ(nomiChiamati(), (QStringList{"a.pdf", "c.png", "e.jpg"}));
+
+    ASSERT_EQ(m_picker->calls().size(), 1);
+    const desktop::PickOptions &o = m_picker->calls()[0];
+    EXPECT_EQ(o.extensions, (QStringList{"pdf", "jpg", "jpeg", "png", "heic", "heif"}));
+    EXPECT_TRUE(o.allowMultiple);
+    EXPECT_EQ(o.maxBytes, 20971520);
+}
+
+TEST_F(CaricaConSibeTest, UnFileTroppoGrandeArrivaSenzaByteEConLaSuaMisura) {
+    m_uid = rspp();
+    ASSERT_TRUE(apri());
+    clicca(QStringLiteral("pill_carica_con_sibe"));
+    ASSERT_TRUE(attendi([&] { return popup(); }));
+    // Over the limit the picker gives the size and no bytes: refused, not "unreadable".
+    scegli({desktop::PickedFile{"enorme.pdf", "/tmp/enorme.pdf", {}, qint64(25) * 1024 * 1024}});
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Nessun documento caricato: 1 scartato")));
+    EXPECT_EQ(messaggio(), QString());
+    EXPECT_EQ(righe(), QStringList{"enorme.pdf | " + kScartato +
+                                   " | troppo grande (25.0 MB): il massimo è 20 MB"});
+}
+
+TEST_F(CaricaConSibeTest, UnaCartellaTrascinataESaltata) {
+    m_uid = rspp();
+    ASSERT_TRUE(apri());
+    const QUrl cartella = QUrl::fromLocalFile(m_dir.path());
+
+    // Only a folder: the popup stays on its choice.
+    clicca(QStringLiteral("pill_carica_con_sibe"));
+    ASSERT_TRUE(attendi([&] { return popup(); }));
+    lascia(popup(), {cartella});
+    settle();
+    EXPECT_EQ(messaggio(), QStringLiteral("1 file non leggibili, saltati"));
+    EXPECT_EQ(testo(QStringLiteral("testo_trascina")), QStringLiteral("trascina qui i documenti"));
+    EXPECT_TRUE(trova(QStringLiteral("scegli_file"))->isEnabled());
+    // A tap outside closes it.
+    QTest::mouseClick(trova(QStringLiteral("fuori_popup")), Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    ASSERT_FALSE(popup());
+
+    // A folder beside a file on the pill: the file goes on alone.
+    lascia(trova(QStringLiteral("pill_carica_con_sibe")),
+           {cartella, fileLocale("dvr.pdf", pdf("dvr"))});
+    EXPECT_EQ(messaggio(), QStringLiteral("1 file non leggibili, saltati"));
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 1 su 1 pronti")));
+    EXPECT_EQ(nomiChiamati(), QStringList{"dvr.pdf"});
+}
+
+TEST_F(CaricaConSibeTest, ChiusoPrimaDeiControlliNonCaricaNulla) {
+    m_uid = rspp();
+    ASSERT_TRUE(apri());
+    lascia(trova(QStringLiteral("pill_carica_con_sibe")), {fileLocale("dvr.pdf", pdf("dvr"))});
+    ASSERT_TRUE(popup());
+    chiudiPopup(popup());
+    // The measuring ends after the popup has gone: nothing more happens.
+    QTest::qWait(300);
+    settle();
+    EXPECT_FALSE(popup());
+    EXPECT_TRUE(chiamate(QStringLiteral("classificaDocumenti")).isEmpty());
+    EXPECT_TRUE(fileArchiviati().isEmpty());
+}
+
+TEST_F(CaricaConSibeTest, ChiusoDuranteLaLetturaIlCaricamentoProsegue) {
+    m_uid = rspp();
+    m_ritardo = 60s;
+    ASSERT_TRUE(apri());
+    clicca(QStringLiteral("pill_carica_con_sibe"));
+    ASSERT_TRUE(attendi([&] { return popup(); }));
+    scegli({scelto("dvr.pdf", pdf("dvr"))});
+    ASSERT_TRUE(attendi([&] {
+        return popup() && popup()->righe().size() == 1 &&
+               popup()->righe()[0].stato == StatoCaricamento::inLettura;
+    }));
+    clicca(QStringLiteral("chiudi_carica"));
+    settle();
+    ASSERT_FALSE(popup());
+    m_clock->advance(60s);
+    // The proposal reaches the review list all the same.
+    ASSERT_TRUE(attendi([&] { return trova(QStringLiteral("badge_da_rivedere")); }));
+    EXPECT_EQ(testo(QStringLiteral("badge_da_rivedere_testo")), QStringLiteral("1 da rivedere"));
+    EXPECT_EQ(fileArchiviati().size(), 1);
+    EXPECT_EQ(paginaMostrata(), QStringLiteral("orv::RsppHome2Widget"));
+}
+
+// --- The archive page's pills -------------------------------------------------
+
+TEST_F(CaricaConSibeTest, IlContoDaRivedereSegueLeProposte) {
+    m_uid = rspp();
+    ASSERT_TRUE(apri());
+    ASSERT_TRUE(trova(QStringLiteral("pill_carica_con_sibe")));
+    EXPECT_FALSE(trova(QStringLiteral("badge_da_rivedere")));
+
+    for (const char *id : {"p1", "p2", "p3", "p4"})
+        proposta(QString::fromLatin1(id));
+    ASSERT_TRUE(attendi([&] { return trova(QStringLiteral("badge_da_rivedere")); }));
+    EXPECT_EQ(testo(QStringLiteral("badge_da_rivedere_testo")), QStringLiteral("4 da rivedere"));
+    EXPECT_EQ(fondo(QStringLiteral("badge_da_rivedere")), QColor::fromRgba(0xFFFBE38B));
+    auto *carica = trova(QStringLiteral("pill_carica_con_sibe"));
+    auto *badge = trova(QStringLiteral("badge_da_rivedere"));
+    EXPECT_EQ(badge->geometry().left() - carica->geometry().right() - 1, 6);
+    salvaPng(QStringLiteral("archivio_pillole_sibe"));
+
+    // A proposal closed by the server leaves the count.
+    unisci(QStringLiteral("documentiProposti/p4"), {{"stato", "confermato"}});
+    ASSERT_TRUE(attendi(
+        [&] { return testo(QStringLiteral("badge_da_rivedere_testo")) == "3 da rivedere"; }));
+    tocca(QStringLiteral("badge_da_rivedere"));
+    EXPECT_TRUE(attendiPagina(QStringLiteral("orv::RevisioneArchivistaPage")));
+}
+
+TEST_F(CaricaConSibeTest, UnNomeInArchivioSenzaImprontaAvvisaLoStesso) {
+    m_uid = rspp();
+    // An older upload without a hash still names its file.
+    documento(QStringLiteral("vecchio"), QStringLiteral("Acme"), QString(),
+              QStringLiteral("valutazione_rischi"), QStringLiteral("dvr"), QStringLiteral("DVR"),
+              {{"fileName", " Visura.PDF"}});
+    ASSERT_TRUE(apri());
+    lascia(trova(QStringLiteral("pill_carica_con_sibe")),
+           {fileLocale("visura.pdf", pdf("visura"))});
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 1 su 1 pronti")));
+    EXPECT_EQ(righe(), QStringList{"visura.pdf | " + kPronto +
+                                   " | in archivio c'è già un file con questo nome — caricato "
+                                   "lo stesso"});
+    EXPECT_EQ(testo(QStringLiteral("avviso_carica_0")),
+              QStringLiteral("in archivio c'è già un file con questo nome — caricato lo stesso"));
+}
+
+TEST_F(CaricaConSibeTest, LAziendaDellAmbitoVienePrimaEDecideLaCartella) {
+    m_uid = rspp();
+    ASSERT_TRUE(apri());
+    tocca(QStringLiteral("senzagruppo_Beta"));
+    lascia(trova(QStringLiteral("pill_carica_con_sibe")), {fileLocale("dvr.pdf", pdf("dvr"))});
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 1 su 1 pronti")));
+    ASSERT_EQ(chiamate(QStringLiteral("classificaDocumenti")).size(), 1);
+    const QJsonObject args = chiamate(QStringLiteral("classificaDocumenti"))[0].args;
+    // The scope's company first, then the rest of the archive.
+    EXPECT_EQ(args.value("aziende").toArray(), (QJsonArray{"Beta", "Acme"}));
+    EXPECT_TRUE(args.value("percorsoStorage").toString().startsWith(QStringLiteral("rspp/Beta/")));
+}
+
+TEST_F(CaricaConSibeTest, IlDatoreDaSoloNonVedeLaPillola) {
+    account(QStringLiteral("capo@acme.it"), {{"azienda", "Acme"}, {"datoreDi", "Acme"}});
+    ASSERT_TRUE(apri(QStringLiteral("capo@acme.it")));
+    EXPECT_TRUE(trova(QStringLiteral("linea_azioni")));
+    EXPECT_FALSE(trova(QStringLiteral("pill_carica_con_sibe")));
+}
+
+TEST_F(CaricaConSibeTest, UnaSolaAziendaCheAmmetteGliIdenticiNonFaScartare) {
+    struct Caso {
+        const char *nome;
+        const char *ammette; // the company whose settings allow identical files
+        QStringList righe;
+    };
+    const QString gemello =
+        QStringLiteral(" | file identico a uno scelto due volte in questo giro: stesso nome e "
+                       "stesso contenuto — scartato senza caricarlo");
+    const QString avviso =
+        QStringLiteral(" | stesso contenuto di «dvr.pdf», scelto due volte in questo giro — "
+                       "caricati tutti e due: se è un documento collettivo va bene");
+    const QList<Caso> casi = {
+        {"nessuna", "", {"dvr.pdf | " + kPronto, "dvr.pdf | " + kScartato + gemello}},
+        {"Beta", "Beta", {"dvr.pdf | " + kPronto, "dvr.pdf | " + kPronto + avviso}},
+    };
+    m_uid = rspp();
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        // Content of its own: the first case's uploads are open proposals for the second.
+        const QString cartella = QString::fromLatin1(caso.nome) + QLatin1Char('/');
+        const QUrl uno = fileLocale(cartella + "uno/dvr.pdf", pdf(cartella));
+        const QUrl due = fileLocale(cartella + "due/dvr.pdf", pdf(cartella));
+        scrivi(QStringLiteral("liste/Beta"),
+               {{"azienda", "Beta"}, {"caricaAncheIdentici", QString(caso.ammette) == "Beta"}});
+        if (!m_app)
+            ASSERT_TRUE(apri());
+        else
+            m_app->router()->pushNamed(QStringLiteral("RsppHome2"));
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::RsppHome2Widget")) && attendiDati());
+        lascia(trova(QStringLiteral("pill_carica_con_sibe")), {uno, due});
+        ASSERT_TRUE(attendi([&] {
+            return testo(QStringLiteral("testata_carica"))
+                .startsWith(QStringLiteral("Sibe ha finito"));
+        }));
+        EXPECT_EQ(righe(), caso.righe);
+        clicca(QStringLiteral("chiudi_carica"));
+        settle();
+    }
+}
+
+// --- The company profile page ------------------------------------------------
+
+TEST_F(CaricaConSibeTest, IlBottoneDelProfiloCaricaPerLaSuaAzienda) {
+    m_uid = rspp();
+    scrivi(QStringLiteral("liste/Acme"), {{"azienda", "Acme"}});
+    documento(QStringLiteral("dvr"), QStringLiteral("Acme"), QString(),
+              QStringLiteral("valutazione_rischi"), QStringLiteral("dvr"), QStringLiteral("DVR"),
+              {{"fileName", "DVR 2025.pdf"}, {"hash", hashFile(pdf("dvr 2025"))}});
+    avvia();
+    accedi(kRspp);
+    m_app->router()->pushNamed(QStringLiteral("ProfiloAzienda"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ProfiloAziendaPage")));
+    ASSERT_TRUE(attendi([&] { return trova(QStringLiteral("carica_con_sibe_profilo")); }));
+    auto *pagina = qobject_cast<ProfiloAziendaPage *>(paginaCorrente());
+    ASSERT_EQ(pagina->aziendaScelta(), QStringLiteral("Acme"));
+    salvaPng(QStringLiteral("profilo_carica_con_sibe"));
+
+    clicca(QStringLiteral("carica_con_sibe_profilo"));
+    ASSERT_TRUE(attendi([&] { return popup(); }));
+    // The company's own archive: a copy of its DVR is discarded, a new one goes.
+    scegli({scelto("DVR 2025.pdf", pdf("dvr 2025")), scelto("visura.pdf", pdf("visura"))});
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 1 su 1 pronti · 1 scartato")));
+    EXPECT_EQ(righe(), (QStringList{"visura.pdf | " + kPronto,
+                                    "DVR 2025.pdf | " + kScartato +
+                                        " | file identico a uno già in archivio: stesso nome e "
+                                        "stesso contenuto — scartato senza caricarlo"}));
+    ASSERT_EQ(chiamate(QStringLiteral("classificaDocumenti")).size(), 1);
+    EXPECT_EQ(chiamate(QStringLiteral("classificaDocumenti"))[0].args.value("aziende").toArray(),
+              QJsonArray{"Acme"});
+}
+
+} // namespace
+} // namespace orv::test
