@@ -97,6 +97,8 @@ QWidget *bottoneStella(const QString &testo, const QString &nome, AsyncAction az
     o.color = azione ? tema->tealPrimaryV2() : QColor(0xB0, 0xB0, 0xB0);
     o.borderRadius = CornerRadii::all(10);
     o.padding = QMargins(12, 0, 12, 0);
+    // The star would otherwise touch the text.
+    o.iconPadding = QMargins(0, 0, 6, 0);
     auto *b = new FFButtonWidget(testo, std::move(azione), o,
                                  FFIcon{QStringLiteral("star"), 20, QColor(Qt::white)}, parent);
     b->setObjectName(nome);
