@@ -133,32 +133,8 @@ GestioneIncarichiPage::GestioneIncarichiPage(QWidget *parent)
         col->addWidget(new BarraMenuPagina(QStringLiteral("quadro"), this));
         return;
     }
-    auto *barra = new RiquadroNav(this);
-    barra->riempimento = tema->tealPrimaryV2();
-    barra->setFixedHeight(56);
-    auto *rb = new QHBoxLayout(barra);
-    rb->setContentsMargins(12, 0, 20, 0);
-    QPointer<GestioneIncarichiPage> self(this);
-    auto *indietro = new Tasto(
-        tema->tealPrimaryV2(),
-        [self] {
-            if (self)
-                safePop(self);
-        },
-        barra);
-    indietro->bordo = Qt::transparent;
-    indietro->setObjectName(QStringLiteral("indietro"));
-    auto *ih = new QHBoxLayout(indietro);
-    ih->setContentsMargins(4, 4, 4, 4);
-    ih->addWidget(
-        iconaWidget(FFIcon{QStringLiteral("arrow_back"), 24, QColor(Qt::white)}, indietro));
-    rb->addWidget(indietro);
-    QLabel *t = testoConStile(
-        QStringLiteral("Gestione incarichi"),
-        tema->titleLarge().override({.color = QColor(Qt::white), .fontWeight = 700}), barra);
-    t->setObjectName(QStringLiteral("titolo_pagina"));
-    rb->addWidget(t, 1);
-    col->addWidget(barra);
+    col->addWidget(
+        barraPagina(QStringLiteral("Gestione incarichi"), this, QStringLiteral("indietro")));
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

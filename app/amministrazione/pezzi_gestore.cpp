@@ -2,6 +2,7 @@
 
 #include "auth/firebase_user_provider.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/menu_bottom.h"
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
@@ -29,17 +30,7 @@ PaginaGestore::PaginaGestore(const QString &titolo, bool scorrevole, QWidget *pa
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    auto *barra = new RiquadroNav(this);
-    barra->riempimento = tema->tealPrimaryV2();
-    barra->setFixedHeight(56);
-    auto *rb = new QHBoxLayout(barra);
-    rb->setContentsMargins(20, 0, 20, 0);
-    QLabel *t = testoConStile(
-        titolo, tema->titleLarge().override({.color = QColor(Qt::white), .fontWeight = 700}),
-        barra);
-    t->setObjectName(QStringLiteral("titolo_pagina"));
-    rb->addWidget(t);
-    col->addWidget(barra);
+    col->addWidget(barraPagina(titolo, this));
 
     m_posto = new QVBoxLayout();
     m_posto->setContentsMargins(0, 0, 0, 0);

@@ -55,28 +55,8 @@ MieiDocumentiPage::MieiDocumentiPage(QWidget *parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *barra = new RiquadroNav(this);
-    barra->riempimento = tema->tealPrimaryV2();
-    barra->setFixedHeight(56);
-    auto *barraL = new QHBoxLayout(barra);
-    barraL->setContentsMargins(8, 0, 16, 0);
-    // The bar's back arrow, as a pushed page's bar has.
-    auto *indietro = new AreaCliccabile(
-        [this]() -> QCoro::Task<void> {
-            safePop(this);
-            co_return;
-        },
-        barra);
-    indietro->setObjectName(QStringLiteral("documenti_indietro"));
-    indietro->setFixedSize(40, 40);
-    auto *indietroL = new QHBoxLayout(indietro);
-    indietroL->setContentsMargins(0, 0, 0, 0);
-    indietroL->addWidget(iconaWidget(FFIcon{QStringLiteral("arrow_back"), 24, Qt::white}, indietro),
-                         0, Qt::AlignCenter);
-    barraL->addWidget(indietro);
-    barraL->addWidget(testoConStile(QStringLiteral("I miei documenti"),
-                                    tema->titleLarge().override({.color = Qt::white}), barra));
-    col->addWidget(barra);
+    col->addWidget(barraPagina(QStringLiteral("I miei documenti"), this,
+                               QStringLiteral("documenti_indietro")));
     m_corpo = new QWidget(this);
     auto *corpoL = new QVBoxLayout(m_corpo);
     corpoL->setContentsMargins(12, 12, 12, 12);

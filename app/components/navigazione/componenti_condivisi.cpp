@@ -1,8 +1,10 @@
 #include "components/navigazione/componenti_condivisi.h"
 
 #include "components/navigazione/area_cliccabile.h"
+#include "components/navigazione/testo_con_stile.h"
 #include "platform/ui/lottie_player.h"
 #include "platform/ui/overlay.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QHBoxLayout>
@@ -371,6 +373,41 @@ IntestazioneSezioneMenu::IntestazioneSezioneMenu(const QString &titolo, QWidget 
     linea->setFixedHeight(1);
     linea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row->addWidget(linea, 1, Qt::AlignVCenter);
+}
+
+RiquadroNav *barraPagina(const QString &titolo, QWidget *pagina, const QString &nomeIndietro) {
+    const auto tema = TesselFlowTheme::of(pagina);
+    auto *barra = new RiquadroNav(pagina);
+    barra->riempimento = tema->tealPrimaryV2();
+    barra->setFixedHeight(56);
+    auto *riga = new QHBoxLayout(barra);
+    riga->setContentsMargins(nomeIndietro.isEmpty() ? 20 : 8, 0, 20, 0);
+    riga->setSpacing(4);
+    if (!nomeIndietro.isEmpty()) {
+        QPointer<QWidget> self(pagina);
+        auto *indietro = new AreaCliccabile(
+            [self]() -> QCoro::Task<void> {
+                if (self)
+                    safePop(self);
+                co_return;
+            },
+            barra);
+        indietro->setObjectName(nomeIndietro);
+        indietro->setToolTip(QStringLiteral("Indietro"));
+        indietro->setFixedSize(40, 40);
+        auto *l = new QHBoxLayout(indietro);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(
+            iconaWidget(FFIcon{QStringLiteral("arrow_back"), 24, QColor(Qt::white)}, indietro), 0,
+            Qt::AlignCenter);
+        riga->addWidget(indietro);
+    }
+    QLabel *t = testoConStile(
+        titolo, tema->titleLarge().override({.color = QColor(Qt::white), .fontWeight = 700}),
+        barra);
+    t->setObjectName(QStringLiteral("titolo_pagina"));
+    riga->addWidget(t, 1);
+    return barra;
 }
 
 } // namespace orv

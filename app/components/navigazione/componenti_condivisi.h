@@ -50,6 +50,10 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
+// The teal bar at the top of a page: its bold white title ("titolo_pagina")
+// and, when `nomeIndietro` is given, a back arrow of that name before it.
+RiquadroNav *barraPagina(const QString &titolo, QWidget *pagina, const QString &nomeIndietro = {});
+
 // The rounded title bar at the top of a page.
 class HeaderGenericoWidget : public RiquadroNav {
     Q_OBJECT

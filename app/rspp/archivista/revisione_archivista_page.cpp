@@ -2,6 +2,7 @@
 
 #include "backend/backend.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/menu_bottom.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "rspp/archivista/archivista_backend.h"
@@ -45,39 +46,8 @@ RevisioneArchivistaPage::RevisioneArchivistaPage(QWidget *parent)
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
 
-    // The app bar.
-    auto *barra = new QWidget(this);
-    barra->setObjectName(QStringLiteral("barra_revisione"));
-    barra->setFixedHeight(56);
-    barra->setAutoFillBackground(true);
-    QPalette pb = barra->palette();
-    pb.setColor(QPalette::Window, tema->tealPrimaryV2());
-    barra->setPalette(pb);
-    auto *rigaBarra = new QHBoxLayout(barra);
-    rigaBarra->setContentsMargins(8, 0, 16, 0);
-    rigaBarra->setSpacing(8);
-    TesselFlowIconButton::Settings s;
-    s.icon = FFIcon{QStringLiteral("arrow_back"), 24, QColor(Qt::white)};
-    s.buttonSize = 40;
-    s.borderRadius = 20;
-    QPointer<RevisioneArchivistaPage> self(this);
-    auto *indietro = new TesselFlowIconButton(
-        s,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                safePop(self);
-            co_return;
-        },
-        barra);
-    indietro->setObjectName(QStringLiteral("revisione_indietro"));
-    indietro->setToolTip(QStringLiteral("Indietro"));
-    rigaBarra->addWidget(indietro);
-    QLabel *titolo =
-        testoConStile(QStringLiteral("Da rivedere"),
-                      tema->titleLarge().override({.color = QColor(Qt::white)}), barra);
-    titolo->setObjectName(QStringLiteral("titolo_pagina"));
-    rigaBarra->addWidget(titolo, 1);
-    colonna->addWidget(barra);
+    colonna->addWidget(
+        barraPagina(QStringLiteral("Da rivedere"), this, QStringLiteral("revisione_indietro")));
 
     // The body: the read's state, or the list.
     m_corpo = new QVBoxLayout();
@@ -92,6 +62,7 @@ RevisioneArchivistaPage::RevisioneArchivistaPage(QWidget *parent)
     auto *colonnaLista = new QVBoxLayout(contenuto);
     colonnaLista->setContentsMargins(16, 16, 16, 16);
 
+    QPointer<RevisioneArchivistaPage> self(this);
     AzioniListaRevisione azioni;
     azioni.onModifica = [self](const QString &id, const PropostaSibe &p) {
         if (self)

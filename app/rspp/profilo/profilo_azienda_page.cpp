@@ -6,6 +6,7 @@
 #include "app_state/app_state.h"
 #include "backend/backend.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/menu_bottom.h"
 #include "components/utente_corrente/utente_corrente.h"
 #include "platform/core/clock.h"
@@ -117,18 +118,7 @@ ProfiloAziendaPage::ProfiloAziendaPage(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *barra = new QWidget(this);
-    barra->setObjectName(QStringLiteral("barra_profilo"));
-    barra->setFixedHeight(56);
-    barra->setAutoFillBackground(true);
-    QPalette pb = barra->palette();
-    pb.setColor(QPalette::Window, tema->tealPrimaryV2());
-    barra->setPalette(pb);
-    auto *rigaBarra = new QHBoxLayout(barra);
-    rigaBarra->setContentsMargins(16, 0, 16, 0);
-    rigaBarra->addWidget(testoProfilo(QStringLiteral("Profilo azienda"), tema->titleLarge(), barra,
-                                      QStringLiteral("titolo_pagina"), true, QColor(Qt::white)));
-    layout->addWidget(barra);
+    layout->addWidget(barraPagina(QStringLiteral("Profilo azienda"), this));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
