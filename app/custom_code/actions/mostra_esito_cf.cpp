@@ -19,15 +19,27 @@ QString testoEsitoCF(const QVariant &risultato, const QString &testoSuccesso,
         text = testoSuccesso;
     else
         text = testoErrore.isEmpty() ? QStringLiteral("Errore: {error}") : testoErrore;
-    if (const std::optional<ResultMap> map = asResultMap(risultato)) {
-        for (const ResultMap::Entry &entry : map->entries()) {
-            const QString placeholder = QLatin1Char('{') + entry.first + QLatin1Char('}');
-            text.replace(placeholder,
-                         isNullValue(entry.second) ? QString() : valueText(entry.second));
+    const std::optional<ResultMap> map = asResultMap(risultato);
+    // One pass over the template: a value put in (a company name holding
+    // "{x}", say) is never read as a placeholder itself.
+    static const QRegularExpression kPlaceholder(QStringLiteral("\\{([^{}]+)\\}"));
+    static const QRegularExpression kNome(QStringLiteral("^[A-Za-z0-9_]+$"));
+    QString filled;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = kPlaceholder.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString key = m.captured(1);
+        filled += text.mid(from, m.capturedStart() - from);
+        from = m.capturedEnd();
+        if (map && map->contains(key)) {
+            const QVariant value = map->value(key);
+            filled += isNullValue(value) ? QString() : valueText(value);
+        } else if (!kNome.match(key).hasMatch()) {
+            filled += m.captured(0);
         }
     }
-    static const QRegularExpression kPlaceholder(QStringLiteral("\\{[A-Za-z0-9_]+\\}"));
-    text.replace(kPlaceholder, QString());
+    filled += text.mid(from);
+    text = filled;
     return text;
 }
 

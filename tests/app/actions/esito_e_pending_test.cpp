@@ -68,6 +68,10 @@ TEST(MostraEsitoCFTest, FillsThePlaceholdersOfTheChosenText) {
         {"text result", QVariant(QStringLiteral("boh")), "Ok", "Fallito {error} {a_1}",
          "Fallito  "},
         {"empty success text", map(cfSuccess({})), "", "No", ""},
+        {"a value holding braces is put in as it is",
+         map(ResultMap{{QStringLiteral("success"), true},
+                       {QStringLiteral("azienda"), QStringLiteral("Acme {nord} {azienda}")}}),
+         "Creata {azienda}{error}", "", "Creata Acme {nord} {azienda}"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
