@@ -48,6 +48,27 @@ QCoro::Task<void> deliverToken(std::shared_ptr<auth::AuthService> service,
     o.next(token.value());
 }
 
+// One shared stream per sign-in service: a service put in place of another (a
+// test's next one) gets a stream of its own, so a listener still held on the
+// old one can never replay the previous account to the new one's listeners.
+template <typename T> class SharedPerService {
+public:
+    template <typename Make> const core::Stream<T> &get(Make make) {
+        const std::shared_ptr<auth::AuthService> service = authService();
+        if (!m_stream || m_builtFor.lock() != service || m_builtForNone != !service) {
+            m_stream = make();
+            m_builtFor = service;
+            m_builtForNone = !service;
+        }
+        return *m_stream;
+    }
+
+private:
+    std::optional<core::Stream<T>> m_stream;
+    std::weak_ptr<auth::AuthService> m_builtFor;
+    bool m_builtForNone = false;
+};
+
 } // namespace
 
 core::Stream<BaseAuthUserPtr> orvantoFirebaseUserStream() {
@@ -94,25 +115,30 @@ core::Stream<BaseAuthUserPtr> orvantoFirebaseUserStream() {
 }
 
 const core::Stream<MaybeRecord> &authenticatedUserStream() {
-    static const core::Stream<MaybeRecord> stream =
-        core::shareReplay(core::Stream<MaybeRecord>::create([](core::Observer<MaybeRecord> o) {
-            const std::shared_ptr<auth::AuthService> service = authService();
-            if (!service)
-                return core::Subscription();
-            const core::Stream<QString> uids =
-                core::map(service->authStateChanges(),
-                          [](const auth::MaybeUser &user) { return user ? user->uid : QString(); });
-            return core::switchMap(uids, &userRecordOf).subscribe([o](const MaybeRecord &record) {
-                setCurrentUserRecord(record);
-                o.next(record);
-            });
-        }));
-    return stream;
+    static SharedPerService<MaybeRecord> shared;
+    return shared.get([] {
+        return core::shareReplay(
+            core::Stream<MaybeRecord>::create([](core::Observer<MaybeRecord> o) {
+                const std::shared_ptr<auth::AuthService> service = authService();
+                if (!service)
+                    return core::Subscription();
+                const core::Stream<QString> uids =
+                    core::map(service->authStateChanges(), [](const auth::MaybeUser &user) {
+                        return user ? user->uid : QString();
+                    });
+                return core::switchMap(uids, &userRecordOf)
+                    .subscribe([o](const MaybeRecord &record) {
+                        setCurrentUserRecord(record);
+                        o.next(record);
+                    });
+            }));
+    });
 }
 
 const core::Stream<MaybeToken> &jwtTokenStream() {
-    static const core::Stream<MaybeToken> stream =
-        core::shareReplay(core::Stream<MaybeToken>::create([](core::Observer<MaybeToken> o) {
+    static SharedPerService<MaybeToken> shared;
+    return shared.get([] {
+        return core::shareReplay(core::Stream<MaybeToken>::create([](core::Observer<MaybeToken> o) {
             const std::shared_ptr<auth::AuthService> service = authService();
             if (!service)
                 return core::Subscription();
@@ -129,7 +155,7 @@ const core::Stream<MaybeToken> &jwtTokenStream() {
                     deliverToken(current, o, reads, generation);
                 });
         }));
-    return stream;
+    });
 }
 
 } // namespace orv
