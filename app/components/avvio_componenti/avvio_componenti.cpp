@@ -13,7 +13,7 @@
 
 namespace orv {
 
-void installComponentiCondivisi(RootHooks &root, std::shared_ptr<prefs::Preferences> preferenze) {
+void installaFontiUtenteCorrente() {
     FontiUtenteCorrente &fonti = fontiUtenteCorrente();
     fonti.uid = [] { return currentUserUid(); };
     fonti.email = [] { return currentUserEmail(); };
@@ -23,6 +23,10 @@ void installComponentiCondivisi(RootHooks &root, std::shared_ptr<prefs::Preferen
             return utente && utente->loggedIn() ? utente->uid().value_or(QString()) : QString();
         });
     };
+}
+
+void installComponentiCondivisi(RootHooks &root, std::shared_ptr<prefs::Preferences> preferenze) {
+    installaFontiUtenteCorrente();
 
     root.beforeRouter.push_back([] {
         CucineAziende::instance().avviaSuAuth();

@@ -6,7 +6,9 @@
 #include "backend/firestore.h"
 #include "backend/schema/util/firestore_util.h"
 #include "components/accesso_menu/accesso_rotte.h"
+#include "components/avvio_componenti/avvio_componenti.h"
 #include "components/cucine_aziende/cucine_aziende.h"
+#include "components/utente_corrente/utente_corrente.h"
 #include "custom_code/actions/action_services.h"
 #include "main/main.h"
 #include "platform/ui/messages.h"
@@ -79,6 +81,7 @@ void PaginaTest::TearDown() {
         delete m_app;
     settle();
     azzeraStatoGlobale();
+    fontiUtenteCorrente() = {};
     disinstallaAccessoRotte();
     setFunctionsClient(nullptr);
     setHttpFetcher(nullptr);
@@ -98,6 +101,9 @@ void PaginaTest::azzeraStatoGlobale() {
     authManager().resetForTesting();
     setCurrentUser(nullptr);
     setCurrentUserRecord(std::nullopt);
+    // The pages follow the signed-in user as the real start-up wires it, not
+    // a record kept from an earlier test.
+    installaFontiUtenteCorrente();
     CucineAziende::instance().reimposta();
     rootHooks() = {};
     navHooks() = {};
