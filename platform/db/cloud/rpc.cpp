@@ -2,6 +2,10 @@
 
 #include "platform/db/database.h"
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace orv::db::cloud {
 
 namespace {
@@ -65,6 +69,15 @@ Connection::Connection(ConnectionOptions options)
     auto credentials = m_options.plaintext ? grpc::InsecureChannelCredentials()
                                            : grpc::SslCredentials(grpc::SslCredentialsOptions());
     m_channel = grpc::CreateCustomChannel(toStd(m_options.address), credentials, args);
+    // Channels live as long as the process: the last one to go would shut
+    // gRPC's shared callback queue down while its thread may still be
+    // delivering, and that thread aborts on the dropped reference.
+    static std::mutex keptMutex;
+    static std::vector<std::shared_ptr<grpc::Channel>> kept;
+    {
+        std::lock_guard lock(keptMutex);
+        kept.push_back(m_channel);
+    }
     m_stub = google::firestore::v1::Firestore::NewStub(m_channel);
 }
 
