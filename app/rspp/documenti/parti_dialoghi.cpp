@@ -94,4 +94,26 @@ QWidget *nuovoPostoPopup(const QString &nome) {
     return w;
 }
 
+void tendineCategoria(QBoxLayout *l, QWidget *parent, const QString &prefisso,
+                      const QList<DocCategorieRecord> &categorie,
+                      const std::optional<DocCategorieRecord> &categoria,
+                      const std::optional<QString> &sottocategoria,
+                      std::function<void(const DocCategorieRecord &)> sceltaCategoria,
+                      std::function<void(const QString &)> sceltaSottocategoria) {
+    auto *tendina = new TendinaPopup<DocCategorieRecord>(
+        QStringLiteral("categoria"), categoria, categorie,
+        [](const DocCategorieRecord &c) { return c.label(); }, std::move(sceltaCategoria), false,
+        parent);
+    tendina->setObjectName(prefisso + QStringLiteral("_categoria"));
+    l->addWidget(tendina);
+    if (!categoria || categoria->sottocategorie().isEmpty())
+        return;
+    auto *sotto = new TendinaPopup<QString>(
+        QStringLiteral("sottocategoria"), sottocategoria, categoria->sottocategorie(),
+        [](const QString &s) { return etichettaTipo(s, QString()); },
+        std::move(sceltaSottocategoria), false, parent);
+    sotto->setObjectName(prefisso + QStringLiteral("_sottocategoria"));
+    l->addWidget(sotto);
+}
+
 } // namespace orv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/schema/doc_categorie_record.h"
 #include "rspp/scadenze_documenti.h"
 
 #include <QCoro/QCoroTask>
@@ -7,6 +8,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+class QBoxLayout;
 
 class QLabel;
 class QWidget;
@@ -25,6 +29,15 @@ QCoro::Task<DataFacoltativa> scegliGiornoDocumento(QWidget *context, DataFacolta
 QWidget *rigaDataDocumento(const QString &etichetta, const QString &chiave,
                            const DataFacoltativa &data, std::function<void()> scegli,
                            std::function<void()> azzera, QWidget *parent);
+
+// The category drop-down ("<prefisso>_categoria") and, when the chosen
+// category has sub-categories, the sub-category one ("<prefisso>_sottocategoria").
+void tendineCategoria(QBoxLayout *l, QWidget *parent, const QString &prefisso,
+                      const QList<DocCategorieRecord> &categorie,
+                      const std::optional<DocCategorieRecord> &categoria,
+                      const std::optional<QString> &sottocategoria,
+                      std::function<void(const DocCategorieRecord &)> sceltaCategoria,
+                      std::function<void(const QString &)> sceltaSottocategoria);
 
 // A text in the popups' font.
 QLabel *testoPopup(const QString &testo, qreal size, bool grassetto, QWidget *parent);

@@ -30,10 +30,6 @@ namespace {
 
 constexpr QRgb kVerdeTrascina = 0xFF2E7D32;
 
-QString etichettaCategoria(const DocCategorieRecord &c) {
-    return c.label();
-}
-
 } // namespace
 
 PopupAggiungiDocumento::PopupAggiungiDocumento(QStringList aziende, QString uidProprietario,
@@ -154,32 +150,21 @@ void PopupAggiungiDocumento::ridisegna() {
             l->addWidget(attesa);
         }
     } else {
-        auto *categoria = new TendinaPopup<DocCategorieRecord>(
-            QStringLiteral("categoria"), m_categoria, *m_categorie, etichettaCategoria,
-            [self](const DocCategorieRecord &c) {
-                if (!self)
-                    return;
-                self->m_categoria = c;
-                self->m_sottocategoria.reset();
-                self->ridisegna();
-            },
-            false, m_posto);
-        categoria->setObjectName(QStringLiteral("aggiungi_categoria"));
-        l->addWidget(categoria);
-        if (m_categoria && !m_categoria->sottocategorie().isEmpty()) {
-            auto *sotto = new TendinaPopup<QString>(
-                QStringLiteral("sottocategoria"), m_sottocategoria, m_categoria->sottocategorie(),
-                [](const QString &s) { return etichettaTipo(s, QString()); },
-                [self](const QString &s) {
-                    if (!self)
-                        return;
-                    self->m_sottocategoria = s;
-                    self->ridisegna();
-                },
-                false, m_posto);
-            sotto->setObjectName(QStringLiteral("aggiungi_sottocategoria"));
-            l->addWidget(sotto);
-        }
+        const auto scegliCategoria = [self](const DocCategorieRecord &c) {
+            if (!self)
+                return;
+            self->m_categoria = c;
+            self->m_sottocategoria.reset();
+            self->ridisegna();
+        };
+        const auto scegliSottocategoria = [self](const QString &s) {
+            if (!self)
+                return;
+            self->m_sottocategoria = s;
+            self->ridisegna();
+        };
+        tendineCategoria(l, m_posto, QStringLiteral("aggiungi"), *m_categorie, m_categoria,
+                         m_sottocategoria, scegliCategoria, scegliSottocategoria);
     }
 
     l->addWidget(rigaDataDocumento(

@@ -93,33 +93,21 @@ void PopupModificaDocumento::ridisegna() {
         else
             l->addWidget(testoPopup(QStringLiteral("…"), 14, true, m_posto));
     } else {
-        auto *categoria = new TendinaPopup<DocCategorieRecord>(
-            QStringLiteral("categoria"), m_categoria, *m_categorie,
-            [](const DocCategorieRecord &c) { return c.label(); },
-            [self](const DocCategorieRecord &c) {
-                if (!self)
-                    return;
-                self->m_categoria = c;
-                self->m_sottocategoria.reset();
-                self->ridisegna();
-            },
-            false, m_posto);
-        categoria->setObjectName(QStringLiteral("modifica_categoria"));
-        l->addWidget(categoria);
-        if (m_categoria && !m_categoria->sottocategorie().isEmpty()) {
-            auto *sotto = new TendinaPopup<QString>(
-                QStringLiteral("sottocategoria"), m_sottocategoria, m_categoria->sottocategorie(),
-                [](const QString &s) { return etichettaTipo(s, QString()); },
-                [self](const QString &s) {
-                    if (!self)
-                        return;
-                    self->m_sottocategoria = s;
-                    self->ridisegna();
-                },
-                false, m_posto);
-            sotto->setObjectName(QStringLiteral("modifica_sottocategoria"));
-            l->addWidget(sotto);
-        }
+        const auto scegliCategoria = [self](const DocCategorieRecord &c) {
+            if (!self)
+                return;
+            self->m_categoria = c;
+            self->m_sottocategoria.reset();
+            self->ridisegna();
+        };
+        const auto scegliSottocategoria = [self](const QString &s) {
+            if (!self)
+                return;
+            self->m_sottocategoria = s;
+            self->ridisegna();
+        };
+        tendineCategoria(l, m_posto, QStringLiteral("modifica"), *m_categorie, m_categoria,
+                         m_sottocategoria, scegliCategoria, scegliSottocategoria);
     }
     const auto riga = [&](const QString &etichetta, const QString &chiave, bool scadenza) {
         l->addWidget(rigaDataDocumento(
