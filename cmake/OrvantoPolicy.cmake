@@ -20,3 +20,10 @@ check_linker_flag(CXX "-fuse-ld=lld" ORVANTO_HAVE_LLD)
 if(ORVANTO_HAVE_LLD)
   target_link_options(orvanto_policy INTERFACE -fuse-ld=lld)
 endif()
+
+# Static libraries only name their objects (thin archives): whole copies of
+# every object would add gigabytes to a build tree that links each of them once.
+set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_C_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")

@@ -51,6 +51,12 @@ function(orvanto_platform_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# A debug test executable would carry the debug info of everything it links
+# (hundreds of MB each, tens of GB in all, more than a CI machine's disk holds):
+# it keeps its symbols, so backtraces still name functions, and sheds the rest
+# unless -DORVANTO_TEST_DEBUG_INFO=ON, for stepping through a test in gdb.
+option(ORVANTO_TEST_DEBUG_INFO "Keep full debug info in test executables" OFF)
+
 # One GoogleTest executable per area. LABEL is one of: unit, page, peer, slow.
 # Usage: orvanto_add_test(NAME test_x LABEL unit SOURCES a.cpp LIBS lib [TIMEOUT s])
 function(orvanto_add_test)
@@ -62,6 +68,9 @@ function(orvanto_add_test)
   add_executable(${T_NAME} ${sources})
   target_link_libraries(${T_NAME} PRIVATE orvanto_policy orvanto_test_support
                         ${T_LIBS} GTest::gtest GTest::gmock)
+  if(NOT ORVANTO_TEST_DEBUG_INFO)
+    target_link_options(${T_NAME} PRIVATE -Wl,--strip-debug)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
