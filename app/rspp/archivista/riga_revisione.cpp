@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
@@ -539,8 +540,33 @@ void RigaRevisione::ridisegna() {
     m_testoAvviso->setText(avviso.value_or(QString()));
     m_avviso->setVisible(avviso.has_value());
 
-    disegnaControlli();
+    if (tendinaAperta())
+        m_controlliDaRifare = true;
+    else
+        disegnaControlli();
     aggiornaBottoni();
+}
+
+bool RigaRevisione::tendinaAperta() const {
+    for (const QPointer<QWidget> &w : m_tendine) {
+        if (auto *d = qobject_cast<DropDownBox *>(w.data()); d && d->isMenuOpen())
+            return true;
+    }
+    return false;
+}
+
+void RigaRevisione::tendinaChiusa() {
+    if (!m_controlliDaRifare)
+        return;
+    // Queued: the drop-down that closed is still on the stack.
+    QPointer<RigaRevisione> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_controlliDaRifare || self->tendinaAperta())
+            return;
+        self->m_controlliDaRifare = false;
+        self->disegnaControlli();
+        self->aggiornaBottoni();
+    });
 }
 
 void RigaRevisione::disegnaChips() {
@@ -602,6 +628,8 @@ void RigaRevisione::disegnaControlli() {
     QPointer<RigaRevisione> self(this);
     auto aggiungi = [this](QWidget *w, const QString &base) {
         w->setObjectName(nome(base));
+        if (auto *d = qobject_cast<DropDownBox *>(w))
+            connect(d, &DropDownBox::menuClosed, this, &RigaRevisione::tendinaChiusa);
         m_tendine << w;
         m_griglia->addWidget(w);
     };

@@ -133,6 +133,8 @@ private:
     void ridisegna();
     void disegnaChips();
     void disegnaControlli();
+    bool tendinaAperta() const;
+    void tendinaChiusa();
     void aggiornaBottoni();
     void titoloModificato();
     void salvaTitolo();
@@ -159,6 +161,8 @@ private:
     GrigliaControlli *m_griglia = nullptr;
     CampoTitolo *m_titolo = nullptr;
     QList<QPointer<QWidget>> m_tendine;
+    // Controls are rebuilt when the open drop-down closes, not under it.
+    bool m_controlliDaRifare = false;
     BottoneRevisione *m_scarta = nullptr;
     BottoneRevisione *m_conferma = nullptr;
 };

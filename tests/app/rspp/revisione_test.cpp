@@ -627,6 +627,40 @@ TEST_F(RevisioneTest, CategoriaPersonaleSenzaDipendenteInArancio) {
         attendi([&] { return riga("p1")->campiMarcati() == QStringList{"dataEmissione"}; }));
 }
 
+TEST_F(RevisioneTest, UnaNuovaVersioneNonChiudeLaTendinaAperta) {
+    m_uid = rspp();
+    proposta("p1");
+    ASSERT_TRUE(apriRevisione());
+    ASSERT_TRUE(mostraRighe({"p1"}));
+
+    // The server writes a new version while the category list is open.
+    clicca("categoria_p1");
+    DropDownBox *aperta = tendina("categoria_p1");
+    ASSERT_TRUE(aperta && aperta->isMenuOpen());
+    proposta("p1", {}, {{"titolo", "DVR rivisto"}, {"dataEmissione", QVariant()}});
+    ASSERT_TRUE(attendi([&] { return riga("p1")->testoTitolo() == "DVR rivisto"; }));
+    settle();
+    EXPECT_EQ(tendina("categoria_p1"), aperta);
+    EXPECT_TRUE(aperta->isMenuOpen());
+    EXPECT_TRUE(riga("p1")->campiMarcati().contains("dataEmissione"));
+
+    // The choice goes out with the new version; the controls follow it after.
+    clicca(QStringLiteral("dropdown_option_2")); // Formazione
+    ASSERT_TRUE(attendi([&] { return salvata("p1").value("categoria") == "formazione"; }));
+    EXPECT_EQ(salvata("p1").value("titolo"), "DVR rivisto");
+    EXPECT_TRUE(attendi([&] { return trova("sottocategoria_p1"); }));
+
+    // Closed without a choice: the controls are rebuilt at once.
+    clicca("azienda_p1");
+    ASSERT_TRUE(tendina("azienda_p1")->isMenuOpen());
+    proposta("p1", {}, {{"azienda", "Beta"}, {"categoria", "formazione"}});
+    ASSERT_TRUE(attendi([&] { return riga("p1")->proposta().proposta.azienda == "Beta"; }));
+    settle();
+    EXPECT_EQ(tendina("azienda_p1")->shownText(), "Acme") << "still the open one";
+    QTest::keyClick(tendina("azienda_p1")->menu(), Qt::Key_Escape);
+    EXPECT_TRUE(attendi([&] { return tendina("azienda_p1")->shownText() == "Beta"; }));
+}
+
 TEST_F(RevisioneTest, DateScelteECancellate) {
     m_uid = rspp();
     proposta("p1", {}, {{"dataScadenza", "2025-12-31"}});
