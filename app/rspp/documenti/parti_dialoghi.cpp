@@ -1,5 +1,6 @@
 #include "rspp/documenti/parti_dialoghi.h"
 
+#include "components/navigazione/stato_query.h"
 #include "platform/core/clock.h"
 #include "platform/ui/dialogs.h"
 #include "rspp/documenti_archivio.h"
@@ -94,24 +95,42 @@ QWidget *nuovoPostoPopup(const QString &nome) {
     return w;
 }
 
-void tendineCategoria(QBoxLayout *l, QWidget *parent, const QString &prefisso,
-                      const QList<DocCategorieRecord> &categorie,
-                      const std::optional<DocCategorieRecord> &categoria,
-                      const std::optional<QString> &sottocategoria,
-                      std::function<void(const DocCategorieRecord &)> sceltaCategoria,
-                      std::function<void(const QString &)> sceltaSottocategoria) {
+void sezioneCategoria(QBoxLayout *l, QWidget *parent, const QString &prefisso,
+                      const std::optional<QList<DocCategorieRecord>> &categorie, bool fallite,
+                      std::optional<DocCategorieRecord> *categoria,
+                      std::optional<QString> *sottocategoria, std::function<void()> ridisegna) {
+    if (!categorie) {
+        if (fallite) {
+            l->addWidget(new ErroreLettura(parent));
+            return;
+        }
+        QLabel *attesa = testoPopup(QStringLiteral("…"), 14, true, parent);
+        attesa->setObjectName(prefisso + QStringLiteral("_attesa_categorie"));
+        attesa->setAlignment(Qt::AlignCenter);
+        l->addWidget(attesa);
+        return;
+    }
     auto *tendina = new TendinaPopup<DocCategorieRecord>(
-        QStringLiteral("categoria"), categoria, categorie,
-        [](const DocCategorieRecord &c) { return c.label(); }, std::move(sceltaCategoria), false,
-        parent);
+        QStringLiteral("categoria"), *categoria, *categorie,
+        [](const DocCategorieRecord &c) { return c.label(); },
+        [categoria, sottocategoria, ridisegna](const DocCategorieRecord &c) {
+            *categoria = c;
+            sottocategoria->reset();
+            ridisegna();
+        },
+        false, parent);
     tendina->setObjectName(prefisso + QStringLiteral("_categoria"));
     l->addWidget(tendina);
-    if (!categoria || categoria->sottocategorie().isEmpty())
+    if (!*categoria || (*categoria)->sottocategorie().isEmpty())
         return;
     auto *sotto = new TendinaPopup<QString>(
-        QStringLiteral("sottocategoria"), sottocategoria, categoria->sottocategorie(),
+        QStringLiteral("sottocategoria"), *sottocategoria, (*categoria)->sottocategorie(),
         [](const QString &s) { return etichettaTipo(s, QString()); },
-        std::move(sceltaSottocategoria), false, parent);
+        [sottocategoria, ridisegna](const QString &s) {
+            *sottocategoria = s;
+            ridisegna();
+        },
+        false, parent);
     sotto->setObjectName(prefisso + QStringLiteral("_sottocategoria"));
     l->addWidget(sotto);
 }

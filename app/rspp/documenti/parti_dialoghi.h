@@ -30,14 +30,16 @@ QWidget *rigaDataDocumento(const QString &etichetta, const QString &chiave,
                            const DataFacoltativa &data, std::function<void()> scegli,
                            std::function<void()> azzera, QWidget *parent);
 
-// The category drop-down ("<prefisso>_categoria") and, when the chosen
-// category has sub-categories, the sub-category one ("<prefisso>_sottocategoria").
-void tendineCategoria(QBoxLayout *l, QWidget *parent, const QString &prefisso,
-                      const QList<DocCategorieRecord> &categorie,
-                      const std::optional<DocCategorieRecord> &categoria,
-                      const std::optional<QString> &sottocategoria,
-                      std::function<void(const DocCategorieRecord &)> sceltaCategoria,
-                      std::function<void(const QString &)> sceltaSottocategoria);
+// The categories part of a document dialog: "…" ("<prefisso>_attesa_categorie")
+// while they load, the read error when they failed, else the category
+// drop-down ("<prefisso>_categoria") and, when the chosen category has
+// sub-categories, the sub-category one ("<prefisso>_sottocategoria"). A choice
+// is written into `categoria` (clearing `sottocategoria`) or `sottocategoria`,
+// then `ridisegna` runs. Both pointers outlive the drop-downs (dialog members).
+void sezioneCategoria(QBoxLayout *l, QWidget *parent, const QString &prefisso,
+                      const std::optional<QList<DocCategorieRecord>> &categorie, bool fallite,
+                      std::optional<DocCategorieRecord> *categoria,
+                      std::optional<QString> *sottocategoria, std::function<void()> ridisegna);
 
 // A text in the popups' font.
 QLabel *testoPopup(const QString &testo, qreal size, bool grassetto, QWidget *parent);

@@ -140,32 +140,11 @@ void PopupAggiungiDocumento::ridisegna() {
     l->addWidget(new CampoTestoPopup(m_titolo, QStringLiteral("titolo"), {}, m_posto));
     m_titolo->show();
 
-    if (!m_categorie) {
-        if (m_categorieFallite) {
-            l->addWidget(new ErroreLettura(m_posto));
-        } else {
-            auto *attesa = testoPopup(QStringLiteral("…"), 14, true, m_posto);
-            attesa->setObjectName(QStringLiteral("aggiungi_attesa_categorie"));
-            attesa->setAlignment(Qt::AlignCenter);
-            l->addWidget(attesa);
-        }
-    } else {
-        const auto scegliCategoria = [self](const DocCategorieRecord &c) {
-            if (!self)
-                return;
-            self->m_categoria = c;
-            self->m_sottocategoria.reset();
-            self->ridisegna();
-        };
-        const auto scegliSottocategoria = [self](const QString &s) {
-            if (!self)
-                return;
-            self->m_sottocategoria = s;
-            self->ridisegna();
-        };
-        tendineCategoria(l, m_posto, QStringLiteral("aggiungi"), *m_categorie, m_categoria,
-                         m_sottocategoria, scegliCategoria, scegliSottocategoria);
-    }
+    sezioneCategoria(l, m_posto, QStringLiteral("aggiungi"), m_categorie, m_categorieFallite,
+                     &m_categoria, &m_sottocategoria, [self] {
+                         if (self)
+                             self->ridisegna();
+                     });
 
     l->addWidget(rigaDataDocumento(
         QStringLiteral("emissione"), QStringLiteral("aggiungi_emissione"), m_emissione,

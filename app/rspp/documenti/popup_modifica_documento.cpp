@@ -87,28 +87,11 @@ void PopupModificaDocumento::ridisegna() {
     l->addWidget(new CampoTestoPopup(m_titolo, QStringLiteral("titolo"), {}, m_posto));
     m_titolo->show();
 
-    if (!m_categorie) {
-        if (m_categorieFallite)
-            l->addWidget(new ErroreLettura(m_posto));
-        else
-            l->addWidget(testoPopup(QStringLiteral("…"), 14, true, m_posto));
-    } else {
-        const auto scegliCategoria = [self](const DocCategorieRecord &c) {
-            if (!self)
-                return;
-            self->m_categoria = c;
-            self->m_sottocategoria.reset();
-            self->ridisegna();
-        };
-        const auto scegliSottocategoria = [self](const QString &s) {
-            if (!self)
-                return;
-            self->m_sottocategoria = s;
-            self->ridisegna();
-        };
-        tendineCategoria(l, m_posto, QStringLiteral("modifica"), *m_categorie, m_categoria,
-                         m_sottocategoria, scegliCategoria, scegliSottocategoria);
-    }
+    sezioneCategoria(l, m_posto, QStringLiteral("modifica"), m_categorie, m_categorieFallite,
+                     &m_categoria, &m_sottocategoria, [self] {
+                         if (self)
+                             self->ridisegna();
+                     });
     const auto riga = [&](const QString &etichetta, const QString &chiave, bool scadenza) {
         l->addWidget(rigaDataDocumento(
             etichetta, chiave, scadenza ? m_scadenza : m_emissione,
