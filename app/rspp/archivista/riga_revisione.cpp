@@ -31,23 +31,6 @@ const QColor kFondoAvviso = QColor::fromRgba(0xFFFFE0B2);
 const QColor kGrigioSpento = QColor::fromRgba(0xFFDDDDDD);
 constexpr int kMargineRiga = 14;
 
-QFont carattere(const QWidget *context, qreal size, bool grassetto) {
-    return TesselFlowTheme::of(context)
-        ->bodyMedium()
-        .override({.fontSize = size, .fontWeight = grassetto ? 700 : 400})
-        .toFont();
-}
-
-QLabel *testo(const QString &t, qreal size, bool grassetto, QWidget *parent,
-              QColor colore = Qt::black) {
-    auto *l = new QLabel(t, parent);
-    l->setFont(carattere(parent, size, grassetto));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colore);
-    l->setPalette(pal);
-    return l;
-}
-
 QLabel *icona(const QString &nome, qreal size, QColor colore, QWidget *parent) {
     auto *l = new QLabel(parent);
     l->setPixmap(iconPixmap(nome, size, colore, parent ? parent->devicePixelRatioF() : 1.0));
@@ -92,7 +75,7 @@ QWidget *chip(const QString &nome, const QString &t, QColor fondo, QWidget *pare
     l->setSpacing(4);
     if (!nomeIcona.isEmpty())
         l->addWidget(icona(nomeIcona, 14, Qt::black, c));
-    QLabel *etichetta = testo(t, 12, false, c);
+    QLabel *etichetta = etichettaPopup(t, 12, false, c);
     etichetta->setObjectName(QStringLiteral("testo_chip"));
     l->addWidget(etichetta);
     return c;
@@ -109,7 +92,7 @@ RiquadroPopup *pillola(const QString &nome, const QString &t, const QString &nom
     l->setContentsMargins(10, 0, 12, 0);
     l->setSpacing(4);
     l->addWidget(icona(nomeIcona, 16, coloreIcona, p));
-    l->addWidget(testo(t, 12, true, p));
+    l->addWidget(etichettaPopup(t, 12, true, p));
     for (QWidget *w : p->findChildren<QWidget *>())
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     p->setAzione(std::move(azione));
@@ -144,11 +127,11 @@ public:
         auto *colonna = new QVBoxLayout();
         colonna->setSpacing(0);
         const auto tema = TesselFlowTheme::of(parent);
-        QLabel *piccola = testo(etichetta, 10, false, this,
-                                marcato ? kArancioAvvisoPopup : tema->secondaryText());
+        QLabel *piccola = etichettaPopup(etichetta, 10, false, this,
+                                         marcato ? kArancioAvvisoPopup : tema->secondaryText());
         piccola->setAttribute(Qt::WA_TransparentForMouseEvents);
         colonna->addWidget(piccola);
-        m_giorno = testo(dataItaliana(valore), 13, true, this);
+        m_giorno = etichettaPopup(dataItaliana(valore), 13, true, this);
         m_giorno->setObjectName(QStringLiteral("giorno"));
         m_giorno->setAttribute(Qt::WA_TransparentForMouseEvents);
         colonna->addWidget(m_giorno);
@@ -211,7 +194,7 @@ public:
         m_campo->setObjectName(QStringLiteral("campo_titolo"));
         m_campo->setFrame(false);
         m_campo->setPlaceholderText(QStringLiteral("titolo"));
-        m_campo->setFont(carattere(this, 14, false));
+        m_campo->setFont(fontPopup(this, 14, false));
         l->addWidget(m_campo);
         setMarcato(false);
     }
@@ -246,7 +229,7 @@ BottoneRevisione::BottoneRevisione(const QString &testo, QColor riempimento,
     , m_riempimento(riempimento)
     , m_azione(std::move(azione)) {
     setFixedHeight(40);
-    setFont(carattere(this, 14, true));
+    setFont(fontPopup(this, 14, true));
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -397,7 +380,7 @@ RigaRevisione::RigaRevisione(const QString &id, AzioniRiga azioni, QWidget *pare
     testata->addWidget(m_iconaFile);
     auto *nomeFile = new NomeTroncato(this);
     nomeFile->setObjectName(nome(QStringLiteral("file")));
-    nomeFile->setFont(carattere(this, 15, true));
+    nomeFile->setFont(fontPopup(this, 15, true));
     m_nomeFile = nomeFile;
     testata->addWidget(m_nomeFile, 1);
     QPointer<RigaRevisione> self(this);
@@ -434,7 +417,7 @@ RigaRevisione::RigaRevisione(const QString &id, AzioniRiga azioni, QWidget *pare
     rigaNota->addWidget(icona(QStringLiteral("auto_awesome"), 18,
                               TesselFlowTheme::of(this)->tealPrimaryV2(), m_nota),
                         0, Qt::AlignTop);
-    m_testoNota = testo(QString(), 13, false, m_nota);
+    m_testoNota = etichettaPopup(QString(), 13, false, m_nota);
     m_testoNota->setWordWrap(true);
     rigaNota->addWidget(m_testoNota, 1);
     colonna->addWidget(m_nota);
@@ -448,7 +431,7 @@ RigaRevisione::RigaRevisione(const QString &id, AzioniRiga azioni, QWidget *pare
     rigaAvviso->setSpacing(8);
     rigaAvviso->addWidget(icona(QStringLiteral("warning_amber"), 20, kArancioAvvisoPopup, m_avviso),
                           0, Qt::AlignTop);
-    m_testoAvviso = testo(QString(), 13, true, m_avviso);
+    m_testoAvviso = etichettaPopup(QString(), 13, true, m_avviso);
     m_testoAvviso->setObjectName(QStringLiteral("testo_avviso"));
     m_testoAvviso->setWordWrap(true);
     rigaAvviso->addWidget(m_testoAvviso, 1);
@@ -733,8 +716,8 @@ void RigaRevisione::disegnaControlli() {
         box->setFixedHeight(44);
         auto *l = new QHBoxLayout(box);
         l->setContentsMargins(8, 0, 0, 0);
-        QLabel *t = testo(QStringLiteral("non scade"), 13, true, box,
-                          TesselFlowTheme::of(this)->secondaryText());
+        QLabel *t = etichettaPopup(QStringLiteral("non scade"), 13, true, box,
+                                   TesselFlowTheme::of(this)->secondaryText());
         t->setObjectName(nome(QStringLiteral("non_scade")));
         l->addWidget(t);
         rigaDate->addWidget(box, 1);

@@ -16,16 +16,14 @@
 
 namespace orv {
 
-namespace {
-
 QFont fontPopup(const QWidget *context, qreal size, bool grassetto) {
     TextStyle style = TesselFlowTheme::of(context)->bodyMedium().override(
         {.fontSize = size, .fontWeight = grassetto ? 700 : 400});
     return style.toFont();
 }
 
-QLabel *etichetta(const QString &testo, qreal size, bool grassetto, QWidget *parent,
-                  QColor colore = Qt::black) {
+QLabel *etichettaPopup(const QString &testo, qreal size, bool grassetto, QWidget *parent,
+                       QColor colore) {
     auto *l = new QLabel(testo, parent);
     l->setFont(fontPopup(parent, size, grassetto));
     QPalette pal = l->palette();
@@ -33,6 +31,8 @@ QLabel *etichetta(const QString &testo, qreal size, bool grassetto, QWidget *par
     l->setPalette(pal);
     return l;
 }
+
+namespace {
 
 // A label on one line, cut with an ellipsis to the width it is given.
 class EtichettaTroncata : public QLabel {
@@ -84,7 +84,7 @@ QWidget *testoVuotoWidget(const QString &testo, QWidget *parent) {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 16, 0, 16);
-    auto *l = etichetta(testo, 14, false, box, TesselFlowTheme::of(parent)->secondaryText());
+    auto *l = etichettaPopup(testo, 14, false, box, TesselFlowTheme::of(parent)->secondaryText());
     l->setObjectName(QStringLiteral("testo_vuoto"));
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
@@ -214,7 +214,7 @@ VoceMenuPopup::VoceMenuPopup(const QString &testo, std::function<void()> azione,
     setAzione(std::move(azione));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 0);
-    auto *l = etichetta(testo, 15, true, this);
+    auto *l = etichettaPopup(testo, 15, true, this);
     l->setAlignment(Qt::AlignCenter);
     layout->addWidget(l);
 }
@@ -248,7 +248,7 @@ IstruzionePopup::IstruzionePopup(const QString &testo, QWidget *parent)
     setObjectName(QStringLiteral("istruzione_popup"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *l = etichetta(testo, 13, false, this);
+    auto *l = etichettaPopup(testo, 13, false, this);
     l->setWordWrap(true);
     layout->addWidget(l);
 }
@@ -258,7 +258,7 @@ TitoloSezionePopup::TitoloSezionePopup(const QString &testo, QWidget *parent)
     setObjectName(QStringLiteral("titolo_sezione_popup"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *l = etichetta(testo, 15, true, this);
+    auto *l = etichettaPopup(testo, 15, true, this);
     l->setWordWrap(true);
     layout->addWidget(l);
 }
@@ -327,7 +327,7 @@ BottoneRossoPopup::BottoneRossoPopup(const QString &testo, bool occupato,
     }
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 0);
-    auto *l = etichetta(testo, 14, true, this, Qt::white);
+    auto *l = etichettaPopup(testo, 14, true, this, Qt::white);
     l->setAlignment(Qt::AlignCenter);
     l->setVisible(!occupato);
     layout->addWidget(l);
@@ -354,7 +354,7 @@ BottoneAzzeraPopup::BottoneAzzeraPopup(std::function<void()> azione, QWidget *pa
     setAzione(std::move(azione));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 0);
-    auto *l = etichetta(QStringLiteral("AZZERA"), 14, true, this);
+    auto *l = etichettaPopup(QStringLiteral("AZZERA"), 14, true, this);
     l->setAlignment(Qt::AlignCenter);
     layout->addWidget(l);
 }
@@ -431,7 +431,7 @@ QWidget *sceltaSingolaChips(const QString &titolo, const QStringList &testi, int
         });
         auto *h = new QHBoxLayout(chip);
         h->setContentsMargins(12, 6, 12, 6);
-        h->addWidget(etichetta(testi[i], 13, true, chip));
+        h->addWidget(etichettaPopup(testi[i], 13, true, chip));
     }
     layout->addWidget(flusso);
     return box;

@@ -14,9 +14,16 @@
 #include <functional>
 #include <optional>
 
+class QFont;
 class QLabel;
 
 namespace orv {
+
+// The popups' font: the theme's body text at `size` points, bold or regular.
+QFont fontPopup(const QWidget *context, qreal size, bool grassetto);
+// A label in that font and colour.
+QLabel *etichettaPopup(const QString &testo, qreal size, bool grassetto, QWidget *parent,
+                       QColor colore = Qt::black);
 
 // Fill of the popup inputs and list rows.
 inline const QColor kCremaPopup = QColor::fromRgba(0xFFFDEFC2);
