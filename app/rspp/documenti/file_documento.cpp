@@ -6,6 +6,7 @@
 #include "platform/desktop/http_fetcher.h"
 #include "platform/desktop/share_service.h"
 #include "platform/storage/file_storage.h"
+#include "rspp/documenti/regole_documento.h"
 
 #include <QMimeDatabase>
 #include <QRegularExpression>
@@ -100,6 +101,25 @@ QCoro::Task<EsitoCondivisione> condividiDocumento(QByteArray byte, QString fileN
     if (const std::shared_ptr<desktop::Clipboard> appunti = clipboard())
         appunti->setText(url);
     co_return EsitoCondivisione::linkCopiato;
+}
+
+QCoro::Task<core::Result<QList<desktop::PickedFile>>> scegliFileDocumento(QWidget *parent) {
+    const std::shared_ptr<desktop::FilePicker> picker = filePicker();
+    if (!picker)
+        co_return QList<desktop::PickedFile>{};
+    desktop::PickOptions opzioni;
+    opzioni.extensions = estensioniAmmesse();
+    opzioni.maxBytes = kMassimoCaricamento;
+    opzioni.parent = parent;
+    co_return co_await picker->pickFiles(std::move(opzioni));
+}
+
+std::optional<QString> rifiutoFileDocumento(const desktop::PickedFile &file) {
+    if (file.size > kMassimoCaricamento)
+        return testoFileTroppoGrande();
+    if (file.bytes.isEmpty())
+        return QStringLiteral("File non leggibile, riprova");
+    return std::nullopt;
 }
 
 } // namespace orv

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/core/result.h"
+#include "platform/desktop/file_dialogs.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QRect>
@@ -52,6 +55,13 @@ QString tipoSalvataggio(const QString &fileName);
 // Hands the bytes to the saver under the name and its extension; completes
 // when saved or cancelled, fails with ErroreDocumento.
 QCoro::Task<void> salvaFileDocumento(QString fileName, QByteArray byte);
+
+// One file from the picker, of the archive's kinds and within its size; an
+// empty list when the user cancels or no picker is installed.
+QCoro::Task<core::Result<QList<desktop::PickedFile>>> scegliFileDocumento(QWidget *parent);
+// Why a picked file cannot be stored: the size text, or "File non leggibile,
+// riprova" for one without content.
+std::optional<QString> rifiutoFileDocumento(const desktop::PickedFile &file);
 
 enum class EsitoCondivisione { condiviso, annullato, linkCopiato };
 

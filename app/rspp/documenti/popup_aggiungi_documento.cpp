@@ -223,12 +223,8 @@ void PopupAggiungiDocumento::ridisegna() {
 }
 
 void PopupAggiungiDocumento::prendiFile(const desktop::PickedFile &file) {
-    if (file.size > kMassimoCaricamento) {
-        snackPopup(this, testoFileTroppoGrande());
-        return;
-    }
-    if (file.bytes.isEmpty()) {
-        snackPopup(this, QStringLiteral("File non leggibile, riprova"));
+    if (const std::optional<QString> rifiuto = rifiutoFileDocumento(file)) {
+        snackPopup(this, *rifiuto);
         return;
     }
     m_file = FileDocumentoScelto{file.name, file.bytes.size(), file.bytes};
@@ -237,15 +233,7 @@ void PopupAggiungiDocumento::prendiFile(const desktop::PickedFile &file) {
 
 QCoro::Task<void> PopupAggiungiDocumento::_scegliFile() {
     QPointer<PopupAggiungiDocumento> self(this);
-    const std::shared_ptr<desktop::FilePicker> picker = filePicker();
-    if (!picker)
-        co_return;
-    desktop::PickOptions opzioni;
-    opzioni.extensions = estensioniAmmesse();
-    opzioni.maxBytes = kMassimoCaricamento;
-    opzioni.parent = this;
-    const core::Result<QList<desktop::PickedFile>> scelti =
-        co_await picker->pickFiles(std::move(opzioni));
+    const core::Result<QList<desktop::PickedFile>> scelti = co_await scegliFileDocumento(this);
     if (!self)
         co_return;
     if (!scelti.ok()) {

@@ -360,24 +360,16 @@ QCoro::Task<void> PopupDettaglioDocumento::_sostituisci() {
     QPointer<PopupDettaglioDocumento> self(this);
     if (m_occupato)
         co_return;
-    const std::shared_ptr<desktop::FilePicker> picker = filePicker();
-    if (!picker)
-        co_return;
-    desktop::PickOptions opzioni;
-    opzioni.extensions = estensioniAmmesse();
-    opzioni.maxBytes = kMassimoCaricamento;
-    opzioni.parent = this;
-    const core::Result<QList<desktop::PickedFile>> scelti =
-        co_await picker->pickFiles(std::move(opzioni));
+    const core::Result<QList<desktop::PickedFile>> scelti = co_await scegliFileDocumento(this);
     if (!self)
         co_return;
     if (scelti.ok() && scelti.value().isEmpty())
         co_return;
-    if (!scelti.ok() || scelti.value().first().size > kMassimoCaricamento ||
-        scelti.value().first().bytes.isEmpty()) {
-        const bool grande = scelti.ok() && scelti.value().first().size > kMassimoCaricamento;
-        snackPopup(this, grande ? testoFileTroppoGrande()
-                                : QStringLiteral("File non leggibile, riprova"));
+    const std::optional<QString> rifiuto =
+        scelti.ok() ? rifiutoFileDocumento(scelti.value().first())
+                    : std::optional<QString>(QStringLiteral("File non leggibile, riprova"));
+    if (rifiuto) {
+        snackPopup(this, *rifiuto);
         co_return;
     }
     const desktop::PickedFile file = scelti.value().first();
