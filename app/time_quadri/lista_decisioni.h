@@ -10,6 +10,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 
+#include <functional>
+#include <type_traits>
+
 // The lists of the approval pages whose requests have one decision, taken
 // through the server: permits, clock-ins and travel.
 namespace orv {
@@ -129,6 +132,54 @@ inline QueryBuilder filtriDecisioni(const QString &stato, bool vistaHR, const QS
             q = q.orderBy(db::FieldPath(ordine), db::Direction::Descending);
         return limite ? q.limit(*limite) : q;
     };
+}
+
+// Makes one tab's list: state, view, cards' models, card name prefix and where
+// a new request's outcome is kept.
+template <typename M>
+using CostruisciListaDecisioni =
+    std::function<ListaSchedeQuadri *(const QString &stato, bool vistaHR,
+                                      TesselFlowDynamicModels<M> *modelli, const QString &prefisso,
+                                      std::optional<ResultMap> *esitoApprova,
+                                      std::optional<ResultMap> *esitoRifiuta, QWidget *parent)>;
+
+// The view of a page with one decision per request, as its key says: the
+// approver's tabs, or the HR office's, empty until a company is chosen.
+template <typename M>
+QWidget *vistaDecisioni(const QString &chiave, ModelloDecisioni<M> *m,
+                        const std::type_identity_t<CostruisciListaDecisioni<M>> &lista,
+                        QWidget *parent) {
+    static const QStringList titoli = {QStringLiteral("NUOVI"), QStringLiteral("APPRO."),
+                                       QStringLiteral("NEGATI")};
+    if (chiave.startsWith(QLatin1String("approvatore|"))) {
+        const SchedeVista<M> schede = m->schedeApprovatore();
+        const QList<QWidget *> liste = {
+            lista(QStringLiteral("zero"), false, schede.nuovi->get(),
+                  QStringLiteral("approvatoreNuovi_"), &m->esitoApprova, &m->esitoRifiuta, parent),
+            lista(QStringLiteral("positivo"), false, schede.approvati->get(),
+                  QStringLiteral("approvatoreApprovati_"), nullptr, nullptr, parent),
+            lista(QStringLiteral("negativo"), false, schede.negati->get(),
+                  QStringLiteral("approvatoreNegati_"), nullptr, nullptr, parent)};
+        return vistaConSchede(titoli, m->tabApprovatore(), liste, parent);
+    }
+    if (m->aziendaScelta.value_or(QString()).isEmpty())
+        return new QWidget(parent);
+    const SchedeVista<M> schede = m->schedeHR();
+    const QList<QWidget *> liste = {lista(QStringLiteral("zero"), true, schede.nuovi->get(),
+                                          QStringLiteral("hrNuovi_"), &m->esitoApprovaHR,
+                                          &m->esitoRifiutaHR, parent),
+                                    lista(QStringLiteral("positivo"), true, schede.approvati->get(),
+                                          QStringLiteral("hrApprovati_"), nullptr, nullptr, parent),
+                                    lista(QStringLiteral("negativo"), true, schede.negati->get(),
+                                          QStringLiteral("hrNegati_"), nullptr, nullptr, parent)};
+    return vistaConSchede(titoli, m->tabHR(), liste, parent);
+}
+
+// The view key of a page whose approver sees the requests of every company.
+inline QString chiaveVistaDecisioni(const ModelloPaginaQuadri &m) {
+    if (!haMansionePersonaleCorrente())
+        return QStringLiteral("approvatore|") + currentUserEmail();
+    return chiaveVistaHR(m.aziendaScelta, m.idUtenteScelto);
 }
 
 // An empty list: a person picked without an employee number files nobody's requests.

@@ -26,61 +26,20 @@ void ModelloPaginaQuadri::dispose() {
     menuBottomModel.reset();
 }
 
+std::array<ModelliSchede<TimeQuadroFerieModel> *, 10> TimeQuadriFerieV2Model::tutte() {
+    return {&timeQuadroFerieModels1, &timeQuadroFerieModels2, &timeQuadroFerieModels3,
+            &timeQuadroFerieModels4, &timeQuadroFerieModels5, &timeQuadroFerieModels6,
+            &timeQuadroFerieModels7, &timeQuadroFerieModels8, &timeQuadroFerieModels9,
+            &timeQuadroFerieModels10};
+}
+
 void TimeQuadriFerieV2Model::creaListe() {
-    for (auto *lista : {&timeQuadroFerieModels1, &timeQuadroFerieModels2, &timeQuadroFerieModels3,
-                        &timeQuadroFerieModels4, &timeQuadroFerieModels5, &timeQuadroFerieModels6,
-                        &timeQuadroFerieModels7, &timeQuadroFerieModels8, &timeQuadroFerieModels9,
-                        &timeQuadroFerieModels10})
+    for (auto *lista : tutte())
         *lista = nuoveSchede<TimeQuadroFerieModel>();
 }
 
 void TimeQuadriFerieV2Model::rilasciaListe() {
-    for (auto *lista : {&timeQuadroFerieModels1, &timeQuadroFerieModels2, &timeQuadroFerieModels3,
-                        &timeQuadroFerieModels4, &timeQuadroFerieModels5, &timeQuadroFerieModels6,
-                        &timeQuadroFerieModels7, &timeQuadroFerieModels8, &timeQuadroFerieModels9,
-                        &timeQuadroFerieModels10})
-        rilascia(*lista);
-}
-
-void TimeQuadriPermessiV2Model::creaListe() {
-    for (auto *lista :
-         {&timeAmmPermessiNuoviModels1, &timeQuadroTrasferteModels, &timeQuadroPermessiModels1,
-          &timeAmmPermessiNuoviModels2, &timeQuadroPermessiModels2, &timeQuadroPermessiModels3})
-        *lista = nuoveSchede<TimeQuadroPermessiModel>();
-}
-
-void TimeQuadriPermessiV2Model::rilasciaListe() {
-    for (auto *lista :
-         {&timeAmmPermessiNuoviModels1, &timeQuadroTrasferteModels, &timeQuadroPermessiModels1,
-          &timeAmmPermessiNuoviModels2, &timeQuadroPermessiModels2, &timeQuadroPermessiModels3})
-        rilascia(*lista);
-}
-
-void TimeQuadriTimbratureV2Model::creaListe() {
-    for (auto *lista :
-         {&timeQuadroTimbraturaModels1, &timeQuadroTimbraturaModels2, &timeQuadroTimbraturaModels3,
-          &timeQuadroTimbraturaModels4, &timeQuadroTimbraturaModels5, &timeQuadroTimbraturaModels6})
-        *lista = nuoveSchede<TimeQuadroTimbraturaModel>();
-}
-
-void TimeQuadriTimbratureV2Model::rilasciaListe() {
-    for (auto *lista :
-         {&timeQuadroTimbraturaModels1, &timeQuadroTimbraturaModels2, &timeQuadroTimbraturaModels3,
-          &timeQuadroTimbraturaModels4, &timeQuadroTimbraturaModels5, &timeQuadroTimbraturaModels6})
-        rilascia(*lista);
-}
-
-void TimeQuadriTrasferteV2Model::creaListe() {
-    for (auto *lista :
-         {&timeQuadroTrasferte1Models, &timeQuadroTrasferte1bModels, &timeQuadroTrasferteModels1,
-          &timeQuadroTrasferte2Models, &timeQuadroTrasferteModels2, &timeQuadroTrasferteModels3})
-        *lista = nuoveSchede<TimeQuadroTrasferteModel>();
-}
-
-void TimeQuadriTrasferteV2Model::rilasciaListe() {
-    for (auto *lista :
-         {&timeQuadroTrasferte1Models, &timeQuadroTrasferte1bModels, &timeQuadroTrasferteModels1,
-          &timeQuadroTrasferte2Models, &timeQuadroTrasferteModels2, &timeQuadroTrasferteModels3})
+    for (auto *lista : tutte())
         rilascia(*lista);
 }
 

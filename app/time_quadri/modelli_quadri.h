@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -87,76 +88,112 @@ public:
 protected:
     void creaListe() override;
     void rilasciaListe() override;
+
+private:
+    std::array<ModelliSchede<TimeQuadroFerieModel> *, 10> tutte();
 };
 
-class TimeQuadriPermessiV2Model : public ModelloPaginaQuadri {
+// The cards' models of a view's three tabs: new, approved, rejected.
+template <typename M> struct SchedeVista {
+    ModelliSchede<M> *nuovi = nullptr;
+    ModelliSchede<M> *approvati = nullptr;
+    ModelliSchede<M> *negati = nullptr;
+};
+
+// A page whose requests have one decision: an HR view, then the approver's,
+// three tabs each, and where each view keeps a new request's outcome.
+template <typename M> class ModelloDecisioni : public ModelloPaginaQuadri {
 public:
     ui::TabController *tabHR() const { return tabController(0); }
-    ModelliSchede<TimeQuadroPermessiModel> timeAmmPermessiNuoviModels1;
     std::optional<ResultMap> esitoApprovaHR;
     std::optional<ResultMap> esitoRifiutaHR;
+    ui::TabController *tabApprovatore() const { return tabController(1); }
+    std::optional<ResultMap> esitoApprova;
+    std::optional<ResultMap> esitoRifiuta;
+
+    std::vector<int> schedeDelleViste() const override { return {3, 3}; }
+    // The page's own models of each view's cards.
+    virtual SchedeVista<M> schedeHR() = 0;
+    virtual SchedeVista<M> schedeApprovatore() = 0;
+
+protected:
+    void creaListe() override {
+        for (ModelliSchede<M> *lista : tutte())
+            *lista = nuoveSchede<M>();
+    }
+    void rilasciaListe() override {
+        for (ModelliSchede<M> *lista : tutte())
+            rilascia(*lista);
+    }
+
+private:
+    std::array<ModelliSchede<M> *, 6> tutte() {
+        const SchedeVista<M> hr = schedeHR();
+        const SchedeVista<M> approvatore = schedeApprovatore();
+        return {hr.nuovi,          hr.approvati,          hr.negati,
+                approvatore.nuovi, approvatore.approvati, approvatore.negati};
+    }
+};
+
+class TimeQuadriPermessiV2Model : public ModelloDecisioni<TimeQuadroPermessiModel> {
+public:
+    ModelliSchede<TimeQuadroPermessiModel> timeAmmPermessiNuoviModels1;
     ModelliSchede<TimeQuadroPermessiModel> timeQuadroTrasferteModels;
     ModelliSchede<TimeQuadroPermessiModel> timeQuadroPermessiModels1;
-    ui::TabController *tabApprovatore() const { return tabController(1); }
     ModelliSchede<TimeQuadroPermessiModel> timeAmmPermessiNuoviModels2;
-    std::optional<ResultMap> esitoRifiuta;
-    std::optional<ResultMap> esitoApprova;
     ModelliSchede<TimeQuadroPermessiModel> timeQuadroPermessiModels2;
     ModelliSchede<TimeQuadroPermessiModel> timeQuadroPermessiModels3;
 
-    std::vector<int> schedeDelleViste() const override { return {3, 3}; }
-
-protected:
-    void creaListe() override;
-    void rilasciaListe() override;
+    SchedeVista<TimeQuadroPermessiModel> schedeHR() override {
+        return {&timeAmmPermessiNuoviModels1, &timeQuadroTrasferteModels,
+                &timeQuadroPermessiModels1};
+    }
+    SchedeVista<TimeQuadroPermessiModel> schedeApprovatore() override {
+        return {&timeAmmPermessiNuoviModels2, &timeQuadroPermessiModels2,
+                &timeQuadroPermessiModels3};
+    }
 };
 
-class TimeQuadriTimbratureV2Model : public ModelloPaginaQuadri {
+class TimeQuadriTimbratureV2Model : public ModelloDecisioni<TimeQuadroTimbraturaModel> {
 public:
-    ui::TabController *tabHR() const { return tabController(0); }
     ModelliSchede<TimeQuadroTimbraturaModel> timeQuadroTimbraturaModels1;
-    std::optional<ResultMap> esitoApprovaHR;
-    std::optional<ResultMap> esitoRifiutaHR;
     ModelliSchede<TimeQuadroTimbraturaModel> timeQuadroTimbraturaModels2;
     ModelliSchede<TimeQuadroTimbraturaModel> timeQuadroTimbraturaModels3;
-    ui::TabController *tabApprovatore() const { return tabController(1); }
     ModelliSchede<TimeQuadroTimbraturaModel> timeQuadroTimbraturaModels4;
-    std::optional<ResultMap> esitoApprova;
-    std::optional<ResultMap> esitoRifiuta;
     ModelliSchede<TimeQuadroTimbraturaModel> timeQuadroTimbraturaModels5;
     ModelliSchede<TimeQuadroTimbraturaModel> timeQuadroTimbraturaModels6;
 
-    std::vector<int> schedeDelleViste() const override { return {3, 3}; }
-
-protected:
-    void creaListe() override;
-    void rilasciaListe() override;
+    SchedeVista<TimeQuadroTimbraturaModel> schedeHR() override {
+        return {&timeQuadroTimbraturaModels1, &timeQuadroTimbraturaModels2,
+                &timeQuadroTimbraturaModels3};
+    }
+    SchedeVista<TimeQuadroTimbraturaModel> schedeApprovatore() override {
+        return {&timeQuadroTimbraturaModels4, &timeQuadroTimbraturaModels5,
+                &timeQuadroTimbraturaModels6};
+    }
 };
 
-class TimeQuadriTrasferteV2Model : public ModelloPaginaQuadri {
+class TimeQuadriTrasferteV2Model : public ModelloDecisioni<TimeQuadroTrasferteModel> {
 public:
     // The role picked on a travel card ("" when unpicked), sent with an approval.
     std::optional<QString> ruoloScelto;
     bool approvaAbilitato = false;
 
-    ui::TabController *tabHR() const { return tabController(0); }
     ModelliSchede<TimeQuadroTrasferteModel> timeQuadroTrasferte1Models;
-    std::optional<ResultMap> esitoRifiutaHR;
-    std::optional<ResultMap> esitoApprovaHR;
     ModelliSchede<TimeQuadroTrasferteModel> timeQuadroTrasferte1bModels;
     ModelliSchede<TimeQuadroTrasferteModel> timeQuadroTrasferteModels1;
-    ui::TabController *tabApprovatore() const { return tabController(1); }
     ModelliSchede<TimeQuadroTrasferteModel> timeQuadroTrasferte2Models;
-    std::optional<ResultMap> esitoApprova;
-    std::optional<ResultMap> esitoRifiuta;
     ModelliSchede<TimeQuadroTrasferteModel> timeQuadroTrasferteModels2;
     ModelliSchede<TimeQuadroTrasferteModel> timeQuadroTrasferteModels3;
 
-    std::vector<int> schedeDelleViste() const override { return {3, 3}; }
-
-protected:
-    void creaListe() override;
-    void rilasciaListe() override;
+    SchedeVista<TimeQuadroTrasferteModel> schedeHR() override {
+        return {&timeQuadroTrasferte1Models, &timeQuadroTrasferte1bModels,
+                &timeQuadroTrasferteModels1};
+    }
+    SchedeVista<TimeQuadroTrasferteModel> schedeApprovatore() override {
+        return {&timeQuadroTrasferte2Models, &timeQuadroTrasferteModels2,
+                &timeQuadroTrasferteModels3};
+    }
 };
 
 } // namespace orv

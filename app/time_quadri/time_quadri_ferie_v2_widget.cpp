@@ -14,6 +14,7 @@
 #include "tessel_flow/utils/custom_functions.h"
 #include "tessel_flow/utils/date_format.h"
 #include "time_quadri/cornice_quadri.h"
+#include "time_quadri/monta_cornice.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
@@ -77,20 +78,14 @@ TimeQuadriFerieV2Widget::TimeQuadriFerieV2Widget(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("TimeQuadriFerieV2Widget"));
     m_model = createModel<TimeQuadriFerieV2Model>(this);
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
     PaginaQuadri pagina;
     pagina.rotta = QStringLiteral("timeQuadriFerieV2");
     pagina.titolo = QStringLiteral("Richieste Ferie");
     pagina.icona = FFIcon{QStringLiteral("fa:F5CA"), 48, QColor(Qt::black)};
     pagina.tipoPendenti = QStringLiteral("ferie");
-    QPointer<TimeQuadriFerieV2Widget> self(this);
-    pagina.chiaveVista = [self] { return self ? self->chiaveVista() : QString(); };
-    pagina.costruisciVista = [self](const QString &chiave, QWidget *parent) -> QWidget * {
-        return self ? self->costruisciVista(chiave, parent) : nullptr;
-    };
-    m_cornice = new CorniceQuadri(std::move(pagina), m_model, this);
-    l->addWidget(m_cornice);
+    m_cornice =
+        montaCornice(this, std::move(pagina), m_model, &TimeQuadriFerieV2Widget::chiaveVista,
+                     &TimeQuadriFerieV2Widget::costruisciVista);
 }
 
 QString TimeQuadriFerieV2Widget::chiaveVista() const {

@@ -8,15 +8,12 @@
 #include "custom_code/actions/azioni_richieste.h"
 #include "time_quadri/cornice_quadri.h"
 #include "time_quadri/lista_decisioni.h"
-
-#include <QVBoxLayout>
+#include "time_quadri/monta_cornice.h"
 
 namespace orv {
 
 namespace {
 
-const QStringList kTab = {QStringLiteral("NUOVI"), QStringLiteral("APPRO."),
-                          QStringLiteral("NEGATI")};
 // The HR lists show the latest requests only.
 constexpr int kMassimoHR = 100;
 
@@ -26,50 +23,23 @@ TimeQuadriTimbratureV2Widget::TimeQuadriTimbratureV2Widget(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("TimeQuadriTimbratureV2Widget"));
     m_model = createModel<TimeQuadriTimbratureV2Model>(this);
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
     PaginaQuadri pagina;
     pagina.rotta = QStringLiteral("timeQuadriTimbratureV2");
     pagina.titolo = QStringLiteral("Richieste Timbrature");
     pagina.icona = FFIcon{QStringLiteral("fa:F017"), 48, QColor(Qt::black)};
     pagina.tipoPendenti = QStringLiteral("timbratura");
-    QPointer<TimeQuadriTimbratureV2Widget> self(this);
-    pagina.chiaveVista = [self] { return self ? self->chiaveVista() : QString(); };
-    pagina.costruisciVista = [self](const QString &chiave, QWidget *parent) -> QWidget * {
-        return self ? self->costruisciVista(chiave, parent) : nullptr;
-    };
-    m_cornice = new CorniceQuadri(std::move(pagina), m_model, this);
-    l->addWidget(m_cornice);
+    m_cornice =
+        montaCornice(this, std::move(pagina), m_model, &TimeQuadriTimbratureV2Widget::chiaveVista,
+                     &TimeQuadriTimbratureV2Widget::costruisciVista);
 }
 
 QString TimeQuadriTimbratureV2Widget::chiaveVista() const {
-    if (!haMansionePersonaleCorrente())
-        return QStringLiteral("approvatore|") + currentUserEmail();
-    return chiaveVistaHR(m_model->aziendaScelta, m_model->idUtenteScelto);
+    return chiaveVistaDecisioni(*m_model);
 }
 
 QWidget *TimeQuadriTimbratureV2Widget::costruisciVista(const QString &chiave, QWidget *parent) {
-    auto *m = m_model;
-    if (chiave.startsWith(QLatin1String("approvatore|"))) {
-        const QList<QWidget *> liste = {
-            lista(QStringLiteral("zero"), false, m->timeQuadroTimbraturaModels4.get(),
-                  QStringLiteral("approvatoreNuovi_"), &m->esitoApprova, &m->esitoRifiuta, parent),
-            lista(QStringLiteral("positivo"), false, m->timeQuadroTimbraturaModels5.get(),
-                  QStringLiteral("approvatoreApprovati_"), nullptr, nullptr, parent),
-            lista(QStringLiteral("negativo"), false, m->timeQuadroTimbraturaModels6.get(),
-                  QStringLiteral("approvatoreNegati_"), nullptr, nullptr, parent)};
-        return vistaConSchede(kTab, m->tabApprovatore(), liste, parent);
-    }
-    if (m->aziendaScelta.value_or(QString()).isEmpty())
-        return new QWidget(parent);
-    const QList<QWidget *> liste = {
-        lista(QStringLiteral("zero"), true, m->timeQuadroTimbraturaModels1.get(),
-              QStringLiteral("hrNuovi_"), &m->esitoApprovaHR, &m->esitoRifiutaHR, parent),
-        lista(QStringLiteral("positivo"), true, m->timeQuadroTimbraturaModels2.get(),
-              QStringLiteral("hrApprovati_"), nullptr, nullptr, parent),
-        lista(QStringLiteral("negativo"), true, m->timeQuadroTimbraturaModels3.get(),
-              QStringLiteral("hrNegati_"), nullptr, nullptr, parent)};
-    return vistaConSchede(kTab, m->tabHR(), liste, parent);
+    return vistaDecisioni(chiave, m_model,
+                          std::bind_front(&TimeQuadriTimbratureV2Widget::lista, this), parent);
 }
 
 ListaSchedeQuadri *

@@ -8,15 +8,11 @@
 #include "custom_code/actions/azioni_richieste.h"
 #include "time_quadri/cornice_quadri.h"
 #include "time_quadri/lista_decisioni.h"
-
-#include <QVBoxLayout>
+#include "time_quadri/monta_cornice.h"
 
 namespace orv {
 
 namespace {
-
-const QStringList kTab = {QStringLiteral("NUOVI"), QStringLiteral("APPRO."),
-                          QStringLiteral("NEGATI")};
 
 QString aziendaMia() {
     const std::optional<UsersRecord> u = currentUserRecord();
@@ -50,20 +46,14 @@ TimeQuadriTrasferteV2Widget::TimeQuadriTrasferteV2Widget(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("TimeQuadriTrasferteV2Widget"));
     m_model = createModel<TimeQuadriTrasferteV2Model>(this);
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
     PaginaQuadri pagina;
     pagina.rotta = QStringLiteral("timeQuadriTrasferteV2");
     pagina.titolo = QStringLiteral("Richieste Trasferte");
     pagina.icona = FFIcon{QStringLiteral("fire_truck"), 48, QColor(Qt::black)};
     pagina.tipoPendenti = QStringLiteral("trasferta");
-    QPointer<TimeQuadriTrasferteV2Widget> self(this);
-    pagina.chiaveVista = [self] { return self ? self->chiaveVista() : QString(); };
-    pagina.costruisciVista = [self](const QString &chiave, QWidget *parent) -> QWidget * {
-        return self ? self->costruisciVista(chiave, parent) : nullptr;
-    };
-    m_cornice = new CorniceQuadri(std::move(pagina), m_model, this);
-    l->addWidget(m_cornice);
+    m_cornice =
+        montaCornice(this, std::move(pagina), m_model, &TimeQuadriTrasferteV2Widget::chiaveVista,
+                     &TimeQuadriTrasferteV2Widget::costruisciVista);
 }
 
 QString TimeQuadriTrasferteV2Widget::chiaveVista() const {
@@ -76,27 +66,8 @@ QString TimeQuadriTrasferteV2Widget::chiaveVista() const {
 }
 
 QWidget *TimeQuadriTrasferteV2Widget::costruisciVista(const QString &chiave, QWidget *parent) {
-    auto *m = m_model;
-    if (chiave.startsWith(QLatin1String("approvatore|"))) {
-        const QList<QWidget *> liste = {
-            lista(QStringLiteral("zero"), false, m->timeQuadroTrasferte2Models.get(),
-                  QStringLiteral("approvatoreNuovi_"), &m->esitoApprova, &m->esitoRifiuta, parent),
-            lista(QStringLiteral("positivo"), false, m->timeQuadroTrasferteModels2.get(),
-                  QStringLiteral("approvatoreApprovati_"), nullptr, nullptr, parent),
-            lista(QStringLiteral("negativo"), false, m->timeQuadroTrasferteModels3.get(),
-                  QStringLiteral("approvatoreNegati_"), nullptr, nullptr, parent)};
-        return vistaConSchede(kTab, m->tabApprovatore(), liste, parent);
-    }
-    if (m->aziendaScelta.value_or(QString()).isEmpty())
-        return new QWidget(parent);
-    const QList<QWidget *> liste = {
-        lista(QStringLiteral("zero"), true, m->timeQuadroTrasferte1Models.get(),
-              QStringLiteral("hrNuovi_"), &m->esitoApprovaHR, &m->esitoRifiutaHR, parent),
-        lista(QStringLiteral("positivo"), true, m->timeQuadroTrasferte1bModels.get(),
-              QStringLiteral("hrApprovati_"), nullptr, nullptr, parent),
-        lista(QStringLiteral("negativo"), true, m->timeQuadroTrasferteModels1.get(),
-              QStringLiteral("hrNegati_"), nullptr, nullptr, parent)};
-    return vistaConSchede(kTab, m->tabHR(), liste, parent);
+    return vistaDecisioni(chiave, m_model,
+                          std::bind_front(&TimeQuadriTrasferteV2Widget::lista, this), parent);
 }
 
 void TimeQuadriTrasferteV2Widget::scegliRuolo(const QString &ruolo) {
