@@ -120,9 +120,7 @@ TEST_F(FeriePagina, FirstLevelWritesNothingWhenTheBatchFailsOrTheRequestMovedOn)
 TEST_F(FeriePagina, ManagerDecidesLevelTwoThroughTheServerAndTheMenuTurnsRed) {
     ferie("f1", {{"livelloRichiesta", 2}});
     ferie("f0", {{"livelloRichiesta", 1}}); // still at the head: not the manager's
-    rispondi("processaApprovazioneFerie", [](const QJsonObject &) {
-        return successo(QJsonObject{{"success", true}}, 200ms);
-    });
+    approvazioneRiuscita("processaApprovazioneFerie", 200ms);
     m_pending["totale"] = 0;
     auto *pagina = apriPagina(kQuadro);
     ASSERT_TRUE(attendiScheda("quadroNuovi_f1"));
@@ -249,9 +247,7 @@ TEST_F(FeriePagina, AdministratorDecidesRowsAddressedToOthers) {
                               {"grado", 3},
                               {"livelloGestione", "Amministratore"},
                               {"privacy", true}});
-    rispondi("processaApprovazioneFerie", [](const QJsonObject &) {
-        return successo(QJsonObject{{"success", true}});
-    });
+    approvazioneRiuscita("processaApprovazioneFerie");
     apriPagina("admin@acme.it");
     ASSERT_TRUE(attendiScheda("hrNuovi_f1"));
     EXPECT_TRUE(trova("approva_f1")->isEnabled());
@@ -277,9 +273,7 @@ TEST_F(FeriePagina, LinkedAccountRowsAskFirstAndReEvaluationUnlocksDecidedCards)
                  {"azienda", "Beta"},
                  {"quadroEmail", "io@beta.it"},
                  {"statoRichiesta", "negativo"}});
-    rispondi("processaApprovazioneFerie", [](const QJsonObject &) {
-        return successo(QJsonObject{{"success", true}});
-    });
+    approvazioneRiuscita("processaApprovazioneFerie");
     auto *pagina = apriPagina(kHR);
     // Two companies: the own one is chosen by itself; the linked one is picked.
     ASSERT_TRUE(scritto([&] { return pagina->modello()->aziendaScelta == QString("Acme"); }));

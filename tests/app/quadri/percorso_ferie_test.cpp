@@ -23,9 +23,7 @@ protected:
 // The real start-up: the head approves the first level, then the manager the second.
 TEST_F(PercorsoFerie, HeadThenManagerApproveALeaveRequest) {
     ferie("f1");
-    rispondi("processaApprovazioneFerie", [](const QJsonObject &) {
-        return successo(QJsonObject{{"success", true}});
-    });
+    approvazioneRiuscita("processaApprovazioneFerie");
     avviaProgramma();
     accediDalLogin(kCapo);
     apriValutaFerie();

@@ -32,9 +32,7 @@ TEST_F(PercorsoPermessi, HeadApprovesAPermitFromTheMenu) {
             {"statoRichiesta", "zero"},
             {"referenteEmail", kCapo},
             {"azienda", "Acme"}});
-    rispondi("processaApprovazionePermesso", [](const QJsonObject &) {
-        return successo(QJsonObject{{"success", true}});
-    });
+    approvazioneRiuscita("processaApprovazionePermesso");
     avviaProgramma();
     accediDalLogin(kCapo);
     ASSERT_TRUE(attendiPagina("orv::TimeHomeV2Widget"));
@@ -66,9 +64,7 @@ TEST_F(PercorsoPermessi, HeadApprovesATravelAsTeamLeaderFromTheMenu) {
          {"statoRichiesta", "zero"},
          {"approvatoreEmail", kCapo},
          {"azienda", "Acme"}});
-    rispondi("processaApprovazioneTrasferta", [](const QJsonObject &) {
-        return successo(QJsonObject{{"success", true}});
-    });
+    approvazioneRiuscita("processaApprovazioneTrasferta");
     apriDalMenu("Valuta Trasferte", "orv::TimeQuadriTrasferteV2Widget");
     ASSERT_TRUE(attendiScheda("approvatoreNuovi_t1"));
     clicca("caposquadra_t1");

@@ -31,13 +31,7 @@ protected:
             {"statoRichiesta", "zero"},
             {"referenteEmail", kCapo},
             {"azienda", "Acme"}};
-        for (auto it = campi.begin(); it != campi.end(); ++it) {
-            if (it.value().isValid())
-                f.insert(it.key(), it.value());
-            else
-                f.remove(it.key());
-        }
-        return f;
+        return conCampi(f, campi);
     }
     void permesso(const QString &id, const QVariantMap &campi = {}, int giorni = 0) {
         scrivi("Richieste/" + id, campiPermesso(campi, giorni));
@@ -47,15 +41,9 @@ protected:
             apriRotta(email, "timeQuadriPermessiV2", "orv::TimeQuadriPermessiV2Widget"));
     }
     void successoDopo(std::chrono::milliseconds attesa) {
-        rispondi("processaApprovazionePermesso", [attesa](const QJsonObject &) {
-            return successo(QJsonObject{{"success", true}}, attesa);
-        });
+        approvazioneRiuscita("processaApprovazionePermesso", attesa);
     }
 };
-
-bool presto(const std::function<bool()> &cond) {
-    return QTest::qWaitFor(cond, 5000);
-}
 
 TEST_F(PermessiPagina, ApproverSeesOwnRequestsOfAnyCompanyAndApprovesUnderTheSheet) {
     permesso("p1");

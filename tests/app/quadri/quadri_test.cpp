@@ -113,4 +113,25 @@ QStringList QuadriFerieTest::ordine(const QString &prefisso) const {
     return out;
 }
 
+QVariantMap QuadriFerieTest::conCampi(QVariantMap base, const QVariantMap &campi) {
+    for (auto it = campi.begin(); it != campi.end(); ++it) {
+        if (it.value().isValid())
+            base.insert(it.key(), it.value());
+        else
+            base.remove(it.key());
+    }
+    return base;
+}
+
+void QuadriFerieTest::approvazioneRiuscita(const QString &funzione,
+                                           std::chrono::milliseconds attesa) {
+    rispondi(funzione, [attesa](const QJsonObject &) {
+        return successo(QJsonObject{{"success", true}}, attesa);
+    });
+}
+
+bool QuadriFerieTest::presto(const std::function<bool()> &cond) {
+    return QTest::qWaitFor(cond, 5000);
+}
+
 } // namespace orv::test

@@ -4,6 +4,9 @@
 
 #include <QDateTime>
 
+#include <chrono>
+#include <functional>
+
 namespace orv {
 class TimeQuadriFerieV2Widget;
 }
@@ -37,6 +40,12 @@ protected:
     QStringList testiCaricamento(QWidget *pagina) const;
     // The shown cards of a list, top to bottom, by document id.
     QStringList ordine(const QString &prefisso) const;
+    // `campi` written over `base`; an invalid value removes its field.
+    static QVariantMap conCampi(QVariantMap base, const QVariantMap &campi);
+    // The approval function `funzione` answers success after `attesa`.
+    void approvazioneRiuscita(const QString &funzione, std::chrono::milliseconds attesa = {});
+    // Waits up to 5 s for `cond`.
+    static bool presto(const std::function<bool()> &cond);
 
     QHash<QString, QString> m_uid; // by e-mail
     QDateTime m_inizio;

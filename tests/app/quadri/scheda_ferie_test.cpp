@@ -23,13 +23,7 @@ protected:
                          {"livelloRichiesta", 2},
                          {"referenteEmail", kCapo},
                          {"quadroEmail", "altro@acme.it"}};
-        for (auto it = campi.begin(); it != campi.end(); ++it) {
-            if (it.value().isValid())
-                f.insert(it.key(), it.value());
-            else
-                f.remove(it.key());
-        }
-        return FerieRecord(db::DocumentReference("Ferie/x"), f);
+        return FerieRecord(db::DocumentReference("Ferie/x"), conCampi(f, campi));
     }
     // A card in a window of the program, counting its actions.
     TimeQuadroFerieWidget *scheda(const FerieRecord &r, bool abilitata) {

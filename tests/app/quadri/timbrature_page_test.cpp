@@ -28,13 +28,7 @@ protected:
                          {"statoRichiesta", "zero"},
                          {"referenteEmail", kCapo},
                          {"azienda", "Acme"}};
-        for (auto it = campi.begin(); it != campi.end(); ++it) {
-            if (it.value().isValid())
-                f.insert(it.key(), it.value());
-            else
-                f.remove(it.key());
-        }
-        return f;
+        return conCampi(f, campi);
     }
     void timbratura(const QString &id, const QVariantMap &campi = {}, int minuti = 0) {
         scrivi("richiesteTimbrature/" + id, campiTimbratura(campi, minuti));
@@ -44,9 +38,7 @@ protected:
             apriRotta(email, "timeQuadriTimbratureV2", "orv::TimeQuadriTimbratureV2Widget"));
     }
     void rispondiDopo(std::chrono::milliseconds attesa) {
-        rispondi("processaApprovazioneTimbratura", [attesa](const QJsonObject &) {
-            return successo(QJsonObject{{"success", true}}, attesa);
-        });
+        approvazioneRiuscita("processaApprovazioneTimbratura", attesa);
     }
     // Clicks a box and returns the loading sheet's texts before the answer.
     QStringList decidi(QWidget *pagina, const QString &box) {
@@ -60,10 +52,6 @@ protected:
         return testi;
     }
 };
-
-bool presto(const std::function<bool()> &cond) {
-    return QTest::qWaitFor(cond, 5000);
-}
 
 TEST_F(TimbraturePagina, ApproverDecidesWithEachVerbsOwnLoadingText) {
     timbratura("t1");

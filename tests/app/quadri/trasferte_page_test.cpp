@@ -32,13 +32,7 @@ protected:
                          {"referenteEmail", kCapo},
                          {"quadroEmail", kCapo},
                          {"azienda", "Acme"}};
-        for (auto it = campi.begin(); it != campi.end(); ++it) {
-            if (it.value().isValid())
-                f.insert(it.key(), it.value());
-            else
-                f.remove(it.key());
-        }
-        return f;
+        return conCampi(f, campi);
     }
     void trasferta(const QString &id, const QVariantMap &campi = {}) {
         scrivi("richiestaTrasferta/" + id, campiTrasferta(campi));
@@ -50,10 +44,6 @@ protected:
     }
 };
 
-bool presto(const std::function<bool()> &cond) {
-    return QTest::qWaitFor(cond, 5000);
-}
-
 TEST_F(TrasfertePagina, ThePageWideRoleUnlocksApprovalAndTravelsWithEachDecision) {
     trasferta("t1");
     trasferta("t2");
@@ -61,9 +51,7 @@ TEST_F(TrasfertePagina, ThePageWideRoleUnlocksApprovalAndTravelsWithEachDecision
     trasferta(
         "t4",
         {{"statoRichiesta", "positivo"}, {"ruolo", "addetto"}, {"rivalutazioneRichiesta", true}});
-    rispondi("processaApprovazioneTrasferta", [](const QJsonObject &) {
-        return successo(QJsonObject{{"success", true}}, 100ms);
-    });
+    approvazioneRiuscita("processaApprovazioneTrasferta", 100ms);
     auto *pagina = qobject_cast<TimeQuadriTrasferteV2Widget *>(
         apriRotta(kCapo, "timeQuadriTrasferteV2", "orv::TimeQuadriTrasferteV2Widget"));
     ASSERT_TRUE(pagina);
@@ -149,9 +137,7 @@ TEST_F(TrasfertePagina, HrSeesTheCompanyByHeadOrManagerAndNarrowsByEmployee) {
                         {"surname", "X"},
                         {"onOff", true},
                         {"noTimb", false}});
-    rispondi("processaApprovazioneTrasferta", [](const QJsonObject &) {
-        return successo(QJsonObject{{"success", true}});
-    });
+    approvazioneRiuscita("processaApprovazioneTrasferta");
     auto *pagina = qobject_cast<TimeQuadriTrasferteV2Widget *>(
         apriRotta(kHR, "timeQuadriTrasferteV2", "orv::TimeQuadriTrasferteV2Widget"));
     ASSERT_TRUE(pagina);
@@ -188,9 +174,7 @@ TEST_F(TrasfertePagina, LinkedAccountTravelAsksFirst) {
     hr.insert("accountCollegati", QStringList{"io@beta.it"});
     scrivi("users/" + m_uid.value(kHR), hr);
     trasferta("t1", {{"referenteEmail", "io@beta.it"}, {"approvatoreEmail", "io@beta.it"}});
-    rispondi("processaApprovazioneTrasferta", [](const QJsonObject &) {
-        return successo(QJsonObject{{"success", true}});
-    });
+    approvazioneRiuscita("processaApprovazioneTrasferta");
     apriRotta(kHR, "timeQuadriTrasferteV2", "orv::TimeQuadriTrasferteV2Widget");
     ASSERT_TRUE(attendiScheda("hrNuovi_t1"));
     EXPECT_FALSE(trova("hrNuovi_t1")->graphicsEffect());
@@ -207,9 +191,7 @@ TEST_F(TrasfertePagina, AdministratorDecidesRowsAddressedToOthers) {
                               {"grado", 3},
                               {"livelloGestione", "Amministratore"},
                               {"privacy", true}});
-    rispondi("processaApprovazioneTrasferta", [](const QJsonObject &) {
-        return successo(QJsonObject{{"success", true}});
-    });
+    approvazioneRiuscita("processaApprovazioneTrasferta");
     apriRotta("admin@acme.it", "timeQuadriTrasferteV2", "orv::TimeQuadriTrasferteV2Widget");
     ASSERT_TRUE(attendiScheda("hrNuovi_t1"));
     EXPECT_TRUE(trova("hrNuovi_t1")->graphicsEffect()); // dimmed, yet decidable
