@@ -1,5 +1,6 @@
 #pragma once
 
+#include "amministrazione/pagina_pannello_dipendente.h"
 #include "backend/schema/info_utenti_record.h"
 #include "componenti_a/componenti/hr/pannello_credenziali_utente/pannello_credenziali_utente_widget.h"
 
@@ -10,11 +11,9 @@
 
 namespace orv {
 
-class SeguiDipendente;
-
 // The page of route "HRCredenzialiUtenteV2": the credentials panel on its own,
 // following the employee's document, above the bottom bar.
-class HRCredenzialiUtenteV2Widget : public QWidget {
+class HRCredenzialiUtenteV2Widget : public PaginaPannelloDipendente {
     Q_OBJECT
 public:
     explicit HRCredenzialiUtenteV2Widget(
@@ -27,12 +26,9 @@ public:
     PannelloCredenzialiUtenteWidget *pannello() const { return m_pannello; }
 
 private:
-    void aggiorna();
+    void mostra(const std::optional<InfoUtentiRecord> &record) override;
 
     std::optional<InfoUtentiRecord> m_infoUtenteHRModCredenziali;
-    SeguiDipendente *m_segui = nullptr;
-    QWidget *m_corpo = nullptr;
-    QPointer<QWidget> m_attesa;
     QPointer<PannelloCredenzialiUtenteWidget> m_pannello;
 };
 

@@ -1,6 +1,8 @@
 #include "amministrazione/hr_dipendenti_search_v2_widget.h"
 
 #include "amministrazione/inviti_dipendenti/inviti_dipendenti_sheet.h"
+#include "amministrazione/pagina_personale.h"
+#include "amministrazione/posto_pagina.h"
 #include "app_state/app_state.h"
 #include "auth/base_auth_user_provider.h"
 #include "auth/firebase_user_provider.h"
@@ -10,10 +12,8 @@
 #include "components/elenco_aziende/elenco_aziende.h"
 #include "components/navigazione/area_cliccabile.h"
 #include "components/navigazione/componenti_condivisi.h"
-#include "components/navigazione/menu_bottom.h"
 #include "components/navigazione/stato_query.h"
 #include "components/ricerca_fuzzy/ricerca_fuzzy.h"
-#include "custom_code/actions/conta_pending.h"
 #include "platform/ui/messages.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "tessel_flow/router/nav.h"
@@ -73,30 +73,13 @@ QToolButton *bottoneIcona(const QString &nome, const QString &icona, const QStri
     return b;
 }
 
-void svuota(QWidget *posto) {
-    for (QWidget *w : posto->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        w->hide();
-        w->deleteLater();
-    }
-}
-
 } // namespace
 
 HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
     : QWidget(parent) {
     const auto tema = TesselFlowTheme::of(this);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, tema->grayBgV2());
-    setPalette(pal);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *pannello = new QWidget(this);
-    auto *colonna = new QVBoxLayout(pannello);
-    colonna->setContentsMargins(16, 12, 16, 8);
-    colonna->setSpacing(10);
+    QVBoxLayout *colonna = pannelloPersonale(this, 10);
+    QWidget *pannello = colonna->parentWidget();
     auto *intestazione = new HeaderGenericoWidget(
         QStringLiteral("Personale"),
         iconaWidget(FFIcon{QStringLiteral("group"), 32, QColor(Qt::black)}), std::nullopt,
@@ -147,17 +130,14 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
     m_elenco->setAutoFillBackground(false);
     m_scorri = scorri;
     colonna->addWidget(scorri, 1);
-    layout->addWidget(pannello, 1);
 
-    m_postoBarra = new QWidget(this);
-    new QVBoxLayout(m_postoBarra);
-    m_postoBarra->layout()->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_postoBarra);
+    QPointer<HRDipendentiSearchV2Widget> self(this);
+    m_barra = new BarraPersonale(this, [self] { self->ridisegna(); });
+    layout()->addWidget(m_barra);
 
     AutocompleteOptionsList::Settings impostazioni;
     impostazioni.textStyle = tema->bodyMedium();
     impostazioni.textHighlightStyle = tema->bodyMedium().override({.fontWeight = 700});
-    QPointer<HRDipendentiSearchV2Widget> self(this);
     impostazioni.onSelected = [self](const QString &scelta) {
         if (self)
             self->scegliSuggerimento(scelta);
@@ -197,7 +177,7 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
     m_subUtente = authenticatedUserStream().subscribe(
         [self](const std::optional<UsersRecord> &) {
             if (self)
-                self->montaBarra();
+                self->m_barra->monta();
         },
         [](const core::StreamError &) {});
     m_subPerimetro = streamNomiAziendePerimetro(FFAppState::instance().aziendePredefinite)
@@ -227,7 +207,7 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
                 self->ridisegna();
             }
         });
-    montaBarra();
+    m_barra->monta();
     ridisegna();
     QMetaObject::invokeMethod(
         this,
@@ -236,7 +216,7 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
                 return;
             FFAppState::instance().ricercaAttiva = false;
             self->ridisegna();
-            static_cast<void>(self->contaPending());
+            static_cast<void>(self->m_barra->contaPending());
         },
         Qt::QueuedConnection);
 }
@@ -283,7 +263,7 @@ void HRDipendentiSearchV2Widget::ascoltaIncarichi(const QStringList &aziende) {
 
 void HRDipendentiSearchV2Widget::ridisegna() {
     if (!m_persone) {
-        svuota(m_postoStato);
+        svuotaPostoPagina(m_postoStato);
         m_postoStato->layout()->addWidget(
             statoQuery(m_letturaFallita ? StatoConnessione::conclusa : StatoConnessione::inAttesa,
                        false, m_postoStato));
@@ -292,7 +272,7 @@ void HRDipendentiSearchV2Widget::ridisegna() {
         return;
     }
     if (m_postoStato->isVisible()) {
-        svuota(m_postoStato);
+        svuotaPostoPagina(m_postoStato);
         m_postoStato->hide();
         m_scorri->show();
     }
@@ -321,8 +301,8 @@ void HRDipendentiSearchV2Widget::ridisegna() {
 }
 
 void HRDipendentiSearchV2Widget::costruisciFiltri(const QStringList &sceltaAziende) {
-    svuota(m_postoFiltri);
-    svuota(m_postoFiltroIncarico);
+    svuotaPostoPagina(m_postoFiltri);
+    svuotaPostoPagina(m_postoFiltroIncarico);
     QPointer<HRDipendentiSearchV2Widget> self(this);
     // A choice rebuilds the drop-downs: let the menu close first.
     const auto poi = [self](std::function<void()> cambia) {
@@ -516,50 +496,6 @@ QCoro::Task<void> HRDipendentiSearchV2Widget::apriInviti() {
         co_return;
     }
     co_await apriInvitiDipendenti(self, aziende);
-}
-
-QCoro::Task<void> HRDipendentiSearchV2Widget::contaPending() {
-    QPointer<HRDipendentiSearchV2Widget> self(this);
-    const std::optional<UsersRecord> utente = currentUserRecord();
-    const QString tipo = QStringLiteral("totale");
-    const QString email = currentUserEmail();
-    const QString azienda = utente ? utente->azienda() : QString();
-    const int totale = co_await contaPendingPerTipo(tipo, email, azienda);
-    if (!self)
-        co_return;
-    self->m_pending = totale;
-    self->montaBarra();
-}
-
-void HRDipendentiSearchV2Widget::montaBarra() {
-    const auto tema = TesselFlowTheme::of(this);
-    svuota(m_postoBarra);
-    MenuBottomParametri p;
-    p.testo = QStringLiteral("BACK");
-    p.mostraFreccia = true;
-    p.iconaHome = FFIcon{QStringLiteral("home"), 24, Qt::white};
-    QPointer<HRDipendentiSearchV2Widget> self(this);
-    p.azioneSinistra = [self]() -> QCoro::Task<void> {
-        if (self)
-            safePop(self);
-        co_return;
-    };
-    p.azioneHome = [self]() -> QCoro::Task<void> {
-        if (self)
-            AppRouter::of(self)->pushNamed(QStringLiteral("timeHomeV2"));
-        co_return;
-    };
-    p.mostraMenu = puoAprireMenuQuadroCorrente(m_pending > 0);
-    p.coloreMenu = m_pending >= 1 ? tema->redErrorV2() : tema->tealLightV2();
-    p.azioneMenu = [self]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        const QString modalita = QStringLiteral("quadro");
-        co_await apriMenuQuadroEtc(self, modalita);
-        if (self)
-            self->ridisegna();
-    };
-    m_postoBarra->layout()->addWidget(new MenuBottomWidget(p, m_postoBarra));
 }
 
 } // namespace orv

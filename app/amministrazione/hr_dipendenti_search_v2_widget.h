@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace orv {
 
 class AutocompleteOptionsList;
+class BarraPersonale;
 
 // The page "Personale": the HR copies of the people of the user's perimeter,
 // with company, order and role filters, a search, the safety roles of each
@@ -45,12 +46,10 @@ private:
     void ridisegna();
     void costruisciFiltri(const QStringList &sceltaAziende);
     void costruisciElenco(const QList<InfoUtentiRecord> &elenco);
-    void montaBarra();
     void testoModificato();
     void eseguiRicerca();
     void aggiornaSuggerimenti();
     void scegliSuggerimento(const QString &testo);
-    QCoro::Task<void> contaPending();
     QCoro::Task<void> apriInviti();
     void apriScheda(const InfoUtentiRecord &record);
 
@@ -61,7 +60,6 @@ private:
     QStringList m_aziendeIncarichi;
     FiltroIncarico m_filtro = FiltroIncarico::tutti;
     QList<InfoUtentiRecord> m_risultati;
-    int m_pending = 0;
     // None while the people list has not arrived.
     std::optional<QList<InfoUtentiRecord>> m_persone;
     bool m_letturaFallita = false;
@@ -77,7 +75,7 @@ private:
     QWidget *m_scorri = nullptr;
     QWidget *m_elenco = nullptr;
     QVBoxLayout *m_elencoLayout = nullptr;
-    QWidget *m_postoBarra = nullptr;
+    BarraPersonale *m_barra = nullptr;
     QList<QWidget *> m_righe;
     std::unique_ptr<core::TimerToken> m_timerRicerca;
 

@@ -1,6 +1,7 @@
 #include "amministrazione/hr_gestione_utente_v2_widget.h"
 
 #include "amministrazione/consulenti/logica_consulenti.h"
+#include "amministrazione/posto_pagina.h"
 #include "backend/backend.h"
 #include "componenti_a/componenti/hr/barra_pending/barra_pending_hr.h"
 #include "componenti_a/componenti/hr/dipendente/accesso_dipendente.h"
@@ -25,13 +26,6 @@ namespace orv {
 namespace {
 
 const QString kTrattino = QStringLiteral("—");
-
-void svuota(QWidget *posto) {
-    for (QWidget *w : posto->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        w->hide();
-        w->deleteLater();
-    }
-}
 
 QWidget *rigaTesta(const QString &etichetta, const QString &valore, const QString &nome,
                    QWidget *parent) {
@@ -161,7 +155,7 @@ HRGestioneUtenteV2Widget::HRGestioneUtenteV2Widget(
 void HRGestioneUtenteV2Widget::aggiorna() {
     if (m_segui->inAttesa()) {
         if (!m_testa) {
-            svuota(m_postoTesta);
+            svuotaPostoPagina(m_postoTesta);
             m_testa = new AttesaStandard(m_postoTesta);
             m_postoTesta->layout()->addWidget(m_testa);
             m_postoTesta->layout()->setAlignment(m_testa, Qt::AlignCenter);
@@ -172,7 +166,7 @@ void HRGestioneUtenteV2Widget::aggiorna() {
 }
 
 void HRGestioneUtenteV2Widget::corpo(const std::optional<InfoUtentiRecord> &record) {
-    svuota(m_postoTesta);
+    svuotaPostoPagina(m_postoTesta);
     m_testa = datiInTestaPersona(m_postoTesta, record);
     m_postoTesta->layout()->addWidget(m_testa);
     if (!m_barraSchede) {
@@ -238,7 +232,7 @@ void HRGestioneUtenteV2Widget::areaScelta(const std::optional<InfoUtentiRecord> 
             return;
         }
     }
-    svuota(m_postoArea);
+    svuotaPostoPagina(m_postoArea);
     QWidget *area = nullptr;
     switch (scelta) {
     case AreaScheda::credenziali:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "amministrazione/pagina_pannello_dipendente.h"
 #include "backend/schema/info_utenti_record.h"
 #include "componenti_a/componenti/hr/pannello_orari_utente/pannello_orari_utente_widget.h"
 
@@ -10,12 +11,9 @@
 
 namespace orv {
 
-class BarraPendingHR;
-class SeguiDipendente;
-
 // The page of route "HRorariUtenteV2": an employee's personal hours on their
 // own, above the bottom bar.
-class HRorariUtenteV2Widget : public QWidget {
+class HRorariUtenteV2Widget : public PaginaPannelloDipendente {
     Q_OBJECT
 public:
     explicit HRorariUtenteV2Widget(
@@ -28,12 +26,9 @@ public:
     PannelloOrariUtenteWidget *pannello() const { return m_pannello; }
 
 private:
-    void aggiorna();
+    void mostra(const std::optional<InfoUtentiRecord> &record) override;
 
     std::optional<InfoUtentiRecord> m_infoUtenteHRModCredenziali;
-    SeguiDipendente *m_segui = nullptr;
-    QWidget *m_corpo = nullptr;
-    QPointer<QWidget> m_attesa;
     QPointer<PannelloOrariUtenteWidget> m_pannello;
 };
 

@@ -1,18 +1,17 @@
 #include "amministrazione/hr_staff_tree_v2_widget.h"
 
 #include "amministrazione/h_r_staff_tree_v2/staff_tree_vuoto.h"
+#include "amministrazione/pagina_personale.h"
+#include "amministrazione/posto_pagina.h"
 #include "app_state/app_state.h"
 #include "auth/base_auth_user_provider.h"
 #include "auth/firebase_user_provider.h"
 #include "backend/backend.h"
-#include "components/accesso_menu/accesso_menu.h"
 #include "components/elenco_aziende/elenco_aziende.h"
 #include "components/legenda_gradi/legenda_gradi.h"
 #include "components/navigazione/componenti_condivisi.h"
-#include "components/navigazione/menu_bottom.h"
 #include "components/navigazione/stato_query.h"
 #include "components/nodo_espandibile/nodo_espandibile.h"
-#include "custom_code/actions/conta_pending.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions.h"
@@ -29,13 +28,6 @@ namespace {
 
 constexpr int kRientro = 30;
 constexpr int kRientroSalta = 18;
-
-void svuota(QWidget *posto) {
-    for (QWidget *w : posto->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        w->hide();
-        w->deleteLater();
-    }
-}
 
 // One live list of the tree: a spinner until its first answer, then a widget
 // per person. People whose record did not change keep their widget, so an
@@ -157,17 +149,8 @@ HRStaffTreeV2Widget::HRStaffTreeV2Widget(QWidget *parent)
         cache = std::make_unique<TesselFlowDynamicModels<HRnomeGerarchiaModel>>(
             [] { return new HRnomeGerarchiaModel; });
     const auto tema = TesselFlowTheme::of(this);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, tema->grayBgV2());
-    setPalette(pal);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *pannello = new QWidget(this);
-    auto *colonnaPagina = new QVBoxLayout(pannello);
-    colonnaPagina->setContentsMargins(16, 12, 16, 8);
-    colonnaPagina->setSpacing(4);
+    QVBoxLayout *colonnaPagina = pannelloPersonale(this, 4);
+    QWidget *pannello = colonnaPagina->parentWidget();
 
     auto *riga = new QHBoxLayout;
     m_postoAzienda = new QWidget(pannello);
@@ -200,17 +183,14 @@ HRStaffTreeV2Widget::HRStaffTreeV2Widget(QWidget *parent)
     scorri->viewport()->setAutoFillBackground(false);
     m_postoAlbero->setAutoFillBackground(false);
     colonnaPagina->addWidget(scorri, 1);
-    layout->addWidget(pannello, 1);
-    m_postoBarra = new QWidget(this);
-    new QVBoxLayout(m_postoBarra);
-    m_postoBarra->layout()->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_postoBarra);
+    m_barra = new BarraPersonale(this, [self] { self->m_barra->monta(); });
+    layout()->addWidget(m_barra);
 
     m_subUtente = authenticatedUserStream().subscribe(
         [self](const std::optional<UsersRecord> &) {
             if (!self)
                 return;
-            self->montaBarra();
+            self->m_barra->monta();
             self->applicaDefaultApertura();
         },
         [](const core::StreamError &) {});
@@ -225,14 +205,14 @@ HRStaffTreeV2Widget::HRStaffTreeV2Widget(QWidget *parent)
                            },
                            [](const core::StreamError &) {});
     costruisciBarraAzienda();
-    montaBarra();
+    m_barra->monta();
     QMetaObject::invokeMethod(
         this,
         [self] {
             if (!self)
                 return;
             self->applicaDefaultApertura();
-            static_cast<void>(self->contaPending());
+            static_cast<void>(self->m_barra->contaPending());
         },
         Qt::QueuedConnection);
 }
@@ -260,7 +240,7 @@ void HRStaffTreeV2Widget::scegliAzienda(const QString &azienda) {
 }
 
 void HRStaffTreeV2Widget::costruisciBarraAzienda() {
-    svuota(m_postoAzienda);
+    svuotaPostoPagina(m_postoAzienda);
     const auto tema = TesselFlowTheme::of(this);
     DropDownStyle stile;
     stile.hintText = QStringLiteral("Seleziona Azienda");
@@ -285,7 +265,7 @@ void HRStaffTreeV2Widget::costruisciBarraAzienda() {
 }
 
 void HRStaffTreeV2Widget::costruisciAlbero() {
-    svuota(m_postoAlbero);
+    svuotaPostoPagina(m_postoAlbero);
     if (!m_aziendaScelta || m_aziendaScelta->isEmpty())
         return;
     QPointer<HRStaffTreeV2Widget> self(this);
@@ -389,50 +369,6 @@ QWidget *HRStaffTreeV2Widget::voce(PostoAlbero posto, const UsersRecord &p, int 
     QWidget *foglia = tessera(posto, p, indice, parent);
     foglia->setObjectName(QStringLiteral("foglia_") + id);
     return foglia;
-}
-
-QCoro::Task<void> HRStaffTreeV2Widget::contaPending() {
-    QPointer<HRStaffTreeV2Widget> self(this);
-    const std::optional<UsersRecord> utente = currentUserRecord();
-    const QString tipo = QStringLiteral("totale");
-    const QString email = currentUserEmail();
-    const QString azienda = utente ? utente->azienda() : QString();
-    const int totale = co_await contaPendingPerTipo(tipo, email, azienda);
-    if (!self)
-        co_return;
-    self->m_pending = totale;
-    self->montaBarra();
-}
-
-void HRStaffTreeV2Widget::montaBarra() {
-    const auto tema = TesselFlowTheme::of(this);
-    svuota(m_postoBarra);
-    MenuBottomParametri p;
-    p.testo = QStringLiteral("BACK");
-    p.mostraFreccia = true;
-    p.iconaHome = FFIcon{QStringLiteral("home"), 24, Qt::white};
-    QPointer<HRStaffTreeV2Widget> self(this);
-    p.azioneSinistra = [self]() -> QCoro::Task<void> {
-        if (self)
-            safePop(self);
-        co_return;
-    };
-    p.azioneHome = [self]() -> QCoro::Task<void> {
-        if (self)
-            AppRouter::of(self)->pushNamed(QStringLiteral("timeHomeV2"));
-        co_return;
-    };
-    p.mostraMenu = puoAprireMenuQuadroCorrente(m_pending > 0);
-    p.coloreMenu = m_pending >= 1 ? tema->redErrorV2() : tema->tealLightV2();
-    p.azioneMenu = [self]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        const QString modalita = QStringLiteral("quadro");
-        co_await apriMenuQuadroEtc(self, modalita);
-        if (self)
-            self->montaBarra();
-    };
-    m_postoBarra->layout()->addWidget(new MenuBottomWidget(p, m_postoBarra));
 }
 
 } // namespace orv

@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace orv {
 
+class BarraPersonale;
+
 // Where a tile can stand in the chart; each place has its own model cache.
 enum class PostoAlbero {
     direttore,
@@ -43,8 +45,6 @@ private:
     void scegliAzienda(const QString &azienda);
     void costruisciBarraAzienda();
     void costruisciAlbero();
-    void montaBarra();
-    QCoro::Task<void> contaPending();
     // The tile of a person at a place, with its model from the place's cache.
     QWidget *tessera(PostoAlbero posto, const UsersRecord &persona, int indice, QWidget *parent);
     // The node or leaf of a person at a place, with the lists under it.
@@ -53,12 +53,11 @@ private:
     QStringList m_aziende;
     std::optional<QString> m_aziendaScelta;
     FormFieldController<QString> m_controller;
-    int m_pending = 0;
     std::array<std::unique_ptr<TesselFlowDynamicModels<HRnomeGerarchiaModel>>, 7> m_modelli;
 
     QWidget *m_postoAzienda = nullptr;
     QWidget *m_postoAlbero = nullptr;
-    QWidget *m_postoBarra = nullptr;
+    BarraPersonale *m_barra = nullptr;
     core::Subscription m_subUtente;
     core::Subscription m_subAziende;
 };

@@ -56,6 +56,89 @@ QWidget *attesaCategorie(const CategorieFiltro &c, QWidget *parent) {
     return a;
 }
 
+// The popups are built alike around the slot they draw into.
+QWidget *postoDelPopup(CornicePopup *popup, const QString &nome) {
+    popup->setObjectName(nome);
+    return popup->findChild<QWidget *>(QStringLiteral("posto_popup"));
+}
+
+using LetturaCategorie = QCoro::Task<core::Result<QList<DocCategorieRecord>>> (*)();
+
+// Reads the categories into `categorie` and draws again; nothing once the popup is gone.
+QCoro::Task<void> caricaCategorie(QPointer<QWidget> popup, CategorieFiltro *categorie,
+                                  LetturaCategorie leggi, std::function<void()> ridisegna) {
+    QCoro::Task<core::Result<QList<DocCategorieRecord>>> lettura = leggi();
+    core::Result<QList<DocCategorieRecord>> lette = co_await std::move(lettura);
+    if (!popup)
+        co_return;
+    if (lette.ok())
+        categorie->elenco = lette.value();
+    else
+        categorie->fallite = true;
+    ridisegna();
+}
+
+// Makes the setters of the popup's copy: each changes one field and draws again.
+template <typename Valori>
+auto cambiaCopia(QPointer<QWidget> popup, Valori *copia, std::function<void()> ridisegna) {
+    return [popup, copia, ridisegna](auto fn) {
+        return [popup, copia, ridisegna, fn](auto v) {
+            if (!popup)
+                return;
+            fn(*copia, v);
+            ridisegna();
+        };
+    };
+}
+
+// "APPLICA": hands the popup's copy back and closes the popup.
+template <typename Valori>
+QWidget *bottoneApplica(QPointer<QWidget> popup, const Valori *copia,
+                        std::function<void(const Valori &)> applica) {
+    auto *b = new BottoneRossoPopup(QStringLiteral("APPLICA"), false, [popup, copia, applica] {
+        if (!popup)
+            return;
+        if (applica)
+            applica(*copia);
+        chiudiPopup(popup);
+    });
+    b->setObjectName(QStringLiteral("popup_applica"));
+    return b;
+}
+
+// The filter popups' body: the sections scrolling, "AZZERA" (hands back
+// `vuoti` of the copy: the filters emptied, what lives elsewhere kept) and "APPLICA".
+template <typename Valori>
+void mostraFiltri(QWidget *posto, QWidget *sezioni, QPointer<QWidget> popup, const Valori *copia,
+                  std::function<void(const Valori &)> applica, Valori (*vuoti)(const Valori &)) {
+    auto *azzera = new BottoneAzzeraPopup([popup, copia, applica, vuoti] {
+        if (!popup)
+            return;
+        const Valori azzerati = vuoti(*copia);
+        if (applica)
+            applica(azzerati);
+        chiudiPopup(popup);
+    });
+    azzera->setObjectName(QStringLiteral("popup_azzera"));
+    QWidget *conferma = bottoneApplica(popup, copia, applica);
+    sostituisci(posto, {scorrimentoPopup(sezioni, 380), azzera, conferma});
+}
+
+// The company categories as a tick list.
+QWidget *listaCategorie(const QList<DocCategorieRecord> &elenco, const QSet<QString> &scelte,
+                        std::function<void(const QString &, bool)> onCambia,
+                        QWidget *parent = nullptr) {
+    QStringList etichette;
+    QStringList valori;
+    for (const DocCategorieRecord &c : elenco) {
+        etichette << c.label();
+        valori << c.categoria();
+    }
+    return new ListaSelezionePopup(etichette, valori, scelte,
+                                   QStringLiteral("Nessuna categoria aziendale configurata"),
+                                   std::move(onCambia), parent);
+}
+
 QWidget *colonna(QWidget *parent, int spazio, QVBoxLayout **layout) {
     auto *w = new QWidget(parent);
     auto *l = new QVBoxLayout(w);
@@ -178,34 +261,19 @@ PopupFiltraDipendenti::PopupFiltraDipendenti(const FiltriDipendenti &valori,
     : CornicePopup({nuovoPosto()}, 320, false, parent)
     , m_copia(valori)
     , m_applica(std::move(applica)) {
-    setObjectName(QStringLiteral("popup_filtra_dipendenti"));
-    m_posto = findChild<QWidget *>(QStringLiteral("posto_popup"));
+    m_posto = postoDelPopup(this, QStringLiteral("popup_filtra_dipendenti"));
     ridisegna();
     static_cast<void>(carica());
 }
 
 QCoro::Task<void> PopupFiltraDipendenti::carica() {
     QPointer<PopupFiltraDipendenti> self(this);
-    core::Result<QList<DocCategorieRecord>> lette = co_await categoriePersonali();
-    if (!self)
-        co_return;
-    if (lette.ok())
-        m_categorie.elenco = lette.value();
-    else
-        m_categorie.fallite = true;
-    ridisegna();
+    return caricaCategorie(this, &m_categorie, categoriePersonali, [self] { self->ridisegna(); });
 }
 
 void PopupFiltraDipendenti::ridisegna() {
     QPointer<PopupFiltraDipendenti> self(this);
-    const auto cambia = [self](auto fn) {
-        return [self, fn](auto v) {
-            if (!self)
-                return;
-            fn(self->m_copia, v);
-            self->ridisegna();
-        };
-    };
+    const auto cambia = cambiaCopia(this, &m_copia, [self] { self->ridisegna(); });
     ParametriFiltriDipendenti p;
     p.categorie = m_categorie;
     p.valori = m_copia;
@@ -214,26 +282,14 @@ void PopupFiltraDipendenti::ridisegna() {
     p.onStato = cambia([](FiltriDipendenti &f, std::optional<FiltroStato> v) { f.stato = v; });
     p.onOrdinamento = cambia([](FiltriDipendenti &f, OrdinamentoDip v) { f.ordinamento = v; });
     QWidget *sezioni = SezioniFiltraDipendenti(p);
-    auto *azzera = new BottoneAzzeraPopup([self] {
-        if (!self)
-            return;
-        FiltriDipendenti vuoti;
-        vuoti.incarico = self->m_copia.incarico;
-        vuoti.ricerca = self->m_copia.ricerca;
-        if (self->m_applica)
-            self->m_applica(vuoti);
-        chiudiPopup(self);
-    });
-    azzera->setObjectName(QStringLiteral("popup_azzera"));
-    auto *applica = new BottoneRossoPopup(QStringLiteral("APPLICA"), false, [self] {
-        if (!self)
-            return;
-        if (self->m_applica)
-            self->m_applica(self->m_copia);
-        chiudiPopup(self);
-    });
-    applica->setObjectName(QStringLiteral("popup_applica"));
-    sostituisci(m_posto, {scorrimentoPopup(sezioni, 380), azzera, applica});
+    // The role and the search are not filters of this popup: emptying keeps them.
+    const auto vuoti = [](const FiltriDipendenti &copia) {
+        FiltriDipendenti v;
+        v.incarico = copia.incarico;
+        v.ricerca = copia.ricerca;
+        return v;
+    };
+    mostraFiltri<FiltriDipendenti>(m_posto, sezioni, this, &m_copia, m_applica, vuoti);
 }
 
 // --- Documents ----------------------------------------------------------------
@@ -309,21 +365,13 @@ PopupFiltraDocumenti::PopupFiltraDocumenti(const FiltriDocumenti &valori,
     : CornicePopup({nuovoPosto()}, 320, false, parent)
     , m_copia(valori)
     , m_applica(std::move(applica)) {
-    setObjectName(QStringLiteral("popup_filtra_documenti"));
-    m_posto = findChild<QWidget *>(QStringLiteral("posto_popup"));
+    m_posto = postoDelPopup(this, QStringLiteral("popup_filtra_documenti"));
     ridisegna();
 }
 
 void PopupFiltraDocumenti::ridisegna() {
     QPointer<PopupFiltraDocumenti> self(this);
-    const auto cambia = [self](auto fn) {
-        return [self, fn](auto v) {
-            if (!self)
-                return;
-            fn(self->m_copia, v);
-            self->ridisegna();
-        };
-    };
+    const auto cambia = cambiaCopia(this, &m_copia, [self] { self->ridisegna(); });
     ParametriFiltriDocumenti p;
     p.valori = m_copia;
     p.onDal = cambia([](FiltriDocumenti &f, DataFacoltativa v) { f.dal = v; });
@@ -331,25 +379,13 @@ void PopupFiltraDocumenti::ridisegna() {
     p.onStato = cambia([](FiltriDocumenti &f, std::optional<FiltroStato> v) { f.stato = v; });
     p.onOrdinamento = cambia([](FiltriDocumenti &f, OrdinamentoDoc v) { f.ordinamento = v; });
     QWidget *sezioni = SezioniFiltraDocumenti(p);
-    auto *azzera = new BottoneAzzeraPopup([self] {
-        if (!self)
-            return;
-        FiltriDocumenti vuoti;
-        vuoti.etichette = self->m_copia.etichette;
-        if (self->m_applica)
-            self->m_applica(vuoti);
-        chiudiPopup(self);
-    });
-    azzera->setObjectName(QStringLiteral("popup_azzera"));
-    auto *applica = new BottoneRossoPopup(QStringLiteral("APPLICA"), false, [self] {
-        if (!self)
-            return;
-        if (self->m_applica)
-            self->m_applica(self->m_copia);
-        chiudiPopup(self);
-    });
-    applica->setObjectName(QStringLiteral("popup_applica"));
-    sostituisci(m_posto, {scorrimentoPopup(sezioni, 380), azzera, applica});
+    // The labels have their own popup: emptying keeps them.
+    const auto vuoti = [](const FiltriDocumenti &copia) {
+        FiltriDocumenti v;
+        v.etichette = copia.etichette;
+        return v;
+    };
+    mostraFiltri<FiltriDocumenti>(m_posto, sezioni, this, &m_copia, m_applica, vuoti);
 }
 
 // --- Labels -------------------------------------------------------------------
@@ -365,15 +401,7 @@ QWidget *SezioneEtichettaDocumenti(const CategorieFiltro &categorie, const QSet<
         l->addWidget(attesaCategorie(categorie, box), 0, Qt::AlignHCenter);
         return box;
     }
-    QStringList etichette;
-    QStringList valori;
-    for (const DocCategorieRecord &c : *categorie.elenco) {
-        etichette << c.label();
-        valori << c.categoria();
-    }
-    l->addWidget(new ListaSelezionePopup(etichette, valori, scelte,
-                                         QStringLiteral("Nessuna categoria aziendale configurata"),
-                                         std::move(onCambia), box));
+    l->addWidget(listaCategorie(*categorie.elenco, scelte, std::move(onCambia), box));
     return box;
 }
 
@@ -383,22 +411,14 @@ PopupFiltroEtichetta::PopupFiltroEtichetta(const QSet<QString> &scelte,
     : CornicePopup({nuovoPosto()}, 320, false, parent)
     , m_sel(scelte)
     , m_applica(std::move(applica)) {
-    setObjectName(QStringLiteral("popup_filtro_etichetta"));
-    m_posto = findChild<QWidget *>(QStringLiteral("posto_popup"));
+    m_posto = postoDelPopup(this, QStringLiteral("popup_filtro_etichetta"));
     ridisegna();
     static_cast<void>(carica());
 }
 
 QCoro::Task<void> PopupFiltroEtichetta::carica() {
     QPointer<PopupFiltroEtichetta> self(this);
-    core::Result<QList<DocCategorieRecord>> lette = co_await categorieAziendali();
-    if (!self)
-        co_return;
-    if (lette.ok())
-        m_categorie.elenco = lette.value();
-    else
-        m_categorie.fallite = true;
-    ridisegna();
+    return caricaCategorie(this, &m_categorie, categorieAziendali, [self] { self->ridisegna(); });
 }
 
 void PopupFiltroEtichetta::ridisegna() {
@@ -409,33 +429,18 @@ void PopupFiltroEtichetta::ridisegna() {
     if (!m_categorie.elenco) {
         parti << attesaCategorie(m_categorie, nullptr);
     } else {
-        QStringList etichette;
-        QStringList valori;
-        for (const DocCategorieRecord &c : *m_categorie.elenco) {
-            etichette << c.label();
-            valori << c.categoria();
-        }
-        parti << new ListaSelezionePopup(etichette, valori, m_sel,
-                                         QStringLiteral("Nessuna categoria aziendale configurata"),
-                                         [self](const QString &codice, bool scelta) {
-                                             if (!self)
-                                                 return;
-                                             if (scelta)
-                                                 self->m_sel.insert(codice);
-                                             else
-                                                 self->m_sel.remove(codice);
-                                             self->ridisegna();
-                                         });
+        parti << listaCategorie(*m_categorie.elenco, m_sel,
+                                [self](const QString &codice, bool scelta) {
+                                    if (!self)
+                                        return;
+                                    if (scelta)
+                                        self->m_sel.insert(codice);
+                                    else
+                                        self->m_sel.remove(codice);
+                                    self->ridisegna();
+                                });
     }
-    auto *applica = new BottoneRossoPopup(QStringLiteral("APPLICA"), false, [self] {
-        if (!self)
-            return;
-        if (self->m_applica)
-            self->m_applica(self->m_sel);
-        chiudiPopup(self);
-    });
-    applica->setObjectName(QStringLiteral("popup_applica"));
-    parti << applica;
+    parti << bottoneApplica(this, &m_sel, m_applica);
     sostituisci(m_posto, parti);
 }
 
