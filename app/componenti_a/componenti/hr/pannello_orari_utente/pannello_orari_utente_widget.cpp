@@ -244,7 +244,7 @@ QWidget *PannelloOrariUtenteWidget::contenuto(const UsersRecord &vivo) {
         rl->addWidget(testoConStile(testo, tema->bodyMedium(), riga), 1);
         auto *c = new QCheckBox(riga);
         c->setObjectName(nomeCasella);
-        scriveSubito(c, chiave, campo);
+        collegaSubito(c, chiave, campo);
         rl->addWidget(c);
         col->addWidget(riga);
     };
@@ -302,8 +302,8 @@ QWidget *PannelloOrariUtenteWidget::apriBlocco(const QString &nome, int spaziatu
     return blocco;
 }
 
-void PannelloOrariUtenteWidget::scriveSubito(QAbstractButton *controllo, const QString &chiave,
-                                             std::optional<bool> *campo) {
+void PannelloOrariUtenteWidget::collegaSubito(QAbstractButton *controllo, const QString &chiave,
+                                              std::optional<bool> *campo) {
     QPointer<PannelloOrariUtenteWidget> self(this);
     controllo->setChecked(campo->value_or(false));
     connect(controllo, &QAbstractButton::clicked, this, [self, chiave, campo](bool v) {
@@ -320,7 +320,7 @@ void PannelloOrariUtenteWidget::rigaInterruttore(std::optional<bool> *campo, con
     riga->addWidget(testoConStile(QStringLiteral("OFF"), tema->bodyMedium(), blocco));
     auto *sw = new InterruttoreOnOff(InterruttoreOnOff::Aspetto::PolliceTeal, blocco);
     sw->setObjectName(nome);
-    scriveSubito(sw, chiave, campo);
+    collegaSubito(sw, chiave, campo);
     riga->addWidget(sw);
     riga->addWidget(testoConStile(QStringLiteral("ON"), tema->bodyMedium(), blocco));
     riga->addStretch(1);

@@ -49,9 +49,9 @@ private:
     QWidget *apriBlocco(const QString &nome, int spaziatura, const QString &titolo, bool conMatita,
                         bool PannelloOrariUtenteWidget::*modifica, const QString &nomeMatita,
                         QWidget *parent);
-    // Checked as the account says; a tap writes the key at once.
-    void scriveSubito(QAbstractButton *controllo, const QString &chiave,
-                      std::optional<bool> *campo);
+    // Checked as `campo` holds; a tap writes the key at once.
+    void collegaSubito(QAbstractButton *controllo, const QString &chiave,
+                       std::optional<bool> *campo);
     void rigaInterruttore(std::optional<bool> *campo, const QString &chiave, const QString &nome,
                           QWidget *blocco);
     void bottoneModifica(QCoro::Task<bool> (PannelloOrariUtenteWidget::*salva)(),
@@ -59,8 +59,8 @@ private:
     // Writes the keys to the live account at once; on failure `ripristina`
     // puts the control back and the reason is shown.
     QCoro::Task<bool> scriviSubito(db::Map dati);
-    // The end of a block's save: editing ends once written; the pencil stays
-    // on after a failure.
+    // The write of a block's save: editing ends once written and stays on
+    // after a failure.
     QCoro::Task<bool> salvaBlocco(db::Map dati, bool *modifica);
     QCoro::Task<void> cambiaSubito(QString chiave, bool valore, std::optional<bool> *campo);
     QCoro::Task<void> scegliOrario(std::optional<QDateTime> *scelto,
