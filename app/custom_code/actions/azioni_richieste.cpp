@@ -38,6 +38,36 @@ QCoro::Task<ResultMap> approvazione(QString function, QString documentKey, QStri
     co_return reshapeCopied(result, approvalKeys(documentKey, withNomeUtente));
 }
 
+// The names by which the leave and the permit requests differ; the checks,
+// the argument order and the call are the same for both.
+struct NomiPeriodo {
+    QString function;
+    QString tag;
+    QString inizioKey;
+    QString fineKey;
+    QString testoKey;
+};
+
+QCoro::Task<ResultMap> richiestaPeriodo(NomiPeriodo nomi, QString idUtente, QString email,
+                                        QString nomeUtente, QString azienda, OptText inizio,
+                                        OptText fine, QString testo, QString referenteEmail) {
+    if (idUtente.isEmpty() || email.isEmpty() || azienda.isEmpty() || isEmpty(inizio) ||
+        isEmpty(fine) || referenteEmail.isEmpty())
+        co_return refusal(QStringLiteral("Parametri obbligatori mancanti: idUtente, email, "
+                                         "azienda, %1, %2, referenteEmail")
+                              .arg(nomi.inizioKey, nomi.fineKey));
+    ResultMap args{{QStringLiteral("idUtente"), idUtente},
+                   {QStringLiteral("email"), email},
+                   {QStringLiteral("azienda"), azienda},
+                   {nomi.inizioKey, *inizio},
+                   {nomi.fineKey, *fine},
+                   {QStringLiteral("referenteEmail"), referenteEmail}};
+    putIfNotEmpty(args, QStringLiteral("nomeUtente"), nomeUtente);
+    putIfNotEmpty(args, nomi.testoKey, testo);
+    const ResultMap result = co_await callAction(nomi.function, args, 540, 0, nomi.tag);
+    co_return reshapeCopied(result, {kMessage});
+}
+
 } // namespace
 
 bool motivoRivalutazioneValido(const QString &motivo) {
@@ -49,42 +79,23 @@ QCoro::Task<ResultMap> chiamaProcessaRichiestaFerie(QString idUtente, QString em
                                                     QString nomeUtente, QString azienda,
                                                     OptText inizioFerie, OptText fineFerie,
                                                     QString note, QString referenteEmail) {
-    if (idUtente.isEmpty() || email.isEmpty() || azienda.isEmpty() || isEmpty(inizioFerie) ||
-        isEmpty(fineFerie) || referenteEmail.isEmpty())
-        co_return refusal(QStringLiteral("Parametri obbligatori mancanti: idUtente, email, "
-                                         "azienda, inizioFerie, fineFerie, referenteEmail"));
-    ResultMap args{{QStringLiteral("idUtente"), idUtente},
-                   {QStringLiteral("email"), email},
-                   {QStringLiteral("azienda"), azienda},
-                   {QStringLiteral("inizioFerie"), *inizioFerie},
-                   {QStringLiteral("fineFerie"), *fineFerie},
-                   {QStringLiteral("referenteEmail"), referenteEmail}};
-    putIfNotEmpty(args, QStringLiteral("nomeUtente"), nomeUtente);
-    putIfNotEmpty(args, QStringLiteral("note"), note);
-    const ResultMap result = co_await callAction(QStringLiteral("processaRichiestaFerie"), args,
-                                                 540, 0, QStringLiteral("richiesta_ferie"));
-    co_return reshapeCopied(result, {kMessage});
+    return richiestaPeriodo(
+        {QStringLiteral("processaRichiestaFerie"), QStringLiteral("richiesta_ferie"),
+         QStringLiteral("inizioFerie"), QStringLiteral("fineFerie"), QStringLiteral("note")},
+        std::move(idUtente), std::move(email), std::move(nomeUtente), std::move(azienda),
+        std::move(inizioFerie), std::move(fineFerie), std::move(note), std::move(referenteEmail));
 }
 
 QCoro::Task<ResultMap> chiamaProcessaRichiestaPermesso(QString idUtente, QString email,
                                                        QString nomeUtente, QString azienda,
                                                        OptText inizioPermesso, OptText finePermesso,
                                                        QString motivo, QString referenteEmail) {
-    if (idUtente.isEmpty() || email.isEmpty() || azienda.isEmpty() || isEmpty(inizioPermesso) ||
-        isEmpty(finePermesso) || referenteEmail.isEmpty())
-        co_return refusal(QStringLiteral("Parametri obbligatori mancanti: idUtente, email, "
-                                         "azienda, inizioPermesso, finePermesso, referenteEmail"));
-    ResultMap args{{QStringLiteral("idUtente"), idUtente},
-                   {QStringLiteral("email"), email},
-                   {QStringLiteral("azienda"), azienda},
-                   {QStringLiteral("inizioPermesso"), *inizioPermesso},
-                   {QStringLiteral("finePermesso"), *finePermesso},
-                   {QStringLiteral("referenteEmail"), referenteEmail}};
-    putIfNotEmpty(args, QStringLiteral("nomeUtente"), nomeUtente);
-    putIfNotEmpty(args, QStringLiteral("motivo"), motivo);
-    const ResultMap result = co_await callAction(QStringLiteral("processaRichiestaPermesso"), args,
-                                                 540, 0, QStringLiteral("richiesta_permesso"));
-    co_return reshapeCopied(result, {kMessage});
+    return richiestaPeriodo({QStringLiteral("processaRichiestaPermesso"),
+                             QStringLiteral("richiesta_permesso"), QStringLiteral("inizioPermesso"),
+                             QStringLiteral("finePermesso"), QStringLiteral("motivo")},
+                            std::move(idUtente), std::move(email), std::move(nomeUtente),
+                            std::move(azienda), std::move(inizioPermesso), std::move(finePermesso),
+                            std::move(motivo), std::move(referenteEmail));
 }
 
 QCoro::Task<ResultMap> chiamaProcessaRichiestaTimbratura(QString idUtente, QString email,

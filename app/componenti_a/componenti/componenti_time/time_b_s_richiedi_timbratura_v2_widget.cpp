@@ -1,7 +1,6 @@
 #include "componenti_a/componenti/componenti_time/time_b_s_richiedi_timbratura_v2_widget.h"
 
-#include "auth/base_auth_user_provider.h"
-#include "backend/backend.h"
+#include "componenti_a/componenti/componenti_time/invio_richiesta.h"
 #include "componenti_a/componenti/componenti_time/logica_richieste.h"
 #include "custom_code/actions/azioni_richieste.h"
 #include "platform/core/clock.h"
@@ -57,17 +56,13 @@ QCoro::Task<void> TimeBSRichiediTimbraturaV2Widget::scegli() {
 
 QCoro::Task<void> TimeBSRichiediTimbraturaV2Widget::invia() {
     QPointer<TimeBSRichiediTimbraturaV2Widget> self(this);
-    const std::optional<UsersRecord> utente = currentUserRecord();
-    const QString idUtente = idUtenteRichiesta(utente);
-    const QString email = currentUserEmail();
-    const QString nome = utente ? utente->name() : QString();
-    const QString cognome = utente ? utente->surname() : QString();
-    const QString azienda = utente ? utente->azienda() : QString();
+    const MittenteRichiesta mittente = mittenteRichiesta();
     const std::optional<QString> orario = testoDataOraLocale(m_model->orarioScelto);
     const QString note = m_note->text();
     const QString referente = m_referente->email();
     const ResultMap risultato = co_await chiamaProcessaRichiestaTimbratura(
-        idUtente, email, nome, cognome, azienda, orario, note, referente);
+        mittente.idUtente, mittente.email, mittente.nome, mittente.cognome, mittente.azienda,
+        orario, note, referente);
     if (!self)
         co_return;
     m_model->ultimoRisultato = risultato;

@@ -1,7 +1,7 @@
 #include "componenti_a/componenti/componenti_time/time_b_sheet_richiedi_assenza_giustificata_widget.h"
 
-#include "auth/base_auth_user_provider.h"
 #include "backend/backend.h"
+#include "componenti_a/componenti/componenti_time/invio_richiesta.h"
 #include "componenti_a/componenti/componenti_time/logica_richieste.h"
 #include "componenti_a/componenti/componenti_time/periodo_richiesta.h"
 #include "components/navigazione/componenti_condivisi.h"
@@ -184,17 +184,15 @@ QCoro::Task<void> TimeBSheetRichiediAssenzaGiustificataWidget::invia(bool oraria
     if (oraria && rifiutaFinePrimaDellInizio(this, m_periodo->inizio(), m_periodo->fine()))
         co_return;
     QPointer<TimeBSheetRichiediAssenzaGiustificataWidget> self(this);
-    const std::optional<UsersRecord> utente = currentUserRecord();
-    const QString idUtente = idUtenteRichiesta(utente);
-    const QString email = currentUserEmail();
-    const QString nome = utente ? fullName(utente->name(), utente->surname()) : QString();
-    const QString azienda = utente ? utente->azienda() : QString();
+    const MittenteRichiesta mittente = mittenteRichiesta();
+    const QString nome = mittente.nomeCompleto();
     const std::optional<QString> tipo = m_model->tipo;
     const QString inizio = dateTimeFormat(kFormatoInvio, m_periodo->inizio());
     const QString fine = dateTimeFormat(kFormatoInvio, m_periodo->fine());
     const QString note = m_note->text();
-    const ResultMap risultato = co_await chiamaProcessaRichiestaAssenza(
-        idUtente, email, nome, azienda, tipo, oraria, inizio, fine, note);
+    const ResultMap risultato =
+        co_await chiamaProcessaRichiestaAssenza(mittente.idUtente, mittente.email, nome,
+                                                mittente.azienda, tipo, oraria, inizio, fine, note);
     if (!self)
         co_return;
     (oraria ? m_model->risultatoOrario : m_model->risultatoGiornaliero) = risultato;

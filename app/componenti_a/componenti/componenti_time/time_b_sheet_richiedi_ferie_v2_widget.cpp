@@ -1,7 +1,6 @@
 #include "componenti_a/componenti/componenti_time/time_b_sheet_richiedi_ferie_v2_widget.h"
 
-#include "auth/base_auth_user_provider.h"
-#include "backend/backend.h"
+#include "componenti_a/componenti/componenti_time/invio_richiesta.h"
 #include "componenti_a/componenti/componenti_time/logica_richieste.h"
 #include "componenti_a/componenti/componenti_time/periodo_richiesta.h"
 #include "custom_code/actions/azioni_richieste.h"
@@ -45,23 +44,8 @@ TimeBSheetRichiediFerieV2Widget::TimeBSheetRichiediFerieV2Widget(QWidget *parent
 }
 
 QCoro::Task<void> TimeBSheetRichiediFerieV2Widget::invia() {
-    QPointer<TimeBSheetRichiediFerieV2Widget> self(this);
-    const std::optional<UsersRecord> utente = currentUserRecord();
-    const QString idUtente = idUtenteRichiesta(utente);
-    const QString email = currentUserEmail();
-    const QString nome = utente ? fullName(utente->name(), utente->surname()) : QString();
-    const QString azienda = utente ? utente->azienda() : QString();
-    const std::optional<QString> inizio = testoDataOraLocale(m_periodo->inizio());
-    const std::optional<QString> fine = testoDataOraLocale(m_periodo->fine());
-    const QString note = m_note->text();
-    const QString referente = m_referente->email();
-    const ResultMap risultato = co_await chiamaProcessaRichiestaFerie(
-        idUtente, email, nome, azienda, inizio, fine, note, referente);
-    if (!self)
-        co_return;
-    m_model->ultimoRisultato = risultato;
-    concludiInvio(this, risultato, QStringLiteral("Richiesta Completata"),
-                  QStringLiteral("Richiesta Fallita: {error}"));
+    co_await inviaRichiestaPeriodo(this, &chiamaProcessaRichiestaFerie, m_periodo, m_note,
+                                   m_referente, &m_model->ultimoRisultato);
 }
 
 } // namespace orv

@@ -2,6 +2,7 @@
 
 #include "auth/base_auth_user_provider.h"
 #include "backend/backend.h"
+#include "componenti_a/componenti/componenti_time/invio_richiesta.h"
 #include "componenti_a/componenti/componenti_time/logica_richieste.h"
 #include "componenti_a/componenti/componenti_time/periodo_richiesta.h"
 #include "components/navigazione/componenti_condivisi.h"
@@ -104,23 +105,8 @@ QCoro::Task<void> TimeBSheetRichiediPermessoV2Widget::caricaPausaPranzo() {
 QCoro::Task<void> TimeBSheetRichiediPermessoV2Widget::invia() {
     if (rifiutaFinePrimaDellInizio(this, m_periodo->inizio(), m_periodo->fine()))
         co_return;
-    QPointer<TimeBSheetRichiediPermessoV2Widget> self(this);
-    const std::optional<UsersRecord> utente = currentUserRecord();
-    const QString idUtente = idUtenteRichiesta(utente);
-    const QString email = currentUserEmail();
-    const QString nome = utente ? fullName(utente->name(), utente->surname()) : QString();
-    const QString azienda = utente ? utente->azienda() : QString();
-    const std::optional<QString> inizio = testoDataOraLocale(m_periodo->inizio());
-    const std::optional<QString> fine = testoDataOraLocale(m_periodo->fine());
-    const QString motivo = m_note->text();
-    const QString referente = m_referente->email();
-    const ResultMap risultato = co_await chiamaProcessaRichiestaPermesso(
-        idUtente, email, nome, azienda, inizio, fine, motivo, referente);
-    if (!self)
-        co_return;
-    m_model->ultimoRisultato = risultato;
-    concludiInvio(this, risultato, QStringLiteral("Richiesta Completata"),
-                  QStringLiteral("Richiesta Fallita: {error}"));
+    co_await inviaRichiestaPeriodo(this, &chiamaProcessaRichiestaPermesso, m_periodo, m_note,
+                                   m_referente, &m_model->ultimoRisultato);
 }
 
 } // namespace orv

@@ -1,7 +1,7 @@
 #include "componenti_a/componenti/componenti_time/time_b_sheet_richiedi_trasferta_v2_widget.h"
 
-#include "auth/base_auth_user_provider.h"
 #include "backend/backend.h"
+#include "componenti_a/componenti/componenti_time/invio_richiesta.h"
 #include "componenti_a/componenti/componenti_time/logica_richieste.h"
 #include "componenti_a/componenti/componenti_time/periodo_richiesta.h"
 #include "components/navigazione/testo_con_stile.h"
@@ -108,12 +108,8 @@ TimeBSheetRichiediTrasfertaV2Widget::TimeBSheetRichiediTrasfertaV2Widget(QWidget
 
 QCoro::Task<void> TimeBSheetRichiediTrasfertaV2Widget::invia() {
     QPointer<TimeBSheetRichiediTrasfertaV2Widget> self(this);
-    const std::optional<UsersRecord> utente = currentUserRecord();
-    const QString idUtente = idUtenteRichiesta(utente);
-    const QString email = currentUserEmail();
-    const QString nome = utente ? utente->name() : QString();
-    const QString cognome = utente ? utente->surname() : QString();
-    const QString azienda = utente ? utente->azienda() : QString();
+    const MittenteRichiesta mittente = mittenteRichiesta();
+    const std::optional<UsersRecord> &utente = mittente.utente;
     const std::optional<QString> inizio = testoDataOraLocale(m_periodo->inizio());
     const std::optional<QString> fine = testoDataOraLocale(m_periodo->fine());
     const std::optional<bool> estero = m_model->trasfertaEsteroValue;
@@ -125,8 +121,8 @@ QCoro::Task<void> TimeBSheetRichiediTrasfertaV2Widget::invia() {
     const QString cliente = m_cliente->text();
     const QString commessa = m_commessa->text();
     const ResultMap risultato = co_await chiamaProcessaRichiestaTrasferta(
-        idUtente, email, nome, cognome, azienda, inizio, fine, estero, note, referente, quadro,
-        motivo, destinazione, cliente, commessa);
+        mittente.idUtente, mittente.email, mittente.nome, mittente.cognome, mittente.azienda,
+        inizio, fine, estero, note, referente, quadro, motivo, destinazione, cliente, commessa);
     if (!self)
         co_return;
     m_model->ultimoRisultato = risultato;

@@ -64,6 +64,11 @@ QLineEdit *campoNumero(const QString &nome, std::optional<QString> *testo, bool 
     return campo;
 }
 
+// The column every block lays its rows in.
+QVBoxLayout *colonna(QWidget *blocco) {
+    return static_cast<QVBoxLayout *>(blocco->layout());
+}
+
 } // namespace
 
 PannelloOrariUtenteWidget::PannelloOrariUtenteWidget(std::optional<InfoUtentiRecord> infoUtente,
@@ -231,7 +236,6 @@ QWidget *PannelloOrariUtenteWidget::contenuto(const UsersRecord &vivo) {
     col->addWidget(bloccoOrari(vivo, box));
     col->addWidget(bloccoIngresso(vivo, box));
 
-    QPointer<PannelloOrariUtenteWidget> self(this);
     const auto casellaSubito = [&](const QString &testo, const QString &chiave,
                                    std::optional<bool> *campo, const QString &nomeCasella) {
         auto *riga = cornice(box);
@@ -240,11 +244,7 @@ QWidget *PannelloOrariUtenteWidget::contenuto(const UsersRecord &vivo) {
         rl->addWidget(testoConStile(testo, tema->bodyMedium(), riga), 1);
         auto *c = new QCheckBox(riga);
         c->setObjectName(nomeCasella);
-        c->setChecked(campo->value_or(false));
-        connect(c, &QCheckBox::clicked, this, [self, chiave, campo](bool v) {
-            if (self)
-                static_cast<void>(self->cambiaSubito(chiave, v, campo));
-        });
+        collegaSubito(c, chiave, campo);
         rl->addWidget(c);
         col->addWidget(riga);
     };
@@ -267,57 +267,92 @@ QWidget *PannelloOrariUtenteWidget::contenuto(const UsersRecord &vivo) {
     return box;
 }
 
-QWidget *PannelloOrariUtenteWidget::bloccoOrari(const UsersRecord &vivo, QWidget *parent) {
+QWidget *PannelloOrariUtenteWidget::apriBlocco(const QString &nome, int spaziatura,
+                                               const QString &titolo, bool conMatita,
+                                               bool PannelloOrariUtenteWidget::*modifica,
+                                               const QString &nomeMatita, QWidget *parent) {
     const auto tema = TesselFlowTheme::of(this);
     QPointer<PannelloOrariUtenteWidget> self(this);
-    const bool on = m_modificaOrari;
     auto *blocco = cornice(parent);
-    blocco->setObjectName(QStringLiteral("blocco_orari"));
+    blocco->setObjectName(nome);
     auto *col = new QVBoxLayout(blocco);
     col->setContentsMargins(16, 10, 16, 12);
-    col->setSpacing(6);
-
+    col->setSpacing(spaziatura);
     auto *testa = new QHBoxLayout;
-    testa->addWidget(
-        testoConStile(QStringLiteral("Orari Personalizzati"), tema->titleMedium(), blocco));
-    if (vivo.orarioPersonalizzato()) {
+    testa->addWidget(testoConStile(titolo, tema->titleMedium(), blocco));
+    if (conMatita) {
         auto *matita = new TesselFlowIconButton(
             {.icon = FFIcon{QStringLiteral("edit"), 22, tema->tealPrimaryV2()},
              .borderRadius = 16,
              .buttonSize = 36,
              .fillColor = Qt::transparent},
-            [self]() -> QCoro::Task<void> {
+            [self, modifica]() -> QCoro::Task<void> {
                 if (self) {
-                    self->m_modificaOrari = !self->m_modificaOrari;
+                    (*self).*modifica = !((*self).*modifica);
                     self->ridisegna();
                 }
                 co_return;
             },
             blocco);
-        matita->setObjectName(QStringLiteral("matita_orari"));
+        matita->setObjectName(nomeMatita);
         testa->addWidget(matita);
     }
     testa->addStretch(1);
     col->addLayout(testa);
+    return blocco;
+}
 
-    const auto interruttore = [&](std::optional<bool> *campo, const QString &chiave,
-                                  const QString &nome) {
-        auto *riga = new QHBoxLayout;
-        riga->addWidget(testoConStile(QStringLiteral("OFF"), tema->bodyMedium(), blocco));
-        auto *sw = new InterruttoreOnOff(InterruttoreOnOff::Aspetto::PolliceTeal, blocco);
-        sw->setObjectName(nome);
-        sw->setChecked(campo->value_or(false));
-        connect(sw, &QAbstractButton::clicked, this, [self, chiave, campo](bool v) {
+void PannelloOrariUtenteWidget::collegaSubito(QAbstractButton *controllo, const QString &chiave,
+                                              std::optional<bool> *campo) {
+    QPointer<PannelloOrariUtenteWidget> self(this);
+    controllo->setChecked(campo->value_or(false));
+    connect(controllo, &QAbstractButton::clicked, this, [self, chiave, campo](bool v) {
+        if (self)
+            static_cast<void>(self->cambiaSubito(chiave, v, campo));
+    });
+}
+
+void PannelloOrariUtenteWidget::rigaInterruttore(std::optional<bool> *campo, const QString &chiave,
+                                                 const QString &nome, QWidget *blocco) {
+    const auto tema = TesselFlowTheme::of(this);
+    QPointer<PannelloOrariUtenteWidget> self(this);
+    auto *riga = new QHBoxLayout;
+    riga->addWidget(testoConStile(QStringLiteral("OFF"), tema->bodyMedium(), blocco));
+    auto *sw = new InterruttoreOnOff(InterruttoreOnOff::Aspetto::PolliceTeal, blocco);
+    sw->setObjectName(nome);
+    collegaSubito(sw, chiave, campo);
+    riga->addWidget(sw);
+    riga->addWidget(testoConStile(QStringLiteral("ON"), tema->bodyMedium(), blocco));
+    riga->addStretch(1);
+    colonna(blocco)->addLayout(riga);
+}
+
+void PannelloOrariUtenteWidget::bottoneModifica(
+    QCoro::Task<bool> (PannelloOrariUtenteWidget::*salva)(), const QString &nome, QWidget *blocco) {
+    const auto tema = TesselFlowTheme::of(this);
+    QPointer<PannelloOrariUtenteWidget> self(this);
+    auto *modifica = new BottoneStandardWidget(
+        QStringLiteral("MODIFICA"), tema->tealPrimaryV2(),
+        [self, salva]() -> QCoro::Task<void> {
             if (self)
-                static_cast<void>(self->cambiaSubito(chiave, v, campo));
-        });
-        riga->addWidget(sw);
-        riga->addWidget(testoConStile(QStringLiteral("ON"), tema->bodyMedium(), blocco));
-        riga->addStretch(1);
-        col->addLayout(riga);
-    };
-    interruttore(&m_switchOrari, QStringLiteral("orarioPersonalizzato"),
-                 QStringLiteral("switch_orari"));
+                co_await ((*self).*salva)();
+        },
+        m_salvando, blocco);
+    modifica->setObjectName(nome);
+    colonna(blocco)->addWidget(modifica);
+}
+
+QWidget *PannelloOrariUtenteWidget::bloccoOrari(const UsersRecord &vivo, QWidget *parent) {
+    const auto tema = TesselFlowTheme::of(this);
+    QPointer<PannelloOrariUtenteWidget> self(this);
+    const bool on = m_modificaOrari;
+    QWidget *blocco =
+        apriBlocco(QStringLiteral("blocco_orari"), 6, QStringLiteral("Orari Personalizzati"),
+                   vivo.orarioPersonalizzato(), &PannelloOrariUtenteWidget::m_modificaOrari,
+                   QStringLiteral("matita_orari"), parent);
+    QVBoxLayout *col = colonna(blocco);
+    rigaInterruttore(&m_switchOrari, QStringLiteral("orarioPersonalizzato"),
+                     QStringLiteral("switch_orari"), blocco);
 
     const auto rigaCampo = [&](const QString &etichetta, QLineEdit *campo) {
         auto *riga = new QHBoxLayout;
@@ -422,83 +457,31 @@ QWidget *PannelloOrariUtenteWidget::bloccoOrari(const UsersRecord &vivo, QWidget
             QStringLiteral("Durata Pausa Max Minuti"),
             campoNumero(QStringLiteral("campo_pausa_max"), &m_campi.pausaMaxMinuti, on, blocco));
     }
-    if (on) {
-        auto *modifica = new BottoneStandardWidget(
-            QStringLiteral("MODIFICA"), tema->tealPrimaryV2(),
-            [self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->salvaOrari();
-            },
-            m_salvando, blocco);
-        modifica->setObjectName(QStringLiteral("modifica_orari"));
-        col->addWidget(modifica);
-    }
+    if (on)
+        bottoneModifica(&PannelloOrariUtenteWidget::salvaOrari, QStringLiteral("modifica_orari"),
+                        blocco);
     return blocco;
 }
 
 QWidget *PannelloOrariUtenteWidget::bloccoIngresso(const UsersRecord &vivo, QWidget *parent) {
     const auto tema = TesselFlowTheme::of(this);
-    QPointer<PannelloOrariUtenteWidget> self(this);
     const bool on = m_modificaIngresso;
-    auto *blocco = cornice(parent);
-    blocco->setObjectName(QStringLiteral("blocco_ingresso"));
-    auto *col = new QVBoxLayout(blocco);
-    col->setContentsMargins(16, 10, 16, 12);
-    col->setSpacing(12);
-    auto *testa = new QHBoxLayout;
-    testa->addWidget(
-        testoConStile(QStringLiteral("Ingresso Flessibile"), tema->titleMedium(), blocco));
-    if (vivo.ingressoFlex()) {
-        auto *matita = new TesselFlowIconButton(
-            {.icon = FFIcon{QStringLiteral("edit"), 22, tema->tealPrimaryV2()},
-             .borderRadius = 16,
-             .buttonSize = 36,
-             .fillColor = Qt::transparent},
-            [self]() -> QCoro::Task<void> {
-                if (self) {
-                    self->m_modificaIngresso = !self->m_modificaIngresso;
-                    self->ridisegna();
-                }
-                co_return;
-            },
-            blocco);
-        matita->setObjectName(QStringLiteral("matita_ingresso"));
-        testa->addWidget(matita);
-    }
-    testa->addStretch(1);
-    col->addLayout(testa);
-    auto *riga = new QHBoxLayout;
-    riga->addWidget(testoConStile(QStringLiteral("OFF"), tema->bodyMedium(), blocco));
-    auto *sw = new InterruttoreOnOff(InterruttoreOnOff::Aspetto::PolliceTeal, blocco);
-    sw->setObjectName(QStringLiteral("switch_ingresso"));
-    sw->setChecked(m_switchIngresso.value_or(false));
-    connect(sw, &QAbstractButton::clicked, this, [self](bool v) {
-        if (self)
-            static_cast<void>(
-                self->cambiaSubito(QStringLiteral("ingressoFlex"), v, &self->m_switchIngresso));
-    });
-    riga->addWidget(sw);
-    riga->addWidget(testoConStile(QStringLiteral("ON"), tema->bodyMedium(), blocco));
-    riga->addStretch(1);
-    col->addLayout(riga);
+    QWidget *blocco =
+        apriBlocco(QStringLiteral("blocco_ingresso"), 12, QStringLiteral("Ingresso Flessibile"),
+                   vivo.ingressoFlex(), &PannelloOrariUtenteWidget::m_modificaIngresso,
+                   QStringLiteral("matita_ingresso"), parent);
+    rigaInterruttore(&m_switchIngresso, QStringLiteral("ingressoFlex"),
+                     QStringLiteral("switch_ingresso"), blocco);
     auto *rigaMinuti = new QHBoxLayout;
     rigaMinuti->addWidget(
         testoConStile(QStringLiteral("Ingresso Minuti di Comporto "), tema->bodyMedium(), blocco),
         1);
     rigaMinuti->addWidget(
         campoNumero(QStringLiteral("campo_ingresso"), &m_minutiIngresso, on, blocco));
-    col->addLayout(rigaMinuti);
-    if (on) {
-        auto *modifica = new BottoneStandardWidget(
-            QStringLiteral("MODIFICA"), tema->tealPrimaryV2(),
-            [self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->salvaIngresso();
-            },
-            m_salvando, blocco);
-        modifica->setObjectName(QStringLiteral("modifica_ingresso"));
-        col->addWidget(modifica);
-    }
+    colonna(blocco)->addLayout(rigaMinuti);
+    if (on)
+        bottoneModifica(&PannelloOrariUtenteWidget::salvaIngresso,
+                        QStringLiteral("modifica_ingresso"), blocco);
     return blocco;
 }
 
@@ -532,7 +515,6 @@ QCoro::Task<void> PannelloOrariUtenteWidget::cambiaSubito(QString chiave, bool v
 }
 
 QCoro::Task<bool> PannelloOrariUtenteWidget::salvaOrari() {
-    QPointer<PannelloOrariUtenteWidget> self(this);
     if (m_salvando)
         co_return false;
     if (oreGiornaliereNonValide(m_campi.ore)) {
@@ -542,28 +524,23 @@ QCoro::Task<bool> PannelloOrariUtenteWidget::salvaOrari() {
         co_return false;
     }
     const db::Map dati = mappaOrariPersonali(m_campi, m_utenteLetto, core::clock().now());
-    m_salvando = true;
-    const bool ok = co_await scriviSubito(dati);
-    if (!self)
-        co_return false;
-    m_salvando = false;
-    if (!ok) {
-        ridisegna();
-        co_return false;
-    }
-    m_modificaOrari = false;
-    ridisegna();
-    co_return true;
+    const bool ok = co_await salvaBlocco(dati, &m_modificaOrari);
+    co_return ok;
 }
 
 QCoro::Task<bool> PannelloOrariUtenteWidget::salvaIngresso() {
-    QPointer<PannelloOrariUtenteWidget> self(this);
     if (m_salvando)
         co_return false;
     db::Map dati{{QStringLiteral("modificatoDaAmministrazione"), db::Value(core::clock().now())}};
     if (const std::optional<qint64> minuti =
             m_minutiIngresso ? leggiIntero(*m_minutiIngresso) : std::nullopt)
         dati.insert(QStringLiteral("ingressoFlexM"), db::Value(*minuti));
+    const bool ok = co_await salvaBlocco(dati, &m_modificaIngresso);
+    co_return ok;
+}
+
+QCoro::Task<bool> PannelloOrariUtenteWidget::salvaBlocco(db::Map dati, bool *modifica) {
+    QPointer<PannelloOrariUtenteWidget> self(this);
     m_salvando = true;
     const bool ok = co_await scriviSubito(dati);
     if (!self)
@@ -573,7 +550,7 @@ QCoro::Task<bool> PannelloOrariUtenteWidget::salvaIngresso() {
         ridisegna();
         co_return false;
     }
-    m_modificaIngresso = false;
+    *modifica = false;
     ridisegna();
     co_return true;
 }

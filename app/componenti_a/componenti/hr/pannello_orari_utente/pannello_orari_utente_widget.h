@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -42,9 +43,25 @@ private:
     QWidget *contenuto(const UsersRecord &vivo);
     QWidget *bloccoOrari(const UsersRecord &vivo, QWidget *parent);
     QWidget *bloccoIngresso(const UsersRecord &vivo, QWidget *parent);
+    // The pieces both blocks are made of: the card with its title and, when
+    // the feature is on, the pencil that turns editing on and off; a switch
+    // that writes at once; the "MODIFICA" that saves the block.
+    QWidget *apriBlocco(const QString &nome, int spaziatura, const QString &titolo, bool conMatita,
+                        bool PannelloOrariUtenteWidget::*modifica, const QString &nomeMatita,
+                        QWidget *parent);
+    // Checked as `campo` holds; a tap writes the key at once.
+    void collegaSubito(QAbstractButton *controllo, const QString &chiave,
+                       std::optional<bool> *campo);
+    void rigaInterruttore(std::optional<bool> *campo, const QString &chiave, const QString &nome,
+                          QWidget *blocco);
+    void bottoneModifica(QCoro::Task<bool> (PannelloOrariUtenteWidget::*salva)(),
+                         const QString &nome, QWidget *blocco);
     // Writes the keys to the live account at once; on failure `ripristina`
     // puts the control back and the reason is shown.
     QCoro::Task<bool> scriviSubito(db::Map dati);
+    // The write of a block's save: editing ends once written and stays on
+    // after a failure.
+    QCoro::Task<bool> salvaBlocco(db::Map dati, bool *modifica);
     QCoro::Task<void> cambiaSubito(QString chiave, bool valore, std::optional<bool> *campo);
     QCoro::Task<void> scegliOrario(std::optional<QDateTime> *scelto,
                                    std::optional<QDateTime> *mostrato);
