@@ -121,10 +121,11 @@ TEST_F(TimbraturePagina, HrListsTheLatestHundredAndNarrowsToThePickedEmployee) {
     for (QWidget *w = trova("hrNuovi_t100"); w && !scorri; w = w->parentWidget())
         scorri = qobject_cast<QScrollArea *>(w);
     ASSERT_TRUE(scorri);
-    for (int giro = 0; giro < 50 && !trova("hrNuovi_t001"); ++giro) {
+    // Scrolled to the end until the last card is built (a loaded machine needs more rounds).
+    presto([&] {
         scorri->verticalScrollBar()->setValue(scorri->verticalScrollBar()->maximum());
-        QTest::qWait(10);
-    }
+        return trova("hrNuovi_t001") != nullptr;
+    });
     const QStringList mostrate = ordine("hrNuovi_");
     EXPECT_EQ(mostrate.size(), 100);
     EXPECT_EQ(mostrate.first(), "t100");
