@@ -1,20 +1,16 @@
 #include "cucina_operatori/chef_lista_clienti_v2_widget.h"
 
 #include "backend/backend.h"
-#include "components/mensa/gate_cucina.h"
 #include "components/navigazione/area_cliccabile.h"
 #include "components/navigazione/flow_layout.h"
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "cucina_operatori/barra_cucina.h"
 #include "cucina_operatori/clienti_cucina.h"
-#include "platform/core/clock.h"
 #include "platform/db/query.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/router/serialization_util.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
-#include "tessel_flow/utils/date_format.h"
-#include "tessel_flow/widgets/tessel_flow_calendar.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -107,144 +103,79 @@ private:
 } // namespace
 
 ClientiGiornoCucina::ClientiGiornoCucina(QString cucina, DateTimeRange giorno, QWidget *parent)
-    : QWidget(parent)
-    , m_cucina(std::move(cucina)) {
-    setObjectName(QStringLiteral("clienti_giorno_cucina"));
-    m_corpo = new QVBoxLayout(this);
-    m_corpo->setContentsMargins(0, 0, 0, 0);
+    : ContenutoGiornoCucina(std::move(cucina), QStringLiteral("clienti_giorno_cucina"), parent) {
     impostaGiorno(giorno);
 }
 
 void ClientiGiornoCucina::impostaGiorno(const DateTimeRange &giorno) {
-    if (giorno == m_giorno && m_ascolto.active())
+    if (!cambiaGiorno(giorno))
         return;
-    m_giorno = giorno;
     m_ascolto.reset();
     m_carrelli.reset();
     disegna();
-    QPointer<ClientiGiornoCucina> self(this);
-    const QString cucina = m_cucina;
-    QueryOptions opzioni;
-    opzioni.queryBuilder = [cucina, giorno](db::Query q) {
-        return q.where(QStringLiteral("cucina"), db::Op::Equal, cucina)
-            .where(QStringLiteral("dataMenu"), db::Op::GreaterOrEqual, giorno.start)
-            .where(QStringLiteral("dataMenu"), db::Op::LessOrEqual, giorno.end)
-            .orderBy(QStringLiteral("dataMenu"))
-            .orderBy(QStringLiteral("numIdUser"));
-    };
-    m_ascolto = queryApp2CarrelloRecord(opzioni).subscribe(
-        [self](const QList<App2CarrelloRecord> &righe) {
-            if (!self)
-                return;
-            self->m_carrelli = righe;
-            self->disegna();
-        },
-        [](const core::StreamError &) {});
+    m_ascolto = segui(queryApp2CarrelloRecord(opzioniGiorno(QStringLiteral("numIdUser"))),
+                      [this](const QList<App2CarrelloRecord> &righe) {
+                          m_carrelli = righe;
+                          disegna();
+                      });
 }
 
 void ClientiGiornoCucina::disegna() {
-    if (m_contenuto) {
-        m_contenuto->hide();
-        m_corpo->removeWidget(m_contenuto);
-        m_contenuto->deleteLater();
+    mostra(m_carrelli.has_value(), [this] { return tileClienti(); });
+}
+
+QWidget *ClientiGiornoCucina::tileClienti() {
+    auto *griglia = new QWidget(this);
+    auto *flusso = new FlowLayout(griglia, 12, 12);
+    flusso->setContentsMargins(16, 8, 16, 16);
+    QPointer<ClientiGiornoCucina> self(this);
+    for (const App2CarrelloRecord &c : *m_carrelli) {
+        if (c.conteggioProdotti() == 0)
+            continue;
+        const AsyncAction apri = [self, c]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            if (AppRouter *router = AppRouter::of(self)) {
+                QMap<QString, QString> parametri{
+                    {QStringLiteral("ordineClienteGiornataDataMenu"),
+                     serializeParam(c.dataMenu(), ParamType::DateTime).value_or(QString())},
+                    {QStringLiteral("ordineClienteGiornataIdUser"), QString::number(c.numIdUser())},
+                    {QStringLiteral("statoCarrello"), QString::number(c.statoCarrello())},
+                    {QStringLiteral("nomeUtente"), c.nomeUtente()}};
+                router->pushNamed(QStringLiteral("ChefPopUp"), parametri,
+                                  {{QStringLiteral("carrelloCliente"), QVariant::fromValue(c)}});
+            }
+            // Not awaited: the customer's page opens whatever the write does.
+            static_cast<void>(
+                firestore().update(c.reference(), db::Map{{QStringLiteral("statoCarrello"), 1}}));
+        };
+        auto *tile = new TileCliente(c, apri, griglia);
+        tile->setObjectName(QStringLiteral("cliente_") + c.reference().id());
+        flusso->addWidget(tile);
     }
-    if (!m_carrelli) {
-        auto *box = new QWidget(this);
-        auto *l = new QVBoxLayout(box);
-        auto *attesa = new AttesaStandard(box);
-        attesa->setFixedSize(50, 50);
-        l->addWidget(attesa, 0, Qt::AlignCenter);
-        m_contenuto = box;
-    } else {
-        auto *griglia = new QWidget(this);
-        auto *flusso = new FlowLayout(griglia, 12, 12);
-        flusso->setContentsMargins(16, 8, 16, 16);
-        QPointer<ClientiGiornoCucina> self(this);
-        for (const App2CarrelloRecord &c : *m_carrelli) {
-            if (c.conteggioProdotti() == 0)
-                continue;
-            const AsyncAction apri = [self, c]() -> QCoro::Task<void> {
-                if (!self)
-                    co_return;
-                if (AppRouter *router = AppRouter::of(self)) {
-                    QMap<QString, QString> parametri{
-                        {QStringLiteral("ordineClienteGiornataDataMenu"),
-                         serializeParam(c.dataMenu(), ParamType::DateTime).value_or(QString())},
-                        {QStringLiteral("ordineClienteGiornataIdUser"),
-                         QString::number(c.numIdUser())},
-                        {QStringLiteral("statoCarrello"), QString::number(c.statoCarrello())},
-                        {QStringLiteral("nomeUtente"), c.nomeUtente()}};
-                    router->pushNamed(
-                        QStringLiteral("ChefPopUp"), parametri,
-                        {{QStringLiteral("carrelloCliente"), QVariant::fromValue(c)}});
-                }
-                // Not awaited: the customer's page opens whatever the write does.
-                static_cast<void>(firestore().update(
-                    c.reference(), db::Map{{QStringLiteral("statoCarrello"), 1}}));
-            };
-            auto *tile = new TileCliente(c, apri, griglia);
-            tile->setObjectName(QStringLiteral("cliente_") + c.reference().id());
-            flusso->addWidget(tile);
-        }
-        m_contenuto = griglia;
-    }
-    m_corpo->addWidget(m_contenuto);
-    m_contenuto->show();
+    return griglia;
 }
 
 ChefListaClientiV2Widget::ChefListaClientiV2Widget(QWidget *parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("chef_lista_clienti_page"));
-    const auto tema = TesselFlowTheme::of(this);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, tema->grayBgV2());
-    setPalette(pal);
-    const QDateTime oggi = romeDateTime(core::romeDate(core::clock().now()), QTime(0, 0));
-    m_giorno = {oggi, endOfDay(oggi)};
-
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    : PaginaGiornoCucina(QStringLiteral("chef_lista_clienti_page"), parent) {
     auto *scorri = new QScrollArea(this);
     scorri->setFrameShape(QFrame::NoFrame);
     scorri->setWidgetResizable(true);
     auto *dentro = new QWidget(scorri);
     auto *f = new QVBoxLayout(dentro);
     f->setContentsMargins(16, 12, 16, 0);
-    QLabel *titolo = testoConStile(QStringLiteral("Clienti della Giornata"),
-                                   tema->titleLarge().override({.fontWeight = 700}), dentro);
-    titolo->setObjectName(QStringLiteral("titolo_pagina"));
-    f->addWidget(titolo);
-    QPointer<ChefListaClientiV2Widget> self(this);
-    TesselFlowCalendar::Settings s = calendarioCucina(this);
-    s.weekStartsMonday = true;
+    f->addWidget(titolo(QStringLiteral("Clienti della Giornata"), dentro));
+    TesselFlowCalendar::Settings s = impostazioniCalendario(true);
     s.showCalendarIcon = false;
     s.dateChooser = {};
-    s.onChange = [self](const DateTimeRange &r) {
-        if (!self || !r.start.isValid())
-            return;
-        self->m_giorno = r;
-        if (self->m_clienti)
-            self->m_clienti->impostaGiorno(r);
-    };
     auto *calendario = new TesselFlowCalendar(s, dentro);
     calendario->setObjectName(QStringLiteral("calendario"));
     f->addWidget(calendario);
-    auto *gate = new GateCucina(
-        [self](QWidget *context, const QString &cucina) -> QWidget * {
-            auto *c =
-                new ClientiGiornoCucina(cucina, self ? self->m_giorno : DateTimeRange{}, context);
-            if (self)
-                self->m_clienti = c;
-            return c;
-        },
-        {}, {}, dentro);
-    f->addWidget(gate);
+    f->addWidget(gate<ClientiGiornoCucina>(dentro));
     f->addStretch();
     scorri->setWidget(dentro);
-    col->addWidget(scorri, 1);
-    col->addWidget(barraCucina(this));
+    colonna()->addWidget(scorri, 1);
+    colonna()->addWidget(barraCucina(this));
 }
 
 } // namespace orv

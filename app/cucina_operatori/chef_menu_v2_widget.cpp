@@ -1,10 +1,8 @@
 #include "cucina_operatori/chef_menu_v2_widget.h"
 
 #include "backend/backend.h"
-#include "components/mensa/gate_cucina.h"
 #include "components/mensa/ordine_piatti_menu.h"
 #include "components/navigazione/area_cliccabile.h"
-#include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "cucina_operatori/barra_cucina.h"
 #include "cucina_operatori/menu_giornata.h"
@@ -25,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -112,30 +109,24 @@ QWidget *azioniPiattoChef(const QString &nome, bool bloccato, AsyncAction modifi
 }
 
 MenuGiornoCucina::MenuGiornoCucina(QString cucina, DateTimeRange giorno, QWidget *parent)
-    : QWidget(parent)
-    , m_cucina(std::move(cucina)) {
-    setObjectName(QStringLiteral("menu_giorno_cucina"));
-    m_corpo = new QVBoxLayout(this);
-    m_corpo->setContentsMargins(0, 0, 0, 0);
+    : ContenutoGiornoCucina(std::move(cucina), QStringLiteral("menu_giorno_cucina"), parent) {
     impostaGiorno(giorno);
 }
 
 void MenuGiornoCucina::impostaGiorno(const DateTimeRange &giorno) {
-    if (giorno == m_giorno && m_ascoltoPiatti.active())
+    if (!cambiaGiorno(giorno))
         return;
-    m_giorno = giorno;
     m_menu = dataMenu(giorno.start);
     ascolta();
 }
 
 void MenuGiornoCucina::ascolta() {
-    m_ascoltoPiatti.reset();
+    m_ascolto.reset();
     m_ascoltoContatori.reset();
     m_piatti.reset();
     m_contatoriCaricati = false;
     m_nomiOrdinati.clear();
     disegna();
-    QPointer<MenuGiornoCucina> self(this);
     const QString cucina = m_cucina;
     const QDateTime menu = m_menu;
     QueryOptions contatori;
@@ -143,84 +134,50 @@ void MenuGiornoCucina::ascolta() {
         return q.where(QStringLiteral("cucina"), db::Op::Equal, cucina)
             .where(QStringLiteral("dataMenu"), db::Op::Equal, menu);
     };
-    m_ascoltoContatori = queryApp2OrdiniRaggruppatiRecord(contatori).subscribe(
-        [self](const QList<App2OrdiniRaggruppatiRecord> &righe) {
-            if (!self)
-                return;
-            self->m_nomiOrdinati.clear();
-            for (const App2OrdiniRaggruppatiRecord &r : righe)
-                self->m_nomiOrdinati.insert(r.nome());
-            self->m_contatoriCaricati = true;
-            self->disegna();
-        },
-        [](const core::StreamError &) {});
-    const DateTimeRange giorno = m_giorno;
-    QueryOptions piatti;
+    m_ascoltoContatori = segui(queryApp2OrdiniRaggruppatiRecord(contatori),
+                               [this](const QList<App2OrdiniRaggruppatiRecord> &righe) {
+                                   m_nomiOrdinati.clear();
+                                   for (const App2OrdiniRaggruppatiRecord &r : righe)
+                                       m_nomiOrdinati.insert(r.nome());
+                                   m_contatoriCaricati = true;
+                                   disegna();
+                               });
     // Ordered on the device: a dish without a category must be listed too.
-    piatti.queryBuilder = [cucina, giorno](db::Query q) {
-        return q.where(QStringLiteral("cucina"), db::Op::Equal, cucina)
-            .where(QStringLiteral("dataMenu"), db::Op::GreaterOrEqual, giorno.start)
-            .where(QStringLiteral("dataMenu"), db::Op::LessOrEqual, giorno.end)
-            .orderBy(QStringLiteral("dataMenu"));
-    };
-    m_ascoltoPiatti = queryApp2MenuRecord(piatti).subscribe(
-        [self](const QList<App2MenuRecord> &righe) {
-            if (!self)
-                return;
+    m_ascolto =
+        segui(queryApp2MenuRecord(opzioniGiorno()), [this](const QList<App2MenuRecord> &righe) {
             QList<App2MenuRecord> ordinati = righe;
             ordinaPiattiMenu(ordinati);
-            self->m_piatti = ordinati;
-            self->disegna();
-        },
-        [](const core::StreamError &) {});
+            m_piatti = ordinati;
+            disegna();
+        });
 }
 
 void MenuGiornoCucina::disegna() {
-    if (m_contenuto) {
-        m_contenuto->hide();
-        m_corpo->removeWidget(m_contenuto);
-        m_contenuto->deleteLater();
+    mostra(m_piatti.has_value(), [this] {
+        return elencoScorrevole(10, [this](QWidget *lista, QVBoxLayout *l) { carte(lista, l); });
+    });
+}
+
+void MenuGiornoCucina::carte(QWidget *lista, QVBoxLayout *l) {
+    if (!m_piatti->isEmpty()) {
+        const auto tema = TesselFlowTheme::of(this);
+        FFButtonOptions o;
+        o.textStyle = tema->titleSmall().override({.color = tema->tealPrimaryV2()});
+        o.color = Qt::transparent;
+        o.padding = QMargins(8, 0, 8, 0);
+        QPointer<MenuGiornoCucina> self(this);
+        auto *copia = new FFButtonWidget(
+            QStringLiteral("Copia giornata"),
+            [self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->copia();
+            },
+            o, FFIcon{QStringLiteral("content_copy"), 20, tema->tealPrimaryV2()}, lista);
+        copia->setObjectName(QStringLiteral("copiaGiornata"));
+        l->addWidget(copia, 0, Qt::AlignRight);
     }
-    if (!m_piatti) {
-        auto *box = new QWidget(this);
-        auto *l = new QVBoxLayout(box);
-        auto *attesa = new AttesaStandard(box);
-        attesa->setFixedSize(50, 50);
-        l->addWidget(attesa, 0, Qt::AlignCenter);
-        m_contenuto = box;
-    } else {
-        auto *scorri = new QScrollArea(this);
-        scorri->setFrameShape(QFrame::NoFrame);
-        scorri->setWidgetResizable(true);
-        auto *lista = new QWidget(scorri);
-        auto *l = new QVBoxLayout(lista);
-        l->setContentsMargins(16, 8, 16, 16);
-        l->setSpacing(10);
-        if (!m_piatti->isEmpty()) {
-            const auto tema = TesselFlowTheme::of(this);
-            FFButtonOptions o;
-            o.textStyle = tema->titleSmall().override({.color = tema->tealPrimaryV2()});
-            o.color = Qt::transparent;
-            o.padding = QMargins(8, 0, 8, 0);
-            QPointer<MenuGiornoCucina> self(this);
-            auto *copia = new FFButtonWidget(
-                QStringLiteral("Copia giornata"),
-                [self]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->copia();
-                },
-                o, FFIcon{QStringLiteral("content_copy"), 20, tema->tealPrimaryV2()}, lista);
-            copia->setObjectName(QStringLiteral("copiaGiornata"));
-            l->addWidget(copia, 0, Qt::AlignRight);
-        }
-        for (const App2MenuRecord &p : *m_piatti)
-            l->addWidget(card(p, lista));
-        l->addStretch();
-        scorri->setWidget(lista);
-        m_contenuto = scorri;
-    }
-    m_corpo->addWidget(m_contenuto);
-    m_contenuto->show();
+    for (const App2MenuRecord &p : *m_piatti)
+        l->addWidget(card(p, lista));
 }
 
 QWidget *MenuGiornoCucina::card(const App2MenuRecord &piatto, QWidget *parent) {
@@ -365,46 +322,15 @@ QCoro::Task<void> MenuGiornoCucina::copiaGiornata(QList<App2MenuRecord> piatti, 
 }
 
 ChefMenuV2Widget::ChefMenuV2Widget(QWidget *parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("chef_menu_page"));
-    const auto tema = TesselFlowTheme::of(this);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, tema->grayBgV2());
-    setPalette(pal);
-    const QDateTime oggi = romeDateTime(core::romeDate(core::clock().now()), QTime(0, 0));
-    m_giorno = {oggi, endOfDay(oggi)};
-
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    QPointer<ChefMenuV2Widget> self(this);
-    TesselFlowCalendar::Settings s = calendarioCucina(this);
-    s.weekStartsMonday = false;
-    s.onChange = [self](const DateTimeRange &r) {
-        if (!self || !r.start.isValid())
-            return;
-        self->m_giorno = r;
-        if (self->m_menu)
-            self->m_menu->impostaGiorno(r);
-    };
-    m_calendario = new TesselFlowCalendar(s, this);
+    : PaginaGiornoCucina(QStringLiteral("chef_menu_page"), parent) {
+    m_calendario = new TesselFlowCalendar(impostazioniCalendario(false), this);
     m_calendario->setObjectName(QStringLiteral("calendario"));
     auto *margine = new QHBoxLayout();
     margine->setContentsMargins(16, 8, 16, 0);
     margine->addWidget(m_calendario);
-    col->addLayout(margine);
-    auto *gate = new GateCucina(
-        [self](QWidget *context, const QString &cucina) -> QWidget * {
-            auto *menu =
-                new MenuGiornoCucina(cucina, self ? self->m_giorno : DateTimeRange{}, context);
-            if (self)
-                self->m_menu = menu;
-            return menu;
-        },
-        {}, {}, this);
-    col->addWidget(gate, 1);
-    col->addWidget(barraCucina(this));
+    colonna()->addLayout(margine);
+    colonna()->addWidget(gate<MenuGiornoCucina>(this), 1);
+    colonna()->addWidget(barraCucina(this));
 }
 
 } // namespace orv
