@@ -18,8 +18,11 @@ QDateTime roma(int a, int m, int g, int h = 0, int min = 0) {
 }
 
 const db::Transform *incremento(const db::Map &m, const char *campo) {
-    const db::Value v = m.value(QString::fromLatin1(campo));
-    const db::Transform *t = v.transform();
+    // Points into the map itself: a copy of the value would die on return.
+    const auto it = m.constFind(QString::fromLatin1(campo));
+    if (it == m.cend())
+        return nullptr;
+    const db::Transform *t = it.value().transform();
     return t && t->kind == db::Transform::Kind::Increment ? t : nullptr;
 }
 
