@@ -257,10 +257,14 @@ bool ChefCreaPiattoV2Widget::valida() {
     return nomeOk && descrizioneOk && prezzoOk;
 }
 
-std::optional<db::Map> ChefCreaPiattoV2Widget::campi(const QDateTime &giorno,
-                                                     const QString &cucina) const {
-    return campiProdotto(giorno, m_nome->text(), m_descrizione->toPlainText(), m_prezzo->text(),
-                         categoria(), dieta(), m_listaAllergeni, cucina);
+ChefCreaPiattoV2Widget::CampiDelGiorno
+ChefCreaPiattoV2Widget::campiAttuali(const QString &cucina) const {
+    return [nome = m_nome->text(), descrizione = m_descrizione->toPlainText(),
+            prezzo = m_prezzo->text(), categoria = categoria(), dieta = dieta(),
+            allergeni = m_listaAllergeni, cucina](const QDateTime &giorno) {
+        return campiProdotto(giorno, nome, descrizione, prezzo, categoria, dieta, allergeni,
+                             cucina);
+    };
 }
 
 QCoro::Task<void> ChefCreaPiattoV2Widget::salva() {
@@ -279,13 +283,16 @@ QCoro::Task<void> ChefCreaPiattoV2Widget::salva() {
         mostraErrorePiatto(m_errorePrezzo, kPrezzoNonValido);
         co_return;
     }
+    const CampiDelGiorno campi = campiAttuali(cucina);
     if (duplicazione()) {
-        QCoro::Task<bool> lavoro = duplica(cucina);
+        QCoro::Task<bool> lavoro = duplica(cucina, m_nome->text(), campi);
         const bool fatto = co_await std::move(lavoro);
         if (!self || !fatto)
             co_return;
     } else {
-        const std::optional<db::Map> dati = campi(m_intervallo.start, cucina);
+        const std::optional<db::Map> dati = campi(m_intervallo.start);
+        if (!dati)
+            co_return;
         const db::DocumentReference nuovo = App2MenuRecord::collection().doc(db::Database::newId());
         const core::Status scritto = co_await firestore().set(nuovo, *dati);
         if (!self)
@@ -299,13 +306,13 @@ QCoro::Task<void> ChefCreaPiattoV2Widget::salva() {
     dopoSalvataggio();
 }
 
-QCoro::Task<bool> ChefCreaPiattoV2Widget::duplica(QString cucina) {
+QCoro::Task<bool> ChefCreaPiattoV2Widget::duplica(QString cucina, QString nome,
+                                                  CampiDelGiorno campi) {
     QPointer<ChefCreaPiattoV2Widget> self(this);
     if (m_giorni.isEmpty()) {
         ui::showMessage(this, QStringLiteral("Seleziona almeno un giorno"));
         co_return false;
     }
-    const QString nome = m_nome->text();
     const QSet<QDateTime> giorni = m_giorni;
     QSet<QDateTime> esistenti;
     QList<QDateTime> ordinati(giorni.cbegin(), giorni.cend());
@@ -352,8 +359,13 @@ QCoro::Task<bool> ChefCreaPiattoV2Widget::duplica(QString cucina) {
             co_return false;
     }
     db::WriteBatch batch = firestore().batch();
-    for (const QDateTime &g : daCreare)
-        batch.set(App2MenuRecord::collection().doc(db::Database::newId()), *campi(g, cucina));
+    for (const QDateTime &g : daCreare) {
+        // The price was read at the press; a day it does not fit writes nothing.
+        const std::optional<db::Map> dati = campi(g);
+        if (!dati)
+            co_return false;
+        batch.set(App2MenuRecord::collection().doc(db::Database::newId()), *dati);
+    }
     const core::Status scritto = co_await batch.commit();
     if (!scritto.ok()) {
         qWarning().noquote() << QStringLiteral("Creazione piatti non riuscita: ") +

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -51,9 +52,12 @@ private:
     bool valida();
     std::optional<QString> categoria() const;
     std::optional<QString> dieta() const;
-    std::optional<db::Map> campi(const QDateTime &giorno, const QString &cucina) const;
+    // The dish's fields on a day, from the form as it is now: what a press
+    // writes, whatever the fields become while it waits.
+    using CampiDelGiorno = std::function<std::optional<db::Map>(const QDateTime &giorno)>;
+    CampiDelGiorno campiAttuali(const QString &cucina) const;
     QCoro::Task<void> salva();
-    QCoro::Task<bool> duplica(QString cucina);
+    QCoro::Task<bool> duplica(QString cucina, QString nome, CampiDelGiorno campi);
     void dopoSalvataggio();
 
     std::optional<App2MenuRecord> m_piattoDaDuplicare;

@@ -100,6 +100,8 @@ ListaSchedeQuadri *listaDecisioni(
                     if (guardia)
                         guardia->update();
                 });
+            // The card writes into its model as long as it is shown.
+            conf.modelli->keepWhile(id, w);
             w->setObjectName(conf.prefisso + id);
             if (!mia) {
                 auto *effetto = new QGraphicsOpacityEffect(w);

@@ -253,6 +253,7 @@ TimeQuadriFerieV2Widget::lista(const QList<std::pair<QString, QVariant>> &filtri
                     if (self)
                         self->update();
                 });
+            modelli->keepWhile(id, scheda);
             scheda->setObjectName(prefisso + id);
             if (opacita < 1.0) {
                 auto *effetto = new QGraphicsOpacityEffect(scheda);

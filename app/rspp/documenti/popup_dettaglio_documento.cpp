@@ -382,6 +382,8 @@ QCoro::Task<void> PopupDettaglioDocumento::_sostituisci() {
         co_return;
     m_occupato = true;
     ridisegna();
+    // The old file goes even when the dialog is closed during the upload.
+    const DocumentiRecord vecchio = m_documento;
 
     const QString percorso = percorsoStorageDocumento(m_documento.azienda(), file.name,
                                                       core::clock().now().toMSecsSinceEpoch());
@@ -426,7 +428,6 @@ QCoro::Task<void> PopupDettaglioDocumento::_sostituisci() {
             static_cast<void>(rimosso);
         }
     } else {
-        const DocumentiRecord vecchio = m_documento;
         co_await _eliminaFileStorage(vecchio);
     }
     if (!self)
@@ -451,16 +452,16 @@ QCoro::Task<void> PopupDettaglioDocumento::_elimina() {
         co_return;
     m_occupato = true;
     ridisegna();
+    // The stored file goes even when the dialog is closed during the deletion.
+    const DocumentiRecord documento = m_documento;
     std::optional<QString> errore;
     try {
-        const db::DocumentReference riferimento = m_documento.reference();
+        const db::DocumentReference riferimento = documento.reference();
         const core::Status esito = co_await firestore().remove(riferimento);
         if (!esito.ok())
             errore = esito.error().message.isEmpty() ? esito.error().code : esito.error().message;
-        else {
-            const DocumentiRecord documento = m_documento;
+        else
             co_await _eliminaFileStorage(documento);
-        }
     } catch (...) {
         errore = testoErrore(std::current_exception());
     }

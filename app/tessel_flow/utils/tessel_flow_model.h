@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -138,7 +139,9 @@ wrapWithModel(TesselFlowModel *model, Build &&build,
 }
 
 // The models of the items of one list, by item key. A key not used while the
-// list was last built loses its model once control returns to the event loop.
+// list was last built loses its model once control returns to the event loop,
+// unless an item given it with keepWhile still exists: a list that builds its
+// items a few at a time keeps the earlier items' models while they are shown.
 template <typename M>
 requires std::derived_from<M, TesselFlowModel>
 class TesselFlowDynamicModels {
@@ -158,25 +161,51 @@ public:
         m_activeKeys->insert(uniqueKey);
         auto it = m_childrenModels.find(uniqueKey);
         if (it == m_childrenModels.end())
-            it = m_childrenModels.emplace(uniqueKey, std::unique_ptr<M>(m_builder())).first;
-        return it->second.get();
+            it = m_childrenModels.emplace(uniqueKey, Entry{std::unique_ptr<M>(m_builder()), {}})
+                     .first;
+        return it->second.model.get();
+    }
+
+    // Keeps the model of `uniqueKey` at least as long as `holder`, the item
+    // that writes into it.
+    void keepWhile(const QString &uniqueKey, QObject *holder) {
+        auto it = m_childrenModels.find(uniqueKey);
+        if (it == m_childrenModels.end() || !holder)
+            return;
+        it->second.holders.append(QPointer<QObject>(holder));
+        // Released after the holder has gone entirely, not while it is being destroyed.
+        QObject::connect(holder, &QObject::destroyed, &m_context, [this, uniqueKey] {
+            QMetaObject::invokeMethod(
+                &m_context, [this, uniqueKey] { releaseIfUnused(uniqueKey); },
+                Qt::QueuedConnection);
+        });
     }
 
     void dispose() {
         for (auto &entry : m_childrenModels)
-            entry.second->dispose();
+            entry.second.model->dispose();
     }
 
     bool contains(const QString &uniqueKey) const { return m_childrenModels.count(uniqueKey) > 0; }
     std::size_t size() const { return m_childrenModels.size(); }
 
 private:
+    struct Entry {
+        std::unique_ptr<M> model;
+        QList<QPointer<QObject>> holders;
+    };
+
+    static bool held(Entry &entry) {
+        entry.holders.removeIf([](const QPointer<QObject> &h) { return h.isNull(); });
+        return !entry.holders.isEmpty();
+    }
+
     void resetActiveKeys() {
         if (!m_activeKeys)
             return;
         for (auto it = m_childrenModels.begin(); it != m_childrenModels.end();) {
-            if (!m_activeKeys->contains(it->first)) {
-                it->second->maybeDispose();
+            if (!m_activeKeys->contains(it->first) && !held(it->second)) {
+                it->second.model->maybeDispose();
                 it = m_childrenModels.erase(it);
             } else {
                 ++it;
@@ -185,8 +214,17 @@ private:
         m_activeKeys.reset();
     }
 
+    void releaseIfUnused(const QString &uniqueKey) {
+        auto it = m_childrenModels.find(uniqueKey);
+        if (it == m_childrenModels.end() || held(it->second) ||
+            (m_activeKeys && m_activeKeys->contains(uniqueKey)))
+            return;
+        it->second.model->maybeDispose();
+        m_childrenModels.erase(it);
+    }
+
     std::function<M *()> m_builder;
-    std::map<QString, std::unique_ptr<M>> m_childrenModels;
+    std::map<QString, Entry> m_childrenModels;
     std::optional<QSet<QString>> m_activeKeys;
     // Receiver of the after-build clean-up; dropping it cancels a pending one.
     QObject m_context;

@@ -253,11 +253,13 @@ QCoro::Task<void> SheetInserisciAssenzaHR::salva() {
     std::optional<QString> protocollo;
     if (malattia)
         protocollo = m_protocollo->text().trimmed();
+    // The sheet may be closed during the call: its name is copied now.
+    const QString nome = m_nome;
     const ResultMap esito =
         co_await chiamaInserimentoDirettoHR(tipoRichiesta, m_idUtente, m_azienda, dataInizio,
                                             dataFine, perOre, tipoAssenza, note, protocollo);
     const QString testo = esito.isSuccess()
-                              ? QStringLiteral("Assenza registrata per ") + m_nome
+                              ? QStringLiteral("Assenza registrata per ") + nome
                               : QStringLiteral("Inserimento fallito: ") + motivoFallimento(esito);
     if (self && foglioInCima(self))
         chiudiFoglio(self);

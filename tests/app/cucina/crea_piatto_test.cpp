@@ -192,5 +192,31 @@ TEST_F(CreaPiattoTest, DuplicazioneSuTreGiorni) {
     EXPECT_FALSE(bottone());
 }
 
+// The form changed while the duplication reads its days (price cleared, name
+// changed): the batch writes what the form held at the press.
+TEST_F(CreaPiattoTest, DuplicazioneScriveIValoriDellaPressione) {
+    piatto(QStringLiteral("orig"), QStringLiteral("Pasta"), roma(5, 13),
+           {{"categoria", "Primo"}, {"abitudiniAlimentari", "Onnivoro"}});
+    apriCrea({{QStringLiteral("piattoDaDuplicare"), QVariant::fromValue(record("orig"))}});
+    ASSERT_TRUE(bottone());
+    clicca(QStringLiteral("day_2026-01-06"));
+    clicca(QStringLiteral("day_2026-01-07"));
+    const QString menu = App2MenuRecord::collection().id();
+    const int prima = lettureDi(menu);
+    trattieniLetture();
+    clicca(QStringLiteral("bottone_crea"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lettureDi(menu) > prima; }, 3000));
+    digita(QStringLiteral("campo_prezzo"), QString());
+    digita(QStringLiteral("campo_nome"), QStringLiteral("riso"));
+    rilasciaLetture();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return piatti().size() == 3; }, 5000));
+    const QList<App2MenuRecord> tutti = piatti();
+    for (int i : {1, 2}) {
+        EXPECT_EQ(tutti.at(i).name(), QStringLiteral("Pasta"));
+        EXPECT_EQ(tutti.at(i).price(), 5.5);
+    }
+    EXPECT_EQ(tutti.at(2).dataMenu(), roma(7, 13));
+}
+
 } // namespace
 } // namespace orv::test

@@ -136,6 +136,8 @@ TEST_F(TimbraturePagina, HrListsTheLatestHundredAndNarrowsToThePickedEmployee) {
     EXPECT_FALSE(trova("hrNuovi_t100")->graphicsEffect());
     salvaPng("timbrature_hr_nuovi");
 
+    // The first card, built turns before the last, still has its model: ticking it writes there.
+    EXPECT_TRUE(pagina->modello()->timeQuadroTimbraturaModels1->contains("t100"));
     clicca("approva_t100");
     ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTimbratura").size() == 1; }));
     EXPECT_EQ(chiamate("processaApprovazioneTimbratura")[0].args.value("approvatoreEmail"), kHR);

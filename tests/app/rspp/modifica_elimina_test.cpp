@@ -3,10 +3,14 @@
 #include "rspp/documenti/popup_modifica_documento.h"
 #include "tests/app/rspp/dialoghi_archivio_test.h"
 
+#include "platform/ui/overlay.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+
+#include <functional>
 
 namespace orv::test {
 namespace {
@@ -217,6 +221,103 @@ TEST_F(ModificaEliminaTest, EliminazioneDalDettaglioConSoloFileUrl) {
     clicca(QStringLiteral("dialog_confirm"));
     ASSERT_TRUE(attendiMessaggio(QStringLiteral("Documento eliminato")));
     EXPECT_EQ(fileArchiviati(), QStringList{"rspp/Gamma/1_d2.pdf"});
+}
+
+// Each document dialog closed (Esc, a click outside) while its write is held:
+// the write and the stored file's removal still finish; the dialog, gone, is
+// not touched and shows no outcome.
+TEST_F(ModificaEliminaTest, DialoghiChiusiMentreScrivono) {
+    struct Caso {
+        const char *nome;
+        // Stores the document, opens the dialog and starts the write.
+        std::function<void()> avvia;
+        // What is stored once the write has finished.
+        std::function<void()> verifica;
+        QString esitoNonMostrato;
+    };
+    QString vecchio;
+    const auto personale = [&] {
+        archiviato("d1", "Acme", "u-mario", "formazione", "%PDF-vecchio");
+        vecchio = leggi("documenti/d1").value("percorsoStorage").toString();
+    };
+    const auto eliminato = [&] {
+        EXPECT_TRUE(attendi([&] {
+            return leggi("documenti/d1").isEmpty() && !fileArchiviati().contains(vecchio);
+        }));
+    };
+    const Caso casi[] = {
+        {"sostituzione",
+         [&] {
+             personale();
+             mostraDettaglio(record("d1"));
+             trattieniScritture();
+             sostituisciCon(QStringLiteral("nuovo.pdf"), "%PDF-nuovo");
+             annullaScelta();
+         },
+         [&] {
+             EXPECT_TRUE(attendi([&] { return !fileArchiviati().contains(vecchio); }));
+             const QVariantMap d = leggi("documenti/d1");
+             EXPECT_EQ(d.value("fileName"), QStringLiteral("nuovo.pdf"));
+             EXPECT_TRUE(fileArchiviati().contains(d.value("percorsoStorage").toString()));
+         },
+         QStringLiteral("Documento sostituito")},
+        {"eliminazione dal dettaglio",
+         [&] {
+             personale();
+             mostraDettaglio(record("d1"));
+             trattieniScritture();
+             clicca(QStringLiteral("dettaglio_elimina"));
+             settle();
+             clicca(QStringLiteral("dialog_confirm"));
+         },
+         eliminato, QStringLiteral("Documento eliminato")},
+        {"eliminazione multipla",
+         [&] {
+             personale();
+             ASSERT_TRUE(mostraPopup(new PopupEliminaDocumento({record("d1")})));
+             clicca(QStringLiteral("riga_selezione_0"));
+             trattieniScritture();
+             clicca(QStringLiteral("elimina_documenti"));
+             settle();
+             clicca(QStringLiteral("dialog_confirm"));
+         },
+         eliminato, QStringLiteral("Documento eliminato")},
+        {"modifica",
+         [&] {
+             archiviato("d1", "Acme", "", "valutazione_rischi", "%PDF",
+                        {{"sottocategoria", "dvr"}, {"dataScadenza", giorno(2027, 1, 1)}});
+             ASSERT_TRUE(mostraPopup(new PopupModificaDocumento(record("d1"))));
+             ASSERT_TRUE(attendiTendina(QStringLiteral("modifica_categoria")));
+             digita(QStringLiteral("modifica_titolo"), QStringLiteral("DVR 2026"));
+             trattieniScritture();
+             clicca(QStringLiteral("modifica_salva"));
+         },
+         [&] { EXPECT_EQ(leggi("documenti/d1").value("titolo"), QStringLiteral("DVR 2026")); },
+         QStringLiteral("Documento aggiornato")},
+    };
+    for (const Caso &c : casi) {
+        for (const bool esc : {true, false}) {
+            SCOPED_TRACE(std::string(c.nome) + (esc ? ", Esc" : ", clic fuori"));
+            c.avvia();
+            ASSERT_TRUE(attendi([&] { return scrittureInAttesa() > 0; }));
+            const QList<ui::ModalOverlay *> aperti = ui::ModalOverlay::openOverlays(m_app);
+            ASSERT_EQ(aperti.size(), 1);
+            QPointer<ui::ModalOverlay> dialogo = aperti.first();
+            if (esc)
+                QTest::keyClick(dialogo, Qt::Key_Escape);
+            else
+                clicca(QStringLiteral("fuori_popup"));
+            ASSERT_TRUE(attendi([&] { return dialogo.isNull(); }));
+
+            rilasciaScritture();
+            ASSERT_TRUE(attendi([&] { return scrittureInAttesa() == 0; }));
+            QTest::qWait(50);
+            settle();
+            c.verifica();
+            EXPECT_NE(messaggio(), c.esitoNonMostrato);
+            EXPECT_TRUE(ui::ModalOverlay::openOverlays(m_app).isEmpty());
+        }
+    }
 }
 
 } // namespace

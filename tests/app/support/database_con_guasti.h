@@ -51,6 +51,16 @@ public:
         for (auto it = attese.rbegin(); it != attese.rend(); ++it)
             (*it)->start(0);
     }
+    // While set, commits (every write) wait for `rilasciaCommit`.
+    bool commitTrattenuto = false;
+    // The held commits go on, in the order they were made.
+    void rilasciaCommit() {
+        const std::vector<std::shared_ptr<QTimer>> attese = std::exchange(m_commitInAttesa, {});
+        for (const std::shared_ptr<QTimer> &t : attese)
+            t->start(0);
+    }
+    // Commits waiting now.
+    int commitInAttesa() const { return int(m_commitInAttesa.size()); }
     // Per commit handed on, the collections it writes to, in order.
     QList<QStringList> commitFatti;
 
@@ -80,6 +90,14 @@ public:
         co_return co_await m_vero->count(std::move(query));
     }
     QCoro::Task<core::Status> commit(db::WriteBatch batch) override {
+        if (commitTrattenuto) {
+            auto attesa = std::make_shared<QTimer>();
+            attesa->setSingleShot(true);
+            attesa->start(std::chrono::hours(1)); // an idle timer would not be waited for
+            m_commitInAttesa.push_back(attesa);
+            QTimer &timer = *attesa;
+            co_await timer;
+        }
         if (!scritturaFallita.isEmpty())
             co_return core::Status(
                 core::Error{scritturaFallita, QStringLiteral("scrittura rifiutata")});
@@ -146,6 +164,7 @@ private:
 
     std::shared_ptr<db::Database> m_vero;
     std::vector<std::shared_ptr<QTimer>> m_attese;
+    std::vector<std::shared_ptr<QTimer>> m_commitInAttesa;
 };
 
 } // namespace orv::test

@@ -207,6 +207,22 @@ void PaginaTest::rilasciaLetture() {
     m_guasti->rilasciaLetture();
 }
 
+void PaginaTest::trattieniScritture() {
+    installaGuasti();
+    m_guasti->commitTrattenuto = true;
+}
+
+void PaginaTest::rilasciaScritture() {
+    installaGuasti();
+    m_guasti->commitTrattenuto = false;
+    m_guasti->rilasciaCommit();
+}
+
+int PaginaTest::scrittureInAttesa() {
+    installaGuasti();
+    return m_guasti->commitInAttesa();
+}
+
 QList<QStringList> PaginaTest::commitFatti() {
     installaGuasti();
     return m_guasti->commitFatti;

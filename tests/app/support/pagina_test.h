@@ -105,6 +105,11 @@ protected:
     // the latest first (so an earlier read answers late).
     void trattieniLetture();
     void rilasciaLetture();
+    // From now on every write (commit) waits until `rilasciaScritture` lets
+    // the held ones go on, in order; `scrittureInAttesa` counts them.
+    void trattieniScritture();
+    void rilasciaScritture();
+    int scrittureInAttesa();
     // The program's commits since the first call (which starts recording and
     // answers none): per commit, the collections it writes to.
     QList<QStringList> commitFatti();

@@ -114,6 +114,38 @@ TEST(PageModels, DynamicModelsDropKeysNotUsedInABuild) {
     EXPECT_EQ(log.disposes, 3);
 }
 
+// A list built a few items at a time: an item built in an earlier turn keeps
+// its model while it exists, and loses it once it is gone.
+TEST(PageModels, DynamicModelsKeepTheModelOfAnItemStillShown) {
+    Log log;
+    TesselFlowDynamicModels<ComponentModel> models([&] { return new ComponentModel(&log); });
+    auto *primo = new QObject;
+    ComponentModel *a = models.getModel(QStringLiteral("a"), 0);
+    models.keepWhile(QStringLiteral("a"), primo);
+    QCoreApplication::processEvents();
+
+    // Later turns build other items only.
+    QObject secondo;
+    models.getModel(QStringLiteral("b"), 1);
+    models.keepWhile(QStringLiteral("b"), &secondo);
+    QCoreApplication::processEvents();
+    models.getModel(QStringLiteral("c"), 2);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(models.contains(QStringLiteral("a")));
+    EXPECT_EQ(models.getModel(QStringLiteral("a"), 0), a);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(models.contains(QStringLiteral("c"))); // nobody holds it
+    EXPECT_EQ(log.disposes, 1);
+
+    // Its item gone, the model goes after the item has been destroyed.
+    delete primo;
+    EXPECT_TRUE(models.contains(QStringLiteral("a")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(models.contains(QStringLiteral("a")));
+    EXPECT_TRUE(models.contains(QStringLiteral("b")));
+    EXPECT_EQ(log.disposes, 2);
+}
+
 TEST(PageModels, SafeSetStateRunsOnlyWhileThePageExists) {
     auto *page = new QLabel();
     QPointer<QLabel> guard(page);

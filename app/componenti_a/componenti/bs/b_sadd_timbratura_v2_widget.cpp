@@ -106,7 +106,12 @@ QCoro::Task<void> BSaddTimbraturaV2Widget::conferma() {
     const QDateTime istante = istanteTimbratura(m_giorno.data(), *m_model->orarioScelto);
     const std::optional<UsersRecord> utente = currentUserRecord();
     const QString autore = utente ? fullName(utente->name(), utente->surname()) : QString();
-    const EsitoAggiunta esito = co_await aggiungiTimbratura(m_giorno, istante, autore);
+    // The day is copied: the sheet may be closed while the writes run.
+    const TimeComputoGiornalieroRecord giorno = m_giorno;
+    const EsitoAggiunta esito = co_await aggiungiTimbratura(giorno, istante, autore);
+    // Logged on by itself, even after the sheet has gone; its failures reach only the console.
+    if (esito.stato.ok())
+        static_cast<void>(chiamaRegistraModificaHR(giorno.idUtente(), giorno.azienda(), istante));
     if (!self)
         co_return;
     m_model->timbratureTrovate = esito.trovato;
@@ -114,8 +119,6 @@ QCoro::Task<void> BSaddTimbraturaV2Widget::conferma() {
         mostraErrore(m_errore, esito.stato.error().message);
         co_return;
     }
-    // Logged on by itself after the sheet has gone; its failures reach only the console.
-    static_cast<void>(chiamaRegistraModificaHR(m_giorno.idUtente(), m_giorno.azienda(), istante));
     chiudiFoglio(this);
 }
 

@@ -208,10 +208,12 @@ QCoro::Task<void> TimeBSheetFerieHRWidget::conferma() {
     const QString dataFine = actions::isoText(*d.fine);
     const QString note = m_model->textController ? m_model->textController->text() : QString();
     const std::optional<QString> nessuno;
+    // The sheet may be closed during the call: its name is copied now.
+    const QString nomeUtente = m_giorno.nomeUtente();
     const ResultMap esito = co_await chiamaInserimentoDirettoHR(
         tipo, m_giorno.idUtente(), azienda, dataInizio, dataFine, false, nessuno, note, nessuno);
     const QString testo = esito.isSuccess()
-                              ? QStringLiteral("Ferie registrate per ") + m_giorno.nomeUtente()
+                              ? QStringLiteral("Ferie registrate per ") + nomeUtente
                               : QStringLiteral("Inserimento fallito: ") + motivoFallimento(esito);
     if (self && foglioInCima(self))
         chiudiFoglio(self);
