@@ -12,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimeZone>
 
@@ -79,10 +80,13 @@ TEST_F(ParametriAziendaTest, LetturaFallitaMostraRiprovaEUnNuovoTentativoSblocca
     EXPECT_FALSE(trova(QStringLiteral("salvaParametriAzienda"))->isEnabled());
     salvaPng(QStringLiteral("parametri_azienda_lettura_fallita"));
 
-    // Still failing: the failure stays, and so does the lock.
+    // Still failing: the failure is shown again, and the lock stays.
+    QPointer<QWidget> primo = trova(QStringLiteral("riprovaLetturaAzienda"));
     clicca(QStringLiteral("riprovaLetturaAzienda"));
-    settle();
-    EXPECT_TRUE(trova(QStringLiteral("riprovaLetturaAzienda")));
+    ASSERT_TRUE(attendi([&] {
+        QWidget *ora = trova(QStringLiteral("riprovaLetturaAzienda"));
+        return ora && ora != primo.data();
+    }));
     EXPECT_FALSE(trova(QStringLiteral("salvaParametriAzienda"))->isEnabled());
 
     falliscanoLetture(QString());
