@@ -88,10 +88,9 @@ TEST_F(TrasfertePagina, ThePageWideRoleUnlocksApprovalAndTravelsWithEachDecision
     EXPECT_EQ(pagina->modello()->ruoloScelto, QString(""));
     EXPECT_FALSE(box("addetto_t1")->isChecked());
     EXPECT_FALSE(box("caposquadra_t1")->isChecked());
-    clicca("caposquadra_t1"); // unticked...
-    settle();
-    clicca("caposquadra_t1"); // ...and ticked again
+    clicca("caposquadra_t1"); // ticked again
     ASSERT_TRUE(presto([&] { return box("approva_t1") && box("approva_t1")->isEnabled(); }));
+    EXPECT_TRUE(box("caposquadra_t1")->isChecked());
 
     clicca("approva_t1");
     ASSERT_TRUE(presto([&] { return ui::ModalOverlay::openOverlays(pagina).size() == 1; }));
