@@ -102,6 +102,10 @@ std::optional<QString> idUtentePerServer(const std::optional<qint64> &idUtente) 
     return QString::number(*idUtente);
 }
 
+bool personaConNumero(const std::optional<qint64> &idUtente) {
+    return !idUtente || *idUtente > 0;
+}
+
 QString domandaCompletaCalendario(const QString &azienda, const std::optional<qint64> &idUtente,
                                   const QString &nomeUtente, const QDateTime &inizio,
                                   const QDateTime &fine) {

@@ -54,6 +54,11 @@ QString dataPerServer(const QDateTime &data);
 // The chosen person's number as sent to the server; none without a person.
 std::optional<QString> idUtentePerServer(const std::optional<qint64> &idUtente);
 
+// Whether the period actions may run for the chosen person: none chosen (the
+// whole company), or one with an employee number; a person numbered 0 has
+// none, and the server would read "0" as a number.
+bool personaConNumero(const std::optional<qint64> &idUtente);
+
 // The question of "Completa calendario": the whole company without a chosen
 // person, else the person by name.
 QString domandaCompletaCalendario(const QString &azienda, const std::optional<qint64> &idUtente,

@@ -24,6 +24,7 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions.h"
 #include "tessel_flow/utils/date_format.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
 #include "tessel_flow/widgets/interruttore_on_off.h"
 #include "tessel_flow/widgets/picker_looks.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
@@ -234,6 +235,7 @@ void TimeHRsettingV2Widget::scegliAzienda(const QString &azienda) {
     m_valori.azzeraCampiAzienda();
     m_approvatoreController.setValue(std::nullopt);
     m_azienda = azienda;
+    m_erroreLettura.reset();
     seguiListe();
     ridisegna();
     static_cast<void>(leggiAzienda(azienda, true));
@@ -251,8 +253,11 @@ QCoro::Task<void> TimeHRsettingV2Widget::leggiAzienda(QString azienda, bool) {
         co_return; // the page closed or another company was chosen meanwhile
     if (!letto.ok()) {
         ui::showMessage(this, QStringLiteral("Errore: ") + letto.error().message);
+        m_erroreLettura = QStringLiteral("Errore: ") + letto.error().message;
+        ridisegna();
         co_return;
     }
+    m_erroreLettura.reset();
     m_recordAzienda =
         letto.value().isEmpty() ? std::nullopt : std::optional<ListeRecord>(letto.value().first());
     m_recordPer = azienda;
@@ -347,6 +352,8 @@ void TimeHRsettingV2Widget::ridisegna() {
         corpo->setObjectName(QStringLiteral("liste-") + *m_azienda);
         auto *l = new QVBoxLayout(corpo);
         l->setContentsMargins(0, 0, 0, 0);
+        if (m_erroreLettura)
+            l->addWidget(erroreLettura(corpo));
         if (!m_listeArrivata)
             l->addWidget(spinner(corpo), 0, Qt::AlignCenter);
         else if (m_liste)
@@ -360,6 +367,41 @@ void TimeHRsettingV2Widget::ridisegna() {
     }
     m_scroll->setWidget(contenuto);
     m_scroll->verticalScrollBar()->setValue(scorrimento);
+}
+
+QWidget *TimeHRsettingV2Widget::erroreLettura(QWidget *parent) {
+    // The company's document could not be read: its save stays locked until a
+    // read succeeds, so the page offers the read again.
+    const auto tema = TesselFlowTheme::of(this);
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("erroreLetturaAzienda"));
+    auto *l = new QHBoxLayout(box);
+    l->setContentsMargins(16, 12, 16, 4);
+    auto *testo = new QLabel(m_erroreLettura.value_or(QString()), box);
+    testo->setObjectName(QStringLiteral("testoErroreLetturaAzienda"));
+    testo->setTextFormat(Qt::PlainText);
+    testo->setWordWrap(true);
+    testo->setFont(tema->bodyMedium().toFont());
+    testo->setStyleSheet(QStringLiteral("color: %1;").arg(tema->alertV2().name()));
+    l->addWidget(testo, 1);
+    FFButtonOptions o;
+    o.height = 36;
+    o.color = tema->tealPrimaryV2();
+    o.borderRadius = CornerRadii::all(8);
+    o.padding = QMargins(16, 0, 16, 0);
+    o.textStyle = tema->titleSmall().override({.color = QColor(Qt::white)});
+    QPointer<TimeHRsettingV2Widget> self(this);
+    const QString azienda = m_azienda.value_or(QString());
+    auto *riprova = new FFButtonWidget(
+        QStringLiteral("Riprova"),
+        [self, azienda]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->leggiAzienda(azienda, false);
+        },
+        o, {}, box);
+    riprova->setObjectName(QStringLiteral("riprovaLetturaAzienda"));
+    l->addWidget(riprova, 0, Qt::AlignVCenter);
+    return box;
 }
 
 QWidget *TimeHRsettingV2Widget::intestazione(QWidget *parent) {
@@ -524,11 +566,20 @@ QWidget *TimeHRsettingV2Widget::modulo(QWidget *parent, const ListeRecord &d) {
     fineTesto->setFont(tema->titleSmall().toFont());
     fineRiga->addWidget(fineTesto);
     if (on) {
-        auto *spiega = new QPushButton(QStringLiteral("?"), fineBox);
+        // The theme's help icon, as the rows' own info icons.
+        QPointer<TimeHRsettingV2Widget> guardia(this);
+        auto *spiega = new TesselFlowIconButton(
+            {.icon = FFIcon{QStringLiteral("help_outline"), 20, tema->secondaryText()},
+             .borderRadius = 14,
+             .buttonSize = 28},
+            [guardia]() -> QCoro::Task<void> {
+                if (guardia)
+                    ui::showMessage(guardia, kSpiegaFine);
+                co_return;
+            },
+            fineBox);
         spiega->setObjectName(QStringLiteral("spiegaFine"));
-        spiega->setFixedSize(28, 28);
-        connect(spiega, &QPushButton::clicked, this,
-                [this] { ui::showMessage(this, kSpiegaFine); });
+        spiega->setToolTip(QStringLiteral("Come si calcola la fine"));
         fineRiga->addWidget(spiega);
     }
     col->addWidget(riga(box,
@@ -694,8 +745,10 @@ QCoro::Task<void> TimeHRsettingV2Widget::scegliChiusura() {
     const int anno = core::clock().today().year();
     const QDate primo(anno - 1, 1, 1);
     const QDate ultimo(anno + 2, 12, 31);
+    const ui::DatePickerLook look =
+        wrapInMaterialDatePickerTheme(this, TesselFlowTheme::of(this)->titleMedium());
     const std::optional<ui::DateRange> scelta =
-        co_await ui::showDateRangePicker(this, primo, ultimo);
+        co_await ui::showDateRangePicker(this, primo, ultimo, look);
     if (!self || !scelta)
         co_return;
     m_sezioni.chiusure = conPeriodo(m_sezioni.chiusure, scelta->first, scelta->last);
@@ -704,22 +757,26 @@ QCoro::Task<void> TimeHRsettingV2Widget::scegliChiusura() {
 
 QCoro::Task<bool> TimeHRsettingV2Widget::salva() {
     QPointer<TimeHRsettingV2Widget> self(this);
+    // What is sent is taken now: another company chosen while a step runs
+    // replaces the form, and must not change or drop what this save sends.
+    const QString azienda = m_azienda.value_or(QString());
+    const bool conListe = m_liste.has_value();
+    const ResultMap argomentiAzienda = argomentiAggiornaAzienda(azienda, m_sezioni.modifiche());
+    const bool conTipologie = isAmministratoreCorrente() && m_sezioni.tipologieCambiate(m_tutte) &&
+                              !m_sezioni.tipologie.isEmpty();
+    const ResultMap argomentiTipologie = argomentiAggiornaTipologie(m_sezioni.tipologie);
     const bool orari = co_await salvaOrariEPaghe();
     if (!self || !orari)
         co_return false;
-    if (m_liste) {
-        const ResultMap argomenti =
-            argomentiAggiornaAzienda(m_azienda.value_or(QString()), m_sezioni.modifiche());
-        const QString successo = testoSuccessoAzienda(m_azienda.value_or(QString()));
-        const bool ok = co_await chiamaGestisciListe(argomenti, successo);
+    if (conListe) {
+        const QString successo = testoSuccessoAzienda(azienda);
+        const bool ok = co_await chiamaGestisciListe(argomentiAzienda, successo);
         if (!self || !ok)
             co_return false;
     }
-    if (isAmministratoreCorrente() && m_sezioni.tipologieCambiate(m_tutte) &&
-        !m_sezioni.tipologie.isEmpty()) {
-        const ResultMap argomenti = argomentiAggiornaTipologie(m_sezioni.tipologie);
+    if (conTipologie) {
         const QString successo = QStringLiteral("Tipologie di assenza aggiornate");
-        co_return co_await chiamaGestisciListe(argomenti, successo);
+        co_return co_await chiamaGestisciListe(argomentiTipologie, successo);
     }
     co_return true;
 }

@@ -45,6 +45,7 @@ private:
     QCoro::Task<void> contaPending();
     void ridisegna();
     QWidget *intestazione(QWidget *parent);
+    QWidget *erroreLettura(QWidget *parent);
     QWidget *modulo(QWidget *parent, const ListeRecord &documento);
     void montaBarra();
     // The chosen company's own document has been read: its save may run.
@@ -61,6 +62,8 @@ private:
     std::optional<ListeRecord> m_recordAzienda;
     // The company whose read filled m_recordAzienda.
     std::optional<QString> m_recordPer;
+    // The failure of the last read of the chosen company, shown with "Riprova".
+    std::optional<QString> m_erroreLettura;
     bool m_inModifica = false;
     bool m_salvando = false;
     QStringList m_aziende;

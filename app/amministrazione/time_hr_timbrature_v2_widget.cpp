@@ -111,6 +111,9 @@ void TimeHRTimbratureV2Widget::sostituisci(QWidget *&posto, QWidget *nuovo) {
 }
 
 void TimeHRTimbratureV2Widget::aggiorna() {
+    // The people icon only while a company is chosen.
+    if (auto *persone = findChild<QWidget *>(QStringLiteral("scegli_persona")))
+        persone->setVisible(!m_model.aziendaScelta.value_or(QString()).isEmpty());
     sostituisci(m_periodo, rigaPeriodo(this));
     sostituisci(m_azioni, azioniPeriodo(this));
     sostituisci(m_bottoni, rigaBottoni(this));
@@ -223,6 +226,7 @@ QWidget *TimeHRTimbratureV2Widget::rigaAzienda(QWidget *parent) {
                 },
                 riga);
             persone->setObjectName(QStringLiteral("scegli_persona"));
+            persone->setVisible(!self->m_model.aziendaScelta.value_or(QString()).isEmpty());
             l->addWidget(persone);
             return riga;
         },
@@ -303,8 +307,9 @@ QWidget *TimeHRTimbratureV2Widget::azioniPeriodo(QWidget *parent) {
     box->setVisible(m_model.mostraAzioni);
     const auto t = TesselFlowTheme::of(this);
     QPointer<TimeHRTimbratureV2Widget> self(this);
-    const bool conAzienda =
-        m_model.periodoPronto && m_model.aziendaScelta && !m_model.aziendaScelta->isEmpty();
+    const bool conAzienda = m_model.periodoPronto && m_model.aziendaScelta &&
+                            !m_model.aziendaScelta->isEmpty() &&
+                            personaConNumero(m_model.idUtenteScelto);
     const auto opzioni = [&t](bool attivo) {
         FFButtonOptions o;
         o.textStyle = t->bodyMedium();
@@ -377,7 +382,7 @@ QWidget *TimeHRTimbratureV2Widget::rigaBottoni(QWidget *parent) {
     alert->setObjectName(QStringLiteral("bottone_alert"));
     alert->setToolTip(QStringLiteral("controlli sulle anomalie"));
     l->addWidget(alert);
-    const bool pronto = m_model.periodoPronto;
+    const bool pronto = m_model.periodoPronto && personaConNumero(m_model.idUtenteScelto);
     for (const auto &[testo, modo, suggerimento] :
          {std::tuple{"Export Light", "light", "Excel sintetico"},
           std::tuple{"Export All", "all", "Excel completo"}}) {

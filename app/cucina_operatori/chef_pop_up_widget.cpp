@@ -4,6 +4,7 @@
 #include "componenti_a/componenti/varie/back/back_widget.h"
 #include "components/mensa/gate_cucina.h"
 #include "components/navigazione/colonna_nav_desktop.h"
+#include "components/navigazione/larghezza_finestra.h"
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "cucina_operatori/barra_cucina.h"
@@ -96,6 +97,7 @@ ClienteCucina::ClienteCucina(QString cucina, std::optional<QDateTime> dataMenu,
     m_colonna = new QWidget(fondo);
     m_colonna->setObjectName(QStringLiteral("colonna_cliente"));
     centro->addWidget(m_colonna, 0, Qt::AlignHCenter | Qt::AlignTop);
+    seguiLarghezzaFinestra(this, [this] { adattaColonna(); });
     scorri->setWidget(fondo);
     esterno->addWidget(scorri);
 
@@ -212,11 +214,16 @@ ClienteCucina::~ClienteCucina() = default;
 
 void ClienteCucina::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    // 40 % of the window from 1280 on; a page never sees more than 1000,
-    // so in practice the column takes the whole width.
-    const int vista = LarghezzaMassima::larghezzaVista(this);
-    const int larghezza = vista >= kLarghezzaColonnaStretta ? int(width() * 0.4) : width();
-    m_colonna->setFixedWidth(std::max(0, larghezza - 2));
+    adattaColonna();
+}
+
+void ClienteCucina::adattaColonna() {
+    // 40 % of the top-level window from 1280 on (the page's own width is
+    // capped, so the window is measured), never more than the page has.
+    const int vista = window()->width();
+    const int larghezza =
+        vista >= kLarghezzaColonnaStretta ? std::min(int(vista * 0.4), width() - 2) : width() - 2;
+    m_colonna->setFixedWidth(std::max(0, larghezza));
 }
 
 void ClienteCucina::disegnaRighe() {

@@ -42,6 +42,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void adattaColonna();
     void disegnaRighe();
     void disegnaBottone();
     void disegnaAllergie();

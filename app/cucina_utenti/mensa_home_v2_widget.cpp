@@ -9,6 +9,7 @@
 #include "components/mensa/ordine_piatti_menu.h"
 #include "components/navigazione/colonna_nav_desktop.h"
 #include "components/navigazione/componenti_condivisi.h"
+#include "components/navigazione/larghezza_finestra.h"
 #include "components/navigazione/menu_bottom.h"
 #include "cucina_utenti/pezzi_mensa.h"
 #include "platform/core/clock.h"
@@ -92,6 +93,7 @@ MensaHomeV2Widget::MensaHomeV2Widget(QWidget *parent)
     pagina->setSpacing(12);
 
     m_colonna = new QWidget(this);
+    m_colonna->setObjectName(QStringLiteral("mensa_colonna"));
     auto *col = new QVBoxLayout(m_colonna);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
@@ -133,6 +135,7 @@ MensaHomeV2Widget::MensaHomeV2Widget(QWidget *parent)
         },
         this));
     ricostruisciMenu();
+    seguiLarghezzaFinestra(this, [this] { adattaLarghezza(); });
 }
 
 void MensaHomeV2Widget::showEvent(QShowEvent *event) {
@@ -159,9 +162,9 @@ void MensaHomeV2Widget::resizeEvent(QResizeEvent *event) {
 void MensaHomeV2Widget::adattaLarghezza() {
     if (!m_colonna)
         return;
-    // From 1280 the content is a centred column 40% wide; a page is never
-    // told more than 1000, so it takes the whole width.
-    const int vista = LarghezzaMassima::larghezzaVista(this);
+    // From 1280 the content is a centred column 40% of the top-level window
+    // (the page's own width is capped, so the window is measured).
+    const int vista = window()->width();
     const int disponibile = width() - 24;
     const int larghezza = vista >= 1280 ? qRound(vista * 0.4) : disponibile;
     m_colonna->setFixedWidth(qMax(0, qMin(larghezza, disponibile)));

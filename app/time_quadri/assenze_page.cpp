@@ -9,6 +9,7 @@
 #include "components/navigazione/menu_bottom.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "platform/core/clock.h"
+#include "platform/ui/pull_to_refresh.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 #include "time_quadri/pillola_assenza.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -176,8 +178,16 @@ AssenzePage::AssenzePage(std::optional<QString> azienda, QWidget *parent)
     col->addWidget(new BarraMenuPagina(QStringLiteral("quadro"), this));
 
     ridisegna();
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, &AssenzePage::ricaricaSeFermo);
     QMetaObject::invokeMethod(
         this, [this] { static_cast<void>(avvio()); }, Qt::QueuedConnection);
+}
+
+void AssenzePage::ricaricaSeFermo() {
+    // Like the month buttons: nothing while a load runs or before the start-up.
+    if (m_avviata && !m_caricamento)
+        static_cast<void>(carica());
 }
 
 QString AssenzePage::livello() const {
@@ -380,6 +390,11 @@ void AssenzePage::ridisegnaCorpo() {
             l->addWidget(rigaWidget(mostrate.at(i), int(i), dentro));
         l->addStretch();
         scorri->setWidget(dentro);
+        QPointer<AssenzePage> self(this);
+        ui::installPullToRefresh(scorri, [self] {
+            if (self)
+                self->ricaricaSeFermo();
+        });
         m_corpo = scorri;
     }
     m_postoCorpo->addWidget(m_corpo);

@@ -37,6 +37,8 @@ public:
     bool caricamento() const { return m_caricamento; }
     // Runs `carica` again (also done after a row's sheet closes).
     QCoro::Task<void> carica();
+    // F5 and a pull past the list's top: a reload unless one is running.
+    void ricaricaSeFermo();
 
 private:
     QCoro::Task<void> avvio();

@@ -330,6 +330,8 @@ QCoro::Task<void> CorniceQuadri::decidi(QPointer<QWidget> vista, DecisioneQuadri
         co_return;
     if (memorizza)
         memorizza(esito);
+    if (decisione.seAncoraMostrata)
+        decisione.seAncoraMostrata();
     mostraEsitoCF(vista, esito, QStringLiteral("Richiesta Completata"),
                   QStringLiteral("Richiesta Fallita: {error}"));
     eseguiAzione(

@@ -42,6 +42,9 @@ struct DecisioneQuadri {
     // Each page words its loading sheet in its own way.
     QString testoCaricamento = QStringLiteral("Attendere…");
     std::function<QCoro::Task<ResultMap>()> chiama;
+    // Run after the answer, before the redraw, only while the list of the
+    // decided card is still shown.
+    std::function<void()> seAncoraMostrata;
 };
 
 // The frame of the approval pages: title, header row (company, employee,

@@ -177,6 +177,8 @@ class TimeQuadriTrasferteV2Model : public ModelloDecisioni<TimeQuadroTrasferteMo
 public:
     // The role picked on a travel card ("" when unpicked), sent with an approval.
     std::optional<QString> ruoloScelto;
+    // The pick is in effect: every new request shows and sends `ruoloScelto`;
+    // otherwise each shows and sends its own stored role.
     bool approvaAbilitato = false;
 
     ModelliSchede<TimeQuadroTrasferteModel> timeQuadroTrasferte1Models;

@@ -23,23 +23,30 @@ AsyncAction nulla() {
     return [] { return []() -> QCoro::Task<void> { co_return; }(); };
 }
 
+// A stored role the boxes know; anything else shows and sends none.
+QString ruoloNoto(const QString &ruolo) {
+    return ruolo == QLatin1String("addetto") || ruolo == QLatin1String("caposquadra") ? ruolo
+                                                                                      : QString();
+}
+
 } // namespace
+
+QString TimeQuadriTrasferteV2Widget::ruoloMostrato(const QString &salvato) const {
+    return m_model->approvaAbilitato ? ruoloNoto(m_model->ruoloScelto.value_or(QString()))
+                                     : ruoloNoto(salvato);
+}
 
 QCoro::Task<ResultMap>
 TimeQuadriTrasferteV2Widget::decidiTrasferta(QPointer<TimeQuadriTrasferteV2Widget> self, QString id,
                                              QString verbo, bool nuova, QString ruoloSalvato) {
-    // A new request takes the page's role, read now; a decided one its own.
+    // A new request sends the role its card shows, read now; a decided one its own.
     const QString ruolo =
-        nuova ? (self ? self->m_model->ruoloScelto.value_or(QString()) : QString()) : ruoloSalvato;
+        nuova ? (self ? self->ruoloMostrato(ruoloSalvato) : QString()) : ruoloSalvato;
     const std::optional<QString> inviato =
         ruolo.isEmpty() ? std::nullopt : std::optional<QString>(ruolo);
     QCoro::Task<ResultMap> chiamata =
         chiamaProcessaApprovazioneTrasferta(id, verbo, currentUserEmail(), inviato);
-    const ResultMap esito = co_await std::move(chiamata);
-    // After an approval the role must be chosen again; its text stays.
-    if (self && nuova && verbo == QLatin1String("approva"))
-        self->m_model->approvaAbilitato = false;
-    co_return esito;
+    co_return co_await std::move(chiamata);
 }
 
 TimeQuadriTrasferteV2Widget::TimeQuadriTrasferteV2Widget(QWidget *parent)
@@ -57,8 +64,11 @@ TimeQuadriTrasferteV2Widget::TimeQuadriTrasferteV2Widget(QWidget *parent)
 }
 
 QString TimeQuadriTrasferteV2Widget::chiaveVista() const {
-    // The approve boxes follow the page's role choice: a change rebuilds the cards.
-    const QString ruolo = m_model->approvaAbilitato ? QStringLiteral("|ruolo") : QString();
+    // The role boxes and approve boxes follow the page's role choice: a change
+    // rebuilds the cards.
+    const QString ruolo = m_model->approvaAbilitato
+                              ? QStringLiteral("|ruolo=") + m_model->ruoloScelto.value_or(QString())
+                              : QString();
     if (!haMansionePersonaleCorrente())
         return QStringLiteral("approvatore|") + currentUserEmail() + QLatin1Char('|') +
                aziendaMia() + ruolo;
@@ -71,8 +81,9 @@ QWidget *TimeQuadriTrasferteV2Widget::costruisciVista(const QString &chiave, QWi
 }
 
 void TimeQuadriTrasferteV2Widget::scegliRuolo(const QString &ruolo) {
+    // An untick is a choice too: no role, shown and sent, until a new tick.
     m_model->ruoloScelto = ruolo;
-    m_model->approvaAbilitato = !ruolo.isEmpty();
+    m_model->approvaAbilitato = true;
     m_cornice->aggiorna();
 }
 
@@ -121,18 +132,30 @@ TimeQuadriTrasferteV2Widget::lista(const QString &stato, bool vistaHR,
             d.chiama = [self, id, verbo, nuova, ruoloSalvato] {
                 return decidiTrasferta(self, id, verbo, nuova, ruoloSalvato);
             };
+            // After an approval the role is chosen again (its text stays), but
+            // only where the list is still shown.
+            if (nuova && verbo == QLatin1String("approva"))
+                d.seAncoraMostrata = [self] {
+                    if (self)
+                        self->m_model->approvaAbilitato = false;
+                };
             return d;
         },
         [nuove, ruolo, self](const RichiestaTrasfertaRecord &r, AsyncAction approva,
                              AsyncAction rifiuta, bool abilitata, QWidget *parent) -> QWidget * {
+            // A new request shows the role an approval would send: approval
+            // waits for one.
+            const std::optional<QString> mostrato =
+                nuove && self ? std::optional<QString>(self->ruoloMostrato(r.ruolo()))
+                              : std::nullopt;
             const std::optional<bool> approvaAbilitato =
-                nuove && self ? std::optional<bool>(self->m_model->approvaAbilitato) : std::nullopt;
+                mostrato ? std::optional<bool>(!mostrato->isEmpty()) : std::nullopt;
             return new TimeQuadroTrasferteWidget(
                 r, std::move(approva), std::move(rifiuta),
                 nuove ? ruolo(QStringLiteral("addetto")) : nulla(),
                 nuove ? ruolo(QStringLiteral("caposquadra")) : nulla(), approvaAbilitato,
                 nuove ? ruolo(QString()) : nulla(), nuove ? ruolo(QString()) : nulla(), abilitata,
-                parent);
+                parent, mostrato);
         },
         parent);
 }

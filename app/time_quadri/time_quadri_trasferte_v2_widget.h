@@ -14,7 +14,8 @@ class ListaSchedeQuadri;
 
 // The page of route "timeQuadriTrasferteV2": travel requests decided once,
 // through the server, with the role the employee travels in. The role is one
-// for the whole page: the last role box ticked or unticked on a new request.
+// for the whole page: the last role box ticked or unticked on a new request;
+// until one is, each new request shows and sends its own stored role.
 class TimeQuadriTrasferteV2Widget : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +33,9 @@ private:
                              std::optional<ResultMap> *esitoRifiuta, QWidget *parent);
     // Sets the page's role (empty: none) and redraws the new requests' cards.
     void scegliRuolo(const QString &ruolo);
+    // The role a new request with stored role `salvato` shows and sends: the
+    // page's pick while in effect, else its own.
+    QString ruoloMostrato(const QString &salvato) const;
     static QCoro::Task<ResultMap> decidiTrasferta(QPointer<TimeQuadriTrasferteV2Widget> self,
                                                   QString id, QString verbo, bool nuova,
                                                   QString ruoloSalvato);

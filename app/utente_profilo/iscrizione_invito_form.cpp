@@ -8,11 +8,43 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace orv {
+
+namespace {
+
+// Keeps the digits of whatever is typed or pasted, the first six of them: a
+// pasted "12a3456789" becomes "123456" instead of being refused whole.
+class CifreCodice : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &testo, int &posizione) const override {
+        QString cifre;
+        int prima = 0;
+        for (int i = 0; i < testo.size(); ++i) {
+            const QChar c = testo.at(i);
+            if (c < u'0' || c > u'9')
+                continue;
+            cifre.append(testo.at(i));
+            if (i < posizione)
+                ++prima;
+        }
+        cifre.truncate(kCifre);
+        testo = cifre;
+        posizione = std::min<int>(prima, int(cifre.size()));
+        return Acceptable;
+    }
+
+private:
+    static constexpr int kCifre = 6;
+};
+
+} // namespace
 
 IscrizioneInvitoForm::IscrizioneInvitoForm(OnIscrivi onIscrivi, OnAccedi onAccedi, QWidget *parent)
     : QWidget(parent)
@@ -58,8 +90,7 @@ IscrizioneInvitoForm::IscrizioneInvitoForm(OnIscrivi onIscrivi, OnAccedi onAcced
     }
     m_campi[0]->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_campi[1]->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_campi[1]->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_campi[1]));
+    m_campi[1]->setValidator(new CifreCodice(m_campi[1]));
     for (QLineEdit *segreto : {m_campi[2], m_campi[3]})
         rendiSegreto(segreto);
 

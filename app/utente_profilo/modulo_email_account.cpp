@@ -42,6 +42,7 @@ ModuloEmailAccount::ModuloEmailAccount(const TestiModuloEmail &testi, const QStr
 
     QLabel *info = testoConStile(QStringLiteral("<b>INFO: </b>") + testi.info.toHtmlEscaped(),
                                  tema->bodyMedium(), this);
+    info->setObjectName(nome + QStringLiteral("_info"));
     info->setTextFormat(Qt::RichText);
     info->setWordWrap(true);
     col->addWidget(info);

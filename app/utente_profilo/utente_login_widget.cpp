@@ -5,6 +5,7 @@
 #include "components/navigazione/area_cliccabile.h"
 #include "components/navigazione/colonna_nav_desktop.h"
 #include "components/navigazione/componenti_condivisi.h"
+#include "components/navigazione/larghezza_finestra.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/call_cloud_function.h"
 #include "platform/ui/tab_controller.h"
@@ -51,6 +52,7 @@ UtenteLoginWidget::UtenteLoginWidget(QWidget *parent)
     auto *esterno = new QVBoxLayout(this);
     esterno->setContentsMargins(16, 24, 16, 16);
     m_colonna = new QWidget(this);
+    m_colonna->setObjectName(QStringLiteral("login_colonna"));
     esterno->addWidget(m_colonna, 1, Qt::AlignHCenter);
     auto *col = new QVBoxLayout(m_colonna);
     col->setContentsMargins(0, 0, 0, 0);
@@ -78,6 +80,7 @@ UtenteLoginWidget::UtenteLoginWidget(QWidget *parent)
         [this](QString e, QString p) { return onAccedi(e, p); }, m_pagine));
     col->addWidget(m_pagine, 1);
     connect(m_tabs, &ui::TabController::indexChanged, m_pagine, &QStackedWidget::setCurrentIndex);
+    seguiLarghezzaFinestra(this, [this] { adattaColonna(); });
     adattaColonna();
 }
 
@@ -200,9 +203,9 @@ QCoro::Task<void> UtenteLoginWidget::onAccedi(QString email, QString password) {
 }
 
 void UtenteLoginWidget::adattaColonna() {
-    // 40 % of the window from 1280 up; a page is never told more than 1000,
-    // so in practice the column takes the whole width.
-    const int vista = LarghezzaMassima::larghezzaVista(this);
+    // 40 % of the top-level window from 1280 up: the page's own width is
+    // capped, so the window is measured, not the page.
+    const int vista = window()->width();
     const int disponibile = width() - 32;
     const int voluta = vista >= 1280 ? int(vista * 0.4) : disponibile;
     m_colonna->setFixedWidth(std::max(0, std::min(voluta, disponibile)));

@@ -39,7 +39,14 @@ UtenteResetPasswordV2Widget::UtenteResetPasswordV2Widget(QWidget *parent)
                         "password")},
         QStringLiteral("reset_email"), [this](QString e) { return invia(std::move(e)); }, this);
     m_modulo->setMaximumWidth(520);
-    col->addWidget(m_modulo, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: an aligned item is given the
+    // height its text needs at the column's full width, which cut the
+    // wrapped INFO line at the bottom of the card.
+    auto *centro = new QHBoxLayout;
+    centro->addStretch(1);
+    centro->addWidget(m_modulo, 100);
+    centro->addStretch(1);
+    col->addLayout(centro);
     col->addStretch();
 }
 

@@ -20,7 +20,8 @@ struct Scelta {
     std::optional<QDate> fine;
 };
 
-void evidenzia(QCalendarWidget *calendario, const Scelta &prima, const Scelta &ora) {
+void evidenzia(QCalendarWidget *calendario, const Scelta &prima, const Scelta &ora,
+               const DatePickerLook &look) {
     const auto colora = [calendario](const Scelta &s, const QTextCharFormat &formato) {
         if (!s.inizio)
             return;
@@ -29,22 +30,57 @@ void evidenzia(QCalendarWidget *calendario, const Scelta &prima, const Scelta &o
     };
     colora(prima, QTextCharFormat());
     QTextCharFormat segnato;
-    segnato.setBackground(QColor(0x1A, 0x9D, 0xD9, 0x55));
+    segnato.setBackground(look.selectedDayBackground);
+    segnato.setForeground(look.selectedDayForeground);
     colora(ora, segnato);
+}
+
+// The picker's look as a style sheet: header, body, navigation and buttons.
+QString foglioDiStile(const DatePickerLook &look) {
+    const auto rgba = [](const QColor &c) {
+        return QStringLiteral("rgba(%1,%2,%3,%4)")
+            .arg(c.red())
+            .arg(c.green())
+            .arg(c.blue())
+            .arg(c.alpha());
+    };
+    return QStringLiteral(
+               "#date_range_picker { background: %1; border-radius: 16px; }"
+               "#date_range_text { background: %2; color: %3; padding: 16px 20px;"
+               " border-top-left-radius: 16px; border-top-right-radius: 16px; }"
+               "#date_range_calendar QWidget#qt_calendar_navigationbar { background: %1; }"
+               "#date_range_calendar QToolButton { color: %4; background: transparent;"
+               " border: none; padding: 4px 8px; font-weight: 600; }"
+               "#date_range_calendar QToolButton:hover { background: %5; border-radius: 8px; }"
+               "#date_range_calendar QAbstractItemView { background: %1; color: %6;"
+               " selection-background-color: %2; selection-color: %3; outline: 0; }"
+               "#date_range_calendar QAbstractItemView:disabled { color: %7; }"
+               "#date_range_cancel, #date_range_ok { color: %4; background: transparent;"
+               " border: none; border-radius: 20px; padding: 10px 16px; font-weight: 600; }"
+               "#date_range_cancel:hover, #date_range_ok:hover { background: %5; }"
+               "#date_range_cancel:pressed, #date_range_ok:pressed { background: %8; }"
+               "#date_range_ok:disabled { color: %9; }")
+        .arg(rgba(look.bodyBackground), rgba(look.headerBackground), rgba(look.headerForeground),
+             rgba(look.buttonText), rgba(look.buttonHoverOverlay), rgba(look.dayColor),
+             rgba(look.disabledDayColor), rgba(look.buttonPressOverlay), rgba(look.disabledColor));
 }
 
 } // namespace
 
-QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, QDate first,
-                                                          QDate last) {
+QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, QDate first, QDate last,
+                                                          const DatePickerLook &look) {
     if (!first.isValid() || !last.isValid() || first > last)
         co_return std::nullopt;
     auto *pannello = new QWidget;
     pannello->setObjectName(QStringLiteral("date_range_picker"));
+    pannello->setAttribute(Qt::WA_StyledBackground);
+    pannello->setStyleSheet(foglioDiStile(look));
     auto *col = new QVBoxLayout(pannello);
-    col->setContentsMargins(12, 12, 12, 8);
+    col->setContentsMargins(0, 0, 0, 8);
     auto *testo = new QLabel(QStringLiteral("Scegli il primo giorno"), pannello);
     testo->setObjectName(QStringLiteral("date_range_text"));
+    if (look.headerFont)
+        testo->setFont(*look.headerFont);
     col->addWidget(testo);
     auto *calendario = new QCalendarWidget(pannello);
     calendario->setObjectName(QStringLiteral("date_range_calendar"));
@@ -53,8 +89,22 @@ QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, QDat
     calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendario->setDateRange(first, last);
     calendario->setMinimumSize(7 * 40, 40 + 7 * 36);
-    col->addWidget(calendario);
+    QTextCharFormat intestazione;
+    intestazione.setForeground(look.weekdayColor);
+    if (look.weekdayFont)
+        intestazione.setFont(*look.weekdayFont);
+    calendario->setHeaderTextFormat(intestazione);
+    for (int g = Qt::Monday; g <= Qt::Sunday; ++g) {
+        QTextCharFormat giorno;
+        giorno.setForeground(look.dayColor);
+        calendario->setWeekdayTextFormat(Qt::DayOfWeek(g), giorno);
+    }
+    auto *corpo = new QVBoxLayout;
+    corpo->setContentsMargins(12, 8, 12, 0);
+    corpo->addWidget(calendario);
+    col->addLayout(corpo);
     auto *riga = new QHBoxLayout;
+    riga->setContentsMargins(12, 0, 12, 0);
     riga->addStretch(1);
     auto *annulla = new QPushButton(QStringLiteral("Annulla"), pannello);
     annulla->setObjectName(QStringLiteral("date_range_cancel"));
@@ -68,7 +118,7 @@ QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, QDat
     auto scelta = std::make_shared<Scelta>();
     const QLocale italiano(QLocale::Italian, QLocale::Italy);
     QObject::connect(calendario, &QCalendarWidget::clicked, pannello,
-                     [scelta, calendario, testo, ok, italiano](QDate giorno) {
+                     [scelta, calendario, testo, ok, italiano, look](QDate giorno) {
                          const Scelta prima = *scelta;
                          if (!scelta->inizio || scelta->fine) {
                              *scelta = Scelta{giorno, std::nullopt};
@@ -83,7 +133,7 @@ QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, QDat
                                             QStringLiteral(" \u2013 ") +
                                             italiano.toString(b, QStringLiteral("d MMM yyyy")));
                          }
-                         evidenzia(calendario, prima, *scelta);
+                         evidenzia(calendario, prima, *scelta, look);
                          ok->setEnabled(true);
                      });
     QObject::connect(annulla, &QPushButton::clicked, pannello,

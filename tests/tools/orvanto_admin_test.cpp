@@ -1,5 +1,6 @@
 #include "backend/schema/aziende_pubbliche_record.h"
 #include "backend/schema/info_utenti_record.h"
+#include "backend/schema/liste_record.h"
 #include "backend/schema/users_record.h"
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/db/embedded.h"
@@ -191,20 +192,22 @@ template <typename R> std::optional<R> readRecord(const db::DocumentSnapshot &do
     return std::move(record).value();
 }
 
-// The sample the README points a newcomer to: one company, one employee and one
-// HR user, each account signing in to the `users` document whose id is its uid.
+// The sample the README points a newcomer to: one company with its settings
+// document, one user of each role, each account signing in to the `users`
+// document whose id is its uid, each user written as the server writes a new
+// one (the flags the pages' queries filter on are there, set to false).
 TEST_F(AdminToolTest, TheRepositorySampleImportsAndEachAccountFindsItsRecord) {
     QFile sample(QStringLiteral(ORVANTO_SAMPLE_IMPORT));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly)) << ORVANTO_SAMPLE_IMPORT;
-    const QHash<QString, QString> passwordOf = {
-        {QStringLiteral("mario.rossi@example.com"), QStringLiteral("password-mario")},
-        {QStringLiteral("giulia.bianchi@example.com"), QStringLiteral("password-giulia")}};
+    // One password rule for everyone: asked at the import, 6 characters or more.
+    const auto passwordOf = [](const QString &email) {
+        return QStringLiteral("password-") + email.section(QLatin1Char('@'), 0, 0);
+    };
     auto summary = run(admin::importData(
         dbPath(), sample.readAll(),
-        [&](const QString &email) { return std::optional<QString>(passwordOf.value(email)); },
-        kCost));
+        [&](const QString &email) { return std::optional<QString>(passwordOf(email)); }, kCost));
     ASSERT_TRUE(summary.ok()) << summary.error().message.toStdString();
-    EXPECT_EQ(summary->accounts, 2);
+    EXPECT_EQ(summary->accounts, 8);
 
     auto database = db::openEmbeddedDatabase(dbPath());
     ASSERT_TRUE(database.ok());
@@ -220,31 +223,57 @@ TEST_F(AdminToolTest, TheRepositorySampleImportsAndEachAccountFindsItsRecord) {
     ASSERT_TRUE(company);
     EXPECT_FALSE(company->isStudio());
 
-    const auto employees = read(QStringLiteral("infoUtenti"));
-    ASSERT_EQ(employees.size(), 1);
-    const auto employee = readRecord<orv::InfoUtentiRecord>(employees[0]);
-    ASSERT_TRUE(employee);
-    EXPECT_EQ(employee->azienda(), company->azienda());
+    // The company's settings document names its group, the company included.
+    bool gruppo = false;
+    for (const db::DocumentSnapshot &doc : read(QStringLiteral("liste"))) {
+        const auto liste = readRecord<orv::ListeRecord>(doc);
+        ASSERT_TRUE(liste);
+        if (liste->azienda() == company->azienda())
+            gruppo = liste->aziendeGrup().contains(company->azienda());
+    }
+    EXPECT_TRUE(gruppo) << "liste of the company with aziendeGrup";
 
     const auto users = read(QStringLiteral("users"));
-    ASSERT_EQ(users.size(), 2);
-    QStringList levels;
+    ASSERT_EQ(users.size(), 8);
+    const auto employees = read(QStringLiteral("infoUtenti"));
+    EXPECT_EQ(employees.size(), users.size()) << "one HR copy per user";
+    QStringList roles;
     for (const db::DocumentSnapshot &doc : users) {
         const auto user = readRecord<orv::UsersRecord>(doc);
         ASSERT_TRUE(user);
+        SCOPED_TRACE(user->email().toStdString());
         EXPECT_EQ(user->azienda(), company->azienda());
         EXPECT_GT(user->numeroID(), 0) << "number 0 means no number";
-        levels << user->livelloGestione();
+        for (const char *flag : {"onOff", "noTimb", "saltaGrado", "privacy", "isRspp"})
+            EXPECT_TRUE(doc.data().contains(QString::fromLatin1(flag)))
+                << flag << ": a query on it skips a user without it";
+        EXPECT_TRUE(user->onOff());
+        EXPECT_FALSE(user->noTimb());
+        if (user->livelloGestione() == QLatin1String("Amministratore"))
+            roles << QStringLiteral("administrator");
+        else if (user->livelloGestione() == QLatin1String("QuadroHR"))
+            roles << QStringLiteral("HR");
+        else if (user->livelloGestione() == QLatin1String("Cucina"))
+            roles << QStringLiteral("kitchen");
+        else if (user->isRspp())
+            roles << QStringLiteral("safety officer");
+        else if (!user->datoreDi().isEmpty())
+            roles << QStringLiteral("employer");
+        else
+            roles << QStringList{QString(), QStringLiteral("employee"),
+                                 QStringLiteral("head of department"), QStringLiteral("manager"),
+                                 QStringLiteral("director")}
+                         .value(int(user->grado()));
 
         auto service = auth(dbPath());
-        auto signedIn = run(
-            service->signInWithEmailAndPassword(user->email(), passwordOf.value(user->email())));
+        auto signedIn =
+            run(service->signInWithEmailAndPassword(user->email(), passwordOf(user->email())));
         ASSERT_TRUE(signedIn.ok()) << user->email().toStdString();
         EXPECT_EQ(signedIn->uid, doc.reference().id()) << "the account's uid is its record's id";
     }
-    levels.sort();
-    EXPECT_EQ(levels, (QStringList{QString(), QStringLiteral("QuadroHR")}))
-        << "one employee and one HR user";
+    roles.sort();
+    EXPECT_EQ(roles, (QStringList{"HR", "administrator", "employee", "employer",
+                                  "head of department", "kitchen", "manager", "safety officer"}));
 }
 
 TEST_F(AdminToolTest, OneBadEntryImportsNothingAndNamesItsPosition) {

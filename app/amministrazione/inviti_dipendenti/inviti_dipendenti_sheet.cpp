@@ -31,10 +31,21 @@ QLineEdit *campo(const QString &nome, const QString &etichetta, QWidget *parent)
     return e;
 }
 
+// The sheet's text buttons in the theme's teal outline, not the desktop's
+// stock push button.
 QPushButton *bottone(const QString &nome, const QString &testo, QWidget *parent) {
+    const auto tema = TesselFlowTheme::of(parent);
     auto *b = new QPushButton(testo, parent);
     b->setObjectName(nome);
     b->setCursor(Qt::PointingHandCursor);
+    b->setFont(tema->titleSmall().toFont());
+    b->setMinimumHeight(36);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid "
+                                    "%1; border-radius: 8px; padding: 0 14px; }"
+                                    "QPushButton:hover { background: %2; }"
+                                    "QPushButton:disabled { color: #9E9E9E; border-color: "
+                                    "#C8C8C8; }")
+                         .arg(tema->tealPrimaryV2().name(), tema->tealLightV2().name()));
     return b;
 }
 

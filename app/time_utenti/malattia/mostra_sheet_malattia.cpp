@@ -34,6 +34,9 @@ QCoro::Task<void> mostraSheetMalattia(QWidget *context, QWidget *contenuto) {
     ui::OverlayOptions opzioni{ui::OverlayPlacement::bottomSheet};
     opzioni.transparentBackground = true;
     opzioni.cornerRadius = 0;
+    // A sheet as wide as the request sheets, centred: not a band across a
+    // wide window.
+    opzioni.maxWidth = 640;
     co_await ui::showBottomSheet(context, new ContenitoreFoglio(contenuto), opzioni);
 }
 

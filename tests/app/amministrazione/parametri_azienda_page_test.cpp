@@ -2,6 +2,7 @@
 #include "backend/firestore.h"
 #include "components/navigazione/menu_bottom.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 #include "tests/app/amministrazione/parametri_azienda_fixture.h"
 
@@ -11,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimeZone>
 
@@ -54,6 +56,47 @@ TEST_F(ParametriAziendaTest, AltraAziendaAzzeraIValoriEBloccaIlSalvataggioFinoAl
         return c && c->text() == QStringLiteral("30");
     }));
     EXPECT_TRUE(chiamate(QStringLiteral("gestisciListe")).isEmpty());
+}
+
+// A failed read of the chosen company is shown with "Riprova"; the save stays
+// locked until a read answers, and a retry that works unlocks it.
+TEST_F(ParametriAziendaTest, LetturaFallitaMostraRiprovaEUnNuovoTentativoSbloccaIlSalvataggio) {
+    scrivi(QStringLiteral("liste/beta"),
+           {{QStringLiteral("azienda"), QStringLiteral("Beta")}, {QStringLiteral("clusterM"), 30}});
+    apri(QStringLiteral("QuadroHR"), {QStringLiteral("Beta")});
+    ASSERT_TRUE(modulo());
+    falliscanoLetture(QStringLiteral("unavailable"));
+    clicca(QStringLiteral("aziendaDropDown"));
+    clicca(QStringLiteral("dropdown_option_1"));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("riprovaLetturaAzienda")); }));
+    auto *errore = trova<QLabel>(QStringLiteral("testoErroreLetturaAzienda"));
+    ASSERT_TRUE(errore);
+    EXPECT_TRUE(errore->text().startsWith(QStringLiteral("Errore: ")))
+        << errore->text().toStdString();
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("switchModifica")) != nullptr; }));
+    clicca(QStringLiteral("switchModifica"));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("salvaParametriAzienda")); }));
+    settle();
+    EXPECT_FALSE(trova(QStringLiteral("salvaParametriAzienda"))->isEnabled());
+    salvaPng(QStringLiteral("parametri_azienda_lettura_fallita"));
+
+    // Still failing: the failure is shown again, and the lock stays.
+    QPointer<QWidget> primo = trova(QStringLiteral("riprovaLetturaAzienda"));
+    clicca(QStringLiteral("riprovaLetturaAzienda"));
+    ASSERT_TRUE(attendi([&] {
+        QWidget *ora = trova(QStringLiteral("riprovaLetturaAzienda"));
+        return ora && ora != primo.data();
+    }));
+    EXPECT_FALSE(trova(QStringLiteral("salvaParametriAzienda"))->isEnabled());
+
+    falliscanoLetture(QString());
+    clicca(QStringLiteral("riprovaLetturaAzienda"));
+    ASSERT_TRUE(attendi([this] {
+        QWidget *salva = trova(QStringLiteral("salvaParametriAzienda"));
+        return salva && salva->isEnabled();
+    }));
+    EXPECT_FALSE(trova(QStringLiteral("riprovaLetturaAzienda")));
+    EXPECT_FALSE(trova(QStringLiteral("testoErroreLetturaAzienda")));
 }
 
 // One save stopped (or not) at each step of the chain.
@@ -199,6 +242,10 @@ TEST_F(ParametriAziendaTest, SogliaTraUnoETrentaEChiusureDalCalendario) {
         EXPECT_EQ(calendario->maximumDate(), QDate(anno + 2, 12, 31));
         Q_EMIT calendario->clicked(a);
         Q_EMIT calendario->clicked(b);
+        // The picked days in the theme's picker colours, not the desktop's.
+        EXPECT_EQ(calendario->dateTextFormat(a).background().color(),
+                  TesselFlowTheme::of(calendario)->primary());
+        salvaPng(QStringLiteral("parametri_azienda_chiusure_picker"));
         clicca(QStringLiteral("date_range_ok"));
         QTest::qWait(50);
     };
@@ -240,6 +287,9 @@ TEST_F(ParametriAziendaTest, FineCalcolataEPickerAnnullato) {
     ASSERT_TRUE(modulo());
     EXPECT_EQ(trova<QLabel>(QStringLiteral("fineCalcolata"))->text(), QStringLiteral("16:00"));
     modifica();
+    EXPECT_TRUE(trova<TesselFlowIconButton>(QStringLiteral("spiegaFine")))
+        << "the theme's icon button, not a stock \"?\" push button";
+    salvaPng(QStringLiteral("parametri_azienda_spiega_fine"));
     clicca(QStringLiteral("spiegaFine"));
     EXPECT_EQ(messaggio(), QStringLiteral("La fine si calcola da sola: inizio + ore standard + "
                                           "pausa massima (se attiva)."));

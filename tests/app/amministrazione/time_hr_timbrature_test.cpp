@@ -51,6 +51,61 @@ TEST_F(TimeHRTimbratureTest, ChosenPersonNarrowsTheListUntilTutteLePersone) {
     EXPECT_EQ(pagina->modello().idUtenteScelto, std::nullopt);
 }
 
+// A person without an employee number (0) cannot be sent to the server:
+// while one is chosen the four period actions stay disabled and send nothing.
+TEST_F(TimeHRTimbratureTest, APersonNumberedZeroLeavesThePeriodActionsDisabled) {
+    apriComeHR();
+    const QStringList azioni = {QStringLiteral("completa_calendario"),
+                                QStringLiteral("ricalcola_azienda"), QStringLiteral("export_light"),
+                                QStringLiteral("export_all")};
+    const auto abilitate = [&] {
+        QStringList out;
+        for (const QString &nome : azioni)
+            if (QWidget *w = trova(nome); w && w->isEnabled())
+                out << nome;
+        return out;
+    };
+    EXPECT_EQ(abilitate(), azioni);
+    pagina->modello().idUtenteScelto = 0;
+    pagina->modello().nomeUtenteScelto = QStringLiteral("Senza Numero");
+    pagina->aggiorna();
+    settle();
+    for (const QString &nome : azioni)
+        ASSERT_TRUE(trova(nome)) << nome.toStdString();
+    EXPECT_EQ(abilitate(), QStringList());
+    const qsizetype prima = m_functions->calls().size();
+    for (const QString &nome : azioni)
+        clicca(nome);
+    settle();
+    EXPECT_EQ(m_functions->calls().size(), prima);
+    EXPECT_FALSE(trova(QStringLiteral("dialog_message")));
+    salvaPng(QStringLiteral("time_hr_timbrature_persona_zero"));
+    clicca(QStringLiteral("timbratureTornaATutti"));
+    settle();
+    EXPECT_EQ(abilitate(), azioni);
+}
+
+// The people icon shows only while a company is chosen.
+TEST_F(TimeHRTimbratureTest, ThePeopleIconWaitsForAChosenCompany) {
+    // Two companies, neither the user's own: nothing is chosen at the start.
+    scrivi(QStringLiteral("liste/acme"),
+           {{"azienda", "Acme"}, {"aziendeGrup", QStringList{"Beta", "Gamma"}}});
+    account(
+        QStringLiteral("hr@acme.it"),
+        {{"azienda", "Acme"}, {"livelloGestione", "QuadroHR"}, {"numeroID", 1}, {"privacy", true}});
+    avvia();
+    accedi(QStringLiteral("hr@acme.it"));
+    m_app->router()->pushNamed(QStringLiteral("timeHRTimbratureV2"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRTimbratureV2Widget")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return trova(QStringLiteral("dropdown_azienda")); }, 5000));
+    settle();
+    EXPECT_FALSE(trova(QStringLiteral("scegli_persona")));
+    clicca(QStringLiteral("dropdown_azienda"));
+    clicca(QStringLiteral("dropdown_option_0"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("scegli_persona")); }, 5000));
+}
+
 TEST_F(TimeHRTimbratureTest, ExportsOpenTheLinkOrTellTheError) {
     struct Caso {
         const char *nome;

@@ -98,5 +98,23 @@ INSTANTIATE_TEST_SUITE_P(
             {{"orarioTimbratura", "2026-03-29 03:15:00.000"}}, {}, "Richiesta Completata")),
     nomeCaso);
 
+// A referent's address too long for its field shows its start, the end
+// elided; the whole address is what is sent.
+TEST_F(TimbraturaTest, ALongReferentAddressIsElidedAtTheEndAndSentWhole) {
+    const QString lunga =
+        QStringLiteral("a.verdi@uffici-amministrativi.esempio-molto-lungo.example.com");
+    rispondi(kTimbratura, [](const QJsonObject &) { return successo(QJsonObject{}); });
+    entra(dipendente({{QStringLiteral("superioreEmail"), lunga}}));
+    apri(new TimeBSRichiediTimbraturaV2Widget);
+    const QString mostrata = testo(QStringLiteral("referente_email"));
+    EXPECT_TRUE(mostrata.startsWith(QStringLiteral("a.verdi@"))) << mostrata.toStdString();
+    EXPECT_TRUE(mostrata.endsWith(QChar(0x2026))) << mostrata.toStdString();
+    EXPECT_EQ(trova(QStringLiteral("referente_email"))->toolTip(), lunga);
+    salvaPng(QStringLiteral("foglio_timbratura_referente_lungo"));
+    momento(kScegli, QDate(2026, 1, 14), QTime(8, 5));
+    premi(QStringLiteral("foglio_invia"));
+    EXPECT_EQ(unicaChiamata(kTimbratura).args.value(QStringLiteral("referenteEmail")), lunga);
+}
+
 } // namespace
 } // namespace orv::test

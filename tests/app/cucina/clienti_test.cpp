@@ -131,6 +131,23 @@ TEST_F(ClientiTest, TileColoriAllergieEPaginaDelCliente) {
     salvaPng(QStringLiteral("cliente_cucina"));
 }
 
+// The customer's page: from 1280 up a column 40 % of the window wide, the
+// page's own capped width notwithstanding.
+TEST_F(ClientiTest, LaColonnaDelClienteEIlQuarantaPerCentoDellaFinestra) {
+    apriClienti();
+    ClienteCucina *cliente = apriCliente("cb");
+    ASSERT_TRUE(cliente);
+    m_app->window()->resize(1440, 900);
+    settle();
+    auto *colonna = cliente->findChild<QWidget *>(QStringLiteral("colonna_cliente"));
+    ASSERT_TRUE(colonna);
+    EXPECT_NEAR(colonna->width(), 576, 2);
+    salvaPng(QStringLiteral("cliente_cucina_1440"));
+    m_app->window()->resize(1279, 900);
+    settle();
+    EXPECT_NEAR(colonna->width(), cliente->width(), 2);
+}
+
 TEST_F(ClientiTest, CompletatoEGuasto) {
     apriClienti();
     apriCliente("ca");

@@ -67,6 +67,24 @@ TEST_F(HomePagina, TheDaysDishesInCategoryOrderWithThoseWithoutOneLast) {
     ASSERT_TRUE(presto([&] { return nomi(home) == QStringList{"Risotto"}; }));
 }
 
+// From 1280 up the dishes stand in a column 40 % of the window wide (the
+// page's own width is capped below the window's); narrower, the whole page.
+TEST_F(HomePagina, TheColumnIsFortyPerCentOfTheWindow) {
+    piatto(QStringLiteral("p"), QStringLiteral("Pasta"), QStringLiteral("Primo"), 5.0, 35, oggi());
+    MensaHomeV2Widget *home = apriHome();
+    ASSERT_TRUE(home);
+    auto *colonna = home->findChild<QWidget *>(QStringLiteral("mensa_colonna"));
+    ASSERT_TRUE(colonna);
+    EXPECT_EQ(colonna->width(), 512);
+    m_app->window()->resize(1440, 900);
+    settle();
+    EXPECT_EQ(colonna->width(), 576);
+    salvaPng(QStringLiteral("mensa_home_1440"));
+    m_app->window()->resize(1000, 900);
+    settle();
+    EXPECT_EQ(colonna->width(), home->width() - 24);
+}
+
 TEST_F(HomePagina, ATapWritesTheWeekdayThenOpensTheDish) {
     piatto(QStringLiteral("p"), QStringLiteral("Pasta"), QStringLiteral("Primo"), 5.0, 35, oggi());
     MensaHomeV2Widget *home = apriHome();

@@ -147,7 +147,8 @@ TEST_F(CredenzialiTest, LivelloSenzaMansioneCambioDAziendaInUnSoloCommit) {
     }
     EXPECT_TRUE(chiamate(QStringLiteral("assegnaMansione")).isEmpty());
     EXPECT_TRUE(attendiPagina(kCredenziali));
-    EXPECT_EQ(pile(), QStringList{kCredenziali}) << "the location is replaced";
+    EXPECT_EQ(pile(), (QStringList{QStringLiteral("orv::TimeHomeV2Widget"), kCredenziali}))
+        << "the credentials page is replaced, the page below kept";
 }
 
 TEST_F(CredenzialiTest, LeCaselleSiSalvanoSubitoETornanoIndietroSeFalliscono) {

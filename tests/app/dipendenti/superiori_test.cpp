@@ -13,6 +13,8 @@ namespace {
 
 const QString kConferma = QStringLiteral("orv::HRConfermaQuadroV2Widget");
 const QString kCredenziali = QStringLiteral("orv::HRCredenzialiUtenteV2Widget");
+const QString kScheda = QStringLiteral("orv::HRGestioneUtenteV2Widget");
+const QString kHome = QStringLiteral("orv::TimeHomeV2Widget");
 
 class SuperioriTest : public SchedaDipendenteTest {
 public:
@@ -107,7 +109,7 @@ TEST_F(SuperioriTest, ConfermaScriveEntrambiInUnCommitEPoiMostraLeCredenziali) {
     m_db->faults().failBatchWrite = 0;
     clicca(QStringLiteral("conferma"));
     ASSERT_TRUE(attendiPagina(kCredenziali));
-    EXPECT_EQ(pile(), QStringList{kCredenziali}) << "the location is replaced";
+    EXPECT_EQ(pile(), (QStringList{kHome, kCredenziali})) << "the page below is kept";
     for (const char *doc : {"infoUtenti/mario", "users/mario"}) {
         SCOPED_TRACE(doc);
         const QVariantMap d = leggi(QString::fromLatin1(doc));
@@ -120,6 +122,47 @@ TEST_F(SuperioriTest, ConfermaScriveEntrambiInUnCommitEPoiMostraLeCredenziali) {
     ASSERT_TRUE(compare(QStringLiteral("box_quadro")));
     EXPECT_EQ(trova<BoxRiferimentoWidget>(QStringLiteral("box_quadro"))->personaMostrata(),
               QStringLiteral("Luca Bianchi"));
+}
+
+// From the employee's card: the name sheet opens the credentials page, the
+// superior sheet and its confirmation, then the level sheet each give way to
+// a fresh credentials page, and BACK still leads to the card.
+TEST_F(SuperioriTest, BackDopoFogliEConfermaTornaAllaScheda) {
+    entra();
+    apriScheda();
+    modifica(QStringLiteral("riga_nome"));
+    ASSERT_TRUE(compare(QStringLiteral("foglio_name")));
+    digita(QStringLiteral("campo_testo"), QStringLiteral("Mario"));
+    clicca(QStringLiteral("modifica"));
+    ASSERT_TRUE(attendiPagina(kCredenziali));
+    EXPECT_EQ(pile(), (QStringList{kHome, kScheda, kCredenziali}));
+
+    modifica(QStringLiteral("box_quadro"));
+    ASSERT_TRUE(compare(QStringLiteral("persona_luca")));
+    clicca(QStringLiteral("persona_luca"));
+    ASSERT_TRUE(attendiPagina(kConferma));
+    ASSERT_TRUE(compare(QStringLiteral("conferma")));
+    clicca(QStringLiteral("conferma"));
+    ASSERT_TRUE(attendiPagina(kCredenziali));
+    ASSERT_TRUE(attendi([&] {
+        return pile() == QStringList{kHome, kScheda, kCredenziali};
+    })) << pile().join(',').toStdString();
+
+    ASSERT_TRUE(compare(QStringLiteral("modifica_livello")));
+    clicca(QStringLiteral("modifica_livello"));
+    ASSERT_TRUE(compare(QStringLiteral("foglio_livello")));
+    scegliVoce(QStringLiteral("livello_dropdown"), 1);
+    clicca(QStringLiteral("modifica"));
+    ASSERT_TRUE(attendi([&] { return !trova(QStringLiteral("foglio_livello")); }));
+    ASSERT_TRUE(attendiPagina(kCredenziali));
+    ASSERT_TRUE(attendi([&] {
+        return pile() == QStringList{kHome, kScheda, kCredenziali};
+    })) << pile().join(',').toStdString();
+
+    ASSERT_TRUE(compare(QStringLiteral("bottone_sinistra")));
+    clicca(QStringLiteral("bottone_sinistra"));
+    ASSERT_TRUE(attendiPagina(kScheda)) << paginaMostrata().toStdString();
+    salvaPng(QStringLiteral("back_dopo_conferma"));
 }
 
 TEST_F(SuperioriTest, IlCapoRepartoScriveSoloLeSueTreChiavi) {

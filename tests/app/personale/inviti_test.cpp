@@ -120,6 +120,7 @@ TEST_F(InvitiTest, LetturaFallitaERiprova) {
     ASSERT_TRUE(attendi([this] { return trova("erroreInviti"); }));
     EXPECT_EQ(trova<QLabel>("erroreInviti")->text(),
               "Impossibile leggere gli inviti: Servizio non disponibile");
+    salvaPng(QStringLiteral("inviti_riprova"));
     m_rifiutoLettura.reset();
     clicca("riprovaInviti");
     ASSERT_TRUE(righe({"a@acme.it\nID 0 · x · scade 01/01"}));

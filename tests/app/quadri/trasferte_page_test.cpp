@@ -2,6 +2,7 @@
 
 #include "componenti_a/componenti/componenti_time/quadri_time/time_quadro_trasferte_widget.h"
 #include "platform/ui/overlay.h"
+#include "time_quadri/cornice_quadri.h"
 #include "time_quadri/time_quadri_trasferte_v2_widget.h"
 
 #include <QCheckBox>
@@ -70,23 +71,26 @@ TEST_F(TrasfertePagina, ThePageWideRoleUnlocksApprovalAndTravelsWithEachDecision
     m_clock.advance(100ms);
     ASSERT_TRUE(presto([&] { return messaggio() == "Richiesta Completata"; }));
 
-    // Ticking a role on one card unlocks approval on every new card.
+    // Ticking a role on one card shows it on every new card and unlocks approval.
     clicca("caposquadra_t1");
     ASSERT_TRUE(presto([&] { return box("approva_t2") && box("approva_t2")->isEnabled(); }));
     EXPECT_EQ(pagina->modello()->ruoloScelto, QString("caposquadra"));
     EXPECT_TRUE(box("caposquadra_t1")->isChecked());
-    clicca("addetto_t1"); // both can stand ticked; the last one decides
+    EXPECT_TRUE(box("caposquadra_t2")->isChecked());
+    clicca("addetto_t1"); // the other role takes its place: never both ticked
     ASSERT_TRUE(presto([&] { return pagina->modello()->ruoloScelto == QString("addetto"); }));
-    EXPECT_TRUE(box("caposquadra_t1")->isChecked());
-    clicca("addetto_t1"); // unticking either clears the role
-    ASSERT_TRUE(presto([&] { return !box("approva_t1") || !box("approva_t1")->isEnabled(); }));
+    ASSERT_TRUE(presto([&] { return box("addetto_t2") && box("addetto_t2")->isChecked(); }));
+    EXPECT_FALSE(box("caposquadra_t1")->isChecked());
+    EXPECT_FALSE(box("caposquadra_t2")->isChecked());
+    clicca("addetto_t1"); // unticking clears the role
+    ASSERT_TRUE(presto([&] { return box("approva_t1") && !box("approva_t1")->isEnabled(); }));
     settle();
     EXPECT_EQ(pagina->modello()->ruoloScelto, QString(""));
-    EXPECT_FALSE(box("approva_t1")->isEnabled());
-    clicca("caposquadra_t1"); // unticked...
-    settle();
-    clicca("caposquadra_t1"); // ...and ticked again
+    EXPECT_FALSE(box("addetto_t1")->isChecked());
+    EXPECT_FALSE(box("caposquadra_t1")->isChecked());
+    clicca("caposquadra_t1"); // ticked again
     ASSERT_TRUE(presto([&] { return box("approva_t1") && box("approva_t1")->isEnabled(); }));
+    EXPECT_TRUE(box("caposquadra_t1")->isChecked());
 
     clicca("approva_t1");
     ASSERT_TRUE(presto([&] { return ui::ModalOverlay::openOverlays(pagina).size() == 1; }));
@@ -96,7 +100,10 @@ TEST_F(TrasfertePagina, ThePageWideRoleUnlocksApprovalAndTravelsWithEachDecision
     ASSERT_TRUE(presto([&] { return box("approva_t2") && !box("approva_t2")->isEnabled(); }));
     EXPECT_EQ(pagina->modello()->ruoloScelto, QString("caposquadra"));
 
-    // The role's text stays after the approval: a rejection still sends it.
+    // After the approval the cards show their own roles again (none here):
+    // the role's text stays in the page but is neither shown nor sent.
+    EXPECT_EQ(pagina->modello()->ruoloScelto, QString("caposquadra"));
+    EXPECT_FALSE(box("caposquadra_t2")->isChecked());
     clicca("rifiuta_t2");
     m_clock.advance(100ms);
     ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTrasferta").size() == 3; }));
@@ -113,7 +120,7 @@ TEST_F(TrasfertePagina, ThePageWideRoleUnlocksApprovalAndTravelsWithEachDecision
     ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTrasferta").size() == 4; }));
 
     const QStringList attese = {"t2 rifiuta (nessuno)", "t1 approva caposquadra",
-                                "t2 rifiuta caposquadra", "t4 rifiuta addetto"};
+                                "t2 rifiuta (nessuno)", "t4 rifiuta addetto"};
     for (int i = 0; i < attese.size(); ++i) {
         const QJsonObject args = chiamate("processaApprovazioneTrasferta")[i].args;
         EXPECT_EQ(args.value("trasfertaDocumentId").toString() + " " +
@@ -121,6 +128,69 @@ TEST_F(TrasfertePagina, ThePageWideRoleUnlocksApprovalAndTravelsWithEachDecision
                   attese[i]);
         EXPECT_EQ(args.value("approvatoreEmail"), kCapo);
     }
+}
+
+// A new request with a stored role shows it ticked and approves with it at
+// once; the page's pick, once made, is what every new card shows and sends.
+TEST_F(TrasfertePagina, TheRoleShownIsTheRoleSent) {
+    trasferta("t1", {{"ruolo", "addetto"}});
+    trasferta("t2");
+    approvazioneRiuscita("processaApprovazioneTrasferta", 100ms);
+    auto *pagina = qobject_cast<TimeQuadriTrasferteV2Widget *>(
+        apriRotta(kCapo, "timeQuadriTrasferteV2", "orv::TimeQuadriTrasferteV2Widget"));
+    ASSERT_TRUE(pagina);
+    ASSERT_TRUE(attendiScheda("approvatoreNuovi_t1"));
+    ASSERT_TRUE(attendiScheda("approvatoreNuovi_t2"));
+    EXPECT_TRUE(box("addetto_t1")->isChecked());
+    EXPECT_FALSE(box("caposquadra_t1")->isChecked());
+    EXPECT_TRUE(box("approva_t1")->isEnabled()) << "a role shown is a role chosen";
+    EXPECT_FALSE(box("approva_t2")->isEnabled());
+    salvaPng("trasferte_ruolo_salvato");
+
+    clicca("approva_t1");
+    m_clock.advance(100ms);
+    ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTrasferta").size() == 1; }));
+    EXPECT_EQ(ruoloInviato(0), QString("addetto"));
+    settle();
+
+    // The page's pick overrides the stored role on every new card.
+    trasferta("t3", {{"ruolo", "addetto"}});
+    ASSERT_TRUE(attendiScheda("approvatoreNuovi_t3"));
+    clicca("caposquadra_t2");
+    ASSERT_TRUE(
+        presto([&] { return box("caposquadra_t3") && box("caposquadra_t3")->isChecked(); }));
+    EXPECT_FALSE(box("addetto_t3")->isChecked());
+    clicca("approva_t3");
+    m_clock.advance(100ms);
+    ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTrasferta").size() == 2; }));
+    EXPECT_EQ(ruoloInviato(1), QString("caposquadra"));
+}
+
+// A decision whose list is gone when it answers (another company chosen
+// meanwhile) leaves the role choice as it was.
+TEST_F(TrasfertePagina, TheRoleChoiceIsResetOnlyWhereTheListIsStillShown) {
+    trasferta("t1", {{"quadroEmail", kHR}});
+    trasferta("t9", {{"azienda", "Beta"}, {"quadroEmail", kHR}});
+    approvazioneRiuscita("processaApprovazioneTrasferta", 100ms);
+    auto *pagina = qobject_cast<TimeQuadriTrasferteV2Widget *>(
+        apriRotta(kHR, "timeQuadriTrasferteV2", "orv::TimeQuadriTrasferteV2Widget"));
+    ASSERT_TRUE(pagina);
+    ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QString("Acme"); }));
+    ASSERT_TRUE(attendiScheda("hrNuovi_t1"));
+    clicca("caposquadra_t1");
+    ASSERT_TRUE(presto([&] { return box("approva_t1") && box("approva_t1")->isEnabled(); }));
+    clicca("approva_t1");
+    ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTrasferta").size() == 1; }));
+    pagina->modello()->aziendaScelta = QString("Beta");
+    pagina->cornice()->aggiorna();
+    settle();
+    m_clock.advance(100ms);
+    settle();
+    ASSERT_TRUE(attendiScheda("hrNuovi_t9"));
+    EXPECT_TRUE(pagina->modello()->approvaAbilitato);
+    EXPECT_EQ(pagina->modello()->ruoloScelto, QString("caposquadra"));
+    EXPECT_TRUE(box("caposquadra_t9")->isChecked());
+    EXPECT_TRUE(box("approva_t9")->isEnabled());
 }
 
 // HR: the company's travels, dimmed unless the head or manager address is

@@ -6,6 +6,9 @@
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QWheelEvent>
 
 namespace orv::test {
 namespace {
@@ -199,6 +202,92 @@ TEST_F(AssenzePageTest, EmployeeSeesOwnRunWithoutGiustifica) {
     EXPECT_EQ(righe(), QStringList{kBruno});
     apriRiga(0, QStringLiteral("sheet_non_giustificata"));
     EXPECT_FALSE(trova(QStringLiteral("giustifica")));
+}
+
+// F5, a drag of the list down past its top (started on a row) and a wheel
+// or touchpad scroll past the top each reload the month; the release of a
+// pull opens no row; one wheel notch is not yet a pull.
+TEST_F(AssenzePageTest, F5AndAPullPastTheTopReload) {
+    entraHR();
+    AssenzePage *p = apri();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(righe().size(), 4);
+    const auto nuova = [this](const QString &id, const QString &nome, int giorno) {
+        assenza(id, {{"IdUtente", 20 + giorno},
+                     {"nomeUtente", nome},
+                     {"tipoAssenzaGiust", "Lutto Familiare"},
+                     {"dataInizioAssenzaGiust", roma(2026, 1, giorno)},
+                     {"dataFineAssenzaGiust", roma(2026, 1, giorno)}});
+    };
+    const auto attendiN = [this](int n) {
+        return QTest::qWaitFor(
+            [&] {
+                settle();
+                AssenzePage *pg = pagina();
+                return pg && !pg->caricamento() && righe().size() == n;
+            },
+            5000);
+    };
+
+    nuova(QStringLiteral("n1"), QStringLiteral("Nina"), 2);
+    settle();
+    EXPECT_EQ(righe().size(), 4) << "a one-shot read: nothing comes alone";
+    QApplication::setActiveWindow(p->window());
+    QTest::keyClick(p->window(), Qt::Key_F5);
+    ASSERT_TRUE(attendiN(5)) << righe().join('\n').toStdString();
+
+    nuova(QStringLiteral("n2"), QStringLiteral("Olga"), 3);
+    QWidget *riga = trova(QStringLiteral("riga_assenza_0"));
+    ASSERT_TRUE(riga);
+    const QPoint da(riga->width() / 2, 10);
+    QTest::mousePress(riga, Qt::LeftButton, {}, da);
+    QTest::mouseMove(riga, da + QPoint(0, 50));
+    QTest::mouseMove(riga, da + QPoint(0, 120));
+    QTest::mouseRelease(riga, Qt::LeftButton, {}, da + QPoint(0, 120));
+    ASSERT_TRUE(attendiN(6)) << righe().join('\n').toStdString();
+    EXPECT_FALSE(trova(QStringLiteral("sheet_assenza")));
+    EXPECT_FALSE(trova(QStringLiteral("sheet_non_giustificata")));
+
+    nuova(QStringLiteral("n3"), QStringLiteral("Pia"), 4);
+    auto *elenco = trova<QAbstractScrollArea>(QStringLiteral("elenco_assenze"));
+    ASSERT_TRUE(elenco);
+    QWidget *vista = elenco->viewport();
+    const QPoint centro = vista->rect().center();
+    const auto rotella = [&](int angolo) {
+        QWheelEvent e(centro, vista->mapToGlobal(centro), QPoint(), QPoint(0, angolo), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vista, &e);
+    };
+    rotella(120);
+    settle();
+    EXPECT_EQ(righe().size(), 6) << "one notch is no pull";
+    rotella(120);
+    ASSERT_TRUE(attendiN(7)) << righe().join('\n').toStdString();
+    salvaPng(QStringLiteral("assenze_ricaricate"));
+}
+
+// A row's sheet is a sheet of its own width, centred at the bottom, not a
+// band across the whole window.
+TEST_F(AssenzePageTest, RowSheetsAreSheetsNotBands) {
+    entraHR();
+    AssenzePage *p = apri();
+    ASSERT_TRUE(p);
+    m_app->window()->resize(1440, 900);
+    settle();
+    for (const auto &[indice, foglio] :
+         {std::pair{0, "sheet_assenza"}, std::pair{1, "sheet_non_giustificata"}}) {
+        SCOPED_TRACE(foglio);
+        apriRiga(indice, QString::fromLatin1(foglio));
+        const QList<ui::ModalOverlay *> aperti = ui::ModalOverlay::openOverlays(p);
+        ASSERT_EQ(aperti.size(), 1);
+        QWidget *carta = aperti.first()->card();
+        EXPECT_LE(carta->width(), 640);
+        EXPECT_NEAR(carta->geometry().center().x(), aperti.first()->width() / 2, 2);
+        salvaPng(QStringLiteral("assenze_") + QString::fromLatin1(foglio) +
+                 QStringLiteral("_1440"));
+        aperti.first()->dismiss();
+        ASSERT_TRUE(attendiRighe());
+    }
 }
 
 TEST_F(AssenzePageTest, FailedLoadShowsTheError) {

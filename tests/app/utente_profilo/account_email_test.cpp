@@ -63,6 +63,24 @@ TEST_F(AccountEmailTest, ResetMessaggioDelCampo) {
     salvaPng(QStringLiteral("reset_password"));
 }
 
+// At 1440 by 900 the card holds the whole INFO text: no line is cut at its
+// bottom.
+TEST_F(AccountEmailTest, ResetInfoInteraNellaCarta) {
+    avvia(1440);
+    m_app->window()->resize(1440, 900);
+    settle();
+    clicca(QStringLiteral("login_dimenticata"));
+    ASSERT_TRUE(attendiPagina(kReset));
+    settle();
+    auto *info = trova<QLabel>(QStringLiteral("reset_email_info"));
+    ASSERT_TRUE(info);
+    EXPECT_GE(info->height(), info->heightForWidth(info->width()))
+        << info->width() << " wide, " << info->height() << " high";
+    QWidget *carta = info->parentWidget();
+    EXPECT_LE(info->geometry().bottom(), carta->height() - 1);
+    salvaPng(QStringLiteral("reset_password_1440"));
+}
+
 // A known and an unknown address read the same; only the known one gets the
 // mail; the login page then lies on top of the reset page.
 TEST_F(AccountEmailTest, ResetPerIndirizzoNotoEIgnoto) {

@@ -3,6 +3,8 @@
 #include "tests/app/support/pagina_test.h"
 #include "utente_profilo/iscrizione_invito_form.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -41,6 +43,22 @@ TEST_F(LoginTest, CampiVuotiPoiMessaggiCheSeguonoLaDigitazione) {
     EXPECT_EQ(sotto(QStringLiteral("login_password_errore")), QString());
     digita(QStringLiteral("login_email"), QStringLiteral("anna@example.com"));
     EXPECT_EQ(sotto(QStringLiteral("login_email_errore")), QString());
+}
+
+// From 1280 up the column is 40 % of the window, not of the page (whose
+// width the router caps); below, the whole page less its margins.
+TEST_F(LoginTest, ColonnaAlQuarantaPerCentoDellaFinestra) {
+    avvia(1440);
+    auto *colonna = trova(QStringLiteral("login_colonna"));
+    ASSERT_TRUE(colonna);
+    EXPECT_EQ(colonna->width(), 576);
+    salvaPng(QStringLiteral("login_1440"));
+    m_app->window()->resize(1279, 800);
+    settle();
+    EXPECT_EQ(colonna->width(), colonna->parentWidget()->width() - 32);
+    m_app->window()->resize(1600, 800);
+    settle();
+    EXPECT_EQ(colonna->width(), 640);
 }
 
 TEST_F(LoginTest, IndirizzoMalformatoNonParte) {
@@ -188,6 +206,34 @@ TEST_F(InvitoTest, IscrizioneAccettataAccedeEMostraLaPrivacy) {
                            {QStringLiteral("codice"), QStringLiteral("123456")},
                            {QStringLiteral("password"), QStringLiteral("Segreta 1")}}));
     EXPECT_EQ(currentUserEmail(), QStringLiteral("nuovo@example.com"));
+}
+
+// A pasted code keeps its digits, the first six, wherever the blanks and
+// letters stand; a paste into a full field adds nothing.
+TEST_F(InvitoTest, CodiceIncollatoTieneLeCifre) {
+    struct Caso {
+        const char *incollato;
+        const char *atteso;
+    };
+    const Caso casi[] = {
+        {"12a3456789", "123456"}, {"123456 ", "123456"}, {" 12-34 5", "12345"}, {"codice", ""}};
+    auto *campo = trova<QLineEdit>(QStringLiteral("campoCodice"));
+    ASSERT_TRUE(campo);
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.incollato);
+        campo->clear();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.incollato));
+        campo->setFocus();
+        QTest::keySequence(campo, QKeySequence::Paste);
+        EXPECT_EQ(campo->text(), QString::fromUtf8(c.atteso));
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+    QTest::keySequence(campo, QKeySequence::Paste);
+    EXPECT_EQ(campo->text(), QStringLiteral("7"));
+    QTest::keySequence(campo, QKeySequence::Paste);
+    QGuiApplication::clipboard()->setText(QStringLiteral("123456"));
+    QTest::keySequence(campo, QKeySequence::Paste);
+    EXPECT_EQ(campo->text(), QStringLiteral("771234"));
 }
 
 TEST_F(InvitoTest, RifiutiEPasswordDiverseMostranoLErroreSottoICampi) {

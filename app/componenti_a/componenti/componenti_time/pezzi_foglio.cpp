@@ -273,15 +273,35 @@ RiquadroReferente::RiquadroReferente(const QString &etichettaNome, const QString
     l->addWidget(testoConStile(etichettaEmail, theme->labelMedium(), riquadro));
     m_email = campoFoglio(QStringLiteral("referente_email"), QStringLiteral("TextField"), 32767,
                           riquadro);
-    m_email->setText(referenteRichiesta(currentUserRecord()).email);
+    m_emailIntera = referenteRichiesta(currentUserRecord()).email;
+    m_email->setText(m_emailIntera);
+    m_email->setToolTip(m_emailIntera);
     m_email->setReadOnly(true);
     if (larghezzaEmail)
         m_email->setFixedWidth(*larghezzaEmail);
+    m_email->installEventFilter(this);
     l->addWidget(m_email);
 }
 
 QString RiquadroReferente::email() const {
-    return m_email->text();
+    return m_emailIntera;
+}
+
+bool RiquadroReferente::eventFilter(QObject *oggetto, QEvent *evento) {
+    if (oggetto == m_email && evento->type() == QEvent::Resize)
+        elidi();
+    return QWidget::eventFilter(oggetto, evento);
+}
+
+void RiquadroReferente::elidi() {
+    // The field's padding (12 each side), border and inner margin.
+    const int spazio = m_email->width() - 32;
+    const QString mostrata =
+        spazio > 0 ? m_email->fontMetrics().elidedText(m_emailIntera, Qt::ElideRight, spazio)
+                   : m_emailIntera;
+    if (m_email->text() != mostrata)
+        m_email->setText(mostrata);
+    m_email->setCursorPosition(0);
 }
 
 void concludiInvio(QWidget *foglio, const ResultMap &risultato, const QString &testoSuccesso,

@@ -102,8 +102,16 @@ public:
                       std::optional<int> larghezzaEmail, QWidget *parent = nullptr);
     QString email() const;
 
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
+
 private:
+    // A long address is shown from its start, its end elided; the whole one
+    // is sent and shown as the field's tooltip.
+    void elidi();
+
     QLineEdit *m_email = nullptr;
+    QString m_emailIntera;
 };
 
 // The end of every send: the outcome as a short message, then the sheet

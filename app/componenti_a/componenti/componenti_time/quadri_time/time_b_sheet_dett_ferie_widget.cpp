@@ -97,6 +97,8 @@ QCoro::Task<void> apriDettaglioFerie(QWidget *context, FerieRecord ferieRecord) 
     ui::OverlayOptions opzioni;
     opzioni.placement = ui::OverlayPlacement::bottomSheet;
     opzioni.transparentBackground = true;
+    // As wide as the request sheets, centred: not a band across a wide window.
+    opzioni.maxWidth = 640;
     co_await ui::showBottomSheet(context, new TimeBSheetDettFerieWidget(std::move(ferieRecord)),
                                  opzioni);
 }

@@ -19,7 +19,8 @@ namespace orv {
 TimeQuadroTrasferteWidget::TimeQuadroTrasferteWidget(
     RichiestaTrasfertaRecord trasfertaRecord, AsyncAction onApprova, AsyncAction onRifiuta,
     AsyncAction onAddettoSi, AsyncAction onCaposquadraSi, std::optional<bool> approvaAbilitato,
-    AsyncAction onAddettoNo, AsyncAction onCaposquadraNo, bool azioneAbilitata, QWidget *parent)
+    AsyncAction onAddettoNo, AsyncAction onCaposquadraNo, bool azioneAbilitata, QWidget *parent,
+    std::optional<QString> ruoloMostrato)
     : QWidget(parent)
     , m_record(std::move(trasfertaRecord)) {
     m_model = createModel<TimeQuadroTrasferteModel>(
@@ -33,6 +34,11 @@ TimeQuadroTrasferteWidget::TimeQuadroTrasferteWidget(
         m_model->checkboxValue3 = m_record.ruolo() == QLatin1String("addetto");
     if (!m_model->checkboxValue4)
         m_model->checkboxValue4 = m_record.ruolo() == QLatin1String("caposquadra");
+    if (ruoloMostrato) {
+        // One role at most, the one an approval sends.
+        m_model->checkboxValue3 = *ruoloMostrato == QLatin1String("addetto");
+        m_model->checkboxValue4 = *ruoloMostrato == QLatin1String("caposquadra");
+    }
     m_bordo = coloreBordoStato(this, stato);
 
     auto *colonna = new QVBoxLayout(this);

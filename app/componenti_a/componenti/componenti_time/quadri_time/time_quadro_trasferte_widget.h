@@ -18,11 +18,14 @@ class TimeQuadroTrasferteWidget : public QWidget {
     Q_OBJECT
 public:
     // `approvaAbilitato`: only an explicit false locks the approve box.
+    // `ruoloMostrato`, when given, is the role the boxes show ticked ("" none),
+    // whatever the card showed before: the role an approval will send.
     TimeQuadroTrasferteWidget(RichiestaTrasfertaRecord trasfertaRecord, AsyncAction onApprova,
                               AsyncAction onRifiuta, AsyncAction onAddettoSi,
                               AsyncAction onCaposquadraSi, std::optional<bool> approvaAbilitato,
                               AsyncAction onAddettoNo, AsyncAction onCaposquadraNo,
-                              bool azioneAbilitata, QWidget *parent = nullptr);
+                              bool azioneAbilitata, QWidget *parent = nullptr,
+                              std::optional<QString> ruoloMostrato = std::nullopt);
 
     QCheckBox *boxApprova() const { return m_approva; }
     QCheckBox *boxRifiuta() const { return m_rifiuta; }

@@ -43,10 +43,26 @@ void apriCredenziali(QWidget *context, const InfoUtentiRecord &record, bool sost
     const QMap<QString, QString> query =
         withoutNulls({{nome, serializeParam(valore, ParamType::Document)}});
     const QVariantMap extra{{nome, valore}};
-    if (sostituisci)
-        router->goNamed(QStringLiteral("HRCredenzialiUtenteV2"), query, extra);
-    else
-        router->pushNamed(QStringLiteral("HRCredenzialiUtenteV2"), query, extra);
+    if (sostituisci) {
+        // The credentials page and the confirmations over it give way to a
+        // fresh one; the pages below (the employee's card, the staff list)
+        // stay, so BACK still leads to them.
+        static const QStringList sopra = {QStringLiteral("HRCredenzialiUtenteV2"),
+                                          QStringLiteral("HRConfermaQuadroV2"),
+                                          QStringLiteral("HRConfermaResponsabileV2")};
+        const auto inCima = [router] {
+            const RoutePage *p = router->currentPage();
+            return p && sopra.contains(p->route().name);
+        };
+        while (router->canPop() && inCima())
+            router->pop();
+        if (inCima()) {
+            // Opened as the first page: nothing below to keep.
+            router->goNamed(QStringLiteral("HRCredenzialiUtenteV2"), query, extra);
+            return;
+        }
+    }
+    router->pushNamed(QStringLiteral("HRCredenzialiUtenteV2"), query, extra);
 }
 
 } // namespace orv
