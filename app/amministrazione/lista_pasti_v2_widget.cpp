@@ -28,6 +28,7 @@
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 #include "time_quadri/cornice_quadri.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QTimer>
@@ -492,6 +493,35 @@ QCoro::Task<void> ListaPastiV2Widget::eseguiCalcolo() {
     aggiorna();
 }
 
+QCoro::Task<void> ListaPastiV2Widget::seguiDipendente() {
+    QPointer<ListaPastiV2Widget> self(this);
+    const qint64 numero = m_model->dipendenteScelto.value_or(0);
+    const QString azienda = m_model->aziendaScelta.value_or(QString());
+    if (numero == 0 || azienda.isEmpty())
+        co_return;
+    QueryOptions utenti;
+    utenti.limit = 30;
+    utenti.queryBuilder = [numero, azienda](db::Query q) {
+        q = q.where(QStringLiteral("azienda"), db::Op::Equal, azienda);
+        return q.where(QStringLiteral("numeroID"), db::Op::Equal, numero);
+    };
+    QCoro::Task<core::Result<QList<UsersRecord>>> lettura = queryUsersRecordOnce(utenti);
+    const core::Result<QList<UsersRecord>> trovati = co_await std::move(lettura);
+    if (!self)
+        co_return;
+    if (!trovati.ok()) {
+        qWarning().noquote() << "Pasti: dipendente non letto:" << trovati.error().message;
+        co_return;
+    }
+    // A later choice wins.
+    if (m_model->dipendenteScelto != numero || m_model->aziendaScelta != azienda)
+        co_return;
+    m_account.clear();
+    for (const UsersRecord &u : trovati.value())
+        m_account.append(u.reference());
+    aggiorna();
+}
+
 QCoro::Task<void> ListaPastiV2Widget::scegliData(bool inizio) {
     QPointer<ListaPastiV2Widget> self(this);
     const QDate oggi = core::clock().today();
@@ -519,7 +549,15 @@ QCoro::Task<void> ListaPastiV2Widget::scegliDipendente() {
             self->m_model->nomeMostrato = nome;
             self->m_account.clear();
             self->aggiorna();
+            const bool giaCalcolato = self->m_primoCalcolo;
             self->calcolaSePronti();
+            if (giaCalcolato)
+                eseguiAzione(
+                    [self]() -> QCoro::Task<void> {
+                        if (self)
+                            co_await self->seguiDipendente();
+                    },
+                    "ListaPastiV2Widget");
         }
         co_return;
     };

@@ -63,6 +63,8 @@ private:
     QCoro::Task<void> applicaDefaultApertura();
     void calcolaSePronti();
     QCoro::Task<void> eseguiCalcolo();
+    // Points the live list at the chosen employee's accounts; totals stay.
+    QCoro::Task<void> seguiDipendente();
     QCoro::Task<void> scegliData(bool inizio);
     QCoro::Task<void> scegliDipendente();
     QCoro::Task<void> esporta();

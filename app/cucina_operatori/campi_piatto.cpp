@@ -66,7 +66,7 @@ CampoPiatto campoTesto(const QString &etichetta, const QString &suggerimento, co
     return c;
 }
 
-CampoPiatto campoDescrizione(QWidget *parent) {
+CampoPiatto campoDescrizione(QWidget *parent, bool maiuscole) {
     CampoPiatto c;
     c.area = new QPlainTextEdit(parent);
     c.area->setObjectName(QStringLiteral("campo_descrizione"));
@@ -74,9 +74,9 @@ CampoPiatto campoDescrizione(QWidget *parent) {
     const int riga = QFontMetrics(c.area->font()).lineSpacing();
     c.area->setFixedHeight(riga * 2 + 24);
     QPlainTextEdit *area = c.area;
-    QObject::connect(area, &QPlainTextEdit::textChanged, area, [area] {
+    QObject::connect(area, &QPlainTextEdit::textChanged, area, [area, maiuscole] {
         QString testo = area->toPlainText();
-        QString nuovo = toCapitalization(testo);
+        QString nuovo = maiuscole ? toCapitalization(testo) : testo;
         // Typing stops at the limit: what goes beyond is dropped at once.
         if (nuovo.size() > kMassimoDescrizione)
             nuovo.truncate(kMassimoDescrizione);

@@ -25,8 +25,9 @@ struct CampoPiatto {
 // the cursor staying where it was.
 CampoPiatto campoTesto(const QString &etichetta, const QString &suggerimento, const QString &nome,
                        QWidget *parent, bool maiuscole = false);
-// The two-line description field, at most 150 characters, capitalised.
-CampoPiatto campoDescrizione(QWidget *parent);
+// The two-line description field, at most 150 characters; with `maiuscole`
+// each change capitalises every word.
+CampoPiatto campoDescrizione(QWidget *parent, bool maiuscole = true);
 // Shows the text under a field, or hides the line for an empty text.
 void mostraErrorePiatto(QLabel *errore, const QString &testo);
 

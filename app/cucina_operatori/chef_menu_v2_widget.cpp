@@ -281,10 +281,16 @@ QCoro::Task<void> MenuGiornoCucina::copia() {
     QStringList nomi;
     for (const App2MenuRecord &p : letti.value())
         nomi << p.name();
-    const auto [daCopiare, presenti] = piattiDaCopiare(piatti, nomi);
+    const auto [mancanti, presenti] = piattiDaCopiare(piatti, nomi);
     const QString giorno = dateTimeFormat(QStringLiteral("dd/MM"), *scelto);
-    if (daCopiare.isEmpty()) {
+    if (mancanti.isEmpty()) {
         ui::showMessage(this, QStringLiteral("Tutti i piatti sono già presenti sul ") + giorno);
+        co_return;
+    }
+    // Only what the copy can rebuild is counted and copied.
+    const QList<App2MenuRecord> daCopiare = piattiCopiabili(mancanti, *scelto);
+    if (daCopiare.isEmpty()) {
+        ui::showMessage(this, kNessunPiattoCopiabile);
         co_return;
     }
     if (!letti.value().isEmpty()) {
@@ -304,6 +310,10 @@ QCoro::Task<void> MenuGiornoCucina::copia() {
 QCoro::Task<void> MenuGiornoCucina::copiaGiornata(QList<App2MenuRecord> piatti, QDateTime giorno) {
     QPointer<MenuGiornoCucina> self(this);
     const QList<db::Map> campi = campiCopiaGiornoMenu(piatti, giorno);
+    if (campi.isEmpty()) {
+        ui::showMessage(this, kNessunPiattoCopiabile);
+        co_return;
+    }
     db::WriteBatch batch = firestore().batch();
     for (const db::Map &c : campi)
         batch.set(App2MenuRecord::collection().doc(db::Database::newId()), c);

@@ -136,14 +136,15 @@ void ModificaPiattoCucina::costruisciModulo() {
     auto *categorie = chipCucina(categoriePiatto(), m_categoria, modulo);
     categorie->setObjectName(QStringLiteral("chip_categoria"));
     f->addWidget(categorie);
+    // Edited as stored and as typed: no capitalising here.
     CampoPiatto nome = campoTesto(QStringLiteral("Nome Piatto"), QStringLiteral("Nome..."),
-                                  QStringLiteral("nome"), modulo, true);
+                                  QStringLiteral("nome"), modulo);
     m_nome = nome.linea;
     m_erroreNome = nome.errore;
     m_nome->setMaxLength(32);
     m_nome->setText(m_piatto.name());
     f->addWidget(nome.box);
-    CampoPiatto descrizione = campoDescrizione(modulo);
+    CampoPiatto descrizione = campoDescrizione(modulo, false);
     m_descrizione = descrizione.area;
     m_descrizione->setPlainText(m_piatto.ingredienti());
     f->addWidget(descrizione.box);

@@ -34,6 +34,16 @@ QList<db::Map> campiCopiaGiornoMenu(const QList<App2MenuRecord> &piatti, const Q
     return campi;
 }
 
+QList<App2MenuRecord> piattiCopiabili(const QList<App2MenuRecord> &piatti,
+                                      const QDateTime &giorno) {
+    QList<App2MenuRecord> copiabili;
+    for (const App2MenuRecord &p : piatti) {
+        if (!campiCopiaGiornoMenu({p}, giorno).isEmpty())
+            copiabili << p;
+    }
+    return copiabili;
+}
+
 QString _messaggioConferma(const QString &giorno, int daCopiare, int presenti) {
     QString testo = QStringLiteral("Il ") + giorno + QStringLiteral(" ha già dei piatti: ");
     testo += daCopiare == 1 ? QStringLiteral("verrà copiato 1 piatto mancante")

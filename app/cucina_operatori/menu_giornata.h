@@ -26,6 +26,13 @@ piattiDaCopiare(const QList<App2MenuRecord> &piatti, const QStringList &nomiGior
 // price cannot be rebuilt from its form values and is left out.
 QList<db::Map> campiCopiaGiornoMenu(const QList<App2MenuRecord> &piatti, const QDateTime &giorno);
 
+// The dishes that a copy onto `giorno` can rebuild (those with a price), in order.
+QList<App2MenuRecord> piattiCopiabili(const QList<App2MenuRecord> &piatti, const QDateTime &giorno);
+
+// Said when the dishes to copy all lack a price: nothing is copied.
+inline const QString kNessunPiattoCopiabile =
+    QStringLiteral("Nessun piatto da copiare: i piatti senza prezzo non si copiano");
+
 // The question before copying onto a day that already has dishes.
 QString _messaggioConferma(const QString &giorno, int daCopiare, int presenti);
 

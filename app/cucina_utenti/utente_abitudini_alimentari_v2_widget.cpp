@@ -13,13 +13,65 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace orv {
 
 namespace {
+
+// Keeps a label's text to at most two lines at its width, the second cut
+// with an ellipsis; the whole text stays in its "testoCompleto" property.
+class DueRighe : public QObject {
+public:
+    explicit DueRighe(QLabel *etichetta)
+        : QObject(etichetta)
+        , m_etichetta(etichetta)
+        , m_completo(etichetta->text()) {
+        etichetta->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *evento) override {
+        if (evento->type() == QEvent::Resize) {
+            const QString tagliato = taglia(m_etichetta->contentsRect().width());
+            if (tagliato != m_etichetta->text())
+                m_etichetta->setText(tagliato);
+        }
+        return false;
+    }
+
+private:
+    QString taglia(int larghezza) const {
+        if (larghezza <= 0)
+            return m_completo;
+        QTextLayout impaginato(m_completo, m_etichetta->font());
+        QTextOption opzioni;
+        opzioni.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        impaginato.setTextOption(opzioni);
+        impaginato.beginLayout();
+        QList<QTextLine> righe;
+        for (QTextLine r = impaginato.createLine(); r.isValid(); r = impaginato.createLine()) {
+            r.setLineWidth(larghezza);
+            righe << r;
+        }
+        impaginato.endLayout();
+        if (righe.size() <= 2)
+            return m_completo;
+        QString prima = m_completo.mid(righe[0].textStart(), righe[0].textLength());
+        while (!prima.isEmpty() && prima.back().isSpace())
+            prima.chop(1);
+        const QString resto = m_completo.mid(righe[1].textStart());
+        return prima + QLatin1Char('\n') +
+               m_etichetta->fontMetrics().elidedText(resto, Qt::ElideRight, larghezza);
+    }
+
+    QLabel *m_etichetta;
+    QString m_completo;
+};
 
 // The frame of the three sheets: a white panel 240 high with the round close
 // button at the top right, the content and "Conferma" below.
@@ -67,9 +119,11 @@ QWidget *riga(QWidget *parent, const QString &titolo, const QString &valore, con
     col->addWidget(b);
     QLabel *testo = etichettaMensa(valoreRigaDieta(valore), w);
     testo->setObjectName(QStringLiteral("valore_") + QString::fromLatin1(nome));
+    testo->setTextFormat(Qt::PlainText);
     testo->setWordWrap(true);
-    // At most two lines.
-    testo->setMaximumHeight(testo->fontMetrics().lineSpacing() * 2 + 2);
+    testo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    testo->setProperty("testoCompleto", valoreRigaDieta(valore));
+    new DueRighe(testo);
     col->addWidget(testo);
     return w;
 }

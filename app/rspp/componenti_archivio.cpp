@@ -360,7 +360,13 @@ RsppDocRowWidget::RsppDocRowWidget(const QString &titolo, const QString &pill1,
 
 void RsppDocRowWidget::setChiave(const QString &chiave) {
     setObjectName(chiave);
-    m_occhio->setObjectName(chiave + QStringLiteral("_occhio"));
+    if (m_occhio)
+        m_occhio->setObjectName(chiave + QStringLiteral("_occhio"));
+}
+
+void RsppDocRowWidget::senzaVista() {
+    delete m_occhio;
+    m_occhio = nullptr;
 }
 
 QString RsppDocRowWidget::titolo() const {

@@ -154,6 +154,8 @@ public:
                      AsyncAction vista, QColor sfondo, std::optional<qreal> dimensioneTitolo,
                      QWidget *parent = nullptr);
     void setChiave(const QString &chiave);
+    // Takes the eye button away (a row with nothing to view).
+    void senzaVista();
     QString titolo() const;
     QStringList pillole() const;
 

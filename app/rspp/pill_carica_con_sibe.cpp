@@ -83,12 +83,9 @@ QWidget *pillCaricaConSibe(QWidget *parent, QStringList aziende, ArchivioNoto ar
     QObject::connect(
         bersaglio, &desktop::FileDropTarget::itemsDropped, carica,
         [pagina, aziende, archivio, scartaIdentici](const QList<desktop::DroppedItem> &elementi) {
-            if (!pagina)
-                return;
-            const Trascinati letti = leggiTrascinati(elementi);
-            avvisaNonLeggibili(pagina, letti.nonLeggibili);
-            if (!letti.file.isEmpty())
-                avviaCaricaConSibe(pagina, aziende, archivio, scartaIdentici, letti.file);
+            // The popup reads them, off the UI thread.
+            if (pagina && !elementi.isEmpty())
+                avviaCaricaConSibe(pagina, aziende, archivio, scartaIdentici, elementi);
         });
     l->addWidget(carica);
 

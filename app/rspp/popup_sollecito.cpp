@@ -3,6 +3,7 @@
 #include "components/navigazione/colonna_nav_desktop.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/flow_layout.h"
+#include "platform/core/clock.h"
 #include "rspp/destinatari_sollecito.h"
 #include "rspp/menu_cartelle.h"
 #include "rspp/popup_mattoni/posto_popup.h"
@@ -224,8 +225,14 @@ QCoro::Task<void> PopupSollecito::_invia() {
     }
     m_occupato = false;
     ridisegnaChip();
-    // A refused call reads as the exception it was raised as.
-    snackPopup(self, QStringLiteral("Invio fallito: Exception: ") + esito.error().message);
+    // A call the server refused reads as the exception it was raised as; a
+    // timeout or a lost connection is told as it is.
+    const QString codice = esito.error().code;
+    const bool rifiutata =
+        codice != QLatin1String("deadline-exceeded") && codice != QLatin1String("unavailable");
+    snackPopup(self, QStringLiteral("Invio fallito: ") +
+                         (rifiutata ? QStringLiteral("Exception: ") : QString()) +
+                         esito.error().message);
 }
 
 QWidget *bottoneSollecito(QWidget *parent, const DatiPaginaArchivio &dati) {
@@ -241,10 +248,10 @@ QWidget *bottoneSollecito(QWidget *parent, const DatiPaginaArchivio &dati) {
         auto *pagina = qobject_cast<RsppHome2Widget *>(paginaArchivioDi(contesto));
         if (!pagina)
             return;
-        // Gathered at once from what the page shows now.
+        // Gathered at once from what the page shows, dated at the tap.
         const DatiArchivio *d = pagina->datiArchivio();
-        const PreparazioneSollecito p = preparaSollecito(d->dati(), d->config(), d->ambito(),
-                                                         d->dati().oggi, mittenteSollecito());
+        const PreparazioneSollecito p = preparaSollecito(
+            d->dati(), d->config(), d->ambito(), core::clock().today(), mittenteSollecito());
         const qreal larghezza =
             LarghezzaMassima::larghezzaVista(pagina) >= RsppHome2Widget::kFinestraLarga ? 640 : 320;
         auto *popup = new PopupSollecito(p.etichettaAmbito, p.aziende, p.destinatari, p.oggetto,

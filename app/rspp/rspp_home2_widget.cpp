@@ -27,6 +27,8 @@ namespace orv {
 namespace {
 
 const QColor kSfondoPagina(0xF3, 0xF0, 0xE8);
+// The scope label keeps at least this width beside the pills.
+constexpr int kMinimoEtichettaAmbito = 160;
 
 AsyncAction apriRotta(QWidget *pagina, const QString &rotta) {
     QPointer<QWidget> self(pagina);
@@ -38,6 +40,50 @@ AsyncAction apriRotta(QWidget *pagina, const QString &rotta) {
         co_return;
     };
 }
+
+// The pills of the action line: on one line when there is room, otherwise
+// wrapped whole onto more lines; never narrower than the widest pill.
+class PilloleAzioni : public QWidget {
+public:
+    explicit PilloleAzioni(QWidget *parent)
+        : QWidget(parent) {
+        m_flusso = new FlowLayout(this, 8, 6);
+        QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        p.setHeightForWidth(true);
+        setSizePolicy(p);
+    }
+    // Moves the widgets of `raccolta` here, in order.
+    void prendi(QLayout *raccolta) {
+        while (QLayoutItem *item = raccolta->takeAt(0)) {
+            if (QWidget *w = item->widget()) {
+                if (w->parentWidget() != this)
+                    w->setParent(this);
+                m_flusso->addWidget(w);
+            }
+            delete item;
+        }
+    }
+    bool vuota() const { return m_flusso->count() == 0; }
+    QSize sizeHint() const override {
+        int larghezza = 0;
+        int altezza = 0;
+        for (int i = 0; i < m_flusso->count(); ++i) {
+            const QSize s = m_flusso->itemAt(i)->sizeHint();
+            larghezza += s.width() + (i > 0 ? 8 : 0);
+            altezza = std::max(altezza, s.height());
+        }
+        return {larghezza, altezza};
+    }
+    QSize minimumSizeHint() const override {
+        QSize s;
+        for (int i = 0; i < m_flusso->count(); ++i)
+            s = s.expandedTo(m_flusso->itemAt(i)->sizeHint());
+        return s;
+    }
+
+private:
+    FlowLayout *m_flusso;
+};
 
 } // namespace
 
@@ -347,6 +393,10 @@ QWidget *RsppHome2Widget::areaSchede(QWidget *parent) {
                                    Qt::AlignLeft | Qt::AlignVCenter, p);
         t->setObjectName(QStringLiteral("ambito_etichetta"));
         t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // Readable beside the pills: they wrap before the label gives way.
+        t->setMinimumWidth(
+            std::min(kMinimoEtichettaAmbito,
+                     QFontMetrics(tema->bodyMedium().toFont()).horizontalAdvance(testoAmbito)));
         return t;
     };
     const bool larga = finestraLarga();
@@ -362,8 +412,14 @@ QWidget *RsppHome2Widget::areaSchede(QWidget *parent) {
         al->addWidget(etichettaAmbito(azioni), 1);
     else
         al->addStretch(1);
-    if (azioniArchivio().lineaAzioni)
-        azioniArchivio().lineaAzioni(al, azioni, d);
+    auto *pillole = new PilloleAzioni(azioni);
+    pillole->setObjectName(QStringLiteral("pillole_azioni"));
+    if (azioniArchivio().lineaAzioni) {
+        QHBoxLayout raccolta;
+        azioniArchivio().lineaAzioni(&raccolta, pillole, d);
+        pillole->prendi(&raccolta);
+    }
+    al->addWidget(pillole);
     l->addWidget(azioni);
 
     auto *schede = new QWidget(box);

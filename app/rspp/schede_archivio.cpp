@@ -315,9 +315,11 @@ QWidget *RsppHome2Widget::listaDocumenti(QWidget *parent) {
             new RsppDocRowWidget(r.titolo, r.pill1, r.pill2, vedi, r.sfondo, std::nullopt, righe);
         w->setChiave(r.chiave);
         rl->addWidget(w);
+        return w;
     };
+    // An expected row names a document that is not there: nothing to view.
     for (const RigaDocVista &r : vista.attesi)
-        riga(r);
+        riga(r)->senzaVista();
     for (const RigaDocVista &r : vista.correnti)
         riga(r);
     if (!vista.archiviati.isEmpty()) {

@@ -235,8 +235,9 @@ ListaDocumentiVista listaDocumentiAziendali(const QList<DocumentiRecord> &filtra
                                             const QHash<QString, ProfiloAzienda> &profili,
                                             bool conFiltroStato) {
     ListaDocumentiVista out;
-    for (const AttesoAssente &a :
-         attesiAssenti(filtrati, dati.aziendeAmbito, dati.superati, profili, dati.oggi)) {
+    // Whether a document is there does not depend on the filters: they only hide rows.
+    for (const AttesoAssente &a : attesiAssenti(dati.documentiAziendali, dati.aziendeAmbito,
+                                                dati.superati, profili, dati.oggi)) {
         RigaDocVista r;
         r.chiave = QStringLiteral("atteso_") + a.azienda + QLatin1Char('_') + a.categoria +
                    QLatin1Char('_') + a.sottocategoria;

@@ -201,7 +201,8 @@ void PrivacySibeWidget::montaBarra() {
             MenuBottomParametri p;
             p.testo = QStringLiteral("BACK");
             p.mostraFreccia = true;
-            p.iconaHome = FFIcon{QStringLiteral("home"), 24, Qt::white};
+            // Dark on the button's light teal, as on every other page.
+            p.iconaHome = FFIcon{QStringLiteral("own1:E800"), 48, QColor(Qt::black)};
             p.azioneSinistra = [self]() -> QCoro::Task<void> {
                 if (self)
                     safePop(self);

@@ -206,9 +206,10 @@ SessioniSibe::SessioniSibe(const QString &uid, const QString &sessioneCorrente, 
     const RecordBuilder<SessioneSibe> leggi = [](const db::DocumentSnapshot &d) {
         return core::Result<SessioneSibe>(daDocumento(d));
     };
+    // No order asked of the database: it would leave out the conversations
+    // without `ultimoMessaggio`. The list is ordered on the device.
     const QueryBuilder filtro = [uid](db::Query q) {
-        return q.where(db::FieldPath(QStringLiteral("idUtente")), db::Op::Equal, db::Value(uid))
-            .orderBy(db::FieldPath(QStringLiteral("ultimoMessaggio")), db::Direction::Descending);
+        return q.where(db::FieldPath(QStringLiteral("idUtente")), db::Op::Equal, db::Value(uid));
     };
     m_sub = queryCollection<SessioneSibe>(db::CollectionReference(QStringLiteral("chatSibe")),
                                           leggi, filtro, kMassimoSessioni)

@@ -4,9 +4,13 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QMetaMethod>
 #include <QMimeData>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace orv::desktop {
 
@@ -53,6 +57,12 @@ core::Result<PickedFile> readDroppedItem(const DroppedItem &item, qint64 maxByte
         return PickedFile{info.fileName(), info.absoluteFilePath(), {}, bytes.size()};
     const qint64 size = bytes.size();
     return PickedFile{info.fileName(), info.absoluteFilePath(), std::move(bytes), size};
+}
+
+QCoro::Task<core::Result<PickedFile>> readDroppedItemAsync(DroppedItem item, qint64 maxBytes) {
+    QFuture<core::Result<PickedFile>> lettura =
+        QtConcurrent::run([item, maxBytes] { return readDroppedItem(item, maxBytes); });
+    co_return co_await lettura;
 }
 
 void FileDropTarget::deliver(const QList<QUrl> &urls) {

@@ -21,6 +21,10 @@ struct DroppedItem {
 // readable regular file.
 core::Result<PickedFile> readDroppedItem(const DroppedItem &item, qint64 maxBytes = 0);
 
+// The same read on a worker thread, so that a large file does not stall the
+// window; the result reaches the awaiting (UI) thread.
+QCoro::Task<core::Result<PickedFile>> readDroppedItemAsync(DroppedItem item, qint64 maxBytes = 0);
+
 // Makes a widget accept files dropped on it from the desktop. Only local files
 // with one of the extensions count; a drag that carries none is refused.
 // Lives as long as the widget (it is the widget's child).

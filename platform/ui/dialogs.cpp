@@ -46,6 +46,17 @@ QPushButton *flatButton(const QString &text, const QString &key, const QColor &t
     return b;
 }
 
+struct DefaultLooks {
+    DialogLook dialog;
+    DatePickerLook date;
+    TimePickerLook time;
+};
+
+DefaultLooks &defaultLooks() {
+    static DefaultLooks looks;
+    return looks;
+}
+
 constexpr qreal kPickerRadius = 28;
 
 // A chevron pointing up or down (or, turned, left or right), as the step and
@@ -156,15 +167,19 @@ QWidget *messageCard(const QString &title, const QString &message) {
 
 } // namespace
 
+void setDefaultLooks(const DialogLook &dialog, const DatePickerLook &date,
+                     const TimePickerLook &time) {
+    defaultLooks() = DefaultLooks{dialog, date, time};
+}
+
 QCoro::Task<void> showAlert(QWidget *context, const QString &title, const QString &message,
                             const QString &okText) {
     QWidget *card = messageCard(title, message);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    const QColor accent(0x67, 0x50, 0xA4);
-    QPushButton *ok =
-        flatButton(okText, QStringLiteral("dialog_ok"), accent, QColor(0x67, 0x50, 0xA4, 0x0A),
-                   QColor(0x67, 0x50, 0xA4, 0x1F), card);
+    const DialogLook look = defaultLooks().dialog;
+    QPushButton *ok = flatButton(okText, QStringLiteral("dialog_ok"), look.buttonText,
+                                 look.buttonHoverOverlay, look.buttonPressOverlay, card);
     row->addWidget(ok);
     static_cast<QVBoxLayout *>(card->layout())->addLayout(row);
     QObject::connect(ok, &QPushButton::clicked, card, [card] { closeOverlay(card, true); });
@@ -178,9 +193,10 @@ QCoro::Task<bool> showConfirm(QWidget *context, const QString &title, const QStr
     QWidget *card = messageCard(title, message);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    const QColor accent(0x67, 0x50, 0xA4);
-    const QColor hover(0x67, 0x50, 0xA4, 0x0A);
-    const QColor press(0x67, 0x50, 0xA4, 0x1F);
+    const DialogLook look = defaultLooks().dialog;
+    const QColor accent = look.buttonText;
+    const QColor hover = look.buttonHoverOverlay;
+    const QColor press = look.buttonPressOverlay;
     QPushButton *cancel =
         flatButton(cancelText, QStringLiteral("dialog_cancel"), accent, hover, press, card);
     QPushButton *confirm =
@@ -196,8 +212,10 @@ QCoro::Task<bool> showConfirm(QWidget *context, const QString &title, const QStr
 }
 
 QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate initial, QDate first,
-                                                 QDate last, const DatePickerLook &look,
+                                                 QDate last,
+                                                 const std::optional<DatePickerLook> &chosenLook,
                                                  const DatePickerTexts &texts) {
+    const DatePickerLook look = chosenLook.value_or(defaultLooks().date);
     if (!first.isValid() || !last.isValid() || first > last) {
         qWarning("ui: date picker bounds are not a range");
         co_return std::nullopt;
@@ -315,8 +333,10 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate initial
 }
 
 QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial,
-                                                 const TimePickerLook &look, QTime minimum,
-                                                 QTime maximum, const QString &helpText) {
+                                                 const std::optional<TimePickerLook> &chosenLook,
+                                                 QTime minimum, QTime maximum,
+                                                 const QString &helpText) {
+    const TimePickerLook look = chosenLook.value_or(defaultLooks().time);
     if (!initial.isValid())
         initial = minimum;
     auto *panel = new QWidget;

@@ -56,6 +56,18 @@ struct TimePickerLook {
     int iconSize = 24;
 };
 
+// The buttons of the alert and of the question.
+struct DialogLook {
+    QColor buttonText = QColor(0x67, 0x50, 0xA4);
+    QColor buttonHoverOverlay = QColor(0x67, 0x50, 0xA4, 0x0A);
+    QColor buttonPressOverlay = QColor(0x67, 0x50, 0xA4, 0x1F);
+};
+
+// The looks the dialogs and pickers take when their caller gives none: an
+// application sets its own once, at start, so that every dialog looks alike.
+void setDefaultLooks(const DialogLook &dialog, const DatePickerLook &date,
+                     const TimePickerLook &time);
+
 struct DatePickerTexts {
     QString help = QStringLiteral("Seleziona data");
     QString cancel = QStringLiteral("Annulla");
@@ -68,14 +80,15 @@ struct DatePickerTexts {
 // Keys: "date_picker_help", "date_picker_header", "date_picker_calendar",
 // "date_picker_cancel", "date_picker_ok".
 QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate initial, QDate first,
-                                                 QDate last, const DatePickerLook &look = {},
+                                                 QDate last,
+                                                 const std::optional<DatePickerLook> &look = {},
                                                  const DatePickerTexts &texts = {});
 
 // The standard time picker as a dialog, 24-hour, within optional bounds.
 // Keys: "time_picker_help", "time_picker_edit", "time_picker_cancel",
 // "time_picker_ok".
 QCoro::Task<std::optional<QTime>>
-showTimePicker(QWidget *context, QTime initial, const TimePickerLook &look = {},
+showTimePicker(QWidget *context, QTime initial, const std::optional<TimePickerLook> &look = {},
                QTime minimum = QTime(0, 0), QTime maximum = QTime(23, 59, 59, 999),
                const QString &help = QStringLiteral("Seleziona orario"));
 

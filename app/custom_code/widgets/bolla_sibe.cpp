@@ -9,6 +9,7 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -125,9 +126,22 @@ BollaSibe::BollaSibe(const QString &testo, const QString &ora, bool utente, QWid
 
 void BollaSibe::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const int massimo = static_cast<int>(event->size().width() * kQuotaRiga);
+    const int massimo = std::max(40, static_cast<int>(event->size().width() * kQuotaRiga));
     if (m_colonna->maximumWidth() != massimo)
-        m_colonna->setMaximumWidth(std::max(40, massimo));
+        m_colonna->setMaximumWidth(massimo);
+    // A word-wrapped label asks for a narrow width of its own: the user's
+    // bubble takes the width its text needs, up to the maximum.
+    if (m_utente) {
+        const QFontMetrics misure(m_vista->font());
+        const int margini = 24 + 2;
+        const int testo = misure
+                              .boundingRect(QRect(0, 0, std::max(1, massimo - margini), 100000),
+                                            Qt::TextWordWrap, m_testo)
+                              .width();
+        const int voluta = std::min(massimo, testo + margini);
+        if (m_colonna->minimumWidth() != voluta)
+            m_colonna->setMinimumWidth(voluta);
+    }
 }
 
 void BollaSibe::copia() {

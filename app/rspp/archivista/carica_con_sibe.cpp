@@ -14,7 +14,7 @@
 namespace orv {
 
 QCoro::Task<void> avviaCaricaConSibe(QWidget *contesto, QStringList aziende, ArchivioNoto archivio,
-                                     bool scartaIdentici, QList<FileDaLeggere> trascinati) {
+                                     bool scartaIdentici, QList<desktop::DroppedItem> trascinati) {
     if (!contesto)
         co_return;
     if (aziende.isEmpty()) {
@@ -34,11 +34,27 @@ QCoro::Task<void> avviaCaricaConSibe(QWidget *contesto, QStringList aziende, Arc
         router->pushNamed(QStringLiteral("RevisioneArchivista"));
 }
 
-Trascinati leggiTrascinati(const QList<desktop::DroppedItem> &elementi) {
+QCoro::Task<Trascinati> leggiTrascinati(QList<desktop::DroppedItem> elementi) {
     Trascinati esito;
+    int daAccettare = 0;
     for (const desktop::DroppedItem &elemento : elementi) {
-        const core::Result<desktop::PickedFile> letto =
-            desktop::readDroppedItem(elemento, kMassimoByteArchivista);
+        QString nome = elemento.name;
+        if (nome.isEmpty())
+            nome = elemento.path.section(QLatin1Char('/'), -1);
+        const bool rifiutato =
+            elemento.regularFile && motivoRifiuto(FileScelto{nome, elemento.size}).has_value();
+        if (rifiutato) {
+            // Refused by its name or size: nothing to read.
+            esito.file.append(FileDaLeggere{nome, QByteArray(), elemento.size});
+            continue;
+        }
+        if (daAccettare >= kMassimoFilePerGiro) {
+            esito.oltreIlLimite.append(nome);
+            continue;
+        }
+        QCoro::Task<core::Result<desktop::PickedFile>> lettura =
+            desktop::readDroppedItemAsync(elemento, kMassimoByteArchivista);
+        const core::Result<desktop::PickedFile> letto = co_await std::move(lettura);
         if (!letto.ok()) {
             qWarning().noquote() << "Carica con Sibe: elemento trascinato non leggibile:"
                                  << elemento.path << letto.error().message;
@@ -46,12 +62,11 @@ Trascinati leggiTrascinati(const QList<desktop::DroppedItem> &elementi) {
             continue;
         }
         const desktop::PickedFile &file = letto.value();
-        QString nome = elemento.path.section(QLatin1Char('/'), -1);
-        if (nome.isEmpty())
-            nome = file.name;
         esito.file.append(FileDaLeggere{nome, file.bytes, file.size});
+        if (!motivoRifiuto(FileScelto{nome, file.size}))
+            ++daAccettare;
     }
-    return esito;
+    co_return esito;
 }
 
 QCoro::Task<QList<FileDaLeggere>> scegliFileArchivista(QWidget *contesto) {
@@ -80,7 +95,9 @@ QCoro::Task<QList<FileDaLeggere>> scegliFileArchivista(QWidget *contesto) {
     for (const desktop::PickedFile &p : scelti.value()) {
         // An oversized file comes without bytes on purpose: the guards refuse it by its size.
         const bool troppoGrande = p.size > kMassimoByteArchivista;
-        if (p.bytes.isEmpty() && !troppoGrande) {
+        // No bytes from a file that has some: it could not be read. An empty
+        // file is taken as it is.
+        if (p.bytes.isEmpty() && p.size > 0 && !troppoGrande) {
             ++saltati;
             continue;
         }

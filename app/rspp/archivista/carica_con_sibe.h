@@ -15,17 +15,23 @@ namespace orv {
 // Opens the upload for the assistant over `contesto` for `aziende` (the first
 // decides the storage folder); with none, only says so. When the popup closes
 // on "RIVEDI" and the page is still there, the review is pushed.
+// Items dropped on the way in (`trascinati`) are read by the popup.
 QCoro::Task<void> avviaCaricaConSibe(QWidget *contesto, QStringList aziende, ArchivioNoto archivio,
-                                     bool scartaIdentici, QList<FileDaLeggere> trascinati = {});
+                                     bool scartaIdentici,
+                                     QList<desktop::DroppedItem> trascinati = {});
 
-// Dropped items read one after the other; an item that is no readable file
-// (a folder, a file removed meanwhile) is counted and skipped. A file over
-// the size limit comes with its size and no bytes.
+// Dropped items read one after the other off the UI thread; an item that is
+// no readable file (a folder, a file removed meanwhile) is counted and
+// skipped. A file the guards refuse by its name or size is not read: it
+// comes with its size and no bytes. Once 20 files the guards may accept have
+// been read, the items of that kind after them are not read either: only
+// their names are given back.
 struct Trascinati {
     QList<FileDaLeggere> file;
     int nonLeggibili = 0;
+    QStringList oltreIlLimite;
 };
-Trascinati leggiTrascinati(const QList<desktop::DroppedItem> &elementi);
+QCoro::Task<Trascinati> leggiTrascinati(QList<desktop::DroppedItem> elementi);
 
 // The platform's picker for several files the assistant may read; an empty
 // list when cancelled. Files that came without content are left out and

@@ -6,30 +6,6 @@
 
 namespace orv {
 
-namespace {
-
-// The media type the name promises; the content must show the same.
-QString tipoAtteso(const QString &nome) {
-    const QString estensione = estensioneDi(nome);
-    if (estensione == QLatin1String("pdf"))
-        return QStringLiteral("application/pdf");
-    if (estensione == QLatin1String("jpg") || estensione == QLatin1String("jpeg"))
-        return QStringLiteral("image/jpeg");
-    if (estensione == QLatin1String("png"))
-        return QStringLiteral("image/png");
-    return {};
-}
-
-bool contenutoAtteso(const QString &nome, const QString &tipo) {
-    const QString atteso = tipoAtteso(nome);
-    if (!atteso.isEmpty())
-        return tipo == atteso;
-    return tipo == QLatin1String("application/pdf") || tipo == QLatin1String("image/jpeg") ||
-           tipo == QLatin1String("image/png");
-}
-
-} // namespace
-
 QCoro::Task<EsitoFiltro> filtraConGuardie(QList<FileDaLeggere> file, ArchivioNoto archivio,
                                           QHash<QString, QString> proposteNote,
                                           bool scartaIdentici) {
@@ -58,7 +34,6 @@ QCoro::Task<EsitoFiltro> filtraConGuardie(QList<FileDaLeggere> file, ArchivioNot
         s.dimensione = std::max(s.dimensione, m.size);
         s.pagine = m.pages;
         s.hash = m.sha256;
-        s.contenutoRiconosciuto = contenutoAtteso(s.nome, m.mediaType);
     }
     EsitoFiltro esito;
     esito.file = file;

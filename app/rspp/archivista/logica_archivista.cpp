@@ -357,8 +357,6 @@ std::optional<QString> motivoRifiuto(const FileScelto &file) {
         return QStringLiteral("troppo grande (") + _mb(file.dimensione) +
                QStringLiteral(" MB): il massimo è ") + limite + QStringLiteral(" MB");
     }
-    if (!file.contenutoRiconosciuto)
-        return QStringLiteral("contenuto non riconosciuto: il file non sembra un PDF, JPG o PNG");
     return std::nullopt;
 }
 
@@ -407,7 +405,7 @@ QList<EsitoGuardia> guardieArchivista(const QList<FileScelto> &file, const Archi
             }
         }
         if (accettati >= kMassimoFilePerGiro) {
-            esito.scarto = QStringLiteral("oltre il 20° file: ricaricalo al prossimo giro");
+            esito.scarto = kScartoOltreIlLimite;
             esiti.append(esito);
             continue;
         }

@@ -118,9 +118,6 @@ struct FileScelto {
     qint64 dimensione = 0;
     std::optional<int> pagine;
     QString hash;
-    // False when the first bytes are not the type the extension names (PDF,
-    // JPEG or PNG); only measured for files within the size limit.
-    bool contenutoRiconosciuto = true;
 };
 
 // What the archive of the chosen companies already holds.
@@ -148,6 +145,9 @@ struct EsitoFiltro {
 
 constexpr qint64 kMassimoByteArchivista = 20971520;
 constexpr int kMassimoFilePerGiro = 20;
+// The reason a file past the 20 accepted of a batch is discarded.
+inline const QString kScartoOltreIlLimite =
+    QStringLiteral("oltre il 20° file: ricaricalo al prossimo giro");
 constexpr int kPagineLette = 30;
 
 QString estensioneDi(const QString &nome);

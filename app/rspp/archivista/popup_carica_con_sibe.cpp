@@ -172,8 +172,8 @@ bool mostrato(const QPointer<PopupCaricaConSibe> &popup) {
 
 PopupCaricaConSibe::PopupCaricaConSibe(QStringList aziende, ArchivioNoto archivio,
                                        bool scartaIdentici, CaricaPerSibe carica,
-                                       PropostePerSibe proposte, QList<FileDaLeggere> trascinati,
-                                       QWidget *parent)
+                                       PropostePerSibe proposte,
+                                       QList<desktop::DroppedItem> trascinati, QWidget *parent)
     : CornicePopup({nuovoPosto()}, 320, false, parent)
     , m_aziende(std::move(aziende))
     , m_archivio(std::move(archivio))
@@ -201,7 +201,7 @@ PopupCaricaConSibe::PopupCaricaConSibe(QStringList aziende, ArchivioNoto archivi
 
     ridisegna();
     if (!trascinati.isEmpty())
-        _prendi(std::move(trascinati));
+        _accettaTrascinati(std::move(trascinati));
 }
 
 void PopupCaricaConSibe::showEvent(QShowEvent *event) {
@@ -447,24 +447,29 @@ void PopupCaricaConSibe::aggiornaRiga(int indice, StatoCaricamento stato,
     }
 }
 
-void PopupCaricaConSibe::_accettaTrascinati(QList<desktop::DroppedItem> elementi) {
+QCoro::Task<void> PopupCaricaConSibe::_accettaTrascinati(QList<desktop::DroppedItem> elementi) {
+    QPointer<PopupCaricaConSibe> self(this);
     _trascinando = false;
     // A batch already taken, or one still being examined, keeps the popup as it is.
     if (m_progressoMostrato || _inArrivo > 0 || elementi.isEmpty()) {
         if (!m_progressoMostrato)
             ridisegna();
-        return;
+        co_return;
     }
     _inArrivo = int(elementi.size());
     ridisegna();
-    const Trascinati letti = leggiTrascinati(elementi);
+    QCoro::Task<Trascinati> lettura = leggiTrascinati(std::move(elementi));
+    const Trascinati letti = co_await std::move(lettura);
+    if (!mostrato(self))
+        co_return;
     avvisaNonLeggibili(this, letti.nonLeggibili);
-    if (letti.file.isEmpty()) {
+    if (letti.file.isEmpty() && letti.oltreIlLimite.isEmpty()) {
         _inArrivo = 0;
         ridisegna();
-        return;
+        co_return;
     }
-    _prendi(letti.file);
+    QCoro::Task<void> presa = _prendi(letti.file, letti.oltreIlLimite);
+    co_await std::move(presa);
 }
 
 QCoro::Task<void> PopupCaricaConSibe::_scegli() {
@@ -476,9 +481,10 @@ QCoro::Task<void> PopupCaricaConSibe::_scegli() {
     self->_prendi(file);
 }
 
-QCoro::Task<void> PopupCaricaConSibe::_prendi(QList<FileDaLeggere> file) {
+QCoro::Task<void> PopupCaricaConSibe::_prendi(QList<FileDaLeggere> file,
+                                              QStringList oltreIlLimite) {
     QPointer<PopupCaricaConSibe> self(this);
-    _inArrivo = int(file.size());
+    _inArrivo = int(file.size() + oltreIlLimite.size());
     ridisegna();
 
     PrimaLista prima(m_proposte ? m_proposte() : core::Stream<QList<PropostaDocumento>>::just({}),
@@ -494,9 +500,14 @@ QCoro::Task<void> PopupCaricaConSibe::_prendi(QList<FileDaLeggere> file) {
     // Measured off the UI thread while the receiving text stays on.
     QCoro::Task<EsitoFiltro> misura =
         filtraConGuardie(file, m_archivio, std::move(proposteNote), m_scartaIdentici);
-    const EsitoFiltro esito = co_await misura;
+    EsitoFiltro esito = co_await misura;
     if (!mostrato(self))
         co_return;
+    // Left unread past the batch's limit: listed as the guards list them.
+    for (const QString &nome : std::as_const(oltreIlLimite)) {
+        esito.file.append(FileDaLeggere{nome, QByteArray(), 0});
+        esito.esiti.append(EsitoGuardia{nome, kScartoOltreIlLimite, std::nullopt});
+    }
     _inArrivo = 0;
     const QList<FileDaLeggere> accettati = esito.accettati();
     const QList<EsitoGuardia> accettatiEsiti = esito.accettatiEsiti();

@@ -41,7 +41,7 @@ class PopupCaricaConSibe : public CornicePopup {
 public:
     PopupCaricaConSibe(QStringList aziende, ArchivioNoto archivio, bool scartaIdentici,
                        CaricaPerSibe carica, PropostePerSibe proposte,
-                       QList<FileDaLeggere> trascinati = {}, QWidget *parent = nullptr);
+                       QList<desktop::DroppedItem> trascinati = {}, QWidget *parent = nullptr);
 
     const QList<_RigaCaricamento> &righe() const { return _righe; }
     const QList<_RigaCaricamento> &scartate() const { return _scartate; }
@@ -64,8 +64,9 @@ private:
     bool _finito() const;
     int _pronti() const;
     QCoro::Task<void> _scegli();
-    void _accettaTrascinati(QList<desktop::DroppedItem> elementi);
-    QCoro::Task<void> _prendi(QList<FileDaLeggere> file);
+    QCoro::Task<void> _accettaTrascinati(QList<desktop::DroppedItem> elementi);
+    // `oltreIlLimite`: names of files left unread past the batch's 20.
+    QCoro::Task<void> _prendi(QList<FileDaLeggere> file, QStringList oltreIlLimite = {});
     void _avviaTutti();
     static QCoro::Task<void> _avvia(QPointer<PopupCaricaConSibe> popup, CaricaPerSibe carica,
                                     QStringList aziende, FileDaLeggere file, int indice);

@@ -772,7 +772,7 @@ void RigaRevisione::scegliData(CampoData campo) {
         QWidget *contesto = riga.data();
         const QDate primo(2000, 1, 1);
         const QDate ultimo(2100, 1, 1);
-        const ui::DatePickerLook aspetto;
+        const std::optional<ui::DatePickerLook> aspetto; // the application's one look
         const ui::DatePickerTexts testi;
         QCoro::Task<std::optional<QDate>> picker =
             ui::showDatePicker(contesto, iniziale, primo, ultimo, aspetto, testi);

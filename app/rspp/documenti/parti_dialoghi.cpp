@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -21,9 +22,10 @@ QCoro::Task<DataFacoltativa> scegliGiornoDocumento(QWidget *context, DataFacolta
     ui::DatePickerTexts testi;
     if (!aiuto.isEmpty())
         testi.help = aiuto;
-    const ui::DatePickerLook aspetto;
     const QDate primo(2000, 1, 1);
     const QDate ultimo(2100, 1, 1);
+    // The application's one picker look.
+    const std::optional<ui::DatePickerLook> aspetto;
     const std::optional<QDate> scelto =
         co_await ui::showDatePicker(context, iniziale, primo, ultimo, aspetto, testi);
     if (!scelto)
@@ -133,6 +135,47 @@ void sezioneCategoria(QBoxLayout *l, QWidget *parent, const QString &prefisso,
         false, parent);
     sotto->setObjectName(prefisso + QStringLiteral("_sottocategoria"));
     l->addWidget(sotto);
+}
+
+namespace {
+
+class ScorrimentoRighe : public QScrollArea {
+public:
+    ScorrimentoRighe(QWidget *righe, int larghezza, QWidget *parent)
+        : QScrollArea(parent)
+        , m_larghezza(larghezza) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(righe);
+        viewport()->setAutoFillBackground(false);
+        righe->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {m_larghezza, altezzaRighe()}; }
+    QSize minimumSizeHint() const override {
+        return {0, std::min(altezzaRighe(), fontMetrics().lineSpacing() * 3)};
+    }
+
+private:
+    int altezzaRighe() const {
+        QWidget *righe = widget();
+        if (!righe)
+            return 0;
+        const int larghezza =
+            viewport()->width() > 0 && isVisible() ? viewport()->width() : m_larghezza;
+        const int altezza = righe->hasHeightForWidth() ? righe->heightForWidth(larghezza) : -1;
+        return std::max(altezza, righe->sizeHint().height());
+    }
+
+    int m_larghezza;
+};
+
+} // namespace
+
+QWidget *scorrimentoRighe(QWidget *righe, int larghezza, QWidget *parent) {
+    return new ScorrimentoRighe(righe, larghezza, parent);
 }
 
 } // namespace orv

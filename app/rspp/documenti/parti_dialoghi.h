@@ -45,6 +45,11 @@ void sezioneCategoria(QBoxLayout *l, QWidget *parent, const QString &prefisso,
 QLabel *testoPopup(const QString &testo, qreal size, bool grassetto, QWidget *parent);
 QWidget *iconaPopup(const QString &nome, qreal size, QWidget *parent);
 
+// A scrolling block for `righe` in a popup whose content is `larghezza`
+// wide: it asks for the rows' whole height at that width and gives way,
+// down to a few lines, when the frame reaches its maximum height.
+QWidget *scorrimentoRighe(QWidget *righe, int larghezza, QWidget *parent);
+
 // Empties a holder's layout (its widgets hidden and deleted later).
 void svuotaPosto(QWidget *posto);
 QWidget *nuovoPostoPopup(const QString &nome);

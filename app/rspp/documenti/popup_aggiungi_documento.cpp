@@ -246,6 +246,7 @@ QCoro::Task<void> PopupAggiungiDocumento::_scegliFile() {
 }
 
 QCoro::Task<void> PopupAggiungiDocumento::_accettaTrascinati(QList<desktop::DroppedItem> elementi) {
+    QPointer<PopupAggiungiDocumento> self(this);
     // The company list takes no file.
     if (!m_azienda || elementi.isEmpty())
         co_return;
@@ -257,8 +258,12 @@ QCoro::Task<void> PopupAggiungiDocumento::_accettaTrascinati(QList<desktop::Drop
     }
     if (elementi.size() > 1)
         snackPopup(this, QStringLiteral("Un file alla volta: preso il primo"));
-    const core::Result<desktop::PickedFile> letto =
-        desktop::readDroppedItem(primo, kMassimoCaricamento);
+    // Only the first item is read, off the UI thread.
+    QCoro::Task<core::Result<desktop::PickedFile>> lettura =
+        desktop::readDroppedItemAsync(primo, kMassimoCaricamento);
+    const core::Result<desktop::PickedFile> letto = co_await std::move(lettura);
+    if (!self)
+        co_return;
     if (!letto.ok()) {
         snackPopup(this, QStringLiteral("File non leggibile, riprova"));
         co_return;

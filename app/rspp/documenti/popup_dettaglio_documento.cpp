@@ -31,6 +31,8 @@ namespace orv {
 namespace {
 
 constexpr QRgb kVerdeApri = 0xFF2E7D32;
+// The frame's 320 less its padding.
+constexpr int kLarghezzaContenuto = 292;
 
 QString oTrattino(const QString &v) {
     return v.isEmpty() ? QStringLiteral("—") : v;
@@ -149,14 +151,11 @@ void PopupDettaglioDocumento::ridisegna() {
     riga(QStringLiteral("scadenza"), giornoDi(d.dataScadenza()));
     riga(QStringLiteral("caricato il"), giornoDi(d.dataCaricamento()));
     riga(QStringLiteral("file"), d.fileName());
-    auto *scorri = new QScrollArea(m_posto);
-    scorri->setFrameShape(QFrame::NoFrame);
-    scorri->setWidgetResizable(true);
-    scorri->setWidget(righe);
-    scorri->viewport()->setAutoFillBackground(false);
-    righe->setAutoFillBackground(false);
-    scorri->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scorri->setMinimumHeight(std::min(righe->sizeHint().height(), 260));
+    // The title keeps its whole height; the rows scroll when the frame is full,
+    // so they never run under the buttons.
+    titolo->setMinimumHeight(titolo->heightForWidth(kLarghezzaContenuto));
+    QWidget *scorri = scorrimentoRighe(righe, kLarghezzaContenuto, m_posto);
+    scorri->setObjectName(QStringLiteral("dettaglio_righe"));
     l->addWidget(scorri);
 
     QPointer<PopupDettaglioDocumento> self(this);

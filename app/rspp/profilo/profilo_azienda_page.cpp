@@ -134,20 +134,6 @@ ProfiloAziendaPage::ProfiloAziendaPage(QWidget *parent)
     layout->addWidget(new BarraMenuPagina(QStringLiteral("quadro"), this));
 
     QPointer<ProfiloAziendaPage> self(this);
-    QueryOptions registro;
-    registro.queryBuilder = [](db::Query q) {
-        return q.orderBy(db::FieldPath(QStringLiteral("azienda")));
-    };
-    m_subRegistro = queryAziendePubblicheRecord(registro).subscribe(
-        [self](const QList<AziendePubblicheRecord> &r) {
-            if (!self)
-                return;
-            self->m_registro = r;
-            self->calcolaAziende();
-        },
-        [](const core::StreamError &e) {
-            qWarning("Profilo azienda: registro non letto: %s", qPrintable(e.message));
-        });
     m_subUtente = core::startWith(utenteCorrenteRecordStream(), currentUserRecord())
                       .subscribe(
                           // The kept record is the one to trust: the stream may
@@ -162,8 +148,47 @@ ProfiloAziendaPage::ProfiloAziendaPage(QWidget *parent)
 
 ProfiloAziendaPage::~ProfiloAziendaPage() = default;
 
+bool ProfiloAziendaPage::puoEntrare() const {
+    return m_utente &&
+           (m_utente->isRspp() || isAmministratoreCorrente() || haMansionePersonaleCorrente());
+}
+
+void ProfiloAziendaPage::seguiRegistro() {
+    if (m_subRegistro.active())
+        return;
+    QPointer<ProfiloAziendaPage> self(this);
+    QueryOptions registro;
+    registro.queryBuilder = [](db::Query q) {
+        return q.orderBy(db::FieldPath(QStringLiteral("azienda")));
+    };
+    m_subRegistro = queryAziendePubblicheRecord(registro).subscribe(
+        [self](const QList<AziendePubblicheRecord> &r) {
+            if (!self)
+                return;
+            self->m_registro = r;
+            self->calcolaAziende();
+        },
+        [](const core::StreamError &e) {
+            qWarning("Profilo azienda: registro non letto: %s", qPrintable(e.message));
+        });
+}
+
 void ProfiloAziendaPage::nuovoUtente(const std::optional<UsersRecord> &utente) {
     m_utente = utente;
+    // Whoever sees only the reserved text starts no read at all.
+    if (!puoEntrare()) {
+        m_subRegistro.reset();
+        m_subGruppo.reset();
+        m_seguiti.clear();
+        m_registro.clear();
+        m_gruppo.clear();
+        m_gruppoDi.clear();
+        m_aziende.clear();
+        m_aziendaScelta.clear();
+        ridisegna();
+        return;
+    }
+    seguiRegistro();
     const QString propria = utente ? utente->azienda().trimmed() : QString();
     if (propria != m_gruppoDi) {
         m_gruppoDi = propria;
@@ -261,10 +286,9 @@ void ProfiloAziendaPage::disegna() {
     auto *col = new QVBoxLayout(testa);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    const bool puoEntrare = m_utente && (m_utente->isRspp() || isAmministratoreCorrente() ||
-                                         haMansionePersonaleCorrente());
-    const bool conAzienda = puoEntrare && !m_aziende.isEmpty() && !m_aziendaScelta.isEmpty();
-    if (!puoEntrare) {
+    const bool entra = puoEntrare();
+    const bool conAzienda = entra && !m_aziende.isEmpty() && !m_aziendaScelta.isEmpty();
+    if (!entra) {
         col->addSpacing(80);
         col->addWidget(
             testoCentrato(QStringLiteral("Sezione riservata all'RSPP e all'ufficio del personale"),

@@ -42,6 +42,9 @@ private:
         core::Subscription subListe, subDocumenti, subFormazione, subPersone;
     };
 
+    // Whether the signed-in user may see the page's content.
+    bool puoEntrare() const;
+    void seguiRegistro();
     void nuovoUtente(const std::optional<UsersRecord> &utente);
     void calcolaAziende();
     void scegliAzienda(const QString &azienda);

@@ -34,7 +34,49 @@ protected:
     }
 };
 
+QColor conOpacita(QColor c, qreal opacita) {
+    c.setAlphaF(float(opacita));
+    return c;
+}
+
 } // namespace
+
+ui::DatePickerLook aspettoDataTema(const TesselFlowTheme &tema, const TextStyle &intestazione) {
+    ui::DatePickerLook look;
+    look.headerBackground = tema.primary();
+    look.headerForeground = tema.info();
+    look.headerFont = intestazione.toFont();
+    look.bodyBackground = tema.secondaryBackground();
+    look.weekdayColor = tema.primaryText();
+    TextStyle giorniSettimana;
+    giorniSettimana.fontSize = 12;
+    giorniSettimana.fontWeight = 500;
+    look.weekdayFont = giorniSettimana.toFont();
+    look.dayColor = tema.primaryText();
+    look.selectedDayForeground = tema.info();
+    look.selectedDayBackground = tema.primary();
+    look.disabledDayColor = conOpacita(tema.primaryText(), 0.6);
+    look.disabledColor = conOpacita(tema.primaryText(), 0.3);
+    look.buttonText = tema.primaryText();
+    look.buttonHoverOverlay = conOpacita(tema.primaryText(), 0.04);
+    look.buttonPressOverlay = conOpacita(tema.primaryText(), 0.12);
+    look.iconSize = 24;
+    return look;
+}
+
+ui::TimePickerLook aspettoOraTema(const TesselFlowTheme &tema, const QColor &accento) {
+    ui::TimePickerLook look;
+    look.accent = accento;
+    look.background = tema.secondaryBackground();
+    look.text = tema.primaryText();
+    look.selectedText = tema.info();
+    look.buttonText = tema.primaryText();
+    look.buttonHoverOverlay = conOpacita(tema.primaryText(), 0.04);
+    look.buttonPressOverlay = conOpacita(tema.primaryText(), 0.12);
+    look.periodBorder = tema.primaryText();
+    look.iconSize = 24;
+    return look;
+}
 
 QString thinScrollBarStyle() {
     // A narrow rounded handle on a clear track; the step arrows take no room.
@@ -58,7 +100,14 @@ void installThemeLook() {
         qWarning("theme: no application to give the theme's look to");
         return;
     }
-    QApplication::setFont(LightModeTheme().bodyMedium().toFont());
+    const LightModeTheme tema;
+    QApplication::setFont(tema.bodyMedium().toFont());
+    ui::DialogLook dialoghi;
+    dialoghi.buttonText = tema.primaryText();
+    dialoghi.buttonHoverOverlay = conOpacita(tema.primaryText(), 0.04);
+    dialoghi.buttonPressOverlay = conOpacita(tema.primaryText(), 0.12);
+    ui::setDefaultLooks(dialoghi, aspettoDataTema(tema, tema.headlineLarge()),
+                        aspettoOraTema(tema, tema.primary()));
     static QPointer<ThinScrollBars> filter;
     if (filter)
         return;

@@ -2,56 +2,17 @@
 
 #include "platform/core/clock.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/theme/theme_look.h"
 
 namespace orv {
 
-namespace {
-
-QColor withOpacity(QColor c, qreal opacity) {
-    c.setAlphaF(float(opacity));
-    return c;
-}
-
-} // namespace
-
 ui::DatePickerLook wrapInMaterialDatePickerTheme(const QWidget *context,
                                                  const TextStyle &headerTextStyle) {
-    const auto theme = TesselFlowTheme::of(context);
-    ui::DatePickerLook look;
-    look.headerBackground = theme->primary();
-    look.headerForeground = theme->info();
-    look.headerFont = headerTextStyle.toFont();
-    look.bodyBackground = theme->secondaryBackground();
-    look.weekdayColor = theme->primaryText();
-    TextStyle weekday;
-    weekday.fontSize = 12;
-    weekday.fontWeight = 500;
-    look.weekdayFont = weekday.toFont();
-    look.dayColor = theme->primaryText();
-    look.selectedDayForeground = theme->info();
-    look.selectedDayBackground = theme->primary();
-    look.disabledDayColor = withOpacity(theme->primaryText(), 0.6);
-    look.disabledColor = withOpacity(theme->primaryText(), 0.3);
-    look.buttonText = theme->primaryText();
-    look.buttonHoverOverlay = withOpacity(theme->primaryText(), 0.04);
-    look.buttonPressOverlay = withOpacity(theme->primaryText(), 0.12);
-    look.iconSize = 24;
-    return look;
+    return aspettoDataTema(*TesselFlowTheme::of(context), headerTextStyle);
 }
 
 ui::TimePickerLook wrapInMaterialTimePickerTheme(const QWidget *context, const QColor &accent) {
-    const auto theme = TesselFlowTheme::of(context);
-    ui::TimePickerLook look;
-    look.accent = accent;
-    look.background = theme->secondaryBackground();
-    look.text = theme->primaryText();
-    look.selectedText = theme->info();
-    look.buttonText = theme->primaryText();
-    look.buttonHoverOverlay = withOpacity(theme->primaryText(), 0.04);
-    look.buttonPressOverlay = withOpacity(theme->primaryText(), 0.12);
-    look.periodBorder = theme->primaryText();
-    look.iconSize = 24;
-    return look;
+    return aspettoOraTema(*TesselFlowTheme::of(context), accent);
 }
 
 QCoro::Task<std::optional<QDateTime>> scegliDataMenu(QWidget *context, QDateTime initial) {

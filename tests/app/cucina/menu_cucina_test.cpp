@@ -161,6 +161,57 @@ TEST_F(MenuCucinaTest, CopiaGiornata) {
         3000));
 }
 
+// A dish without a price cannot be copied: it is neither counted in the
+// question nor written, and with nothing else to copy nothing is written.
+TEST_F(MenuCucinaTest, CopiaGiornataSenzaPrezzo) {
+    piatto("x", "Pasta", roma(7, 13), {{"categoria", "Primo"}});
+    piatto("y", "Zuppa", roma(7, 13), {{"categoria", "Primo"}, {"price", QVariant()}});
+    piatto("w", "Pollo", roma(7, 13), {{"categoria", "Secondo"}});
+    piatto("t1", "Pollo", roma(9, 13));
+    apriMenu();
+
+    clicca(QStringLiteral("copiaGiornata"));
+    scegliData(QDate(2026, 1, 9));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("dialog_title")); }, 3000));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("dialog_title"))->text(),
+              QStringLiteral("Il 09/01 ha già dei piatti: verrà copiato 1 piatto mancante, 1 è "
+                             "già presente e verrà saltato. Continuare?"));
+    // The question's buttons are the theme's, not the toolkit's purple.
+    for (const char *b : {"dialog_confirm", "dialog_cancel"})
+        EXPECT_FALSE(trova(QLatin1String(b))->styleSheet().contains(QLatin1String("103,80,164")))
+            << b;
+    salvaPng(QStringLiteral("menu_cucina_copia_senza_prezzo"));
+    clicca(QStringLiteral("dialog_confirm"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return messaggio() == QStringLiteral("Copiato 1 piatto sul 09/01"); }, 3000));
+    EXPECT_EQ(piatti().size(), 5);
+
+    // Now only the priceless dish is missing there: said, and nothing written.
+    const int prima = commitEseguiti();
+    clicca(QStringLiteral("copiaGiornata"));
+    scegliData(QDate(2026, 1, 9));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return messaggio() == kNessunPiattoCopiabile; }, 3000));
+    EXPECT_FALSE(trova(QStringLiteral("dialog_title")));
+    EXPECT_EQ(commitEseguiti(), prima);
+    EXPECT_EQ(piatti().size(), 5);
+
+    // The same onto an empty day, where no question is asked.
+    piatto("x", "Pasta", roma(7, 13), {{"categoria", "Primo"}, {"price", QVariant()}});
+    piatto("w", "Pollo", roma(7, 13), {{"categoria", "Secondo"}, {"price", QVariant()}});
+    settle();
+    clicca(QStringLiteral("copiaGiornata"));
+    scegliData(QDate(2026, 1, 12));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return messaggio() == kNessunPiattoCopiabile &&
+                   !messaggio().startsWith(QStringLiteral("Copiati"));
+        },
+        3000));
+    settle();
+    EXPECT_EQ(commitEseguiti(), prima);
+    EXPECT_EQ(piatti().size(), 5);
+}
+
 TEST_F(MenuCucinaTest, GiornoSenzaPiatti) {
     apriMenu();
     EXPECT_TRUE(nomiMostrati().isEmpty());

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace orv::test {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(ModificaPiattoTest, OrdinatoDalVivoERinominaInUnSoloCommit) {
               QStringLiteral("Testo Obbligatorio"));
     EXPECT_EQ(record(QStringLiteral("p")).name(), QStringLiteral("Pasta"));
 
-    // A rename: the dish, both lines and the counter in one commit.
+    // A rename, written as typed: the dish, both lines and the counter in one commit.
     digita(QStringLiteral("campo_nome"), QStringLiteral("pasta corta"));
     QTest::mouseClick(trova<TesselFlowChoiceChips>(QStringLiteral("chip_categoria"))->chip(5),
                       Qt::LeftButton);
@@ -74,20 +75,56 @@ TEST_F(ModificaPiattoTest, OrdinatoDalVivoERinominaInUnSoloCommit) {
         3000));
     EXPECT_EQ(commitEseguiti(), prima + 1);
     const App2MenuRecord p = record(QStringLiteral("p"));
-    EXPECT_EQ(p.name(), QStringLiteral("Pasta Corta"));
+    EXPECT_EQ(p.name(), QStringLiteral("pasta corta"));
     EXPECT_EQ(p.categoria(), QStringLiteral("Piatto Unico"));
     EXPECT_EQ(p.numeroUnita(), 45);
     EXPECT_EQ(p.price(), 5.5);
     for (const char *id : {"r1", "r2"}) {
         const QVariantMap r = leggi(QStringLiteral("app2Ordini/") + QString::fromLatin1(id));
-        EXPECT_EQ(r.value("nome"), QStringLiteral("Pasta Corta")) << id;
+        EXPECT_EQ(r.value("nome"), QStringLiteral("pasta corta")) << id;
         EXPECT_EQ(r.value("categoria"), QStringLiteral("Piatto Unico")) << id;
     }
     EXPECT_EQ(leggi(QStringLiteral("app2OrdiniRaggruppati/cont")).value("nome"),
-              QStringLiteral("Pasta Corta"));
+              QStringLiteral("pasta corta"));
     auto *salva = trova<FFButtonWidget>(QStringLiteral("bottone_modifica"));
     EXPECT_EQ(salva->text(), QStringLiteral("Modificato"));
     EXPECT_FALSE(salva->isEnabled());
+}
+
+// The edit page shows and saves the texts as stored and as typed.
+TEST_F(ModificaPiattoTest, TestiComeScrittiSenzaMaiuscole) {
+    piatto("p", "Pollo arrosto", roma(7, 13),
+           {{"categoria", "Secondo"}, {"ingredienti", "Pollo, rosmarino, patate"}});
+    apriModifica(QStringLiteral("p"));
+    attendiModulo();
+    auto *descrizione = trova<QPlainTextEdit>(QStringLiteral("campo_descrizione"));
+    ASSERT_TRUE(descrizione);
+    EXPECT_EQ(descrizione->toPlainText(), QStringLiteral("Pollo, rosmarino, patate"));
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campo_nome"))->text(),
+              QStringLiteral("Pollo arrosto"));
+    clicca(QStringLiteral("bottone_modifica"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->modulo()->stato() == ModificaPiattoCucina::Stato::modificato; },
+        3000));
+    EXPECT_EQ(record(QStringLiteral("p")).ingredienti(),
+              QStringLiteral("Pollo, rosmarino, patate"));
+    EXPECT_EQ(record(QStringLiteral("p")).name(), QStringLiteral("Pollo arrosto"));
+}
+
+TEST_F(ModificaPiattoTest, TestiDigitatiRestanoComeScritti) {
+    piatto("p", "Pollo arrosto", roma(7, 13), {{"categoria", "Secondo"}});
+    apriModifica(QStringLiteral("p"));
+    attendiModulo();
+    digita(QStringLiteral("campo_nome"), QStringLiteral("Pollo arrosto al limone"));
+    digita(QStringLiteral("campo_descrizione"), QStringLiteral("pollo, limone e timo"));
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campo_nome"))->text(),
+              QStringLiteral("Pollo arrosto al limone"));
+    clicca(QStringLiteral("bottone_modifica"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->modulo()->stato() == ModificaPiattoCucina::Stato::modificato; },
+        3000));
+    EXPECT_EQ(record(QStringLiteral("p")).name(), QStringLiteral("Pollo arrosto al limone"));
+    EXPECT_EQ(record(QStringLiteral("p")).ingredienti(), QStringLiteral("pollo, limone e timo"));
 }
 
 TEST_F(ModificaPiattoTest, PrezzoIllegibileEdEliminazione) {

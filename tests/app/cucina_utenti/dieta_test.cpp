@@ -3,6 +3,7 @@
 #include "platform/ui/overlay.h"
 #include "tests/support/console_capture.h"
 
+#include <QLabel>
 #include <QTest>
 
 namespace orv::test {
@@ -47,6 +48,30 @@ TEST_F(DietaPagina, TheThreeRowsShowTheStoredValuesOrNonIndicato) {
     EXPECT_EQ(testo(QStringLiteral("valore_intolleranze")), QStringLiteral("  lattosio"));
     EXPECT_EQ(testo(QStringLiteral("valore_allergie")), QStringLiteral("Glutine, Soia e derivati"));
     salvaPng(QStringLiteral("dieta_pagina"));
+}
+
+// A long intolerances text: two lines under the button, the second cut
+// with an ellipsis.
+TEST_F(DietaPagina, ALongValueShowsTwoLinesWithAnEllipsis) {
+    const QString lungo =
+        QStringLiteral("lattosio, fruttosio, sorbitolo, istamina, nichel, glutine in tracce, "
+                       "solfiti del vino, caffeina, lievito di birra, uova crude, ")
+            .repeated(3);
+    aggiornaAnna({{QStringLiteral("intolleranze"), lungo}});
+    apriDieta();
+    ASSERT_TRUE(presto([&] { return !testo(QStringLiteral("valore_intolleranze")).isEmpty(); }));
+    settle();
+    auto *valore = trova<QLabel>(QStringLiteral("valore_intolleranze"));
+    ASSERT_TRUE(valore);
+    EXPECT_EQ(valore->text().count(QLatin1Char('\n')), 1) << valore->text().toStdString();
+    EXPECT_TRUE(valore->text().endsWith(QChar(0x2026))) << valore->text().toStdString();
+    EXPECT_EQ(valore->property("testoCompleto").toString(), lungo);
+    // Whole lines below the button, none cut through.
+    QWidget *bottone = trova(QStringLiteral("bottone_intolleranze"));
+    EXPECT_GE(valore->mapTo(valore->window(), QPoint(0, 0)).y(),
+              bottone->mapTo(bottone->window(), QPoint(0, bottone->height())).y());
+    EXPECT_GE(valore->height(), valore->heightForWidth(valore->width()));
+    salvaPng(QStringLiteral("dieta_intolleranze_lunghe"));
 }
 
 // Without a copy only the user's record changes, with no message; with one,

@@ -1,6 +1,7 @@
 #include "tests/app/cucina_utenti/mensa_test.h"
 
 #include "amministrazione/lista_pasti_v2_widget.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/tessel_flow_util.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 
@@ -146,6 +147,53 @@ TEST_F(PastiPagina, ClosingThePickerWithoutADayTakesTheCurrentMoment) {
         return trova(QStringLiteral("pasto_c1")) == nullptr && pagina->modello()->calcolato;
     }));
     EXPECT_EQ(pagina->modello()->numeroPasti, 0);
+}
+
+// Picking another employee after the first computation: the live list
+// follows him at once, the totals stay those of the last computation.
+TEST_F(PastiPagina, TheListFollowsANewlyPickedEmployeeAtOnce) {
+    gruppo({QStringLiteral("Acme")});
+    const QString carlo = account(QStringLiteral("carlo@acme.it"),
+                                  {{QStringLiteral("azienda"), QStringLiteral("Acme")},
+                                   {QStringLiteral("numeroID"), 8},
+                                   {QStringLiteral("onOff"), true},
+                                   {QStringLiteral("noTimb"), false},
+                                   {QStringLiteral("name"), QStringLiteral("Carlo")},
+                                   {QStringLiteral("surname"), QStringLiteral("Blu")},
+                                   {QStringLiteral("privacy"), true}});
+    servito(QStringLiteral("c1"), m_uidAnna, 2, 5.0);
+    servito(QStringLiteral("k1"), carlo, 3, 8.0,
+            {{QStringLiteral("numIdUser"), 8},
+             {QStringLiteral("nomeUtente"), QStringLiteral("Carlo Blu")}});
+    ListaPastiV2Widget *pagina = apriPasti();
+    ASSERT_TRUE(pagina);
+    scegliAnna();
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("pasto_c1")); }));
+    const QString totaleAnna = testo(QStringLiteral("riepilogo_totale"));
+
+    clicca(QStringLiteral("scegli_dipendente"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("scelta_persona_8")); }));
+    clicca(QStringLiteral("scelta_persona_8"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("pasto_k1")); }));
+    EXPECT_FALSE(trova(QStringLiteral("pasto_c1")));
+    EXPECT_EQ(testo(QStringLiteral("riepilogo_totale")), totaleAnna);
+    EXPECT_EQ(pagina->modello()->dipendenteScelto, 8);
+    salvaPng(QStringLiteral("lista_pasti_secondo_dipendente"));
+}
+
+// The page's date picker has the theme's look, as every picker of the program.
+TEST_F(PastiPagina, TheDatePickerHasTheThemesLook) {
+    gruppo({QStringLiteral("Acme")});
+    ListaPastiV2Widget *pagina = apriPasti();
+    ASSERT_TRUE(pagina);
+    clicca(QStringLiteral("data_inizio_modifica"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("date_picker_header_box")); }));
+    const LightModeTheme tema;
+    EXPECT_EQ(trova(QStringLiteral("date_picker_header_box"))->palette().color(QPalette::Window),
+              tema.primary());
+    EXPECT_FALSE(trova(QStringLiteral("date_picker_ok"))->styleSheet().contains("103,80,164"));
+    salvaPng(QStringLiteral("lista_pasti_calendario"));
+    annullaScelta();
 }
 
 TEST_F(PastiPagina, AtMost250ServedCartsAreCounted) {

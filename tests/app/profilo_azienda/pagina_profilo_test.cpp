@@ -2,6 +2,9 @@
 
 #include "tests/app/rspp/date_archivio.h"
 
+#include "tessel_flow/widgets/autocomplete_options_list.h"
+
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace orv;
@@ -21,6 +24,27 @@ TEST_F(PaginaProfiloTest, IngressoRifiutatoOSenzaAziende) {
     EXPECT_EQ(testo(QStringLiteral("profilo_riservato")),
               QStringLiteral("Sezione riservata all'RSPP e all'ufficio del personale"));
     EXPECT_FALSE(trova(QStringLiteral("azienda_scelta")));
+}
+
+// Whoever sees only the reserved text makes the page read nothing.
+TEST_F(PaginaProfiloTest, IlTestoRiservatoNonApreLetture) {
+    listeAcme();
+    account(QStringLiteral("rls@acme.it"), {{QStringLiteral("azienda"), QStringLiteral("Acme")},
+                                            {QStringLiteral("figureEsterne"), QStringList{"rls"}},
+                                            {QStringLiteral("privacy"), true}});
+    avvia(1280);
+    accedi(QStringLiteral("rls@acme.it"));
+    settle();
+    const QStringList raccolte{QStringLiteral("aziendePubbliche"), QStringLiteral("liste"),
+                               QStringLiteral("documenti"), QStringLiteral("users")};
+    for (const QString &r : raccolte)
+        ascoltiDi(r);
+    m_app->router()->pushNamed(QStringLiteral("ProfiloAzienda"));
+    ASSERT_TRUE(attendiPagina(QString::fromLatin1(kPagina)));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("profilo_riservato")); }));
+    settle();
+    for (const QString &r : raccolte)
+        EXPECT_EQ(ascoltiDi(r), 0) << r.toStdString();
 }
 
 TEST_F(PaginaProfiloTest, RsppSenzaAziende) {
@@ -287,6 +311,33 @@ TEST_F(PaginaProfiloTest, AtecoTogliSoloConCodiceERicercaChiusa) {
     ASSERT_TRUE(attendi(
         [this] { return testo(QStringLiteral("ateco_testo")) == QStringLiteral("non indicato"); }));
     EXPECT_FALSE(trova(QStringLiteral("ateco_togli")));
+}
+
+// The search field is wide enough for its hint, and each suggestion is one line.
+TEST_F(PaginaProfiloTest, RicercaAtecoLargaConSuggerimentiSuUnaRiga) {
+    catalogo();
+    listeAcme();
+    serverListe();
+    hr();
+    entra(QStringLiteral("hr@acme.it"));
+    ASSERT_TRUE(pannelloPronto());
+    clicca(QStringLiteral("ateco_modifica"));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("ateco_cerca")); }));
+    digita(QStringLiteral("ateco_cerca"), QStringLiteral("62"));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("autocomplete_option_1")); }));
+    settle();
+    auto *campo = trova<QLineEdit>(QStringLiteral("ateco_cerca"));
+    EXPECT_GE(campo->width(), campo->fontMetrics().horizontalAdvance(campo->placeholderText()))
+        << campo->width();
+    auto *opzioni = trova<AutocompleteOptionsList>(QStringLiteral("ateco_opzioni"));
+    ASSERT_TRUE(opzioni);
+    ASSERT_GE(opzioni->rowCount(), 2);
+    for (int i = 0; i < opzioni->rowCount(); ++i) {
+        QLabel *t = opzioni->rowText(i);
+        EXPECT_LE(t->height(), t->fontMetrics().lineSpacing() * 3 / 2)
+            << t->text().toStdString() << " " << t->height();
+    }
+    salvaPng(QStringLiteral("profilo_ricerca_ateco"));
 }
 
 TEST_F(PaginaProfiloTest, RichiestaAnnullataOScaduta) {

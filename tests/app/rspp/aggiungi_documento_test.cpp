@@ -159,13 +159,14 @@ TEST_F(AggiungiDocumentoTest, FileTrascinatiEScelti) {
     lascia(popup,
            {fileLocale("uno.pdf", "1"), fileLocale("due.pdf", "2"), fileLocale("tre.pdf", "3")});
     EXPECT_EQ(messaggio(), QStringLiteral("Un file alla volta: preso il primo"));
-    EXPECT_EQ(testo("aggiungi_nome_file"), QStringLiteral("uno.pdf"));
+    // Read off the UI thread: it arrives a moment later.
+    ASSERT_TRUE(attendi([&] { return testo("aggiungi_nome_file") == QLatin1String("uno.pdf"); }));
     clicca(QStringLiteral("aggiungi_togli_file"));
     settle();
     EXPECT_TRUE(trova(QStringLiteral("aggiungi_scegli_file")));
 
     lascia(popup, {fileLocale("SCAN.PDF", "%PDF")});
-    EXPECT_EQ(testo("aggiungi_nome_file"), QStringLiteral("SCAN.PDF"));
+    ASSERT_TRUE(attendi([&] { return testo("aggiungi_nome_file") == QLatin1String("SCAN.PDF"); }));
     clicca(QStringLiteral("aggiungi_togli_file"));
     settle();
 
@@ -173,7 +174,8 @@ TEST_F(AggiungiDocumentoTest, FileTrascinatiEScelti) {
     const QUrl grande = fileLocale("grande.pdf", "");
     QFile(grande.toLocalFile()).resize(qint64(60) * 1024 * 1024);
     lascia(popup, {grande});
-    EXPECT_EQ(messaggio(), QStringLiteral("File troppo grande: il massimo è 50 MB"));
+    EXPECT_TRUE(attendi(
+        [&] { return messaggio() == QLatin1String("File troppo grande: il massimo è 50 MB"); }));
     m_picker->queue(QList<desktop::PickedFile>{
         desktop::PickedFile{"grande.pdf", grande.toLocalFile(), {}, qint64(60) * 1024 * 1024}});
     clicca(QStringLiteral("aggiungi_scegli_file"));

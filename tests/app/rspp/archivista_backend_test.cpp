@@ -560,9 +560,9 @@ TEST_F(ArchivistaBackendTest, FiltraConGuardieMisuraIlContenutoENonLeggeIFileTro
 
     ASSERT_EQ(esito.esiti.size(), 5);
     EXPECT_EQ(esito.file.size(), 5);
-    const QString nonRiconosciuto =
-        QStringLiteral("contenuto non riconosciuto: il file non sembra un PDF, JPG o PNG");
-    EXPECT_EQ(esito.esiti[0].scarto, nonRiconosciuto);
+    // Whatever the first bytes look like, and however empty, a file of an
+    // accepted kind within the limit is accepted.
+    EXPECT_EQ(esito.esiti[0].scarto, std::nullopt);
     EXPECT_EQ(esito.esiti[1].scarto, std::nullopt);
     // The file system's size: the bytes were never read.
     EXPECT_EQ(esito.esiti[2].scarto, QStringLiteral("troppo grande (30.0 MB): il massimo è 20 MB"));
@@ -570,11 +570,11 @@ TEST_F(ArchivistaBackendTest, FiltraConGuardieMisuraIlContenutoENonLeggeIFileTro
     ASSERT_TRUE(esito.esiti[3].avviso.has_value());
     EXPECT_TRUE(esito.esiti[3].avviso->startsWith(QStringLiteral("documento di 31 pagine")))
         << esito.esiti[3].avviso->toStdString();
-    EXPECT_EQ(esito.esiti[4].scarto, nonRiconosciuto);
+    EXPECT_EQ(esito.esiti[4].scarto, std::nullopt);
     QStringList accettati;
     for (const FileDaLeggere &f : esito.accettati())
         accettati.append(f.nome);
-    EXPECT_EQ(accettati, (QStringList{QStringLiteral("foto.png"), QStringLiteral("lungo.pdf")}));
+    EXPECT_EQ(accettati, (QStringList{"scansione.pdf", "foto.png", "lungo.pdf", "vuoto.pdf"}));
 }
 
 TEST_F(ArchivistaBackendTest, FiltraConGuardieRiconosceIGemelliDallHash) {

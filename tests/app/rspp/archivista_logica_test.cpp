@@ -384,35 +384,28 @@ TEST(ArchivistaGuardie, MotivoRifiuto) {
         QStringLiteral("formato HEIC: esporta la foto in JPG (o PDF) e ricaricala");
     const QString formato = QStringLiteral("formato non ammesso: solo PDF, JPG e PNG");
     const QString troppo = QStringLiteral("troppo grande (20.0 MB): il massimo è 20 MB");
-    const QString contenuto =
-        QStringLiteral("contenuto non riconosciuto: il file non sembra un PDF, JPG o PNG");
     struct Caso {
         const char *nome;
         QString file;
         qint64 dimensione;
-        bool riconosciuto;
         std::optional<QString> atteso;
     };
     const qint64 limite = kMassimoByteArchivista;
     const Caso casi[] = {
-        {"heic maiuscolo", "photo.HEIC", 10, true, heic},
-        {"heif", "photo.heif", 10, true, heic},
-        {"heic prima della dimensione", "photo.heic", limite * 2, false, heic},
-        {"pdf maiuscolo", "report.PDF", 10, true, std::nullopt},
-        {"jpeg", "foto.jpeg", 10, true, std::nullopt},
-        {"senza estensione", "scan", 10, true, formato},
-        {"punto finale", "scan.", 10, true, formato},
-        {"formato prima della dimensione", "note.txt", limite + 1, true, formato},
-        {"esattamente il limite", "a.pdf", limite, true, std::nullopt},
-        {"un byte oltre", "a.pdf", limite + 1, true, troppo},
-        {"dimensione prima del contenuto", "a.pdf", limite + 1, false, troppo},
-        {"pdf che contiene un png", "a.pdf", 10, false, contenuto},
+        {"heic maiuscolo", "photo.HEIC", 10, heic},
+        {"heif", "photo.heif", 10, heic},
+        {"heic prima della dimensione", "photo.heic", limite * 2, heic},
+        {"pdf maiuscolo", "report.PDF", 10, std::nullopt},
+        {"jpeg", "foto.jpeg", 10, std::nullopt},
+        {"senza estensione", "scan", 10, formato},
+        {"punto finale", "scan.", 10, formato},
+        {"formato prima della dimensione", "note.txt", limite + 1, formato},
+        {"esattamente il limite", "a.pdf", limite, std::nullopt},
+        {"un byte oltre", "a.pdf", limite + 1, troppo},
+        {"vuoto", "a.pdf", 0, std::nullopt},
     };
-    for (const Caso &c : casi) {
-        FileScelto f = file(c.file, {}, c.dimensione);
-        f.contenutoRiconosciuto = c.riconosciuto;
-        EXPECT_EQ(motivoRifiuto(f), c.atteso) << c.nome;
-    }
+    for (const Caso &c : casi)
+        EXPECT_EQ(motivoRifiuto(file(c.file, {}, c.dimensione)), c.atteso) << c.nome;
 }
 
 TEST(ArchivistaGuardie, VentiFilePerGiro) {
@@ -426,7 +419,7 @@ TEST(ArchivistaGuardie, VentiFilePerGiro) {
     QList<FileScelto> miste = valide(25);
     miste[2].nome = QStringLiteral("foto.heic");
     miste[7].dimensione = kMassimoByteArchivista + 1;
-    miste[11].contenutoRiconosciuto = false;
+    miste[11].nome = QStringLiteral("note.txt");
     const QList<EsitoGuardia> altre = guardieArchivista(miste, {}, {}, true);
     int accettati = 0;
     for (int i = 0; i < 25; ++i) {

@@ -7,8 +7,10 @@
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "rspp/profilo/profilo_azienda_page.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
+#include <QTimer>
 
 namespace orv::test {
 namespace {
@@ -83,15 +85,14 @@ TEST_F(CaricaConSibeTest, TreFileRifiutatiNonCaricanoNulla) {
     EXPECT_EQ(testo(QStringLiteral("testo_trascina")), QStringLiteral("trascina qui i documenti"));
 
     lascia(popup(), {fileLocale("foto.HEIC", jpg("heic")), fileLocale("scan", pdf("scan")),
-                     fileLocale("finto.pdf", QByteArray("solo testo"))});
+                     fileLocale("note.txt", QByteArray("solo testo"))});
     ASSERT_TRUE(attendiTestata(QStringLiteral("Nessun documento caricato: 3 scartati")));
     EXPECT_EQ(
         righe(),
         (QStringList{"foto.HEIC | " + kScartato +
                          " | formato HEIC: esporta la foto in JPG (o PDF) e ricaricala",
                      "scan | " + kScartato + " | formato non ammesso: solo PDF, JPG e PNG",
-                     "finto.pdf | " + kScartato +
-                         " | contenuto non riconosciuto: il file non sembra un PDF, JPG o PNG"}));
+                     "note.txt | " + kScartato + " | formato non ammesso: solo PDF, JPG e PNG"}));
     EXPECT_EQ(fondo(QStringLiteral("rivedi_carica")), QColor::fromRgba(0xFFDDDDDD));
     clicca(QStringLiteral("rivedi_carica"));
     settle();
@@ -165,7 +166,9 @@ TEST_F(CaricaConSibeTest, OltreI540SecondiSibeNonHaRispostoEIlFileVaVia) {
     EXPECT_EQ(fondo(QStringLiteral("rivedi_carica")), QColor::fromRgba(0xFFDDDDDD));
 }
 
-TEST_F(CaricaConSibeTest, DeiCinqueFileSceltiDueSenzaContenutoSonoSaltati) {
+// A picked file with a size and no bytes could not be read and is skipped;
+// an empty file is taken as it is.
+TEST_F(CaricaConSibeTest, DeiCinqueFileSceltiUnoSenzaContenutoESaltatoQuelloVuotoVa) {
     m_uid = rspp();
     ASSERT_TRUE(apri());
     clicca(QStringLiteral("pill_carica_con_sibe"));
@@ -173,9 +176,9 @@ TEST_F(CaricaConSibeTest, DeiCinqueFileSceltiDueSenzaContenutoSonoSaltati) {
     scegli({scelto("a.pdf", pdf("a")), desktop::PickedFile{"b.pdf", "/tmp/b.pdf", {}, 1200},
             scelto("c.png", QByteArray("\x89PNG\r\n\x1A\n", 8) + "c"),
             desktop::PickedFile{"d.jpg", "/tmp/d.jpg", {}, 0}, scelto("e.jpg", jpg("e"))});
-    EXPECT_EQ(messaggio(), QStringLiteral("2 file non leggibili, saltati"));
-    ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 3 su 3 pronti")));
-    EXPECT_EQ(nomiChiamati(), (QStringList{"a.pdf", "c.png", "e.jpg"}));
+    EXPECT_EQ(messaggio(), QStringLiteral("1 file non leggibili, saltati"));
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 4 su 4 pronti")));
+    EXPECT_EQ(nomiChiamati(), (QStringList{"a.pdf", "c.png", "d.jpg", "e.jpg"}));
 
     ASSERT_EQ(m_picker->calls().size(), 1);
     const desktop::PickOptions &o = m_picker->calls()[0];
@@ -197,6 +200,66 @@ TEST_F(CaricaConSibeTest, UnFileTroppoGrandeArrivaSenzaByteEConLaSuaMisura) {
                                    " | troppo grande (25.0 MB): il massimo è 20 MB"});
 }
 
+// 25 files dropped at once: read one at a time off the UI thread, which never
+// stalls over 50 ms; once 20 are accepted the other 5 are listed unread.
+TEST_F(CaricaConSibeTest, VenticinqueFileTrascinatiSenzaFermareLaFinestra) {
+    m_uid = rspp();
+    ASSERT_TRUE(apri());
+    QList<QUrl> urls;
+    const QByteArray riempimento(8 * 1024 * 1024, ' ');
+    for (int i = 0; i < 25; ++i) {
+        const QString nome = QStringLiteral("doc%1.pdf").arg(i, 2, 10, QLatin1Char('0'));
+        urls << fileLocale(nome, pdf(nome) + riempimento);
+    }
+    QElapsedTimer orologio;
+    std::optional<qint64> inizioCaricamenti;
+    QStringList caricati;
+    CaricaPerSibe carica =
+        [&](QStringList, QByteArray, QString nome,
+            std::function<void(StatoCaricamento)>) -> QCoro::Task<archivista::EsitoClassifica> {
+        if (!inizioCaricamenti)
+            inizioCaricamenti = orologio.elapsed();
+        caricati << nome;
+        co_return archivista::EsitoClassifica{};
+    };
+    auto *p = new PopupCaricaConSibe({QStringLiteral("Acme")}, ArchivioNoto{}, false, carica,
+                                     PropostePerSibe{});
+    ASSERT_TRUE(mostraPopup(p));
+
+    // The beat of the UI thread until the uploads start (reading and guards).
+    QList<qint64> battiti;
+    QTimer battito;
+    battito.setInterval(2);
+    QObject::connect(&battito, &QTimer::timeout, [&] { battiti << orologio.elapsed(); });
+    orologio.start();
+    battito.start();
+    battiti << 0;
+    lascia(p, urls);
+    battiti << orologio.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inizioCaricamenti.has_value(); }, 30000));
+    battito.stop();
+    qint64 pausaMassima = 0;
+    qint64 prima = 0;
+    for (qint64 t : std::as_const(battiti)) {
+        if (t > *inizioCaricamenti)
+            break;
+        pausaMassima = std::max(pausaMassima, t - prima);
+        prima = t;
+    }
+    pausaMassima = std::max(pausaMassima, *inizioCaricamenti - prima);
+    EXPECT_LT(pausaMassima, 50) << "the UI thread stood still for " << pausaMassima << " ms";
+
+    ASSERT_TRUE(attendi([&] { return p->righe().size() == 20 && caricati.size() == 20; }));
+    ASSERT_EQ(p->scartate().size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(p->scartate()[i].nome, QStringLiteral("doc%1.pdf").arg(20 + i));
+        EXPECT_EQ(p->scartate()[i].scarto, kScartoOltreIlLimite);
+    }
+    salvaPng(QStringLiteral("carica_sibe_oltre_20"));
+    clicca(QStringLiteral("chiudi_carica"));
+    settle();
+}
+
 TEST_F(CaricaConSibeTest, UnaCartellaTrascinataESaltata) {
     m_uid = rspp();
     ASSERT_TRUE(apri());
@@ -206,8 +269,9 @@ TEST_F(CaricaConSibeTest, UnaCartellaTrascinataESaltata) {
     clicca(QStringLiteral("pill_carica_con_sibe"));
     ASSERT_TRUE(attendi([&] { return popup(); }));
     lascia(popup(), {cartella});
+    EXPECT_TRUE(
+        attendi([&] { return messaggio() == QLatin1String("1 file non leggibili, saltati"); }));
     settle();
-    EXPECT_EQ(messaggio(), QStringLiteral("1 file non leggibili, saltati"));
     EXPECT_EQ(testo(QStringLiteral("testo_trascina")), QStringLiteral("trascina qui i documenti"));
     EXPECT_TRUE(trova(QStringLiteral("scegli_file"))->isEnabled());
     // A tap outside closes it.
@@ -218,7 +282,8 @@ TEST_F(CaricaConSibeTest, UnaCartellaTrascinataESaltata) {
     // A folder beside a file on the pill: the file goes on alone.
     lascia(trova(QStringLiteral("pill_carica_con_sibe")),
            {cartella, fileLocale("dvr.pdf", pdf("dvr"))});
-    EXPECT_EQ(messaggio(), QStringLiteral("1 file non leggibili, saltati"));
+    EXPECT_TRUE(
+        attendi([&] { return messaggio() == QLatin1String("1 file non leggibili, saltati"); }));
     ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 1 su 1 pronti")));
     EXPECT_EQ(nomiChiamati(), QStringList{"dvr.pdf"});
 }

@@ -1,8 +1,11 @@
 #include "rspp/documenti/popup_dettaglio_documento.h"
 #include "rspp/documenti/popup_elimina_documento.h"
+#include "rspp/popup_mattoni/popup_mattoni.h"
 #include "tests/app/rspp/dialoghi_archivio_test.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace orv::test {
 namespace {
@@ -129,6 +132,59 @@ TEST_F(DettaglioDocumentoTest, MentreScaricaGliAltriBottoniDelFileAspettano) {
     ASSERT_TRUE(attendiMessaggio(QStringLiteral("File scaricato: d1.pdf")));
     EXPECT_FALSE(popup->azioneInCorso());
     EXPECT_TRUE(leggi("documenti/d1").contains("titolo"));
+}
+
+// The information rows stay above the buttons whatever the title: they
+// scroll when the frame is full, and each can be brought into view.
+TEST_F(DettaglioDocumentoTest, LeRigheRestanoSopraIBottoni) {
+    rspp();
+    const QString lungo =
+        QStringLiteral("Attestato di formazione specifica ").repeated(8).left(250);
+    const struct {
+        const char *nome;
+        QString titolo;
+    } casi[] = {{"corto", QStringLiteral("DVR")}, {"lungo", lungo}};
+    for (const auto &c : casi) {
+        const QString id = QStringLiteral("d_") + QLatin1String(c.nome);
+        const DocumentiRecord d = archiviato(id, "Acme", "u-mario", "formazione", "%PDF",
+                                             {{"titolo", c.titolo},
+                                              {"dataScadenza", giorno(2027, 1, 1)},
+                                              {"dataCaricamento", giorno(2025, 3, 6)}});
+        PopupDettaglioDocumento *popup = mostra(d, QStringLiteral("Mario Rossi"));
+        ASSERT_TRUE(popup) << c.nome;
+        settle();
+        const auto rettangolo = [popup](QWidget *w) {
+            return QRect(w->mapTo(popup, QPoint(0, 0)), w->size());
+        };
+        QWidget *titolo = trova(QStringLiteral("dettaglio_titolo"));
+        QWidget *elimina = trova(QStringLiteral("dettaglio_elimina"));
+        auto *file = trova<QLabel>(QStringLiteral("dettaglio_file"));
+        ASSERT_TRUE(titolo && elimina && file) << c.nome;
+        QScrollArea *scorri = nullptr;
+        for (QWidget *w = file; w && !scorri; w = w->parentWidget())
+            scorri = qobject_cast<QScrollArea *>(w);
+        ASSERT_TRUE(scorri) << c.nome;
+        EXPECT_LE(rettangolo(titolo).bottom(), rettangolo(scorri).top()) << c.nome;
+        EXPECT_LE(rettangolo(scorri).bottom(), rettangolo(elimina).top()) << c.nome;
+        EXPECT_GE(titolo->height(), titolo->heightForWidth(titolo->width())) << c.nome;
+        EXPECT_LE(popup->height(), kPopupAltezzaMassima) << c.nome;
+        if (QLatin1String(c.nome) == QLatin1String("corto")) {
+            EXPECT_EQ(scorri->verticalScrollBar()->maximum(), 0) << "all rows shown at once";
+        }
+        salvaPng(QStringLiteral("dettaglio_documento_titolo_") + QLatin1String(c.nome));
+        for (const char *riga : {"file", "scadenza", "caricato_il"}) {
+            QWidget *r = trova(QStringLiteral("dettaglio_") + QLatin1String(riga));
+            ASSERT_TRUE(r) << riga;
+            scorri->ensureWidgetVisible(r, 0, 0);
+            settle();
+            const QRect vista(scorri->viewport()->mapTo(popup, QPoint(0, 0)),
+                              scorri->viewport()->size());
+            EXPECT_TRUE(vista.contains(rettangolo(r))) << c.nome << " " << riga;
+        }
+        clicca(QStringLiteral("fuori_popup"));
+        ASSERT_TRUE(
+            attendi([this] { return !trova(QStringLiteral("popup_dettaglio_documento")); }));
+    }
 }
 
 TEST_F(DettaglioDocumentoTest, SoloRigaVedeIDatiEGliScrittiNonIlFile) {

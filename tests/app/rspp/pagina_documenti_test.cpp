@@ -80,10 +80,9 @@ TEST_F(PaginaDocumentiTest, ExpectedRowsCurrentRowsAndTheArchiveFolder) {
     salvaPng(QStringLiteral("archivio_documenti"));
 
     // The critical filter lists the expired document directly, without folder;
-    // Beta's plans no longer pass, so its expected row shows.
+    // Beta's plans are hidden but still filed, so Beta misses nothing.
     tocca(QStringLiteral("stato_doc:Critici"));
-    EXPECT_EQ(chiavi(), (QStringList{"atteso_Acme_valutazione_rischi_dvr",
-                                     "atteso_Beta_emergenze_piano", "doc_dvr"}));
+    EXPECT_EQ(chiavi(), (QStringList{"atteso_Acme_valutazione_rischi_dvr", "doc_dvr"}));
     EXPECT_FALSE(trova(QStringLiteral("cartella_archivio_aziendale")));
 
     // The column's reset brings every default back.
@@ -92,15 +91,27 @@ TEST_F(PaginaDocumentiTest, ExpectedRowsCurrentRowsAndTheArchiveFolder) {
     EXPECT_TRUE(trova(QStringLiteral("cartella_archivio_aziendale")));
 }
 
-TEST_F(PaginaDocumentiTest, CategoryFilterMakesAnExpectedDocumentAbsent) {
+// A filter only hides rows: a filed, valid document that the filter hides is
+// not reported missing, and an expected row offers nothing to view.
+TEST_F(PaginaDocumentiTest, FiltersNeverMakeAFiledDocumentMissing) {
     ASSERT_TRUE(apriDocumenti());
     ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("riga_selezione_0")); }));
-    // Ticking only the risk assessments hides Beta's plans: their expected row shows.
+    // Ticking only the risk assessments hides Beta's plans, which stay filed.
     tocca(QStringLiteral("riga_selezione_0"));
     EXPECT_EQ(pagina()->modello()->filtriDocumenti.etichette,
               QSet<QString>{QStringLiteral("valutazione_rischi")});
-    EXPECT_TRUE(chiavi().contains(QStringLiteral("atteso_Beta_emergenze_piano")));
+    EXPECT_FALSE(chiavi().contains(QStringLiteral("atteso_Beta_emergenze_piano")));
     EXPECT_FALSE(chiavi().contains(QStringLiteral("doc_piano")));
+    // Acme's assessment did expire: it is missing whatever the filter.
+    EXPECT_TRUE(chiavi().contains(QStringLiteral("atteso_Acme_valutazione_rischi_dvr")));
+    EXPECT_FALSE(trova(QStringLiteral("atteso_Acme_valutazione_rischi_dvr_occhio")));
+
+    // The same with the emergency category alone: Beta's plan is listed, and
+    // nothing of Beta's is expected.
+    tocca(QStringLiteral("riga_selezione_0"));
+    tocca(QStringLiteral("riga_selezione_1"));
+    EXPECT_EQ(chiavi(), (QStringList{"atteso_Acme_valutazione_rischi_dvr", "doc_piano"}));
+    salvaPng(QStringLiteral("archivio_documenti_filtro_categoria"));
 }
 
 TEST_F(PaginaDocumentiTest, NarrowBarPopupsApplyOnlyWhenAsked) {
@@ -202,9 +213,9 @@ TEST_F(PaginaDocumentiTest, HooksPlaceTheirControls) {
     clicca(QStringLiteral("doc_piano_occhio"));
     ASSERT_TRUE(attendi([&] { return !aperti.isEmpty(); }));
     EXPECT_EQ(aperti, QStringList{"piano"});
-    // The expected row has no view action.
-    clicca(QStringLiteral("atteso_Acme_valutazione_rischi_dvr_occhio"));
-    settle();
+    // The expected row has no view action, and so no eye button.
+    EXPECT_TRUE(trova(QStringLiteral("atteso_Acme_valutazione_rischi_dvr")));
+    EXPECT_FALSE(trova(QStringLiteral("atteso_Acme_valutazione_rischi_dvr_occhio")));
     EXPECT_EQ(aperti.size(), 1);
 
     account(QStringLiteral("capo@acme.it"), {{"azienda", "Acme"}, {"datoreDi", "Acme"}});

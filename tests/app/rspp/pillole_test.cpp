@@ -101,5 +101,51 @@ TEST_F(PilloleTest, ProfilePillUntilTheLastProfileIsWritten) {
     EXPECT_FALSE(trova(QStringLiteral("pill_profilo_mancante")));
 }
 
+// All companies in scope with every pill on the line: the scope label keeps
+// a readable width and the pills are drawn whole, wrapping when needed.
+TEST_F(PilloleTest, ScopeLabelAndWholePillsAtEveryWidth) {
+    const QString uid = rspp({{"aziendeGestiteRspp", QStringList{"Acme", "Beta"}}});
+    scrivi(QStringLiteral("liste/acme"), {{"azienda", "Acme"}});
+    scrivi(QStringLiteral("liste/beta"), {{"azienda", "Beta"}});
+    for (int i = 0; i < 3; ++i)
+        scrivi(QStringLiteral("documentiProposti/p%1").arg(i),
+               {{"stato", "daRivedere"},
+                {"nomeFile", QStringLiteral("p%1.pdf").arg(i)},
+                {"aziende", QStringList{"Acme"}},
+                {"azienda", "Acme"},
+                {"caricatoDa", uid},
+                {"creatoIl", giorno(2026, 1, 14)}});
+    for (int larghezza : {1440, 820, 360}) {
+        if (!m_app) {
+            ASSERT_TRUE(apri(kRspp, larghezza));
+        } else {
+            pagina()->window()->resize(larghezza, pagina()->window()->height());
+            settle();
+            ASSERT_TRUE(attendiDati());
+        }
+        ASSERT_TRUE(attendi([&] {
+            return trova(QStringLiteral("badge_da_rivedere")) &&
+                   trova(QStringLiteral("pill_profilo_mancante")) &&
+                   trova(QStringLiteral("pill_incarichi_scoperti"));
+        })) << larghezza;
+        settle();
+        auto *etichetta = trova(QStringLiteral("ambito_etichetta"));
+        ASSERT_TRUE(etichetta) << larghezza;
+        EXPECT_GE(etichetta->width(), 120) << larghezza;
+        QWidget *pillole = trova(QStringLiteral("pillole_azioni"));
+        ASSERT_TRUE(pillole) << larghezza;
+        const int destra = pagina()->mapTo(pagina()->window(), QPoint(pagina()->width(), 0)).x();
+        for (const char *nome : {"pill_profilo_mancante", "pill_incarichi_scoperti",
+                                 "pill_sollecito", "pill_carica_con_sibe", "badge_da_rivedere"}) {
+            QWidget *p = trova(QString::fromLatin1(nome));
+            ASSERT_TRUE(p) << nome << " " << larghezza;
+            EXPECT_GE(p->width(), p->sizeHint().width()) << nome << " " << larghezza;
+            EXPECT_LE(p->mapTo(p->window(), QPoint(p->width(), 0)).x(), destra)
+                << nome << " " << larghezza;
+        }
+        salvaPng(QStringLiteral("archivio_pillole_%1").arg(larghezza));
+    }
+}
+
 } // namespace
 } // namespace orv::test

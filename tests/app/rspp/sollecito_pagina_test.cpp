@@ -1,5 +1,6 @@
 #include "tests/app/rspp/archivio_pagina_test.h"
 
+#include "platform/core/clock.h"
 #include "rspp/azioni_cartelle.h"
 #include "rspp/pill_carica_con_sibe.h"
 #include "rspp/popup_sollecito.h"
@@ -121,6 +122,47 @@ TEST_F(SollecitoPaginaTest, RecipientsChecksAndAFailedSendKeepTheInput) {
     EXPECT_EQ(args.value("destinatariUid").toArray(), QJsonArray{"ugo"});
     EXPECT_FALSE(args.value("includiCasellaHr").toBool());
     EXPECT_FALSE(args.value("testo").toString().endsWith(QLatin1Char('\n')));
+}
+
+// The e-mail is dated at the tap, even when the page was last drawn the day before.
+TEST_F(SollecitoPaginaTest, DatedAtTheTap) {
+    rspp();
+    ASSERT_TRUE(apri());
+    const QDate domani = core::clock().today().addDays(1);
+    m_clock.setNow(QDateTime(domani, QTime(0, 5), core::romeTimeZone()));
+    apriSollecito();
+    const QString data = domani.toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(trova<QLineEdit>(QStringLiteral("sollecito_oggetto"))->text().endsWith(data));
+    EXPECT_TRUE(trova<QPlainTextEdit>(QStringLiteral("sollecito_testo"))
+                    ->toPlainText()
+                    .contains(QStringLiteral("» al ") + data));
+}
+
+// Only a call the server refused reads "Exception: "; a timeout or a lost
+// connection shows the failure's own text.
+TEST_F(SollecitoPaginaTest, FailuresOfTheCallAreToldAsTheyAre) {
+    rspp();
+    ASSERT_TRUE(apri());
+    apriSollecito();
+    const struct {
+        const char *codice;
+        const char *testo;
+        const char *atteso;
+    } casi[] = {
+        {"deadline-exceeded", "Tempo scaduto", "Invio fallito: Tempo scaduto"},
+        {"unavailable", "Connessione persa", "Invio fallito: Connessione persa"},
+        {"internal", "Errore del server", "Invio fallito: Exception: Errore del server"},
+    };
+    for (const auto &c : casi) {
+        const QString codice = QString::fromLatin1(c.codice);
+        const QString testo = QString::fromUtf8(c.testo);
+        rispondi(QStringLiteral("inviaSollecitoRspp"),
+                 [codice, testo](const QJsonObject &) { return fallimento(codice, testo); });
+        tocca(QStringLiteral("sollecito_invia"));
+        EXPECT_TRUE(attendi([&] { return messaggio() == QString::fromUtf8(c.atteso); }))
+            << c.codice << " " << messaggio().toStdString();
+        EXPECT_TRUE(trova(QStringLiteral("popup_sollecito"))) << c.codice;
+    }
 }
 
 TEST_F(SollecitoPaginaTest, ButtonHiddenForADoctorAlone) {

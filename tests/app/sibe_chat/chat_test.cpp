@@ -126,6 +126,34 @@ TEST_F(ChatTest, InvioRiuscitoMaiDueVolteLaStessaBolla) {
     EXPECT_EQ(messaggio(), QString());
 }
 
+// A short question sits on one line of its bubble; a long one fills the
+// bubble's width and wraps.
+TEST_F(ChatTest, LaBollaDellUtenteTieneUnaDomandaCortaSuUnaRiga) {
+    entra(kConsenso);
+    serverSibe(QStringLiteral("Sì."));
+    apriChat();
+    const QString lunga =
+        QStringLiteral("Quante ore di permesso mi restano quest'anno? ").repeated(6);
+    invia(QStringLiteral("Quante ferie ho ancora?"));
+    avanza(2000ms);
+    invia(lunga);
+    avanza(2000ms);
+    settle();
+    QList<BollaSibe *> bolle;
+    for (BollaSibe *b : lista()->findChildren<BollaSibe *>())
+        if (b->utente())
+            bolle << b;
+    ASSERT_EQ(bolle.size(), 2);
+    auto *corta = qobject_cast<QLabel *>(bolle[0]->vistaTesto());
+    auto *lungaVista = qobject_cast<QLabel *>(bolle[1]->vistaTesto());
+    ASSERT_TRUE(corta && lungaVista);
+    const int riga = corta->fontMetrics().lineSpacing();
+    EXPECT_LT(corta->height(), riga * 2) << corta->height();
+    EXPECT_GT(lungaVista->height(), riga * 2);
+    EXPECT_GT(lungaVista->width(), corta->width());
+    salvaPng(QStringLiteral("sibe_chat_bolle_utente"));
+}
+
 TEST_F(ChatTest, InvioFallitoRestituisceIlTestoEsatto) {
     entra(kConsenso);
     rispondi(QStringLiteral("chatSibe"), [](const QJsonObject &) {
@@ -209,6 +237,31 @@ TEST_F(ChatTest, RiapreUnaConversazioneSalvata) {
     ASSERT_TRUE(markdown);
     EXPECT_EQ(markdown->document()->toPlainText(), QStringLiteral("Ne hai tre."));
     salvaPng(QStringLiteral("sibe_chat_riaperta"));
+}
+
+// A conversation stored without `ultimoMessaggio` is listed too, last and
+// without a date; another user's never.
+TEST_F(ChatTest, UnaConversazioneSenzaDataCompareInFondo) {
+    entra(kConsenso);
+    conversazione(QStringLiteral("s-ieri"), QStringLiteral("Ferie"), m_clock.now().addDays(-1),
+                  {QStringLiteral("Ferie?")});
+    scrivi(
+        QStringLiteral("chatSibe/s-senza-data"),
+        {{QStringLiteral("idUtente"), m_uid}, {QStringLiteral("titolo"), QStringLiteral("Turni")}});
+    scrivi(QStringLiteral("chatSibe/s-altrui"), {{QStringLiteral("idUtente"), QStringLiteral("x")},
+                                                 {QStringLiteral("titolo"), QStringLiteral("No")}});
+    apriChat();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return riga(QStringLiteral("s-senza-data")); }, 5000));
+    settle();
+    const QList<QLabel *> titoli =
+        chat()->sessioni()->findChildren<QLabel *>(QStringLiteral("sessione_titolo"));
+    ASSERT_EQ(titoli.size(), 2);
+    EXPECT_EQ(titoli[0]->text(), QStringLiteral("Ferie"));
+    EXPECT_EQ(titoli[1]->text(), QStringLiteral("Turni"));
+    EXPECT_FALSE(riga(QStringLiteral("s-altrui")));
+    EXPECT_FALSE(
+        riga(QStringLiteral("s-senza-data"))->findChild<QLabel *>(QStringLiteral("sessione_data")));
+    salvaPng(QStringLiteral("sibe_chat_senza_data"));
 }
 
 TEST_F(ChatTest, ElenchiNonDisponibili) {

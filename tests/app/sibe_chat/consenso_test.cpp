@@ -3,6 +3,7 @@
 #include "sibe_chat/privacy_sibe_widget.h"
 #include "tests/app/sibe_chat/sibe_test.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -67,6 +68,29 @@ TEST_F(ConsensoTest, AccettoScriveEntrambeLeChiaviEApreLaChat) {
     ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHomeV2Widget")));
     clicca(QStringLiteral("nav_sibe"));
     EXPECT_TRUE(attendiPagina(kChat)) << paginaMostrata().toStdString();
+}
+
+// The "Home" icon stands out from its button: many pixels in the middle of
+// the button are far from the button's own colour.
+TEST_F(ConsensoTest, LIconaHomeSiVede) {
+    entra({{QStringLiteral("puoUsareSibe"), true}});
+    apriConsenso();
+    auto *home = trova<BottoneBarra>(QStringLiteral("bottone_home"));
+    ASSERT_TRUE(home);
+    QImage icona;
+    for (QLabel *l : home->findChildren<QLabel *>())
+        if (!l->pixmap().isNull())
+            icona = l->pixmap().toImage();
+    ASSERT_FALSE(icona.isNull());
+    const int fondo = qGray(home->riempimento().rgb());
+    int contrastati = 0;
+    for (int y = 0; y < icona.height(); ++y)
+        for (int x = 0; x < icona.width(); ++x) {
+            const QRgb p = icona.pixel(x, y);
+            contrastati += qAlpha(p) > 128 && std::abs(qGray(p) - fondo) > 100 ? 1 : 0;
+        }
+    EXPECT_GT(contrastati, 30);
+    salvaPng(home, QStringLiteral("sibe_consenso_home"));
 }
 
 TEST_F(ConsensoTest, RifiutoScriveSoloIlConsensoEVaAllaHome) {

@@ -256,6 +256,39 @@ TEST(Dialogs, AlertAndConfirmGiveBackTheAnswer) {
     EXPECT_TRUE(alert.isReady());
 }
 
+// Dialogs and pickers given no look take the application's defaults.
+TEST(Dialogs, TheDefaultLooksApplyWhereNoneIsGiven) {
+    Window win;
+    ui::DialogLook dialog;
+    dialog.buttonText = QColor(1, 2, 3);
+    ui::DatePickerLook date;
+    date.headerBackground = QColor(4, 5, 6);
+    date.buttonText = QColor(7, 8, 9);
+    ui::setDefaultLooks(dialog, date, ui::TimePickerLook{});
+
+    auto confirm = ui::showConfirm(win.page, QStringLiteral("Sì?"), QString());
+    settle();
+    EXPECT_TRUE(find<QPushButton>(win.window.get(), QStringLiteral("dialog_confirm"))
+                    ->styleSheet()
+                    .contains(QStringLiteral("rgba(1,2,3,1)")));
+    ui::ModalOverlay::openOverlays(win.window.get()).first()->dismiss();
+    QCoro::waitFor(confirm);
+
+    auto picker = ui::showDatePicker(win.page, QDate(2026, 3, 1), QDate(2026, 1, 1),
+                                     QDate(2026, 12, 31));
+    settle();
+    EXPECT_EQ(find<QWidget>(win.window.get(), QStringLiteral("date_picker_header_box"))
+                  ->palette()
+                  .color(QPalette::Window),
+              QColor(4, 5, 6));
+    EXPECT_TRUE(find<QPushButton>(win.window.get(), QStringLiteral("date_picker_ok"))
+                    ->styleSheet()
+                    .contains(QStringLiteral("rgba(7,8,9,1)")));
+    ui::ModalOverlay::openOverlays(win.window.get()).first()->dismiss();
+    QCoro::waitFor(picker);
+    ui::setDefaultLooks({}, {}, {});
+}
+
 TEST(DatePicker, KeepsToItsBoundsAndGivesThePickedDay) {
     Window win;
     const QDate first(2026, 1, 1), last(2026, 1, 31);

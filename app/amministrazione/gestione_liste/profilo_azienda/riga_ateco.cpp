@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace orv {
@@ -19,6 +20,8 @@ namespace {
 
 constexpr int kLarghezzaRicerca = 600;
 constexpr int kAltezzaOpzioni = 260;
+// The field's frame and inner margins around its text.
+constexpr int kMargineTesto = 24;
 
 // The search line under the row: the field and the matches of the catalogue.
 QWidget *ricercaAteco(const QList<AtecoVoce> &catalogo, StatoVistaProfilo *vista,
@@ -31,9 +34,15 @@ QWidget *ricercaAteco(const QList<AtecoVoce> &catalogo, StatoVistaProfilo *vista
     auto *campo = new QLineEdit(box);
     campo->setObjectName(QStringLiteral("ateco_cerca"));
     campo->setPlaceholderText(QStringLiteral("Cerca per codice (62.01) o per parola (software)"));
-    campo->setMaximumWidth(kLarghezzaRicerca);
     campo->setFont(tema->bodyMedium().toFont());
-    col->addWidget(campo, 0, Qt::AlignLeft);
+    // As wide as the room allows up to the limit: the hint and the
+    // suggestions are read whole, each suggestion on one line.
+    campo->setMaximumWidth(kLarghezzaRicerca);
+    campo->setMinimumWidth(
+        std::min(kLarghezzaRicerca,
+                 campo->fontMetrics().horizontalAdvance(campo->placeholderText()) + kMargineTesto));
+    campo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    col->addWidget(campo);
 
     auto risultati = std::make_shared<QList<AtecoVoce>>();
     AutocompleteOptionsList::Settings s;
@@ -56,7 +65,9 @@ QWidget *ricercaAteco(const QList<AtecoVoce> &catalogo, StatoVistaProfilo *vista
     auto *opzioni = new AutocompleteOptionsList(campo, s, box);
     opzioni->setObjectName(QStringLiteral("ateco_opzioni"));
     opzioni->hide();
-    col->addWidget(opzioni, 0, Qt::AlignLeft);
+    opzioni->setMaximumWidth(kLarghezzaRicerca);
+    opzioni->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    col->addWidget(opzioni);
     QPointer<AutocompleteOptionsList> guardia(opzioni);
     QObject::connect(campo, &QLineEdit::textChanged, box,
                      [catalogo, risultati, guardia, vista](const QString &testo) {
