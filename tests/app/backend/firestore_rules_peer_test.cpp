@@ -1,0 +1,465 @@
+// The shipped rules file on the cloud database's own emulator, with a user of
+// each role signed in through the sign-in emulator: who may read and write
+// what, within and across companies.
+#include "platform/auth/cloud_auth_service.h"
+#include "platform/core/clock.h"
+#include "platform/db/cloud/cloud_database.h"
+#include "tests/peers/firebase_emulator.h"
+#include "tests/peers/firestore_emulator.h"
+#include "tests/support/fake_keyring.h"
+#include "tests/support/run_task.h"
+
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orv {
+namespace {
+
+using namespace std::chrono_literals;
+using db::Database;
+using db::Map;
+using db::Op;
+using db::Value;
+using orv::test::FirebaseEmulator;
+using orv::test::FirestoreEmulator;
+using orv::test::run;
+
+const QString kProject = QStringLiteral("demo-rules");
+
+// Each role's account: its users document as the server keeps it. "Alfa" and
+// "Alfa2" are one group; "Beta" is another company with its own employee 7.
+struct Ruolo {
+    const char *nome;
+    Map utente;
+};
+
+const QList<Ruolo> &ruoli() {
+    static const QList<Ruolo> tutti = {
+        {"amministratore",
+         {{"livelloGestione", "Amministratore"}, {"azienda", "Alfa"}, {"numeroID", 1}}},
+        {"hr",
+         {{"livelloGestione", "QuadroHR"},
+          {"azienda", "Alfa"},
+          {"aziendeGrup", db::Array{"Alfa", "Alfa2"}},
+          {"numeroID", 2},
+          {"grado", 1}}},
+        {"cucina", {{"livelloGestione", "Cucina"}, {"azienda", "Alfa"}, {"numeroID", 3}}},
+        {"capo", {{"azienda", "Alfa"}, {"numeroID", 4}, {"grado", 2}}},
+        {"rspp",
+         {{"azienda", "Studio"}, {"isRspp", true}, {"aziendeGestiteRspp", db::Array{"Beta"}}}},
+        {"datore", {{"azienda", "Alfa"}, {"numeroID", 6}, {"datoreDi", "Alfa"}}},
+        {"dipendente", {{"azienda", "Alfa"}, {"numeroID", 7}, {"grado", 1}, {"privacy", false}}},
+    };
+    return tutti;
+}
+
+enum class Azione { leggi, cerca, modifica, crea, elimina };
+
+struct Filtro {
+    const char *campo;
+    Op op;
+    Value valore;
+};
+
+struct Caso {
+    const char *ruolo; // "nessuno": not signed in
+    Azione azione;
+    QString percorso; // a document, or a collection for cerca and crea
+    QList<Filtro> filtri;
+    Map dati;
+    bool ammesso;
+};
+
+class RegoleCloud : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (FirestoreEmulator::skipRequested())
+            return;
+        database = FirestoreEmulator::start(QStringLiteral(ORVANTO_RULES_FILE)).release();
+        if (!database)
+            return;
+        accesso = FirebaseEmulator::start({QStringLiteral("auth")}).release();
+    }
+    static void TearDownTestSuite() {
+        delete accesso;
+        accesso = nullptr;
+        delete database;
+        database = nullptr;
+    }
+
+    void SetUp() override {
+        if (FirestoreEmulator::skipRequested())
+            GTEST_SKIP() << "ORVANTO_SKIP_CLOUD_PEERS=1";
+        ASSERT_TRUE(database) << FirestoreEmulator::lastError().toStdString();
+        ASSERT_TRUE(accesso) << FirebaseEmulator::lastError().toStdString();
+        proprietario = apri(QStringLiteral("owner"));
+        for (const Ruolo &r : ruoli())
+            ASSERT_NO_FATAL_FAILURE(entra(QString::fromLatin1(r.nome), r.utente));
+        connessioni.insert(QStringLiteral("nessuno"), apri(QString()));
+        ASSERT_NO_FATAL_FAILURE(semina());
+    }
+
+    static std::shared_ptr<Database> apri(const QString &token) {
+        db::CloudDatabaseOptions options;
+        options.projectId = kProject;
+        options.emulatorAddress = database->hostPort();
+        options.deadline = 60s;
+        if (!token.isEmpty())
+            options.idToken = [token](bool) -> QCoro::Task<core::Result<QString>> {
+                co_return token;
+            };
+        return db::openCloudDatabase(options).value();
+    }
+
+    // A new account in the sign-in emulator, signed in, with its users document.
+    void entra(const QString &ruolo, Map utente) {
+        auto auth = std::make_shared<auth::CloudAuthService>(
+            auth::CloudAuthOptions{QStringLiteral("demo-key"), accesso->hostPort("auth")},
+            std::make_shared<orv::test::FakeKeyring>());
+        const QString email = ruolo + QStringLiteral("@example.com");
+        auto user = run(auth->createUserWithEmailAndPassword(email, QStringLiteral("segreta-1")));
+        if (!user.ok())
+            user = run(auth->signInWithEmailAndPassword(email, QStringLiteral("segreta-1")));
+        ASSERT_TRUE(user.ok()) << user.error().message.toStdString();
+        uid.insert(ruolo, user->uid);
+        utente.insert(QStringLiteral("email"), email);
+        scrivi(QStringLiteral("users/") + user->uid, utente);
+
+        db::CloudDatabaseOptions options;
+        options.projectId = kProject;
+        options.emulatorAddress = database->hostPort();
+        options.deadline = 60s;
+        options.idToken = [auth](bool forceRefresh) { return auth->idToken(forceRefresh); };
+        connessioni.insert(ruolo, db::openCloudDatabase(options).value());
+        servizi.insert(ruolo, auth);
+    }
+
+    void scrivi(const QString &percorso, const Map &dati) {
+        const core::Status fatto = run(proprietario->set(Database::doc(percorso), dati));
+        ASSERT_TRUE(fatto.ok()) << percorso.toStdString() << ": "
+                                << fatto.error().message.toStdString();
+    }
+
+    Value rif(const char *ruolo) const {
+        return Value::reference(QStringLiteral("users/") + uid.value(QString::fromLatin1(ruolo)));
+    }
+
+    void semina() {
+        const Value io = rif("dipendente");
+        const QList<std::pair<QString, Map>> documenti = {
+            {"users/beta7", {{"azienda", "Beta"}, {"numeroID", 7}, {"email", "b7@example.com"}}},
+            {"infoUtenti/alfa7",
+             {{"azienda", "Alfa"}, {"idUtente", 7}, {"email", "dipendente@example.com"}}},
+            {"infoUtenti/alfa8", {{"azienda", "Alfa"}, {"idUtente", 8}}},
+            {"infoUtenti/alfa2x", {{"azienda", "Alfa2"}, {"idUtente", 9}}},
+            {"infoUtenti/beta7", {{"azienda", "Beta"}, {"idUtente", 7}}},
+            {"tutteLeRichieste/alfa7",
+             {{"azienda", "Alfa"}, {"IdUtente", 7}, {"statoRichiesta", "zero"}}},
+            {"tutteLeRichieste/beta7",
+             {{"azienda", "Beta"}, {"IdUtente", 7}, {"statoRichiesta", "zero"}}},
+            {"Ferie/alfa8", {{"azienda", "Alfa"}, {"idUtente", 8}, {"statoRichiesta", "zero"}}},
+            {"timeComputoGiornaliero/alfa7", {{"azienda", "Alfa"}, {"IdUtente", 7}}},
+            {"timeComputoGiornaliero/beta7", {{"azienda", "Beta"}, {"IdUtente", 7}}},
+            {"documenti/alfa", {{"azienda", "Alfa"}, {"categoria", "valutazione_rischi"}}},
+            {"documenti/beta", {{"azienda", "Beta"}, {"categoria", "valutazione_rischi"}}},
+            {"documenti/mio",
+             {{"azienda", "Alfa"}, {"categoria", "formazione"}, {"userId", uid["dipendente"]}}},
+            {"liste/alfa", {{"azienda", "Alfa"}, {"aziendeGrup", db::Array{"Alfa", "Alfa2"}}}},
+            {"liste/beta", {{"azienda", "Beta"}}},
+            {"liste/tutte", {{"azienda", "TUTTE"}}},
+            {"aziendePubbliche/alfa", {{"azienda", "Alfa"}}},
+            {"cucineAziende/Alfa", {{"cucina", "mensaAlfa"}}},
+            {"cucineAziende/Beta", {{"cucina", "mensaBeta"}}},
+            {"app2Menu/alfa", {{"cucina", "mensaAlfa"}, {"name", "Pasta"}}},
+            {"app2Menu/beta", {{"cucina", "mensaBeta"}, {"name", "Riso"}}},
+            {"app2Carrello/mio", {{"cucina", "mensaAlfa"}, {"userRifRef", io}, {"numIdUser", 7}}},
+            {"app2Carrello/altro",
+             {{"cucina", "mensaAlfa"}, {"userRifRef", rif("capo")}, {"numIdUser", 4}}},
+            {"app2Carrello/beta",
+             {{"cucina", "mensaBeta"}, {"userRifRef", Value::reference("users/beta7")}}},
+        };
+        for (const auto &[percorso, dati] : documenti)
+            ASSERT_NO_FATAL_FAILURE(scrivi(percorso, dati));
+    }
+
+    // The user path of a role ("users/<uid>"), for the table's "users/{ruolo}".
+    QString percorsoDi(const QString &percorso) const {
+        QString p = percorso;
+        for (auto it = uid.cbegin(); it != uid.cend(); ++it)
+            p.replace(QStringLiteral("{") + it.key() + QStringLiteral("}"), it.value());
+        return p;
+    }
+
+    // The error code of the operation; empty when it went through.
+    QString esegui(const Caso &c) {
+        Database &d = *connessioni.value(QString::fromLatin1(c.ruolo));
+        const QString percorso = percorsoDi(c.percorso);
+        Map dati;
+        for (auto it = c.dati.cbegin(); it != c.dati.cend(); ++it)
+            dati.insert(it.key(),
+                        it.value().toString() == QLatin1String("{io}") ? rif(c.ruolo) : it.value());
+        switch (c.azione) {
+        case Azione::leggi:
+            return run(d.get(Database::doc(percorso))).errorCode();
+        case Azione::cerca: {
+            db::Query q(Database::collection(percorso));
+            for (const Filtro &f : c.filtri) {
+                Value v = f.valore;
+                if (v.toString() == QLatin1String("{io}"))
+                    v = rif(c.ruolo);
+                q = q.where(db::FieldPath(QString::fromLatin1(f.campo)), f.op, v);
+            }
+            return run(d.get(q)).errorCode();
+        }
+        case Azione::modifica:
+            return run(d.update(Database::doc(percorso), dati)).errorCode();
+        case Azione::crea:
+            return run(d.set(Database::doc(percorso), dati)).errorCode();
+        case Azione::elimina:
+            return run(d.remove(Database::doc(percorso))).errorCode();
+        }
+        return QStringLiteral("?");
+    }
+
+    static inline FirestoreEmulator *database = nullptr;
+    static inline FirebaseEmulator *accesso = nullptr;
+    std::shared_ptr<Database> proprietario;
+    QHash<QString, std::shared_ptr<Database>> connessioni;
+    QHash<QString, std::shared_ptr<auth::CloudAuthService>> servizi;
+    QHash<QString, QString> uid;
+};
+
+const char *nomeAzione(Azione a) {
+    switch (a) {
+    case Azione::leggi:
+        return "get";
+    case Azione::cerca:
+        return "query";
+    case Azione::modifica:
+        return "update";
+    case Azione::crea:
+        return "set";
+    case Azione::elimina:
+        return "delete";
+    }
+    return "?";
+}
+
+constexpr bool SI = true;
+constexpr bool NO = false;
+const Op EQ = Op::Equal;
+const Op IN = Op::In;
+
+TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
+    using A = Azione;
+    const QList<Caso> casi = {
+        // Not signed in: nothing at all.
+        {"nessuno", A::leggi, "liste/tutte", {}, {}, NO},
+        {"nessuno", A::cerca, "aziendePubbliche", {}, {}, NO},
+
+        // An employee: the own account and records, the own company's settings and menu.
+        {"dipendente", A::leggi, "users/{dipendente}", {}, {}, SI},
+        {"dipendente", A::leggi, "users/{hr}", {}, {}, NO},
+        {"dipendente", A::cerca, "users", {{"azienda", EQ, "Alfa"}}, {}, NO},
+        {"dipendente", A::modifica, "users/{dipendente}", {}, {{"privacy", true}}, SI},
+        {"dipendente",
+         A::modifica,
+         "users/{dipendente}",
+         {},
+         {{"livelloGestione", "Amministratore"}},
+         NO},
+        {"dipendente", A::modifica, "users/{dipendente}", {}, {{"grado", 4}}, NO},
+        {"dipendente", A::modifica, "users/{dipendente}", {}, {{"puoUsareSibe", true}}, NO},
+        {"dipendente", A::modifica, "users/{dipendente}", {}, {{"azienda", "Beta"}}, NO},
+        {"dipendente", A::modifica, "users/{dipendente}", {}, {{"email", "altro@example.com"}}, NO},
+        {"dipendente", A::modifica, "users/{capo}", {}, {{"privacy", true}}, NO},
+        {"dipendente", A::crea, "users/nuovo", {}, {{"azienda", "Alfa"}}, NO},
+        {"dipendente",
+         A::crea,
+         "users/{dipendente}",
+         {},
+         {{"livelloGestione", "Amministratore"}},
+         NO},
+        {"dipendente", A::leggi, "infoUtenti/alfa7", {}, {}, SI},
+        {"dipendente",
+         A::cerca,
+         "infoUtenti",
+         {{"idUtente", EQ, 7}, {"azienda", EQ, "Alfa"}},
+         {},
+         SI},
+        {"dipendente", A::cerca, "infoUtenti", {{"idUtente", EQ, 7}}, {}, NO},
+        {"dipendente", A::leggi, "infoUtenti/beta7", {}, {}, NO},
+        {"dipendente", A::leggi, "infoUtenti/alfa8", {}, {}, NO},
+        {"dipendente",
+         A::modifica,
+         "infoUtenti/alfa7",
+         {},
+         {{"listaAllergie", db::Array{"glutine"}}},
+         SI},
+        {"dipendente", A::modifica, "infoUtenti/alfa7", {}, {{"grado", 3}}, NO},
+        {"dipendente",
+         A::cerca,
+         "tutteLeRichieste",
+         {{"IdUtente", EQ, 7}, {"azienda", EQ, "Alfa"}},
+         {},
+         SI},
+        {"dipendente",
+         A::cerca,
+         "tutteLeRichieste",
+         {{"IdUtente", EQ, 7}, {"azienda", EQ, "Beta"}},
+         {},
+         NO},
+        {"dipendente", A::leggi, "tutteLeRichieste/beta7", {}, {}, NO},
+        {"dipendente", A::modifica, "tutteLeRichieste/alfa7", {}, {{"statoRichiesta", "uno"}}, NO},
+        {"dipendente",
+         A::cerca,
+         "timeComputoGiornaliero",
+         {{"azienda", EQ, "Alfa"}, {"IdUtente", EQ, 7}},
+         {},
+         SI},
+        {"dipendente", A::leggi, "timeComputoGiornaliero/beta7", {}, {}, NO},
+        {"dipendente", A::modifica, "timeComputoGiornaliero/alfa7", {}, {{"numTimb", 9}}, NO},
+        {"dipendente", A::leggi, "documenti/mio", {}, {}, SI},
+        {"dipendente", A::leggi, "documenti/alfa", {}, {}, NO},
+        {"dipendente", A::leggi, "liste/alfa", {}, {}, SI},
+        {"dipendente", A::leggi, "liste/tutte", {}, {}, SI},
+        {"dipendente", A::leggi, "liste/beta", {}, {}, NO},
+        {"dipendente", A::modifica, "liste/alfa", {}, {{"pausaMaxM", 30}}, NO},
+        {"dipendente", A::cerca, "app2Menu", {{"cucina", EQ, "mensaAlfa"}}, {}, SI},
+        {"dipendente", A::cerca, "app2Menu", {{"cucina", EQ, "mensaBeta"}}, {}, NO},
+        {"dipendente", A::crea, "app2Menu/nuovo", {}, {{"cucina", "mensaAlfa"}}, NO},
+        {"dipendente",
+         A::cerca,
+         "app2Carrello",
+         {{"cucina", EQ, "mensaAlfa"}, {"userRifRef", EQ, "{io}"}},
+         {},
+         SI},
+        {"dipendente", A::leggi, "app2Carrello/altro", {}, {}, NO},
+        {"dipendente",
+         A::crea,
+         "app2Carrello/nuovo",
+         {},
+         {{"cucina", "mensaAlfa"}, {"userRifRef", "{io}"}},
+         SI},
+        {"dipendente",
+         A::crea,
+         "app2Carrello/falso",
+         {},
+         {{"cucina", "mensaAlfa"}, {"numIdUser", 4}},
+         NO},
+
+        // HR: the people and records of the own group, never another company's.
+        {"hr", A::cerca, "infoUtenti", {{"azienda", EQ, "Alfa"}}, {}, SI},
+        {"hr", A::cerca, "infoUtenti", {{"azienda", IN, db::Array{"Alfa", "Alfa2"}}}, {}, SI},
+        {"hr", A::cerca, "infoUtenti", {{"azienda", EQ, "Beta"}}, {}, NO},
+        {"hr", A::cerca, "infoUtenti", {{"azienda", IN, db::Array{"Alfa", "Beta"}}}, {}, NO},
+        {"hr", A::cerca, "infoUtenti", {}, {}, NO},
+        {"hr", A::cerca, "users", {{"azienda", EQ, "Alfa"}}, {}, SI},
+        {"hr", A::cerca, "users", {}, {}, NO},
+        {"hr", A::leggi, "users/beta7", {}, {}, NO},
+        {"hr", A::modifica, "users/{dipendente}", {}, {{"grado", 2}}, SI},
+        {"hr", A::modifica, "users/{dipendente}", {}, {{"livelloGestione", "QuadroHR"}}, NO},
+        {"hr", A::modifica, "users/{dipendente}", {}, {{"isRspp", true}}, NO},
+        {"hr", A::modifica, "users/{dipendente}", {}, {{"azienda", "Beta"}}, NO},
+        {"hr", A::modifica, "users/{hr}", {}, {{"grado", 4}}, NO},
+        {"hr", A::modifica, "users/{hr}", {}, {{"livelloGestione", "Amministratore"}}, NO},
+        {"hr", A::modifica, "users/{hr}", {}, {{"aziendeGrup", db::Array{"Alfa", "Beta"}}}, NO},
+        {"hr", A::modifica, "users/beta7", {}, {{"grado", 2}}, NO},
+        {"hr", A::modifica, "infoUtenti/alfa8", {}, {{"grado", 2}}, SI},
+        {"hr", A::modifica, "infoUtenti/beta7", {}, {{"grado", 2}}, NO},
+        {"hr", A::modifica, "infoUtenti/alfa8", {}, {{"azienda", "Beta"}}, NO},
+        {"hr", A::cerca, "tutteLeRichieste", {{"azienda", EQ, "Alfa"}}, {}, SI},
+        {"hr", A::cerca, "tutteLeRichieste", {{"azienda", EQ, "Beta"}}, {}, NO},
+        {"hr", A::modifica, "Ferie/alfa8", {}, {{"statoRichiesta", "uno"}}, SI},
+        {"hr", A::modifica, "liste/alfa", {}, {{"pausaMaxM", 30}}, SI},
+        {"hr", A::modifica, "liste/alfa", {}, {{"aziendeGrup", db::Array{"Alfa", "Beta"}}}, NO},
+        {"hr", A::modifica, "liste/beta", {}, {{"pausaMaxM", 30}}, NO},
+        {"hr", A::cerca, "documenti", {{"azienda", EQ, "Alfa"}}, {}, SI},
+        {"hr", A::cerca, "documenti", {{"azienda", EQ, "Beta"}}, {}, NO},
+        {"hr", A::crea, "aziendePubbliche/nuova", {}, {{"azienda", "Nuova"}}, NO},
+
+        // The platform operator: every company.
+        {"amministratore", A::cerca, "infoUtenti", {}, {}, SI},
+        {"amministratore", A::cerca, "users", {}, {}, SI},
+        {"amministratore",
+         A::modifica,
+         "users/{dipendente}",
+         {},
+         {{"livelloGestione", "Cucina"}},
+         SI},
+        {"amministratore", A::modifica, "liste/beta", {}, {{"aziendeGrup", db::Array{"Beta"}}}, SI},
+        {"amministratore", A::crea, "aziendePubbliche/nuova", {}, {{"azienda", "Nuova"}}, SI},
+
+        // The kitchen: its canteen's menu and orders, its company's diets.
+        {"cucina", A::cerca, "infoUtenti", {{"azienda", EQ, "Alfa"}, {"idUtente", EQ, 7}}, {}, SI},
+        {"cucina", A::cerca, "infoUtenti", {{"idUtente", EQ, 7}}, {}, NO},
+        {"cucina", A::cerca, "infoUtenti", {{"azienda", EQ, "Beta"}}, {}, NO},
+        {"cucina", A::crea, "app2Menu/nuovo", {}, {{"cucina", "mensaAlfa"}, {"name", "Zuppa"}}, SI},
+        {"cucina", A::crea, "app2Menu/altrui", {}, {{"cucina", "mensaBeta"}}, NO},
+        {"cucina", A::modifica, "app2Menu/beta", {}, {{"name", "x"}}, NO},
+        {"cucina", A::cerca, "app2Carrello", {{"cucina", EQ, "mensaAlfa"}}, {}, SI},
+        {"cucina", A::cerca, "app2Carrello", {{"cucina", EQ, "mensaBeta"}}, {}, NO},
+        {"cucina", A::modifica, "app2Carrello/altro", {}, {{"statoCarrello", 1}}, SI},
+        {"cucina", A::modifica, "users/{cucina}", {}, {{"livelloGestione", "Amministratore"}}, NO},
+        {"cucina", A::cerca, "tutteLeRichieste", {{"azienda", EQ, "Alfa"}}, {}, NO},
+
+        // A head of department: the own company's requests and people, no HR writes.
+        {"capo",
+         A::cerca,
+         "tutteLeRichieste",
+         {{"azienda", EQ, "Alfa"}, {"statoRichiesta", EQ, "zero"}},
+         {},
+         SI},
+        {"capo", A::cerca, "tutteLeRichieste", {{"azienda", EQ, "Beta"}}, {}, NO},
+        {"capo", A::cerca, "infoUtenti", {{"azienda", EQ, "Alfa"}}, {}, SI},
+        {"capo", A::modifica, "users/{dipendente}", {}, {{"grado", 3}}, NO},
+        {"capo", A::modifica, "infoUtenti/alfa8", {}, {{"grado", 3}}, NO},
+        {"capo", A::modifica, "users/{capo}", {}, {{"grado", 3}}, NO},
+
+        // The RSPP of Beta: Beta's archive and people, not Alfa's.
+        {"rspp", A::cerca, "documenti", {{"azienda", IN, db::Array{"Beta"}}}, {}, SI},
+        {"rspp", A::cerca, "documenti", {{"azienda", EQ, "Alfa"}}, {}, NO},
+        {"rspp", A::cerca, "users", {{"azienda", IN, db::Array{"Beta"}}}, {}, SI},
+        {"rspp", A::cerca, "users", {{"azienda", EQ, "Alfa"}}, {}, NO},
+        {"rspp",
+         A::modifica,
+         "users/{rspp}",
+         {},
+         {{"aziendeGestiteRspp", db::Array{"Beta", "Alfa"}}},
+         NO},
+        {"rspp",
+         A::crea,
+         "documenti/nuovo",
+         {},
+         {{"azienda", "Beta"}, {"categoria", "nomine"}},
+         SI},
+        {"rspp",
+         A::crea,
+         "documenti/nuovoA",
+         {},
+         {{"azienda", "Alfa"}, {"categoria", "nomine"}},
+         NO},
+
+        // The employer of Alfa: Alfa's archive.
+        {"datore", A::cerca, "documenti", {{"azienda", EQ, "Alfa"}}, {}, SI},
+        {"datore", A::cerca, "documenti", {{"azienda", EQ, "Beta"}}, {}, NO},
+        {"datore", A::modifica, "users/{datore}", {}, {{"datoreDi", "Beta"}}, NO},
+    };
+    for (const Caso &c : casi) {
+        const QString codice = esegui(c);
+        const bool passato = codice.isEmpty();
+        EXPECT_EQ(passato, c.ammesso)
+            << c.ruolo << " " << nomeAzione(c.azione) << " " << c.percorso.toStdString() << " ("
+            << c.filtri.size() << " filters): " << (passato ? "allowed" : codice.toStdString());
+        if (!passato && !c.ammesso) {
+            EXPECT_EQ(codice, QStringLiteral("permission-denied"))
+                << c.ruolo << " " << nomeAzione(c.azione) << " " << c.percorso.toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace orv
