@@ -5,13 +5,26 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace orv::auth {
 
 namespace {
+
+// The sign-in time of an ID token (its "auth_time", in seconds), 0 if unknown.
+qint64 authTimeOf(const QString &idToken) {
+    const QStringList parts = idToken.split(QLatin1Char('.'));
+    if (parts.size() < 2)
+        return 0;
+    const QByteArray payload = QByteArray::fromBase64(
+        parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return QJsonDocument::fromJson(payload).object().value(QStringLiteral("auth_time")).toInteger();
+}
 
 qint64 nowMs() {
     return core::clock().now().toMSecsSinceEpoch();
@@ -205,6 +218,8 @@ QCoro::Task<core::Result<AuthUser>> CloudAuthService::lookup(qint64 deadline) {
     if (users.isEmpty())
         co_return R::failure(errors::userNotFound(), QStringLiteral("l'account non esiste più"));
     const AuthUser user = userFromLookup(users.first().toObject());
+    m_validSince =
+        users.first().toObject().value(QStringLiteral("validSince")).toString().toLongLong();
     // Without an id nobody could be told apart: not a user to sign in.
     if (user.uid.isEmpty())
         co_return R(badReply());
@@ -233,8 +248,13 @@ QCoro::Task<core::Result<AuthUser>> CloudAuthService::adoptTokens(QString idToke
         m_idToken = previousIdToken;
         co_return R(user.error());
     }
-    if (newToken)
+    if (newToken) {
         m_expiresAt = nowMs() + expiresInSeconds * 1000;
+        // A refreshed token goes on with the session it refreshes; one given
+        // for a password just typed starts a session valid now.
+        if (!m_refreshing || m_sessionAuthTime == 0)
+            m_sessionAuthTime = std::max(authTimeOf(idToken), m_validSince);
+    }
     if (!refreshToken.isEmpty() && refreshToken != m_refreshToken) {
         m_refreshToken = refreshToken;
         // A keyring that cannot keep it has said so itself.
@@ -279,6 +299,8 @@ void CloudAuthService::clearSession() {
     m_idToken.clear();
     m_refreshToken.clear();
     m_expiresAt = 0;
+    m_sessionAuthTime = 0;
+    m_validSince = 0;
 }
 
 QCoro::Task<void> CloudAuthService::signOut() {
@@ -302,12 +324,19 @@ QCoro::Task<core::Status> CloudAuthService::refresh(qint64 deadline) {
                                QByteArrayLiteral("application/x-www-form-urlencoded"), deadline);
     if (!reply)
         co_return reply.error();
+    m_refreshing = true;
     auto user =
         co_await adoptTokens(reply->value(QStringLiteral("id_token")).toString(),
                              reply->value(QStringLiteral("refresh_token")).toString(),
                              reply->value(QStringLiteral("expires_in")).toString(), deadline);
+    m_refreshing = false;
     if (!user)
         co_return user.error();
+    // Sessions older than a password change or reset elsewhere are over, also
+    // where the service still refreshes their tokens.
+    if (m_validSince > m_sessionAuthTime)
+        co_return core::Status::failure(errors::userTokenExpired(),
+                                        QStringLiteral("la sessione è stata chiusa altrove"));
     co_return core::Status();
 }
 

@@ -75,6 +75,12 @@ private:
     QString m_idToken;
     QString m_refreshToken;
     qint64 m_expiresAt = 0;
+    // When this session signed in (seconds, from its token), and since when
+    // the account takes sessions as valid (from the last lookup): a password
+    // changed elsewhere moves the latter past the former.
+    qint64 m_sessionAuthTime = 0;
+    qint64 m_validSince = 0;
+    bool m_refreshing = false;
 };
 
 } // namespace orv::auth

@@ -23,6 +23,9 @@ inline constexpr const char *AlreadyExists = "already-exists";
 inline constexpr const char *FailedPrecondition = "failed-precondition";
 inline constexpr const char *PermissionDenied = "permission-denied";
 inline constexpr const char *Unavailable = "unavailable";
+// Sent, but no answer came in time: the write may or may not have been
+// applied, so it is not simply sent again.
+inline constexpr const char *DeadlineExceeded = "deadline-exceeded";
 inline constexpr const char *Internal = "internal";
 } // namespace code
 

@@ -21,8 +21,12 @@ public:
 
     core::Status open(const QString &path, const EmbeddedOptions &options) {
         const core::Status status = m_impl->open(path, options);
-        if (status)
-            m_impl->startWorker();
+        if (!status)
+            return status;
+        m_impl->startWorker();
+        // The check reads the whole file: it runs on the worker before any
+        // call, off the UI thread, and every call after it sees its verdict.
+        m_impl->submit([](Impl &d) { d.checkFile(); }, [] {}, {}, false);
         return status;
     }
 

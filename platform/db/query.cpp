@@ -27,6 +27,11 @@ QString checkQueryValue(const Value &v, bool insideArray) {
                 return why;
         }
         return {};
+    case Value::Kind::String:
+        // A lone half of a surrogate pair would be sent or compared as "?".
+        if (!v.toString().isValidUtf16())
+            return QStringLiteral("Testo UTF-16 non valido (surrogato spaiato)");
+        return {};
     default:
         return {};
     }

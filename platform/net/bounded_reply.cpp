@@ -5,6 +5,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 
+#include <limits>
 #include <memory>
 
 namespace orv::net {
@@ -21,6 +22,10 @@ QCoro::Task<ReplyEnd> awaitBoundedReply(QPointer<QNetworkReply> reply,
         if (reply && !reply->isFinished())
             reply->abort();
     };
+    // Network reading stops once one byte over the limit waits in the reply:
+    // the cut then comes without megabytes read ahead of it.
+    if (maxBytes > 0 && maxBytes < std::numeric_limits<qint64>::max())
+        reply->setReadBufferSize(maxBytes + 1);
     // The announced length counts as well as what arrived: a reply that says
     // it is too large is not waited for.
     const QMetaObject::Connection sizeWatch =

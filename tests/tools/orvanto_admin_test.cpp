@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <limits>
@@ -480,7 +483,7 @@ TEST_F(AdminToolTest, AnImportKilledAtAnyPointLeavesTheFileAsItWas) {
     EXPECT_EQ(counts(dbPath()), std::tuple(qint64(kDocuments), qsizetype(2), true));
 }
 
-TEST_F(AdminToolTest, AFileInUseByAnotherProgramIsNotReplaced) {
+TEST_F(AdminToolTest, AFileInUseByAnotherProgramTakesTheImportAndKeepsWriting) {
     const QByteArray first =
         file({doc(QStringLiteral("aziende/a"), {{QStringLiteral("n"), 1}})}, {});
     ASSERT_TRUE(run(admin::importData(dbPath(), first, passwords({}), kCost)).ok());
@@ -491,20 +494,105 @@ TEST_F(AdminToolTest, AFileInUseByAnotherProgramIsNotReplaced) {
 
     const QByteArray second =
         file({doc(QStringLiteral("aziende/b"), {{QStringLiteral("n"), 2}})}, {});
-    EXPECT_EQ(run(admin::importData(dbPath(), second, passwords({}), kCost)).errorCode(),
-              QStringLiteral("failed-precondition"));
-    // The program that has it open goes on writing into the same file.
+    auto imported = run(admin::importData(dbPath(), second, passwords({}), kCost));
+    ASSERT_TRUE(imported.ok()) << imported.error().message.toStdString();
+    // The program that has it open sees the import and goes on writing into it.
+    EXPECT_TRUE(
+        run(inUse.value()->get(db::DocumentReference(QStringLiteral("aziende/b"))))->exists());
     ASSERT_TRUE(run(inUse.value()
                         ->batch()
                         .set(db::DocumentReference(QStringLiteral("aziende/c")), db::Map{})
                         .commit())
                     .ok());
     inUse.value().reset();
-    EXPECT_TRUE(document(dbPath(), QStringLiteral("aziende/c")));
-    EXPECT_FALSE(document(dbPath(), QStringLiteral("aziende/b")));
-    EXPECT_TRUE(run(admin::importData(dbPath(), second, passwords({}), kCost)).ok());
+    EXPECT_TRUE(document(dbPath(), QStringLiteral("aziende/a")));
     EXPECT_TRUE(document(dbPath(), QStringLiteral("aziende/b")));
     EXPECT_TRUE(document(dbPath(), QStringLiteral("aziende/c")));
+}
+
+// A source file of many small documents, for imports that take a while.
+QString writeLargeSource(const QTemporaryDir &dir, int documents) {
+    QJsonArray list;
+    for (int i = 0; i < documents; ++i)
+        list.append(QJsonObject{{QStringLiteral("path"), QStringLiteral("voci/v%1").arg(i)},
+                                {QStringLiteral("fields"), QJsonObject{{QStringLiteral("n"), i}}}});
+    const QString source = dir.filePath(QStringLiteral("grande.json"));
+    QFile out(source);
+    out.open(QIODevice::WriteOnly);
+    out.write(QJsonDocument(QJsonObject{{QStringLiteral("documents"), list}}).toJson());
+    return source;
+}
+
+TEST_F(AdminToolTest, AnotherProgramsWritesDuringAnImportAreKeptOrRefused) {
+    ASSERT_TRUE(run(admin::importData(dbPath(), file({doc(QStringLiteral("aziende/a"), {})}, {}),
+                                      passwords({}), kCost))
+                    .ok());
+    const QString source = writeLargeSource(dir, 20000);
+    QProcess tool;
+    tool.start(QStringLiteral(ORVANTO_ADMIN_BINARY), {QStringLiteral("import"), dbPath(), source});
+    ASSERT_TRUE(tool.waitForStarted());
+
+    // Another program writes one document at a time, opening the file anew
+    // for each, while the import runs.
+    QStringList acknowledged;
+    int refused = 0;
+    for (int i = 0; !tool.waitForFinished(0); ++i) {
+        auto other = db::openEmbeddedDatabase(dbPath());
+        ASSERT_TRUE(other.ok()) << other.error().message.toStdString();
+        const QString path = QStringLiteral("altri/w%1").arg(i);
+        const auto written =
+            run(other.value()->batch().set(db::DocumentReference(path), db::Map{}).commit());
+        if (written.ok()) {
+            acknowledged << path;
+        } else {
+            ++refused;
+            EXPECT_TRUE(written.error().message.contains(QStringLiteral("database occupato")))
+                << written.error().message.toStdString();
+        }
+    }
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_GT(acknowledged.size() + refused, 0);
+    auto after = db::openEmbeddedDatabase(dbPath());
+    for (const QString &path : acknowledged)
+        EXPECT_TRUE(run(after.value()->get(db::DocumentReference(path)))->exists())
+            << path.toStdString() << " was acknowledged and is gone";
+    EXPECT_EQ(
+        run(after.value()->count(db::CollectionReference(QStringLiteral("voci")).query())).value(),
+        20000);
+}
+
+TEST_F(AdminToolTest, ASecondImportOfTheSameFileIsRefusedAtOnce) {
+    ASSERT_TRUE(run(admin::importData(dbPath(), file({doc(QStringLiteral("aziende/a"), {})}, {}),
+                                      passwords({}), kCost))
+                    .ok());
+    const QString source = writeLargeSource(dir, 20000);
+    QProcess tool;
+    tool.start(QStringLiteral(ORVANTO_ADMIN_BINARY), {QStringLiteral("import"), dbPath(), source});
+    ASSERT_TRUE(tool.waitForStarted());
+    // Under way once its copy is there.
+    while (!QFileInfo::exists(dbPath() + QStringLiteral(".import")) && !tool.waitForFinished(5))
+        ;
+    ASSERT_EQ(tool.state(), QProcess::Running) << "the import ended before the second began";
+
+    QElapsedTimer took;
+    took.start();
+    auto second = run(admin::importData(
+        dbPath(), file({doc(QStringLiteral("aziende/seconda"), {})}, {}), passwords({}), kCost));
+    EXPECT_LT(took.elapsed(), 2000);
+    EXPECT_EQ(second.errorCode(), QStringLiteral("failed-precondition"));
+    if (!second.ok()) {
+        EXPECT_TRUE(second.error().message.contains(QStringLiteral("un'altra importazione")))
+            << second.error().message.toStdString();
+    }
+
+    ASSERT_TRUE(tool.waitForFinished(300000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    auto after = db::openEmbeddedDatabase(dbPath());
+    EXPECT_EQ(
+        run(after.value()->count(db::CollectionReference(QStringLiteral("voci")).query())).value(),
+        20000);
+    EXPECT_FALSE(document(dbPath(), QStringLiteral("aziende/seconda")));
+    EXPECT_FALSE(QFileInfo::exists(dbPath() + QStringLiteral(".import")));
 }
 
 TEST_F(AdminToolTest, ExportCarriesHashesNeverPasswordsAndReimports) {
@@ -672,6 +760,58 @@ TEST_F(AdminToolTest, CommandLineListsTheOutboxAndAppliesACode) {
               1);
     EXPECT_TRUE(errors.contains(QStringLiteral("invalid-action-code")));
     EXPECT_EQ(run(admin::runCommand({QStringLiteral("sconosciuto")}, in, out, err)), 2);
+}
+
+TEST_F(AdminToolTest, CheckFindsDamageAndExportNamesWhatItSkipped) {
+    QJsonArray documents;
+    for (int i = 0; i < 2000; ++i)
+        documents.append(doc(QStringLiteral("voci/v%1").arg(i),
+                             {{QStringLiteral("n"), i}, {QStringLiteral("s"), QString(60, 'x')}}));
+    ASSERT_TRUE(run(admin::importData(dbPath(), file(documents, {}), passwords({}), kCost)).ok());
+    QString input, output, errors;
+    QTextStream in(&input), out(&output), err(&errors);
+    EXPECT_EQ(run(admin::runCommand({QStringLiteral("check"), dbPath()}, in, out, err)), 0)
+        << errors.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Database integro")));
+
+    // One stored document that cannot be read: the export names it and fails.
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "UPDATE docs SET data = x'FF01' WHERE id = 'v7'", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const QString exported = dir.filePath(QStringLiteral("esportati.json"));
+    errors.clear();
+    EXPECT_EQ(
+        run(admin::runCommand(
+            {QStringLiteral("export"), dbPath(), exported, QStringLiteral("voci")}, in, out, err)),
+        1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("voci/v7"))) << errors.toStdString();
+
+    // Pages in the middle overwritten; an emptied file.
+    {
+        QFile f(dbPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 4096;
+        for (qint64 page = pages / 2; page < pages / 2 + 3; ++page) {
+            f.seek(page * 4096);
+            f.write(QByteArray(4096, char(0x5A)));
+        }
+    }
+    for (const QString &target : {dbPath(), dbPath(QStringLiteral("vuoto.sqlite"))}) {
+        SCOPED_TRACE(target.toStdString());
+        if (!QFileInfo::exists(target)) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        errors.clear();
+        EXPECT_EQ(run(admin::runCommand({QStringLiteral("check"), target}, in, out, err)), 1);
+        EXPECT_TRUE(errors.contains(QStringLiteral("Database danneggiato: ") + target))
+            << errors.toStdString();
+    }
 }
 
 } // namespace

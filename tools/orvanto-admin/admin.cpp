@@ -3,6 +3,7 @@
 #include "platform/core/clock.h"
 #include "platform/db/database.h"
 #include "platform/db/embedded.h"
+#include "platform/db/write_checks.h"
 #include "tools/orvanto-admin/cloud_target.h"
 #include "tools/orvanto-admin/staged_file.h"
 #include "tools/orvanto-admin/strict_json.h"
@@ -11,11 +12,14 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -24,6 +28,9 @@ namespace orv::admin {
 namespace {
 
 constexpr int kBatchLimit = 500;
+constexpr qint64 kBatchBytes = 3 * 1024 * 1024;
+// Documents read in one request of the export.
+constexpr int kExportPage = 1000;
 
 core::Error bad(const QString &message) {
     return core::Error{QStringLiteral("invalid-argument"), message};
@@ -189,6 +196,26 @@ core::Result<Plan> readPlan(const QByteArray &json, auth::AccountStore &store, q
     return plan;
 }
 
+// Batches of at most kBatchLimit documents and kBatchBytes: a request of the
+// cloud database's API carries at most 4 MiB.
+QList<std::pair<qsizetype, qsizetype>> batchesOf(const QList<PlannedDocument> &documents) {
+    QList<std::pair<qsizetype, qsizetype>> batches;
+    qsizetype start = 0;
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const qint64 size = db::documentSize(documents[i].reference.path(), documents[i].fields);
+        if (i > start && (i - start >= kBatchLimit || bytes + size > kBatchBytes)) {
+            batches.append({start, i});
+            start = i;
+            bytes = 0;
+        }
+        bytes += size;
+    }
+    if (start < documents.size())
+        batches.append({start, documents.size()});
+    return batches;
+}
+
 // Writes the documents in batches; if one fails, puts back what the earlier
 // ones changed, so that the import stays all or nothing.
 QCoro::Task<core::Status> writeDocuments(db::Database &database, QList<PlannedDocument> documents) {
@@ -199,17 +226,17 @@ QCoro::Task<core::Status> writeDocuments(db::Database &database, QList<PlannedDo
             co_return snap.error();
         before.append(*snap);
     }
-    for (qsizetype start = 0; start < documents.size(); start += kBatchLimit) {
+    const auto batches = batchesOf(documents);
+    for (qsizetype b = 0; b < batches.size(); ++b) {
         db::WriteBatch batch = database.batch();
-        const qsizetype end = std::min<qsizetype>(start + kBatchLimit, documents.size());
-        for (qsizetype i = start; i < end; ++i)
+        for (qsizetype i = batches[b].first; i < batches[b].second; ++i)
             batch.set(documents[i].reference, documents[i].fields);
         const core::Status status = co_await batch.commit();
         if (status)
             continue;
-        for (qsizetype undoStart = 0; undoStart < start; undoStart += kBatchLimit) {
+        for (qsizetype u = 0; u < b; ++u) {
             db::WriteBatch undo = database.batch();
-            for (qsizetype i = undoStart; i < std::min(undoStart + kBatchLimit, start); ++i) {
+            for (qsizetype i = batches[u].first; i < batches[u].second; ++i) {
                 if (before[i].exists())
                     undo.set(before[i].reference(), before[i].data());
                 else
@@ -223,6 +250,40 @@ QCoro::Task<core::Status> writeDocuments(db::Database &database, QList<PlannedDo
     }
     co_return core::Status();
 }
+
+// The cloud database has no transaction this large: each batch is written
+// once, none is taken back, and a failure says how far it got. The ids are
+// the file's, so running the same file again completes it without duplicates.
+QCoro::Task<core::Status> writeDocumentsToCloud(db::Database &database,
+                                                QList<PlannedDocument> documents) {
+    const auto batches = batchesOf(documents);
+    for (qsizetype b = 0; b < batches.size(); ++b) {
+        db::WriteBatch batch = database.batch();
+        for (qsizetype i = batches[b].first; i < batches[b].second; ++i)
+            batch.set(documents[i].reference, documents[i].fields);
+        const core::Status status = co_await batch.commit();
+        if (status)
+            continue;
+        const bool unknown = status.error().code == QLatin1String(db::code::DeadlineExceeded);
+        const QString what =
+            unknown ? QStringLiteral("l'esito del lotto %1 (documenti da %2 a %3) è sconosciuto")
+                    : QStringLiteral("il lotto %1 (documenti da %2 a %3) non è stato scritto");
+        co_return core::Error{
+            status.error().code,
+            QStringLiteral("%1; scritti %2 documenti su %3, %4: importare di nuovo lo stesso "
+                           "file completa l'importazione senza duplicati")
+                .arg(status.error().message)
+                .arg(batches[b].first)
+                .arg(documents.size())
+                .arg(what.arg(b + 1).arg(batches[b].first + 1).arg(batches[b].second))};
+    }
+    co_return core::Status();
+}
+
+QCoro::Task<core::Result<ImportSummary>> importPlan(db::Database &database,
+                                                    auth::AccountStore &store, QByteArray json,
+                                                    PasswordSource passwords,
+                                                    auth::PasswordHashCost cost, bool cloud);
 
 } // namespace
 
@@ -245,11 +306,11 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
         auto noAccounts = auth::AccountStore::open(QStringLiteral(":memory:"));
         if (!noAccounts)
             co_return R(noAccounts.error());
-        co_return co_await importInto(*database.value(), *noAccounts.value(), std::move(json),
-                                      std::move(passwords), cost);
+        co_return co_await importPlan(*database.value(), *noAccounts.value(), std::move(json),
+                                      std::move(passwords), cost, true);
     }
-    // Everything goes into a copy that takes the file's place at the end: a
-    // run killed at any point leaves the file as it was.
+    // Everything goes into a copy written back in one transaction at the end:
+    // a run killed at any point leaves the file as it was.
     auto staged = StagedFile::begin(databasePath);
     if (!staged)
         co_return R(staged.error());
@@ -271,10 +332,12 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
     co_return std::move(*summary);
 }
 
-QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
+namespace {
+
+QCoro::Task<core::Result<ImportSummary>> importPlan(db::Database &database,
                                                     auth::AccountStore &store, QByteArray json,
                                                     PasswordSource passwords,
-                                                    auth::PasswordHashCost cost) {
+                                                    auth::PasswordHashCost cost, bool cloud) {
     using R = core::Result<ImportSummary>;
     auto plan = readPlan(json, store, core::clock().now().toMSecsSinceEpoch());
     if (!plan)
@@ -307,6 +370,11 @@ QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
     });
     if (!inserted)
         co_return R(inserted.error());
+    if (cloud) {
+        if (auto s = co_await writeDocumentsToCloud(database, plan->documents); !s)
+            co_return R(s.error());
+        co_return R(ImportSummary{int(plan->documents.size()), 0});
+    }
     if (auto s = co_await writeDocuments(database, plan->documents); !s) {
         store.transaction([&]() -> core::Status {
             for (const auth::AccountRecord &account : plan->accounts)
@@ -318,7 +386,17 @@ QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
     co_return R(ImportSummary{int(plan->documents.size()), int(plan->accounts.size())});
 }
 
-QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringList collections) {
+} // namespace
+
+QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
+                                                    auth::AccountStore &store, QByteArray json,
+                                                    PasswordSource passwords,
+                                                    auth::PasswordHashCost cost) {
+    return importPlan(database, store, std::move(json), std::move(passwords), cost, false);
+}
+
+QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringList collections,
+                                                 QStringList *skipped) {
     using R = core::Result<QByteArray>;
     const bool cloud = isCloudTarget(databasePath);
     std::unique_ptr<auth::AccountStore> store;
@@ -345,20 +423,42 @@ QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringLi
         if (!collection.isValid())
             co_return R(bad(
                 QStringLiteral("collezione \"%1\" non valida: %2").arg(path, collection.error())));
-        auto snapshot = co_await database->get(collection.query());
-        if (!snapshot)
-            co_return R(snapshot.error());
-        for (const db::DecodeError &e : snapshot->decodeErrors)
-            qWarning("orvanto-admin: document %s skipped: %s", qPrintable(e.reference.path()),
-                     qPrintable(e.message));
-        for (const db::DocumentSnapshot &doc : snapshot->docs) {
-            const QJsonValue fields = valueToJson(db::Value(doc.data()));
-            documents.append(QJsonObject{
-                {QStringLiteral("path"), doc.reference().path()},
-                {QStringLiteral("fields"),
-                 fields.toObject().contains(QStringLiteral("$map")) && fields.toObject().size() == 1
-                     ? fields.toObject().value(QStringLiteral("$map"))
-                     : fields}});
+        // Page by page, each read under its own deadline: a large collection
+        // is never one long answer.
+        std::optional<db::DocumentSnapshot> last;
+        for (;;) {
+            db::Query page = collection.query().limit(kExportPage);
+            if (last)
+                page = page.startAfter(*last);
+            auto snapshot = co_await database->get(page);
+            if (!snapshot)
+                co_return R(snapshot.error());
+            for (const db::DecodeError &e : snapshot->decodeErrors) {
+                qWarning("orvanto-admin: document %s skipped: %s", qPrintable(e.reference.path()),
+                         qPrintable(e.message));
+                if (skipped)
+                    skipped->append(QStringLiteral("%1 (%2)").arg(e.reference.path(), e.message));
+            }
+            for (const db::DocumentSnapshot &doc : snapshot->docs) {
+                const QJsonValue fields = valueToJson(db::Value(doc.data()));
+                documents.append(QJsonObject{
+                    {QStringLiteral("path"), doc.reference().path()},
+                    {QStringLiteral("fields"), fields.toObject().contains(QStringLiteral("$map")) &&
+                                                       fields.toObject().size() == 1
+                                                   ? fields.toObject().value(QStringLiteral("$map"))
+                                                   : fields}});
+            }
+            const qsizetype read = snapshot->docs.size() + snapshot->decodeErrors.size();
+            if (read < kExportPage)
+                break;
+            // The next page starts after the last document read, readable or not.
+            db::DocumentReference after = snapshot->docs.isEmpty()
+                                              ? db::DocumentReference()
+                                              : snapshot->docs.last().reference();
+            for (const db::DecodeError &e : snapshot->decodeErrors)
+                if (!after.isValid() || e.reference.id() > after.id())
+                    after = e.reference;
+            last = db::DocumentSnapshot(after, db::Map());
         }
     }
 
@@ -437,6 +537,48 @@ QCoro::Task<core::Result<auth::AppliedAction>> applyCode(QString databasePath, Q
                                     core::clock().now().toMSecsSinceEpoch());
 }
 
+core::Status checkDatabase(const QString &databasePath) {
+    if (isCloudTarget(databasePath))
+        return bad(QStringLiteral("il controllo riguarda solo il database locale"));
+    const QFileInfo info(databasePath);
+    if (!info.isFile())
+        return core::Error{QStringLiteral("not-found"),
+                           QStringLiteral("%1 non esiste").arg(databasePath)};
+    const auto damaged = [&](const QString &why) {
+        return core::Error{QStringLiteral("data-loss"),
+                           QStringLiteral("Database danneggiato: %1 (%2)").arg(databasePath, why)};
+    };
+    if (info.size() == 0)
+        return damaged(QStringLiteral("il file è vuoto"));
+    sqlite3 *db = nullptr;
+    const QByteArray name = QFile::encodeName(databasePath);
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        return core::Error{QStringLiteral("unavailable"),
+                           QStringLiteral("impossibile aprire %1: %2").arg(databasePath, why)};
+    }
+    sqlite3_busy_timeout(db, 10'000);
+    sqlite3_stmt *check = nullptr;
+    QStringList problems;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(100)", -1, &check, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(check, 0));
+        const QString line = QString::fromUtf8(text ? text : "");
+        if (line != QLatin1String("ok"))
+            problems << line;
+        rc = SQLITE_OK;
+    }
+    const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(check);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_DONE)
+        problems << why;
+    if (!problems.isEmpty())
+        return damaged(problems.join(QStringLiteral("; ")));
+    return {};
+}
+
 } // namespace orv::admin
 
 namespace orv::admin {
@@ -452,6 +594,8 @@ const char *const kUsage =
     "      esporta gli account (con l'hash della password) e i documenti delle collezioni date\n"
     "  orvanto-admin outbox <database>\n"
     "      elenca le email che sarebbero state inviate, con il loro codice\n"
+    "  orvanto-admin check <database>\n"
+    "      controlla per intero il file del database locale\n"
     "  orvanto-admin apply-code <database> <codice>\n"
     "      applica un codice; per un ripristino la nuova password si legge dallo standard input\n"
     "<database> è il file del database locale; per import ed export anche\n"
@@ -510,12 +654,22 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
     }
     if (command == QLatin1String("export") && arguments.size() >= 3) {
         QStringList collections = arguments.mid(3);
-        auto json = co_await exportData(arguments[1], std::move(collections));
+        QStringList skipped;
+        auto json = co_await exportData(arguments[1], std::move(collections), &skipped);
         if (!json)
             co_return failed(json.error());
+        // What could not be read is named, and the export does not pass for whole.
+        const auto finished = [&]() {
+            if (skipped.isEmpty())
+                return 0;
+            return failed(core::Error{QStringLiteral("data-loss"),
+                                      QStringLiteral("%1 documenti illeggibili non esportati: %2")
+                                          .arg(skipped.size())
+                                          .arg(skipped.join(QStringLiteral(", ")))});
+        };
         if (arguments[2] == QLatin1String("-")) {
             out << QString::fromUtf8(*json) << Qt::flush;
-            co_return 0;
+            co_return finished();
         }
         // The file holds password hashes: it is made anew for its owner
         // alone, so that neither wider rights of an older file nor a reader
@@ -527,13 +681,19 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) ||
             file.write(*json) != json->size() || !file.flush())
             co_return failed(bad(QStringLiteral("impossibile scrivere %1").arg(arguments[2])));
-        co_return 0;
+        co_return finished();
     }
     if (command == QLatin1String("outbox") && arguments.size() == 2) {
         auto text = outboxText(arguments[1]);
         if (!text)
             co_return failed(text.error());
         out << *text << Qt::flush;
+        co_return 0;
+    }
+    if (command == QLatin1String("check") && arguments.size() == 2) {
+        if (auto s = checkDatabase(arguments[1]); !s)
+            co_return failed(s.error());
+        out << "Database integro: " << arguments[1] << "\n" << Qt::flush;
         co_return 0;
     }
     if (command == QLatin1String("apply-code") && arguments.size() == 3) {

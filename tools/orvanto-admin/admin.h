@@ -27,10 +27,12 @@ struct ImportSummary {
 // Imports documents and accounts from the JSON text into the embedded database
 // file. Everything is checked first: with one bad entry nothing is written and
 // the error names its position ("invalid-argument"). Accounts without a
-// password hash get the password the source gives. The import is written to a
-// copy of the file that replaces it at the end, so that it is all or nothing
-// also for a process killed halfway; "failed-precondition" while another
-// program has the file open.
+// password hash get the password the source gives. The import holds the
+// file's write lock throughout and is written into the file in one
+// transaction at the end, so that it is all or nothing also for a process
+// killed halfway, and other programs' writes meanwhile wait or are refused
+// ("database occupato"), never lost; "failed-precondition" while another
+// import of the same file runs.
 QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteArray json,
                                                     PasswordSource passwords,
                                                     auth::PasswordHashCost cost);
@@ -42,8 +44,10 @@ QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
                                                     auth::PasswordHashCost cost);
 
 // The documents of the given collections (paths, also of subcollections) and
-// every account, with password hashes, as JSON text in the import form.
-QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringList collections);
+// every account, with password hashes, as JSON text in the import form. A
+// document that cannot be read is left out and named in `skipped` with why.
+QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringList collections,
+                                                 QStringList *skipped = nullptr);
 
 // The outbox, one e-mail a line.
 core::Result<QString> outboxText(const QString &databasePath);
@@ -52,6 +56,10 @@ core::Result<QString> outboxText(const QString &databasePath);
 QCoro::Task<core::Result<auth::AppliedAction>> applyCode(QString databasePath, QString code,
                                                          PasswordSource passwords,
                                                          auth::PasswordHashCost cost);
+
+// The full integrity check of the embedded database file: nothing when it is
+// sound, else "data-loss" with what is wrong ("Database danneggiato: ...").
+core::Status checkDatabase(const QString &databasePath);
 
 // Runs the command line (without the program name); gives the exit code.
 // Reads passwords from `in`, writes results to `out` and errors to `err`.

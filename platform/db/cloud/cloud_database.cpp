@@ -5,8 +5,12 @@
 #include "platform/db/cloud/proto_values.h"
 #include "platform/db/cloud/proto_writes.h"
 #include "platform/db/cloud/rpc.h"
+#include "platform/db/write_checks.h"
 
 #include <QDebug>
+#include <QSet>
+
+#include <algorithm>
 
 namespace orv::db {
 
@@ -52,6 +56,65 @@ core::Error unreadable(const QString &path, const QString &why) {
                        QStringLiteral("Documento illeggibile %1: %2").arg(path, why)};
 }
 
+// The checks the embedded backend makes, and the size of what is written: a
+// set's data, an update's fields, already over the limit alone.
+QString checkWrites(const WriteBatch &batch) {
+    for (const WriteBatch::Write &w : batch.writes()) {
+        if (const QString why = checkWrite(w); !why.isEmpty())
+            return why;
+        Map written = w.data;
+        for (const auto &[path, value] : w.updates)
+            written.insert(path.toString(), value.isTransform() ? Value() : value);
+        if (const QString why = checkDocumentSize(w.reference.path(), written); !why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
+// Documents read in one call of a one-shot query.
+constexpr int kQueryPage = 1000;
+
+struct Page {
+    QList<DocumentSnapshot> docs;
+    QList<DecodeError> errors;
+    qsizetype read = 0; // documents in the reply, readable or not
+};
+
+// One call of a query (with its limit) and what it gave.
+QCoro::Task<core::Result<Page>> readPage(std::shared_ptr<const Shared> shared, Query query) {
+    auto encoded = encodeQuery(query, shared->path);
+    if (!encoded)
+        co_return encoded.error();
+    api::RunQueryRequest request;
+    request.set_parent(encoded->parent);
+    *request.mutable_structured_query() = encoded->query;
+    Convert<api::RunQueryResponse, std::optional<Decoded>> convert =
+        [path = shared->path](api::RunQueryResponse &&response) -> std::optional<Decoded> {
+        if (!response.has_document())
+            return std::nullopt;
+        return decode(response.document(), path);
+    };
+    auto call =
+        streamCall<std::optional<Decoded>>(shared->connection, std::move(request),
+                                           &Stub::async_interface::RunQuery, std::move(convert));
+    const auto reply = co_await std::move(call);
+    if (!reply->status.ok())
+        co_return toError(reply->status);
+    Page page;
+    for (const std::optional<Decoded> &document : reply->items) {
+        if (!document)
+            continue;
+        ++page.read;
+        if (!document->data) {
+            unreadable(document->name, document->error);
+            page.errors.append(DecodeError{document->reference, document->error});
+            continue;
+        }
+        page.docs.append(DocumentSnapshot(document->reference, *document->data));
+    }
+    co_return page;
+}
+
 // Every call and argument is named before its co_await: g++ 12 destroys
 // temporaries inside a co_await expression twice.
 class CloudDatabase final : public Database {
@@ -81,37 +144,47 @@ public:
         co_return DocumentSnapshot(reference, *document.data);
     }
 
+    // Read in pages, each one call under its own deadline: a large answer is
+    // never one long call. The pages follow each other by a cursor after the
+    // last document read.
     QCoro::Task<core::Result<QuerySnapshot>> get(Query query, Source) override {
         const auto shared = m_shared;
-        auto encoded = encodeQuery(query, shared->path);
-        if (!encoded)
-            co_return encoded.error();
-        api::RunQueryRequest request;
-        request.set_parent(encoded->parent);
-        *request.mutable_structured_query() = encoded->query;
-        Convert<api::RunQueryResponse, std::optional<Decoded>> convert =
-            [path = shared->path](api::RunQueryResponse &&response) -> std::optional<Decoded> {
-            if (!response.has_document())
-                return std::nullopt;
-            return decode(response.document(), path);
-        };
-        auto call = streamCall<std::optional<Decoded>>(shared->connection, std::move(request),
-                                                       &Stub::async_interface::RunQuery,
-                                                       std::move(convert));
-        const auto reply = co_await std::move(call);
-        if (!reply->status.ok())
-            co_return toError(reply->status);
+        const std::optional<int> wanted = query.limitValue();
         QuerySnapshot snapshot;
-        snapshot.docs.reserve(qsizetype(reply->items.size()));
-        for (const std::optional<Decoded> &document : reply->items) {
-            if (!document)
-                continue;
-            if (!document->data) {
-                unreadable(document->name, document->error);
-                snapshot.decodeErrors.append(DecodeError{document->reference, document->error});
-                continue;
+        QSet<QString> unreadable;
+        std::optional<DocumentSnapshot> after;
+        qsizetype read = 0;
+        for (;;) {
+            const qsizetype left = wanted ? *wanted - read : kQueryPage;
+            if (left <= 0)
+                break;
+            const int take = int(std::min<qsizetype>(left, kQueryPage));
+            Query pageQuery = query.limit(take);
+            if (after)
+                pageQuery = pageQuery.startAfter(*after);
+            auto call = readPage(shared, std::move(pageQuery));
+            auto page = co_await std::move(call);
+            if (!page)
+                co_return page.error();
+            for (const DecodeError &e : page->errors) {
+                if (!unreadable.contains(e.reference.path())) {
+                    unreadable.insert(e.reference.path());
+                    snapshot.decodeErrors.append(e);
+                }
             }
-            snapshot.docs.append(DocumentSnapshot(document->reference, *document->data));
+            const bool moved = !page->docs.isEmpty();
+            if (moved)
+                after = page->docs.last();
+            read += page->docs.size();
+            snapshot.docs.append(std::move(page->docs));
+            if (page->read < take)
+                break;
+            // A whole page of documents that cannot be read gives no cursor.
+            if (!moved)
+                co_return core::Error{QString::fromLatin1(code::Internal),
+                                      QStringLiteral("Troppi documenti illeggibili di seguito "
+                                                     "nella query %1")
+                                          .arg(query.toString())};
         }
         for (qsizetype i = 0; i < snapshot.docs.size(); ++i)
             snapshot.changes.append(
@@ -155,6 +228,9 @@ public:
 
     QCoro::Task<core::Status> commit(WriteBatch batch) override {
         const auto shared = m_shared;
+        // Refused here as the embedded backend refuses it, before anything is sent.
+        if (const QString why = checkWrites(batch); !why.isEmpty())
+            co_return invalid(why);
         api::CommitRequest request;
         request.set_database(shared->path.database());
         const core::Status encoded = encodeWrites(batch, shared->path, request.mutable_writes());

@@ -2,6 +2,9 @@
 
 #include "platform/db/database.h"
 
+#include <QCoro/QCoroTimer>
+
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -40,9 +43,10 @@ const char *codeName(grpc::StatusCode code) {
     case grpc::StatusCode::FAILED_PRECONDITION:
         return code::FailedPrecondition;
     case grpc::StatusCode::UNAVAILABLE:
+        return code::Unavailable;
     case grpc::StatusCode::DEADLINE_EXCEEDED:
     case grpc::StatusCode::CANCELLED:
-        return code::Unavailable;
+        return code::DeadlineExceeded;
     case grpc::StatusCode::UNAUTHENTICATED:
         return "unauthenticated";
     case grpc::StatusCode::RESOURCE_EXHAUSTED:
@@ -84,7 +88,42 @@ Connection::Connection(ConnectionOptions options)
 void Connection::prepare(grpc::ClientContext &context, const std::string &token,
                          bool withDeadline) const {
     if (withDeadline)
-        context.set_deadline(std::chrono::system_clock::now() + m_options.deadline);
+        prepare(context, token, std::chrono::system_clock::now() + m_options.deadline);
+    else
+        addMetadata(context, token);
+}
+
+void Connection::prepare(grpc::ClientContext &context, const std::string &token,
+                         std::chrono::system_clock::time_point deadline) const {
+    context.set_deadline(deadline);
+    addMetadata(context, token);
+}
+
+QCoro::Task<bool> Connection::waitUntilReady(std::chrono::system_clock::time_point deadline) {
+    // Kept alive by the caller's own reference to the connection.
+    std::shared_ptr<grpc::Channel> channel = m_channel;
+    grpc_connectivity_state state = channel->GetState(true);
+    if (state == GRPC_CHANNEL_READY)
+        co_return true;
+    // Back from an outage the service is tried at once, not after the
+    // backoff's next wait.
+    if (state == GRPC_CHANNEL_TRANSIENT_FAILURE)
+        grpc::experimental::ChannelResetConnectionBackoff(channel.get());
+    auto pause = std::chrono::milliseconds(2);
+    while (std::chrono::system_clock::now() < deadline) {
+        co_await QCoro::sleepFor(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        const grpc_connectivity_state now = channel->GetState(true);
+        if (now == GRPC_CHANNEL_READY)
+            co_return true;
+        if (now == GRPC_CHANNEL_TRANSIENT_FAILURE && state != GRPC_CHANNEL_TRANSIENT_FAILURE)
+            grpc::experimental::ChannelResetConnectionBackoff(channel.get());
+        state = now;
+    }
+    co_return false;
+}
+
+void Connection::addMetadata(grpc::ClientContext &context, const std::string &token) const {
     context.AddMetadata("google-cloud-resource-prefix", m_options.databaseName);
     context.AddMetadata("x-goog-request-params",
                         "database=" + escapedSlashes(m_options.databaseName));
@@ -96,7 +135,10 @@ core::Error toError(const grpc::Status &status) {
     QString message = QString::fromStdString(status.error_message());
     switch (status.error_code()) {
     case grpc::StatusCode::DEADLINE_EXCEEDED:
-        message = QStringLiteral("Il database cloud non ha risposto in tempo (%1)").arg(message);
+    case grpc::StatusCode::CANCELLED:
+        message = QStringLiteral("Il database cloud non ha risposto in tempo: l'esito è "
+                                 "sconosciuto (%1)")
+                      .arg(message);
         break;
     case grpc::StatusCode::UNAVAILABLE:
         message = QStringLiteral("Database cloud non raggiungibile (%1)").arg(message);

@@ -5,6 +5,7 @@
 // (the UI thread's event loop), through a QFuture.
 
 #include "platform/core/result.h"
+#include "platform/core/within_deadline.h"
 
 #include <google/firestore/v1/firestore.grpc.pb.h>
 
@@ -53,8 +54,18 @@ public:
     // (a listener's) goes without the deadline.
     void prepare(grpc::ClientContext &context, const std::string &token,
                  bool withDeadline = true) const;
+    // The same with the call's own deadline, counted from its start.
+    void prepare(grpc::ClientContext &context, const std::string &token,
+                 std::chrono::system_clock::time_point deadline) const;
+    // Whether the channel is connected by the deadline: a call is sent only
+    // then, so that one never sent says "unavailable" and one sent but not
+    // answered says "deadline-exceeded". A channel waiting out its backoff
+    // after an outage tries again at once.
+    QCoro::Task<bool> waitUntilReady(std::chrono::system_clock::time_point deadline);
 
 private:
+    void addMetadata(grpc::ClientContext &context, const std::string &token) const;
+
     ConnectionOptions m_options;
     std::shared_ptr<grpc::Channel> m_channel;
     std::unique_ptr<Stub> m_stub;
@@ -77,7 +88,8 @@ template <typename Item> using ReplyPtr = std::shared_ptr<Reply<Item>>;
 template <typename Response, typename Item> using Convert = std::function<Item(Response &&)>;
 
 // The API's status as an error by name, as the embedded backend gives them: a
-// missed deadline, a lost connection and a cancelled call are "unavailable".
+// call not sent or refused is "unavailable"; one that met its deadline or was
+// cancelled is "deadline-exceeded", its outcome unknown.
 core::Error toError(const grpc::Status &status);
 
 namespace detail {
@@ -134,25 +146,48 @@ private:
     ReplyPtr<Item> m_reply = std::make_shared<Reply<Item>>();
 };
 
-// Runs `start(token)` once, and once more with a renewed token when the
-// service says the token is no longer good.
+// A reply for a call that was never sent.
 template <typename Item>
-QCoro::Task<ReplyPtr<Item>>
-withToken(std::shared_ptr<Connection> connection,
-          std::function<QFuture<ReplyPtr<Item>>(const std::string &)> start) {
+ReplyPtr<Item> notSent(std::shared_ptr<Connection> connection, const char *why) {
+    auto reply = std::make_shared<Reply<Item>>();
+    reply->status = grpc::Status(grpc::StatusCode::UNAVAILABLE, why);
+    reply->connection = std::move(connection);
+    return reply;
+}
+
+template <typename Item>
+using Start = std::function<QFuture<ReplyPtr<Item>>(const std::string &token,
+                                                    std::chrono::system_clock::time_point)>;
+
+// Runs `start(token, deadline)` once, and once more with a renewed token when
+// the service says the token is no longer good. The deadline counts from
+// here: waiting for the token and for the connection is part of the call.
+template <typename Item>
+QCoro::Task<ReplyPtr<Item>> withToken(std::shared_ptr<Connection> connection, Start<Item> start) {
+    using SystemClock = std::chrono::system_clock;
+    const SystemClock::time_point deadline = SystemClock::now() + connection->options().deadline;
+    const auto left = [deadline] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SystemClock::now());
+    };
     const TokenSource source = connection->options().token;
     for (int attempt = 0;; ++attempt) {
         std::string token;
         if (source) {
             // Named before the await (g++ 12 destroys temporaries in co_await twice).
-            auto asked = source(attempt > 0);
-            const core::Result<QString> t = co_await std::move(asked);
-            if (t.ok()) {
-                const QByteArray bytes = t.value().toUtf8();
+            auto asked = core::withinDeadline(source(attempt > 0), left());
+            const std::optional<core::Result<QString>> t = co_await std::move(asked);
+            if (!t)
+                co_return notSent<Item>(connection, "token di accesso non arrivato in tempo");
+            if (t->ok()) {
+                const QByteArray bytes = t->value().toUtf8();
                 token.assign(bytes.constData(), size_t(bytes.size()));
             }
         }
-        QFuture<ReplyPtr<Item>> pending = start(token);
+        auto ready = connection->waitUntilReady(deadline);
+        if (!co_await std::move(ready))
+            co_return notSent<Item>(connection,
+                                    "nessuna connessione entro il tempo della chiamata");
+        QFuture<ReplyPtr<Item>> pending = start(token, deadline);
         ReplyPtr<Item> reply = co_await pending;
         if (reply->status.error_code() != grpc::StatusCode::UNAUTHENTICATED || !source ||
             attempt > 0)
@@ -170,13 +205,13 @@ unaryCall(std::shared_ptr<Connection> connection, Request request,
           void (Stub::async_interface::*method)(grpc::ClientContext *, const Request *, Response *,
                                                 std::function<void(grpc::Status)>),
           Convert<Response, Item> convert) {
-    auto start = [connection, request = std::move(request), method,
-                  convert = std::move(convert)](const std::string &token) {
+    auto start = [connection, request = std::move(request), method, convert = std::move(convert)](
+                     const std::string &token, std::chrono::system_clock::time_point deadline) {
         auto call = std::make_shared<detail::UnaryCall<Request, Response, Item>>();
         call->request = request;
         call->convert = convert;
         call->connection = connection;
-        connection->prepare(call->context, token);
+        connection->prepare(call->context, token, deadline);
         QFuture<ReplyPtr<Item>> future = detail::started(call->promise);
         (connection->async()->*method)(
             &call->context, &call->request, &call->response, [call](grpc::Status status) {
@@ -189,7 +224,7 @@ unaryCall(std::shared_ptr<Connection> connection, Request request,
             });
         return future;
     };
-    return detail::withToken<Item>(std::move(connection), std::move(start));
+    return detail::withToken<Item>(std::move(connection), detail::Start<Item>(std::move(start)));
 }
 
 // A server-streaming call; the reply holds every message of the stream, converted.
@@ -199,19 +234,19 @@ streamCall(std::shared_ptr<Connection> connection, Request request,
            void (Stub::async_interface::*method)(grpc::ClientContext *, const Request *,
                                                  grpc::ClientReadReactor<Response> *),
            Convert<Response, Item> convert) {
-    auto start = [connection, request = std::move(request), method,
-                  convert = std::move(convert)](const std::string &token) {
+    auto start = [connection, request = std::move(request), method, convert = std::move(convert)](
+                     const std::string &token, std::chrono::system_clock::time_point deadline) {
         auto *call = new detail::StreamCall<Request, Response, Item>();
         call->request = request;
         call->convert = convert;
         call->connection = connection;
-        connection->prepare(call->context, token);
+        connection->prepare(call->context, token, deadline);
         QFuture<ReplyPtr<Item>> future = detail::started(call->promise);
         (connection->async()->*method)(&call->context, &call->request, call);
         call->begin(); // deletes itself when done
         return future;
     };
-    return detail::withToken<Item>(std::move(connection), std::move(start));
+    return detail::withToken<Item>(std::move(connection), detail::Start<Item>(std::move(start)));
 }
 
 } // namespace orv::db::cloud

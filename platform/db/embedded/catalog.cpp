@@ -3,8 +3,11 @@
 
 #include "platform/db/embedded/impl.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 namespace orv::db {
 
@@ -29,7 +32,24 @@ QStringList fieldPathFromText(const QString &text) {
     return out;
 }
 
+core::Error damaged(const QString &path, const QString &why) {
+    return makeError("data-loss", QStringLiteral("Database danneggiato: %1 (%2)").arg(path, why));
+}
+
 } // namespace
+
+void EmbeddedDatabase::Impl::checkFile() {
+    Statement check = conn.prepare("PRAGMA quick_check(1)");
+    const int rc = check.step();
+    if (rc == SQLITE_ROW && check.text(0) == QLatin1String("ok"))
+        return;
+    const QString why =
+        rc == SQLITE_ROW ? check.text(0) : QString::fromUtf8(sqlite3_errmsg(conn.db()));
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+        return; // held by another process: no verdict
+    damage = damaged(filePath, why);
+    qWarning("%s", qPrintable(damage->message));
+}
 
 core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOptions &opts) {
     filePath = path;
@@ -40,6 +60,9 @@ core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOpt
             return defs.error();
         declared = defs.value();
     }
+    // A file cut to nothing is no new database: what it held is gone.
+    if (const QFileInfo file(path); file.isFile() && file.size() == 0)
+        return damaged(path, QStringLiteral("il file è vuoto"));
     int rc = conn.open(path);
     if (rc != SQLITE_OK)
         return sqliteError(conn.db(), rc, QStringLiteral("Apertura del database %1").arg(path));
@@ -60,9 +83,15 @@ core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOpt
     };
     for (const char *s : setup) {
         rc = conn.exec(s);
+        if ((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT)
+            return damaged(path, QString::fromUtf8(sqlite3_errmsg(conn.db())));
         if (rc != SQLITE_OK)
             return sqliteError(conn.db(), rc, QStringLiteral("Apertura del database %1").arg(path));
     }
+    if (auto ready = openReady(); !ready)
+        return ready.error();
+    else if (*ready)
+        return finishOpen();
     rc = conn.exec("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK)
         return sqliteError(conn.db(), rc, QStringLiteral("Apertura del database %1").arg(path));
@@ -121,6 +150,58 @@ core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOpt
         conn.exec("ROLLBACK");
         return e;
     }
+    return finishOpen();
+}
+
+// Whether the file already holds the schema, a known format and every declared
+// index: then opening only reads, and waits for no other program's write.
+core::Result<bool> EmbeddedDatabase::Impl::openReady() {
+    const QString what = QStringLiteral("Apertura del database %1").arg(filePath);
+    int rc = conn.exec("BEGIN");
+    if (rc != SQLITE_OK)
+        return sqliteError(conn.db(), rc, what);
+    const auto end = [&](core::Result<bool> result) -> core::Result<bool> {
+        if (conn.exec("COMMIT") != SQLITE_OK)
+            conn.exec("ROLLBACK");
+        return result;
+    };
+    {
+        Statement tables = conn.prepare(
+            "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('meta', "
+            "'collections', 'fields', 'indexed', 'docs', 'ix', 'composites', 'changes', "
+            "'changed_docs')");
+        rc = tables.step();
+        if (rc != SQLITE_ROW)
+            return end(sqliteError(conn.db(), rc, what));
+        if (tables.int64(0) != 9)
+            return end(false);
+    }
+    {
+        Statement meta = conn.prepare("SELECT count(*), MAX(CASE WHEN k = 'format' THEN v END) "
+                                      "FROM meta WHERE k IN ('format', 'composites')");
+        rc = meta.step();
+        if (rc != SQLITE_ROW)
+            return end(sqliteError(conn.db(), rc, what));
+        if (meta.int64(0) != 2)
+            return end(false);
+        if (meta.int64(1) != 1)
+            return end(
+                makeError(code::FailedPrecondition,
+                          QStringLiteral("Formato del database %1 sconosciuto").arg(filePath)));
+    }
+    loadNames();
+    loadComposites();
+    for (const IndexDefinition &def : declared) {
+        const bool registered =
+            std::any_of(composites.cbegin(), composites.cend(),
+                        [&](const Composite &c) { return c.def.signature() == def.signature(); });
+        if (!registered)
+            return end(false);
+    }
+    return end(true);
+}
+
+core::Status EmbeddedDatabase::Impl::finishOpen() {
     sqlite3_busy_timeout(conn.db(), kBusyTimeoutMs);
     {
         Statement s = conn.prepare("SELECT COALESCE(MAX(seq), 0) FROM changed_docs");

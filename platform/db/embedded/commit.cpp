@@ -14,13 +14,17 @@ using namespace embedded;
 namespace {
 
 constexpr int kMaxBatchWrites = 500;
-constexpr qsizetype kMaxDocumentBytes = 1 << 20;
 constexpr qint64 kChangeLogKeep = 50'000;
 
 } // namespace
 
 std::optional<Stored> EmbeddedDatabase::Impl::loadStored(qint64 coll, const QString &id,
                                                          core::Status *status) {
+    if (damage) {
+        if (status)
+            *status = *damage;
+        return std::nullopt;
+    }
     if (coll < 0)
         return std::nullopt;
     Statement s = conn.prepare("SELECT rid, data FROM docs WHERE coll = ? AND id = ?");
@@ -47,6 +51,8 @@ core::Status EmbeddedDatabase::Impl::applyFaultsToConnection() {
 
 core::Status EmbeddedDatabase::Impl::commit(const WriteBatch &batch,
                                             std::vector<ChangedDoc> &changes) {
+    if (damage)
+        return *damage;
     if (!batch.error().isEmpty())
         return invalid(batch.error());
     if (batch.writes().size() > kMaxBatchWrites)
@@ -228,10 +234,11 @@ core::Status EmbeddedDatabase::Impl::store(Pending &p, std::vector<ChangedDoc> &
     std::optional<QByteArray> encodedAfter;
     if (p.after) {
         p.after = withStoredPrecision(*p.after);
+        if (const QString why =
+                checkDocumentSize(p.collectionPath + QLatin1Char('/') + p.id, *p.after);
+            !why.isEmpty())
+            return invalid(why);
         encodedAfter = codec::encodeDocument(*p.after);
-        if (encodedAfter->size() > kMaxDocumentBytes)
-            return invalid(
-                QStringLiteral("Il documento %1/%2 supera 1 MiB").arg(p.collectionPath, p.id));
     }
     if (!existedBefore && !encodedAfter)
         return {};

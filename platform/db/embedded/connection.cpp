@@ -36,8 +36,11 @@ core::Error sqliteError(sqlite3 *db, int rc, const QString &what) {
     default:
         break;
     }
+    // Another program's write (an import, say) holds the file: said plainly.
     const QString detail =
-        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        t_lastErrorWasBusy ? QStringLiteral("database occupato da un altro programma, riprovare")
+        : db               ? QString::fromUtf8(sqlite3_errmsg(db))
+                           : QString::fromUtf8(sqlite3_errstr(rc));
     return makeError(codeName, QStringLiteral("%1: %2").arg(what, detail));
 }
 

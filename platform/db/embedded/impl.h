@@ -156,6 +156,8 @@ struct EmbeddedDatabase::Impl {
     FaultInjection jobFaults;
     Timestamp commitTime;
     int appliedMaxPageCount = 0;
+    // Set when the file's check found it damaged (worker).
+    std::optional<core::Error> damage;
 
     QHash<QString, qint64> collectionIds;
     QHash<QStringList, qint64> fieldIds;
@@ -197,6 +199,11 @@ struct EmbeddedDatabase::Impl {
 
     // ---- setup and names (catalog) ------------------------------------------
     core::Status open(const QString &path, const EmbeddedOptions &opts);
+    core::Result<bool> openReady();
+    core::Status finishOpen();
+    // Runs the file's quick check (worker): a damaged file refuses every
+    // read and write from then on.
+    void checkFile();
     void loadNames();
     qint64 collectionId(const QString &path, bool create, core::Status *status = nullptr);
     qint64 fieldId(const QStringList &path, bool create, core::Status *status = nullptr);

@@ -156,9 +156,9 @@ void EmbeddedDatabase::Impl::failOrRetry(Listener &l, const core::Error &error, 
 }
 
 // Another process holding the file for longer than the busy timeout: the
-// listeners it held up read again, waiting longer each time it is still held.
+// listeners it held up read again, at most 100 ms later.
 void EmbeddedDatabase::Impl::retryLater() {
-    constexpr std::chrono::milliseconds kFirst{100};
+    constexpr std::chrono::milliseconds kFirst{50};
     if (retryTimer)
         return;
     if (retryDelay < kFirst)
@@ -170,7 +170,9 @@ void EmbeddedDatabase::Impl::retryLater() {
 }
 
 void EmbeddedDatabase::Impl::retryListeners() {
-    constexpr std::chrono::milliseconds kLongest{5000};
+    // Other processes may write all the time: a listener held up by them
+    // keeps trying often, never falling seconds behind.
+    constexpr std::chrono::milliseconds kLongest{100};
     const auto running = std::move(retryTimer); // a new retry may be scheduled below
     retryDelay = std::min(retryDelay * 2, kLongest);
     std::vector<quint64> held;

@@ -372,6 +372,8 @@ void EmbeddedDatabase::Impl::walk(const QList<KeyRange> &ranges, bool reverse,
 
 core::Result<std::vector<Row>> EmbeddedDatabase::Impl::run(const eval::Normalized &q,
                                                            QList<DecodeError> &errors) {
+    if (damage)
+        return *damage;
     const Composite *composite = nullptr;
     const core::Status indexStatus = checkIndexes(q, &composite);
     if (!indexStatus)
@@ -516,6 +518,8 @@ QList<KeyRange> EmbeddedDatabase::Impl::compositeRanges(const Composite &c, qint
 }
 
 core::Result<qint64> EmbeddedDatabase::Impl::count(const eval::Normalized &q) {
+    if (damage)
+        return *damage;
     const Composite *composite = nullptr;
     const core::Status indexStatus = checkIndexes(q, &composite);
     if (!indexStatus)

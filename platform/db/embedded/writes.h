@@ -4,6 +4,7 @@
 // merges, transforms) to a document held in memory.
 
 #include "platform/db/database.h"
+#include "platform/db/write_checks.h"
 
 #include <QList>
 #include <QString>
@@ -12,9 +13,6 @@
 #include <utility>
 
 namespace orv::db::embedded {
-
-// Why the write cannot be applied; empty when it can.
-QString checkWrite(const WriteBatch::Write &w);
 
 bool hasTransform(const Map &data);
 // Replaces transforms inside a value with their results against `current`.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 using namespace std::chrono_literals;
 using orv::auth::AuthUser;
@@ -222,6 +223,31 @@ TEST_F(CloudAuthEmulatorTest, TokenIsRefreshedWhenExpired) {
     ASSERT_TRUE(second.ok()) << second.error().message.toStdString();
     EXPECT_EQ(tokenEvents, 2);
     EXPECT_EQ(auth->currentUser()->email, QStringLiteral("anna@example.com"));
+}
+
+// A password changed on another machine ends this machine's session at its
+// next token refresh, even where the service still refreshes the token.
+TEST_F(CloudAuthEmulatorTest, ASessionEndedElsewhereIsSignedOutAtTheNextRefresh) {
+    auto here = service();
+    ASSERT_TRUE(
+        run(here->createUserWithEmailAndPassword(QStringLiteral("anna@example.com"), kPassword))
+            .ok());
+    auto elsewhere = service(std::make_shared<orv::test::FakeKeyring>());
+    ASSERT_TRUE(
+        run(elsewhere->signInWithEmailAndPassword(QStringLiteral("anna@example.com"), kPassword))
+            .ok());
+    // The service counts sessions in whole seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(run(elsewhere->updatePassword(QStringLiteral("un'altra-password"))).ok());
+
+    clock.advance(1h);
+    const auto token = run(here->idToken());
+    EXPECT_FALSE(token.ok());
+    EXPECT_FALSE(here->currentUser());
+    // Where the password was changed the session goes on.
+    const auto own = run(elsewhere->idToken());
+    EXPECT_TRUE(own.ok()) << (own.ok() ? "" : own.error().message.toStdString());
+    EXPECT_TRUE(elsewhere->currentUser());
 }
 
 TEST_F(CloudAuthEmulatorTest, SessionSurvivesRestartOnlyWithAKeyring) {

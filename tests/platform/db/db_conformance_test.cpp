@@ -241,6 +241,60 @@ TEST_P(Conformance, TableOfCases) {
 
 // A written timestamp reads back to the microsecond; a live query sees writes
 // move documents in and out under the same rules as a one-shot read.
+// What one backend refuses the other refuses too, before storing anything,
+// with the same words.
+TEST_P(Conformance, RefusedWritesAndQueries) {
+    const QString lone = QString(QChar(0xDC00)) + QStringLiteral("x");
+    const QString surrogate = QStringLiteral("Testo UTF-16 non valido (surrogato spaiato)");
+    struct Refused {
+        const char *name;
+        std::function<core::Status(Database &)> attempt;
+        QString message;
+    };
+    const std::vector<Refused> rows = {
+        {"unpaired surrogate in a string value",
+         [&](Database &d) {
+             return run(d.set(Database::doc(QStringLiteral("r/a")), {{"t", lone}}));
+         },
+         surrogate},
+        {"unpaired surrogate in an array element",
+         [&](Database &d) {
+             return run(d.set(Database::doc(QStringLiteral("r/a")), {{"t", Array{lone}}}));
+         },
+         surrogate},
+        {"unpaired surrogate in an updated value",
+         [&](Database &d) {
+             return run(
+                 d.batch()
+                     .set(Database::doc(QStringLiteral("r/a")), {{"n", 1}})
+                     .update(Database::doc(QStringLiteral("r/a")), Map{{QStringLiteral("t"), lone}})
+                     .commit());
+         },
+         surrogate},
+        {"document over 1 MiB",
+         [&](Database &d) {
+             return run(d.set(Database::doc(QStringLiteral("r/a")),
+                              {{"t", QString(1'100'000, QLatin1Char('x'))}}));
+         },
+         QStringLiteral("Il documento r/a supera 1 MiB")},
+    };
+    for (const Refused &row : rows) {
+        SCOPED_TRACE(row.name);
+        const core::Status status = row.attempt(*db);
+        EXPECT_EQ(status.errorCode(), QStringLiteral("invalid-argument"));
+        if (!status.ok()) {
+            EXPECT_EQ(status.error().message, row.message);
+        }
+        EXPECT_FALSE(run(db->get(Database::doc(QStringLiteral("r/a"))))->exists());
+    }
+    // A query for such a value matches nothing stored as "?".
+    ASSERT_TRUE(
+        run(db->set(Database::doc(QStringLiteral("r/q")), {{"v", QStringLiteral("?x")}})).ok());
+    const auto query =
+        run(db->get(Database::collection(QStringLiteral("r")).query().where(kV, Op::Equal, lone)));
+    EXPECT_EQ(query.errorCode(), QStringLiteral("invalid-argument"));
+}
+
 TEST_P(Conformance, LiveQueryFollowsWrites) {
     const auto ts1 = run(db->get(Database::doc(QStringLiteral("mixed/ts1"))));
     ASSERT_TRUE(ts1.ok());

@@ -385,6 +385,35 @@ TEST_F(Listen, AShortLockOfAnotherProcessDelaysListenersWithoutFailingThem) {
     EXPECT_EQ(log.lastIds().size(), 6);
 }
 
+// Another process holding the file for seconds: the listener held up tries
+// again often, and is current within 100 ms of the lock going, however long
+// it was held.
+TEST_F(Listen, AListenerHeldUpBySecondsOfLockIsCurrentRightAfter) {
+    core::ScopedClock clock;
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QueryLog log;
+    auto reg = listenQuery(*db,
+                           Database::collection(kColl).query().where(
+                               QStringLiteral("company"), Op::Equal, QStringLiteral("A")),
+                           log);
+    for (int step = 0; step < 80; ++step) { // four seconds
+        clock.advance(std::chrono::milliseconds(50));
+        settle();
+    }
+    EXPECT_TRUE(log.snapshots.isEmpty());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    for (int step = 0; step < 4 && log.snapshots.isEmpty(); ++step) {
+        clock.advance(std::chrono::milliseconds(25));
+        settle();
+    }
+    EXPECT_TRUE(log.errors.isEmpty());
+    ASSERT_EQ(log.snapshots.size(), 1) << "not current 100 ms after the lock went";
+    EXPECT_EQ(log.lastIds().size(), 5);
+}
+
 TEST_F(Listen, StreamsAndDestroyedDatabase) {
     QList<QuerySnapshot> seen;
     QList<core::StreamError> errors;

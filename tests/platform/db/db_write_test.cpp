@@ -2,6 +2,8 @@
 
 #include "platform/core/clock.h"
 
+#include <QElapsedTimer>
+
 #include <sqlite3.h>
 
 #include <future>
@@ -356,6 +358,88 @@ TEST_F(DbTest, OpeningWaitsForALongWriteOfAnotherProcess) {
     other.join();
     ASSERT_TRUE(r.ok()) << qPrintable(r.error().message);
     put(*r.value(), QStringLiteral("things/a"), {{QStringLiteral("v"), 1}});
+}
+
+// Opening a file already in shape only reads it: another process's long
+// write does not hold it up.
+TEST_F(DbTest, OpeningAFileInShapeTakesNoWriteLock) {
+    {
+        auto first = open();
+        put(*first, QStringLiteral("things/a"), {{QStringLiteral("v"), 1}});
+    }
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QElapsedTimer timer;
+    timer.start();
+    auto r = openEmbeddedDatabase(path());
+    const qint64 took = timer.elapsed();
+    ASSERT_TRUE(r.ok()) << qPrintable(r.error().message);
+    EXPECT_LT(took, 1000);
+    EXPECT_TRUE(getDoc(*r.value(), QStringLiteral("things/a")).exists());
+    // A write meanwhile is refused plainly.
+    const auto refused =
+        run(r.value()->set(Database::doc(QStringLiteral("things/b")), {{QStringLiteral("v"), 2}}));
+    EXPECT_EQ(refused.errorCode(), QStringLiteral("unavailable"));
+    if (!refused.ok()) {
+        EXPECT_TRUE(refused.error().message.contains(QStringLiteral("database occupato")))
+            << qPrintable(refused.error().message);
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+
+// A damaged or emptied file is refused, never read as partly there or new.
+TEST_F(DbTest, ADamagedFileIsRefusedWithItsPath) {
+    const QString empty = path(QStringLiteral("vuoto.sqlite"));
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto none = openEmbeddedDatabase(empty);
+    ASSERT_FALSE(none.ok());
+    EXPECT_TRUE(none.error().message.startsWith(QStringLiteral("Database danneggiato: ") + empty))
+        << qPrintable(none.error().message);
+
+    {
+        auto db = open();
+        WriteBatch batch = db->batch();
+        for (int i = 0; i < 3000; ++i) {
+            batch.set(
+                Database::doc(QStringLiteral("things/t%1").arg(i)),
+                {{QStringLiteral("v"), i}, {QStringLiteral("s"), QString(40, QLatin1Char('x'))}});
+            if (batch.writes().size() == 500) {
+                ASSERT_TRUE(run(batch.commit()).ok());
+                batch = db->batch();
+            }
+        }
+    }
+    // Pages in the middle of the file overwritten.
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 4096;
+        ASSERT_GT(pages, 20);
+        for (qint64 page = pages / 2; page < pages / 2 + 3; ++page) {
+            f.seek(page * 4096);
+            f.write(QByteArray(4096, char(0x5A)));
+        }
+    }
+    QString seen;
+    auto damaged = openEmbeddedDatabase(path());
+    if (!damaged.ok()) {
+        seen = damaged.error().message;
+    } else {
+        const auto counted =
+            run(damaged.value()->count(Database::collection(QStringLiteral("things"))));
+        ASSERT_FALSE(counted.ok()) << "counted " << counted.value();
+        seen = counted.error().message;
+        const auto written = run(damaged.value()->set(Database::doc(QStringLiteral("things/new")),
+                                                      {{QStringLiteral("v"), 1}}));
+        EXPECT_FALSE(written.ok());
+    }
+    EXPECT_TRUE(seen.startsWith(QStringLiteral("Database danneggiato: ") + path()))
+        << qPrintable(seen);
 }
 
 // Counts the syncs of write-ahead log files: the default file system of

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <csignal>
+
 namespace orv::db::test {
 namespace {
 
@@ -82,6 +84,75 @@ TEST_F(CloudEmulatorTest, AdminToolRefusesAccountsAndLocalOnlyCommandsOnTheCloud
                                      QStringLiteral("-"), QStringLiteral("users")});
     EXPECT_EQ(badTarget.code, 1);
     EXPECT_TRUE(badTarget.err.contains(QStringLiteral("firestore://HOST:PORTA/PROGETTO")));
+}
+
+QString writeSource(const QTemporaryDir &dir, int documents, int textBytes) {
+    QJsonArray list;
+    for (int i = 0; i < documents; ++i)
+        list.append(QJsonObject{
+            {QStringLiteral("path"), QStringLiteral("voci/v%1").arg(i, 5, 10, QLatin1Char('0'))},
+            {QStringLiteral("fields"),
+             QJsonObject{{QStringLiteral("n"), i},
+                         {QStringLiteral("t"), QString(textBytes, QLatin1Char('x'))}}}});
+    const QString file = dir.filePath(QStringLiteral("voci.json"));
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("documents"), list}}).toJson());
+    return file;
+}
+
+// Batches are cut by size as well: 600 documents of 10 kB are more than one
+// request may carry. The export reads them back page by page.
+TEST_F(CloudEmulatorTest, AdminToolImportsLargeDocumentsInBatchesUnderTheRequestLimit) {
+    QTemporaryDir dir;
+    const QString file = writeSource(dir, 2600, 10'000);
+    const QString target =
+        QStringLiteral("firestore://%1/%2").arg(emulator->hostPort(), projectId());
+    const Command imported = admin({QStringLiteral("import"), target, file});
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("voci")))).value(), 2600);
+    // A one-shot query reads them in pages, in order, each document once.
+    const auto all = run(db->get(Database::collection(QStringLiteral("voci")).query()));
+    ASSERT_TRUE(all.ok()) << all.error().message.toStdString();
+    ASSERT_EQ(all->docs.size(), 2600);
+    for (qsizetype i = 0; i < all->docs.size(); ++i)
+        ASSERT_EQ(all->docs[i].id(), QStringLiteral("v%1").arg(i, 5, 10, QLatin1Char('0')));
+    const auto some = run(db->get(Database::collection(QStringLiteral("voci"))
+                                      .query()
+                                      .orderBy(QStringLiteral("n"), Direction::Descending)
+                                      .limit(1500)));
+    ASSERT_TRUE(some.ok()) << some.error().message.toStdString();
+    ASSERT_EQ(some->docs.size(), 1500);
+    EXPECT_EQ(some->docs.last().id(), QStringLiteral("v01100"));
+    const Command exported =
+        admin({QStringLiteral("export"), target, QStringLiteral("-"), QStringLiteral("voci")});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(exported.out.toUtf8())
+                  .object()
+                  .value(QStringLiteral("documents"))
+                  .toArray()
+                  .size(),
+              2600);
+}
+
+// A failed cloud import says how far it got; the same file again completes it.
+TEST_F(CloudEmulatorTest, AFailedCloudImportSaysHowFarItGotAndARerunCompletesIt) {
+    QTemporaryDir dir;
+    const QString file = writeSource(dir, 1200, 10);
+    const QString target =
+        QStringLiteral("firestore://%1/%2").arg(emulator->hostPort(), projectId());
+    ASSERT_EQ(::kill(pid_t(emulator->pid()), SIGSTOP), 0);
+    const Command failed = admin({QStringLiteral("import"), target, file});
+    ::kill(pid_t(emulator->pid()), SIGCONT);
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("scritti 0 documenti su 1200")))
+        << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("lotto 1 (documenti da 1 a 500)")))
+        << failed.err.toStdString();
+
+    const Command again = admin({QStringLiteral("import"), target, file});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("voci")))).value(), 1200);
 }
 
 } // namespace

@@ -282,8 +282,9 @@ TEST_F(CloudEmulatorTest, TheServiceRefusesWhatItCannotStore) {
     EXPECT_FALSE(read(QStringLiteral("big/one")).exists());
 }
 
-// A service that stops answering: the write ends at its deadline, is not
-// reported as done, and afterwards the batch is there whole or not at all.
+// A service that stops answering: the write ends at its deadline with its
+// outcome unknown ("deadline-exceeded", not "unavailable": it was sent), and
+// afterwards the batch is there whole or not at all.
 TEST_F(CloudEmulatorTest, AWriteToAStoppedServiceEndsAtItsDeadline) {
     const auto impatient = open(QStringLiteral("owner"), 1500ms);
     ASSERT_TRUE(run(impatient->set(Database::doc(QStringLiteral("s/warm")), {{"v", 1}})).ok());
@@ -298,9 +299,11 @@ TEST_F(CloudEmulatorTest, AWriteToAStoppedServiceEndsAtItsDeadline) {
     const qint64 elapsed = timer.elapsed();
     ::kill(pid_t(emulator->pid()), SIGCONT);
 
-    EXPECT_EQ(status.errorCode(), QStringLiteral("unavailable"));
+    EXPECT_EQ(status.errorCode(), QStringLiteral("deadline-exceeded"));
     EXPECT_GE(elapsed, 1400);
     EXPECT_LT(elapsed, 10'000);
+    // The same connection answers again once the service does.
+    EXPECT_TRUE(run(impatient->get(Database::doc(QStringLiteral("s/warm")))).ok());
     const qint64 written = run(db->count(Database::collection(QStringLiteral("s")))).value() - 1;
     EXPECT_TRUE(written == 0 || written == 20) << written;
 }

@@ -94,7 +94,9 @@ TEST_F(CloudEmulatorTest, ListenersCatchUpAfterTheEmulatorRestarts) {
 
     own = FirestoreEmulator::start({}, 120s, port);
     ASSERT_TRUE(own) << FirestoreEmulator::lastError().toStdString();
-    ASSERT_TRUE(spinUntil([&] { return write("c"); }, 30'000));
+    // The channel's reconnect backoff grew while the emulator was down: the
+    // first call after the restart still goes through.
+    ASSERT_TRUE(write("c"));
     ASSERT_TRUE(
         spinUntil([&] { return idsOf(log.snapshots.last()) == QStringLiteral("c"); }, 90'000))
         << qPrintable(idsOf(log.snapshots.last()));

@@ -7,6 +7,7 @@
 #include "tests/support/run_task.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -262,6 +263,25 @@ TEST(CloudDatabaseOffline, ASilentServiceEndsCallsAtTheirDeadline) {
     const auto query = run(db->get(Database::collection(QStringLiteral("c")).query()));
     EXPECT_EQ(query.errorCode(), QStringLiteral("unavailable"));
     EXPECT_LT(timer.elapsed(), 5000);
+}
+
+// Waiting for the signed-in user's token is part of the call: a slow token
+// does not stretch the call past its deadline, and the call is not sent.
+TEST(CloudDatabaseOffline, TheDeadlineCountsFromTheCallsStartTokenIncluded) {
+    SilentServer server;
+    CloudDatabaseOptions options;
+    options.projectId = QStringLiteral("demo-offline");
+    options.emulatorAddress = server.address();
+    options.deadline = 800ms;
+    options.idToken = [](bool) -> QCoro::Task<core::Result<QString>> {
+        co_await QCoro::sleepFor(4s);
+        co_return QStringLiteral("owner");
+    };
+    const auto db = openCloudDatabase(options).value();
+    const Outcome write = timedWrite(*db);
+    EXPECT_EQ(write.status.errorCode(), QStringLiteral("unavailable"));
+    EXPECT_GE(write.elapsedMs, 700);
+    EXPECT_LT(write.elapsedMs, 2000);
 }
 
 // The UI thread keeps running its event loop while a call waits.

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace orv::db {
 namespace {
@@ -53,12 +56,21 @@ public:
         return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, kIndexRefusal);
     }
 
+    // Applies the write, but answers only after the caller's deadline.
+    grpc::Status Commit(grpc::ServerContext *, const api::CommitRequest *,
+                        api::CommitResponse *) override {
+        commits.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        return grpc::Status::OK;
+    }
+
     static constexpr const char *kIndexRefusal =
         "The query requires an index. You can create it here: "
         "https://console.firebase.google.com/v1/r/project/demo-token/firestore/"
         "indexes?create_composite=abc";
 
     std::mutex mutex;
+    std::atomic<int> commits{0};
     std::vector<std::string> authorizations;
     std::vector<std::string> prefixes;
 };
@@ -78,8 +90,10 @@ protected:
     }
 
     std::shared_ptr<Database>
-    open(std::function<QCoro::Task<core::Result<QString>>(bool)> idToken) {
+    open(std::function<QCoro::Task<core::Result<QString>>(bool)> idToken,
+         std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
         CloudDatabaseOptions options;
+        options.deadline = deadline;
         options.projectId = QStringLiteral("demo-token");
         options.emulatorAddress = QStringLiteral("127.0.0.1:%1").arg(port);
         options.idToken = std::move(idToken);
@@ -134,6 +148,18 @@ TEST_F(CloudTokenTest, AMissingIndexArrivesAsFailedPreconditionWithItsLink) {
     EXPECT_EQ(rows.error().message, QString::fromLatin1(FakeService::kIndexRefusal));
     const auto counted = run(db->count(query));
     EXPECT_EQ(counted.errorCode(), QStringLiteral("failed-precondition"));
+}
+
+// A write sent but not answered in time may have been applied: it says so
+// ("deadline-exceeded", not "unavailable") and is not sent again.
+TEST_F(CloudTokenTest, AWriteAnsweredTooLateIsOfUnknownOutcomeAndSentOnce) {
+    const auto db = open(
+        [](bool) -> QCoro::Task<core::Result<QString>> { co_return QStringLiteral("fresh"); },
+        std::chrono::milliseconds(300));
+    const auto written = run(db->set(Database::doc(QStringLiteral("c/d")), {{"n", 1}}));
+    EXPECT_EQ(written.errorCode(), QStringLiteral("deadline-exceeded"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(service.commits.load(), 1);
 }
 
 } // namespace
