@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv::admin {
@@ -67,6 +68,27 @@ void syncFolderOf(const QString &file) {
     }
 }
 
+// The mode the file has, or owner-only for a new one: the database holds
+// every account's password hash.
+mode_t modeFor(const QString &file) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(file).constData(), &info) == 0)
+        return info.st_mode & 07777;
+    return 0600;
+}
+
+// An empty copy with the file's mode from the start, so that no other user
+// can open it while it is being filled.
+bool createWithMode(const QString &file, mode_t mode) {
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, mode) == 0;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 StagedFile::StagedFile(QString path, QString staging)
@@ -75,7 +97,8 @@ StagedFile::StagedFile(QString path, QString staging)
 
 StagedFile::StagedFile(StagedFile &&other) noexcept
     : m_path(std::move(other.m_path))
-    , m_staging(std::exchange(other.m_staging, QString())) {}
+    , m_staging(std::exchange(other.m_staging, QString()))
+    , m_mode(other.m_mode) {}
 
 StagedFile::~StagedFile() {
     discard();
@@ -91,6 +114,10 @@ void StagedFile::discard() {
 core::Result<StagedFile> StagedFile::begin(const QString &path) {
     StagedFile staged(path, path + QStringLiteral(".import"));
     staged.discard();
+    staged.m_mode = modeFor(path);
+    if (!createWithMode(staged.m_staging, staged.m_mode))
+        return failure(QStringLiteral("unavailable"),
+                       QStringLiteral("impossibile creare %1").arg(staged.m_staging));
     if (QFileInfo::exists(path)) {
         // A consistent copy, also of what still sits in the write-ahead log.
         auto copied = runOn(path, QByteArray("VACUUM INTO ") + quoted(staged.m_staging).toUtf8());
@@ -120,6 +147,10 @@ core::Status StagedFile::commit() {
     }
     const QByteArray from = QFile::encodeName(m_staging);
     const QByteArray to = QFile::encodeName(m_path);
+    // The original's mode (owner-only for a new file), whatever made the copy.
+    if (::chmod(from.constData(), m_mode) != 0)
+        return failure(QStringLiteral("unavailable"),
+                       QStringLiteral("impossibile impostare i permessi di %1").arg(m_staging));
     if (std::rename(from.constData(), to.constData()) != 0)
         return failure(QStringLiteral("unavailable"),
                        QStringLiteral("impossibile sostituire %1").arg(m_path));

@@ -11,7 +11,8 @@ namespace orv::admin {
 // or with every change.
 class StagedFile {
 public:
-    // The copy is made next to the file (an empty one when the file is new);
+    // The copy is made next to the file (an empty one when the file is new),
+    // with the file's mode (owner-only for a new file);
     // a copy left by an earlier killed run is thrown away first.
     static core::Result<StagedFile> begin(const QString &path);
     ~StagedFile();
@@ -33,6 +34,8 @@ private:
 
     QString m_path;
     QString m_staging;
+    // The file's mode, given to the copy.
+    unsigned m_mode = 0600;
 };
 
 } // namespace orv::admin
