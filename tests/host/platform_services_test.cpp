@@ -3,6 +3,7 @@
 #include "platform/auth/cloud_auth_service.h"
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/db/embedded.h"
+#include "platform/storage/file_storage.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
