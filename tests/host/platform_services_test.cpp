@@ -4,6 +4,7 @@
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/db/embedded.h"
 #include "platform/storage/file_storage.h"
+#include "tests/support/run_task.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ TEST(PlatformServices, TheFirstStartMakesTheDataForItsOwnerOnly) {
     loaded.config.dataDirectory = dir.filePath(QStringLiteral("utente/dati"));
     const PlatformServices services = buildPlatformServices(loaded);
     ASSERT_TRUE(services.database && services.storage && services.auth);
-    const auto creato = QCoro::waitFor(services.auth->createUserWithEmailAndPassword(
+    const auto creato = test::run(services.auth->createUserWithEmailAndPassword(
         QStringLiteral("anna@example.com"), QStringLiteral("segreta123")));
     EXPECT_TRUE(creato.ok()) << creato.error().message.toStdString();
     const auto caricato = QCoro::waitFor(
