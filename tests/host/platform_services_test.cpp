@@ -52,11 +52,11 @@ TEST(PlatformServices, TheFirstStartMakesTheDataForItsOwnerOnly) {
     ASSERT_TRUE(services.database && services.storage && services.auth);
     const auto creato = test::run(services.auth->createUserWithEmailAndPassword(
         QStringLiteral("anna@example.com"), QStringLiteral("segreta123")));
-    EXPECT_TRUE(creato.ok()) << creato.error().message.toStdString();
-    const auto caricato = QCoro::waitFor(
-        services.storage->upload(QStringLiteral("documenti/a/referto.pdf"), QByteArray("%PDF"),
-                                 QStringLiteral("application/pdf")));
-    ASSERT_TRUE(caricato.ok()) << caricato.error().message.toStdString();
+    EXPECT_TRUE(creato.ok()) << creato.errorCode().toStdString();
+    const auto caricato =
+        test::run(services.storage->upload(QStringLiteral("documenti/a/referto.pdf"),
+                                           QByteArray("%PDF"), QStringLiteral("application/pdf")));
+    ASSERT_TRUE(caricato.ok()) << caricato.errorCode().toStdString();
     ::umask(umaskPrima);
 
     const auto modo = [&](const QString &relativo) -> int {
