@@ -37,6 +37,7 @@ HostOptions parseHostArguments(const QStringList &arguments) {
 
 QWidget *createPlaceholderView(QWidget *parent) {
     auto *placeholder = new QLabel(QStringLiteral("Orvanto"), parent);
+    placeholder->setTextFormat(Qt::PlainText);
     placeholder->setObjectName(QStringLiteral("vista_applicazione"));
     placeholder->setAlignment(Qt::AlignCenter);
     return placeholder;
@@ -44,6 +45,7 @@ QWidget *createPlaceholderView(QWidget *parent) {
 
 QWidget *createUnusableView(const QString &text, QWidget *parent) {
     auto *message = new QLabel(text, parent);
+    message->setTextFormat(Qt::PlainText);
     message->setObjectName(QStringLiteral("vista_avvio_impossibile"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);

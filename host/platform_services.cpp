@@ -6,6 +6,7 @@
 #include "platform/auth/cloud_auth_service.h"
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/auth/keyring.h"
+#include "platform/core/private_files.h"
 #include "platform/db/cloud/cloud_database.h"
 #include "platform/db/embedded.h"
 #include "platform/desktop/app_lifecycle.h"
@@ -83,7 +84,7 @@ PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
         problem(services, QStringLiteral("Configurazione: ") + warning);
 
     services.dataDirectory = config.dataDirectory;
-    if (!QDir().mkpath(services.dataDirectory))
+    if (!core::makePrivateFolder(services.dataDirectory))
         problem(services,
                 QStringLiteral("Cartella dei dati non disponibile: ") + services.dataDirectory);
     const QString databasePath = QDir(services.dataDirectory).filePath(kDatabaseFile);

@@ -17,11 +17,20 @@ namespace orv::host {
 namespace {
 
 constexpr int kFeedTimeoutMs = 20000;
+// The feed is a few lines: more is not read.
+constexpr qint64 kFeedLimit = 1024 * 1024;
+const char *const kTooLarge = "orvFeedTooLarge";
 
 bool isWebUrl(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() &&
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// The download page is opened in the browser: only over https, so that
+// nobody on the way can swap it.
+bool isSecureWebUrl(const QUrl &url) {
+    return isWebUrl(url) && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
 std::optional<QVersionNumber> parseVersion(const QString &text) {
@@ -50,8 +59,8 @@ std::optional<UpdateFeed> parseUpdateFeed(const QByteArray &json, QString *error
     if (!parseVersion(version))
         return fail(QStringLiteral("versione non valida"));
     const QUrl page(object.value(QLatin1String("downloadPage")).toString(), QUrl::StrictMode);
-    if (!isWebUrl(page))
-        return fail(QStringLiteral("indirizzo della pagina di download non valido"));
+    if (!isSecureWebUrl(page))
+        return fail(QStringLiteral("indirizzo della pagina di download non valido (serve https)"));
     return UpdateFeed{version.trimmed(), page};
 }
 
@@ -81,7 +90,7 @@ QString updateMessage(const UpdateCheckResult &result, const QString &currentVer
 }
 
 bool openWebPage(const QUrl &url) {
-    if (!isWebUrl(url)) {
+    if (!isSecureWebUrl(url)) {
         qWarning() << "Refusing to open a link that is not a web page:" << url.toString();
         return false;
     }
@@ -119,19 +128,33 @@ QCoro::Task<UpdateCheckResult> Updater::check() {
     QPointer<Updater> self(this);
     // The reply belongs to the updater's network manager and goes with it.
     QPointer<QNetworkReply> reply = m_network->get(request);
+    // A feed larger than the limit is stopped while it arrives.
+    QNetworkReply *stoppable = reply.data();
+    connect(stoppable, &QNetworkReply::downloadProgress, stoppable,
+            [stoppable](qint64 received, qint64 total) {
+                if (received > kFeedLimit || total > kFeedLimit) {
+                    stoppable->setProperty(kTooLarge, true);
+                    stoppable->abort();
+                }
+            });
     co_await reply.data();
     if (reply)
         reply->deleteLater();
     if (!self || !reply)
         co_return UpdateCheckResult{
             Outcome::Unreadable, {}, {}, QStringLiteral("controllo interrotto")};
+    if (reply->property(kTooLarge).toBool() || reply->bytesAvailable() > kFeedLimit) {
+        qWarning() << "Update feed" << m_feedUrl.toString() << "is larger than 1 MiB";
+        co_return UpdateCheckResult{
+            Outcome::Unreadable, {}, {}, QStringLiteral("la sorgente supera 1 MiB")};
+    }
     if (reply->error() != QNetworkReply::NoError) {
         qWarning() << "Update feed" << m_feedUrl.toString()
                    << "cannot be read:" << reply->errorString();
         co_return UpdateCheckResult{Outcome::Unreadable, {}, {}, reply->errorString()};
     }
     QString problem;
-    const auto feed = parseUpdateFeed(reply->readAll(), &problem);
+    const auto feed = parseUpdateFeed(reply->read(kFeedLimit), &problem);
     if (!feed) {
         qWarning() << "Update feed" << m_feedUrl.toString() << "cannot be read:" << problem;
         co_return UpdateCheckResult{Outcome::Unreadable, {}, {}, problem};
@@ -182,6 +205,8 @@ void Updater::present(const UpdateCheckResult &result) {
         QStringLiteral("Aggiornamenti"), updateMessage(result, m_currentVersion),
         QMessageBox::NoButton, m_dialogParent);
     box->setObjectName(QStringLiteral("dialogo_aggiornamenti"));
+    // The feed's texts are data: shown as the characters they hold.
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     if (newer) {

@@ -45,7 +45,7 @@ struct UpdateCheckResult {
 // The text shown for a check's result.
 QString updateMessage(const UpdateCheckResult &result, const QString &currentVersion);
 
-// Opens a web page in the browser (http and https only); false when refused.
+// Opens a web page in the browser (https only); false when refused.
 bool openWebPage(const QUrl &url);
 
 // Checks the feed for a newer version of the program and tells the user in a

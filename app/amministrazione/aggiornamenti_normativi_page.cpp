@@ -37,6 +37,7 @@ QWidget *pill(const QString &testo, std::optional<QColor> evidenza, QWidget *par
     auto *r = new QHBoxLayout(box);
     r->setContentsMargins(10, 4, 10, 4);
     auto *l = new QLabel(testo, box);
+    l->setTextFormat(Qt::PlainText);
     QFont f = l->font();
     f.setPointSize(pt);
     f.setBold(true);
@@ -51,6 +52,7 @@ QWidget *pill(const QString &testo, std::optional<QColor> evidenza, QWidget *par
 QLabel *etichetta(const QString &testo, QWidget *parent, const QString &nome = {},
                   std::optional<QColor> colore = std::nullopt, bool grassetto = false) {
     auto *l = new QLabel(testo, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (colore)

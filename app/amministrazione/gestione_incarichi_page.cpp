@@ -33,6 +33,7 @@ const QColor kChipScelto(0xFDEFC2);
 QLabel *testo(const QString &t, QWidget *parent, const QString &nome = {}, bool grassetto = false,
               std::optional<QColor> colore = std::nullopt, int pt = 0) {
     auto *l = new QLabel(t, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     QFont f = l->font();
     f.setBold(grassetto);

@@ -15,6 +15,7 @@
 #include "components/navigazione/stato_query.h"
 #include "components/ricerca_fuzzy/ricerca_fuzzy.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/plain_text.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/router/serialization_util.h"
@@ -64,7 +65,7 @@ QToolButton *bottoneIcona(const QString &nome, const QString &icona, const QStri
     const auto tema = TesselFlowTheme::of(parent);
     auto *b = new QToolButton(parent);
     b->setObjectName(nome);
-    b->setToolTip(suggerimento);
+    b->setToolTip(ui::plainToolTip(suggerimento));
     b->setAutoRaise(true);
     b->setIcon(QIcon(iconPixmap(icona, 24, tema->tealPrimaryV2())));
     b->setIconSize(QSize(24, 24));

@@ -1,4 +1,5 @@
 #include "amministrazione/nome_azienda.h"
+#include "platform/core/text_direction.h"
 
 namespace orv {
 
@@ -8,6 +9,8 @@ bool nomeAziendaAmmesso(const QString &nome) {
         return false;
     if (n.compare(QLatin1String("TUTTE"), Qt::CaseInsensitive) == 0 ||
         n.compare(QLatin1String("TUTTE*"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (core::hasDirectionalControls(n))
         return false;
     for (const QChar c : n) {
         if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)

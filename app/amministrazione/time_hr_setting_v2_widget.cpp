@@ -43,6 +43,8 @@ namespace orv {
 
 namespace {
 
+const QString kMessaggioNumeri =
+    QStringLiteral("Controlla i campi segnati: servono minuti interi da 0 a 1440.");
 const QString kMessaggioOre =
     QStringLiteral("Ore giornaliere non valide: inserisci un numero, ad esempio 6,5");
 const QString kSpiegaFine = QStringLiteral(
@@ -78,11 +80,13 @@ QWidget *etichettaRiga(QWidget *parent, const QString &etichetta, const QString 
     auto *colonna = new QVBoxLayout;
     colonna->setSpacing(2);
     auto *titolo = new QLabel(etichetta, box);
+    titolo->setTextFormat(Qt::PlainText);
     titolo->setFont(tema->bodyMedium().toFont());
     titolo->setWordWrap(true);
     colonna->addWidget(titolo);
     if (!didascalia.isEmpty()) {
         auto *sotto = new QLabel(didascalia, box);
+        sotto->setTextFormat(Qt::PlainText);
         sotto->setFont(tema->bodySmall().toFont());
         sotto->setStyleSheet(QStringLiteral("color: %1;").arg(tema->secondaryText().name()));
         sotto->setWordWrap(true);
@@ -233,6 +237,7 @@ void TimeHRsettingV2Widget::scegliAzienda(const QString &azienda) {
     if (m_azienda == azienda)
         return;
     m_valori.azzeraCampiAzienda();
+    m_erroriNumeri.clear();
     m_approvatoreController.setValue(std::nullopt);
     m_azienda = azienda;
     m_erroreLettura.reset();
@@ -437,6 +442,7 @@ QWidget *TimeHRsettingV2Widget::intestazione(QWidget *parent) {
     }
     if (m_azienda && !m_azienda->isEmpty()) {
         auto *etichetta = new QLabel(QStringLiteral("Modifica"), barra);
+        etichetta->setTextFormat(Qt::PlainText);
         etichetta->setFont(tema->titleSmall().toFont());
         etichetta->setStyleSheet(QStringLiteral("color: white;"));
         riga->addWidget(etichetta);
@@ -487,6 +493,15 @@ QWidget *TimeHRsettingV2Widget::modulo(QWidget *parent, const ListeRecord &d) {
         connect(edit, &QLineEdit::textEdited, this,
                 [destinazione](const QString &t) { *destinazione = t; });
         col->addWidget(riga(box, etichettaRiga(box, etichetta, didascalia, chiave), edit));
+        if (m_erroriNumeri.contains(chiave)) {
+            auto *errore = new QLabel(m_erroriNumeri.value(chiave), box);
+            errore->setTextFormat(Qt::PlainText);
+            errore->setObjectName(QStringLiteral("errore_") + chiave);
+            errore->setFont(tema->bodySmall().toFont());
+            errore->setStyleSheet(QStringLiteral("color: %1;").arg(tema->error().name()));
+            errore->setAlignment(Qt::AlignRight);
+            col->addWidget(errore);
+        }
     };
     auto interruttore = [&](const QString &etichetta, const QString &chiave,
                             std::optional<bool> &campo, bool iniziale) {
@@ -505,6 +520,7 @@ QWidget *TimeHRsettingV2Widget::modulo(QWidget *parent, const ListeRecord &d) {
     auto numero = [](qint64 n) { return QString::number(n); };
 
     auto *nome = new QLabel(d.azienda().isEmpty() ? QStringLiteral("azienda") : d.azienda());
+    nome->setTextFormat(Qt::PlainText);
     nome->setFont(tema->titleSmall().toFont());
     col->addWidget(
         riga(box, etichettaRiga(box, QStringLiteral("Azienda"), QString(), QString()), nome));
@@ -562,6 +578,7 @@ QWidget *TimeHRsettingV2Widget::modulo(QWidget *parent, const ListeRecord &d) {
     auto *fineRiga = new QHBoxLayout(fineBox);
     fineRiga->setContentsMargins(0, 0, 0, 0);
     auto *fineTesto = new QLabel(hm(fine), fineBox);
+    fineTesto->setTextFormat(Qt::PlainText);
     fineTesto->setObjectName(QStringLiteral("fineCalcolata"));
     fineTesto->setFont(tema->titleSmall().toFont());
     fineRiga->addWidget(fineTesto);
@@ -643,6 +660,7 @@ QWidget *TimeHRsettingV2Widget::modulo(QWidget *parent, const ListeRecord &d) {
     auto *rigaTestata = new QHBoxLayout(testata);
     rigaTestata->setContentsMargins(16, 6, 16, 6);
     auto *titoloPranzo = new QLabel(QStringLiteral("Pausa Pranzo"), testata);
+    titoloPranzo->setTextFormat(Qt::PlainText);
     titoloPranzo->setFont(tema->titleMedium().toFont());
     titoloPranzo->setStyleSheet(QStringLiteral("color: white;"));
     rigaTestata->addWidget(titoloPranzo);
@@ -673,6 +691,7 @@ QWidget *TimeHRsettingV2Widget::modulo(QWidget *parent, const ListeRecord &d) {
             auto *l = new QHBoxLayout(valore);
             l->setContentsMargins(0, 0, 0, 0);
             auto *t = new QLabel(hm(*campo), valore);
+            t->setTextFormat(Qt::PlainText);
             t->setObjectName(QStringLiteral("orario_") + chiave);
             l->addWidget(t);
             if (on) {
@@ -785,6 +804,13 @@ QCoro::Task<bool> TimeHRsettingV2Widget::salvaOrariEPaghe() {
     QPointer<TimeHRsettingV2Widget> self(this);
     if (oreNonValide(m_valori)) {
         ui::showMessage(this, kMessaggioOre);
+        co_return false;
+    }
+    // A field that is not a whole number of minutes stops the whole save.
+    m_erroriNumeri = erroriNumeri(m_valori);
+    if (!m_erroriNumeri.isEmpty()) {
+        ridisegna();
+        ui::showMessage(this, kMessaggioNumeri);
         co_return false;
     }
     // The rows already show the new company while its document is still being

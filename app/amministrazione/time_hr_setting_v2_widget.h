@@ -58,6 +58,8 @@ private:
     QCoro::Task<void> scegliChiusura();
 
     ValoriOrari m_valori;
+    // The number fields' errors of the last refused save, by key.
+    QMap<QString, QString> m_erroriNumeri;
     std::optional<QString> m_azienda;
     std::optional<ListeRecord> m_recordAzienda;
     // The company whose read filled m_recordAzienda.

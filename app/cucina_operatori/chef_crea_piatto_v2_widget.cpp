@@ -11,6 +11,7 @@
 #include "cucina_operatori/chef_crea_piatto_v2/duplicazione_piatto.h"
 #include "cucina_operatori/chef_crea_piatto_v2/valori_duplicazione.h"
 #include "platform/core/clock.h"
+#include "platform/core/text_direction.h"
 #include "platform/db/query.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/messages.h"
@@ -245,10 +246,13 @@ void ChefCreaPiattoV2Widget::aggiornaBottone() {
 }
 
 bool ChefCreaPiattoV2Widget::valida() {
-    const bool nomeOk = !m_nome->text().isEmpty();
+    const bool nomeVuoto = m_nome->text().isEmpty();
+    const bool nomeOk = !nomeVuoto && !core::hasDirectionalControls(m_nome->text());
     const bool descrizioneOk = !m_descrizione->toPlainText().isEmpty();
     const bool prezzoOk = !m_prezzo->text().isEmpty();
-    mostraErrorePiatto(m_erroreNome, nomeOk ? QString() : QStringLiteral("Testo Obbligatorio"));
+    mostraErrorePiatto(m_erroreNome, nomeOk      ? QString()
+                                     : nomeVuoto ? QStringLiteral("Testo Obbligatorio")
+                                                 : core::directionalControlsError());
     mostraErrorePiatto(m_erroreDescrizione,
                        descrizioneOk ? QString() : QStringLiteral("Testo Obbligatorio"));
     if (!m_errorePrezzo->property("invalido").toBool())
@@ -277,10 +281,10 @@ QCoro::Task<void> ChefCreaPiattoV2Widget::salva() {
             this, QStringLiteral("Un attimo: sto ancora caricando i dati della cucina. Riprova."));
         co_return;
     }
-    // An unreadable price writes nothing, in both modes.
-    if (!leggiPrezzo(m_prezzo->text())) {
+    // A price that cannot be written writes nothing, in both modes.
+    if (const std::optional<QString> errore = errorePrezzo(m_prezzo->text())) {
         m_errorePrezzo->setProperty("invalido", true);
-        mostraErrorePiatto(m_errorePrezzo, kPrezzoNonValido);
+        mostraErrorePiatto(m_errorePrezzo, *errore);
         co_return;
     }
     const CampiDelGiorno campi = campiAttuali(cucina);

@@ -10,6 +10,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/plain_text.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions_mensa.h"
@@ -46,6 +47,7 @@ protected:
 
 QLabel *pillola(const QString &testo, const QColor &sfondo, QWidget *parent) {
     auto *l = new QLabel(testo, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 10px;")
                          .arg(sfondo.name()));
     return l;
@@ -67,7 +69,7 @@ TesselFlowIconButton *bottoneAzione(const QString &icona, const QString &nome,
     s.borderRadius = 8;
     auto *b = new TesselFlowIconButton(s, std::move(azione), parent);
     b->setObjectName(nome);
-    b->setToolTip(suggerimento);
+    b->setToolTip(ui::plainToolTip(suggerimento));
     return b;
 }
 

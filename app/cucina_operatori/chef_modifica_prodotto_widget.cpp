@@ -10,6 +10,7 @@
 #include "cucina_operatori/campi_piatto.h"
 #include "cucina_operatori/chef_crea_piatto_v2/campi_prodotto.h"
 #include "cucina_operatori/chef_crea_piatto_v2/valori_duplicazione.h"
+#include "platform/core/text_direction.h"
 #include "platform/db/query.h"
 #include "platform/ui/messages.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -245,9 +246,13 @@ QCoro::Task<void> ModificaPiattoCucina::salva() {
         mostraErrorePiatto(m_erroreNome, QStringLiteral("Testo Obbligatorio"));
         co_return;
     }
+    if (core::hasDirectionalControls(nome)) {
+        mostraErrorePiatto(m_erroreNome, core::directionalControlsError());
+        co_return;
+    }
     const std::optional<double> prezzo = leggiPrezzo(m_prezzo->text());
-    if (!prezzo) {
-        mostraErrorePiatto(m_errorePrezzo, kPrezzoNonValido);
+    if (const std::optional<QString> errore = errorePrezzo(m_prezzo->text()); !prezzo || errore) {
+        mostraErrorePiatto(m_errorePrezzo, errore.value_or(kPrezzoNonValido));
         co_return;
     }
     const std::optional<QString> categoria = primo(m_categoria);

@@ -40,6 +40,7 @@ PannelloAbitudiniUtenteWidget::PannelloAbitudiniUtenteWidget(
             : QStringLiteral("n.a.");
     auto *rigaAccesso = new QLabel(
         QStringLiteral("<b>Ultimo Accesso Utente: </b>%1").arg(accesso.toHtmlEscaped()), this);
+    rigaAccesso->setTextFormat(Qt::RichText);
     rigaAccesso->setObjectName(QStringLiteral("ultimo_accesso"));
     rigaAccesso->setFont(tema->bodyMedium().toFont());
     col->addWidget(rigaAccesso);

@@ -238,10 +238,12 @@ RsppHeaderWidget::RsppHeaderWidget(const QString &nome, AsyncAction profilo, QWi
     l->addWidget(bottone);
     l->addSpacing(8);
     auto *saluto = new QLabel(QStringLiteral("buongiorno"), this);
+    saluto->setTextFormat(Qt::PlainText);
     saluto->setFont(fontDi(tema->bodyMedium()));
     l->addWidget(saluto);
     l->addSpacing(4);
     auto *n = new QLabel(nome, this);
+    n->setTextFormat(Qt::PlainText);
     n->setObjectName(QStringLiteral("header_nome"));
     n->setFont(fontDi(tema->bodyMedium()));
     l->addWidget(n);
@@ -279,6 +281,7 @@ QWidget *badgeTesto(const QString &testo, const TextStyle &stile) {
     auto *l = new QHBoxLayout(b);
     l->setContentsMargins(6, 1, 6, 1);
     auto *t = new QLabel(testo, b);
+    t->setTextFormat(Qt::PlainText);
     t->setFont(stile.toFont());
     l->addWidget(t);
     return b;
@@ -296,6 +299,7 @@ QWidget *badgeIcona(const QString &icona) {
 QLabel *valore(const QString &testo, const TextStyle &stile, const QString &nome,
                QColor colore = Qt::black) {
     auto *l = new QLabel(testo);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(stile.override({.letterSpacing = 0}).toFont());
     l->setStyleSheet(QStringLiteral("color: %1;").arg(colore.name()));
     l->setObjectName(nome);

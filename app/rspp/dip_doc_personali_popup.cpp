@@ -21,6 +21,7 @@ namespace {
 
 QLabel *testoCentrato(const QString &testo, QWidget *parent) {
     auto *l = new QLabel(testo, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("dipdoc_testo"));
     l->setAlignment(Qt::AlignCenter);
     return l;
@@ -82,6 +83,7 @@ void DipDocPersonaliPopup::ridisegna() {
     auto *l = static_cast<QVBoxLayout *>(m_posto->layout());
     const QString nome = NomeDipendenteRspp(m_dipendente).nomeRspp();
     auto *titolo = new QLabel(nome, m_posto);
+    titolo->setTextFormat(Qt::PlainText);
     titolo->setObjectName(QStringLiteral("dipdoc_titolo"));
     titolo->setAlignment(Qt::AlignCenter);
     titolo->setWordWrap(true);

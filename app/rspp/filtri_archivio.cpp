@@ -166,6 +166,7 @@ QWidget *interruttoreModalita(ModalitaFiltroDoc modalita,
         auto *hl = new QHBoxLayout(h);
         hl->setContentsMargins(4, 0, 4, 0);
         auto *t = new QLabel(testo, h);
+        t->setTextFormat(Qt::PlainText);
         t->setAlignment(Qt::AlignCenter);
         t->setAttribute(Qt::WA_TransparentForMouseEvents);
         t->setStyleSheet(
@@ -317,10 +318,12 @@ QWidget *rigaData(const QString &etichetta, const DataFacoltativa &data,
     l->setContentsMargins(10, 8, 10, 8);
     l->setSpacing(8);
     auto *nome = new QLabel(etichetta, riga);
+    nome->setTextFormat(Qt::PlainText);
     nome->setFont(tema->bodyMedium().override({.fontSize = 13}).toFont());
     l->addWidget(nome);
     auto *valore =
         new QLabel(data ? testoGiorno(giornoArchivio(*data)) : QStringLiteral("—"), riga);
+    valore->setTextFormat(Qt::PlainText);
     valore->setObjectName(QStringLiteral("valore_") + etichetta);
     valore->setFont(tema->bodyMedium().toFont());
     l->addWidget(valore, 1);

@@ -40,6 +40,7 @@ RiquadroPopup *pillola(const QString &nome, QColor fondo, QWidget *icona, const 
         l->addWidget(icona);
     }
     auto *t = new QLabel(testo, p);
+    t->setTextFormat(Qt::PlainText);
     t->setObjectName(nome + QStringLiteral("_testo"));
     QFont f = TesselFlowTheme::of(p)->bodyMedium().toFont();
     f.setPointSizeF(13);

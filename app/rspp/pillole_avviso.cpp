@@ -16,6 +16,7 @@ namespace {
 
 QLabel *riga(const QString &testo, const QString &nome = {}) {
     auto *l = new QLabel(testo);
+    l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     if (!nome.isEmpty())
         l->setObjectName(nome);
@@ -35,6 +36,7 @@ QLabel *nota(const QString &testo) {
 // A dialog of lines under a title, closed by "Chiudi".
 CornicePopup *popupElenco(const QString &nome, const QString &titolo, QList<QWidget *> righe) {
     auto *t = new QLabel(titolo);
+    t->setTextFormat(Qt::PlainText);
     QFont f = t->font();
     f.setPointSizeF(16);
     f.setBold(true);
@@ -53,6 +55,7 @@ CornicePopup *popupElenco(const QString &nome, const QString &titolo, QList<QWid
     chiudi->setCursor(Qt::PointingHandCursor);
     auto *hl = new QHBoxLayout(chiudi);
     auto *etichetta = new QLabel(QStringLiteral("Chiudi"), chiudi);
+    etichetta->setTextFormat(Qt::PlainText);
     etichetta->setAlignment(Qt::AlignCenter);
     hl->addWidget(etichetta);
     QPointer<RiquadroPopup> self(chiudi);

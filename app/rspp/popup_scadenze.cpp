@@ -48,6 +48,7 @@ QWidget *rigaScadenza(const DocumentiRecord &d, const QString &stato,
     pl->setContentsMargins(8, 2, 8, 2);
     auto *giorni =
         new QLabel(pillScadenza(dataSe(d.hasDataScadenza(), d.dataScadenza()), oggi), pill);
+    giorni->setTextFormat(Qt::PlainText);
     giorni->setObjectName(QStringLiteral("pill_giorni"));
     giorni->setFont(font(pill, 11, true));
     pl->addWidget(giorni);
@@ -67,6 +68,7 @@ QWidget *rigaScadenza(const DocumentiRecord &d, const QString &stato,
 
 QLabel *titoloScadenze(const QString &etichetta) {
     auto *t = new QLabel(QStringLiteral("Scadenze — ") + etichetta);
+    t->setTextFormat(Qt::PlainText);
     t->setObjectName(QStringLiteral("scadenze_titolo"));
     t->setFont(font(t, 16, true));
     t->setAlignment(Qt::AlignCenter);
@@ -90,6 +92,7 @@ QWidget *colonnaScadenze(const QList<DocumentiRecord> &documenti,
     const auto sezione = [&](const QString &nome, const QString &titolo, QColor colore,
                              const QString &stato) {
         auto *t = new QLabel(titolo, colonna);
+        t->setTextFormat(Qt::PlainText);
         t->setObjectName(nome);
         t->setFont(font(t, 11, true));
         t->setStyleSheet(QStringLiteral("color: %1;").arg(colore.name()));
@@ -97,6 +100,7 @@ QWidget *colonnaScadenze(const QList<DocumentiRecord> &documenti,
         const QList<int> indici = indiciPerStato(coppie, stato);
         if (indici.isEmpty()) {
             auto *v = new QLabel(QStringLiteral("nessuna"), colonna);
+            v->setTextFormat(Qt::PlainText);
             v->setObjectName(nome + QStringLiteral("_nessuna"));
             v->setFont(font(v, 11, false));
             v->setAlignment(Qt::AlignCenter);

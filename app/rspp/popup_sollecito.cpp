@@ -26,6 +26,7 @@ const QColor kVerdeInvia(0xA8, 0xD8, 0xA8);
 
 QLabel *testoGrassetto(const QString &testo, qreal punti, QWidget *parent) {
     auto *l = new QLabel(testo, parent);
+    l->setTextFormat(Qt::PlainText);
     QFont f = l->font();
     f.setPointSizeF(punti);
     f.setBold(true);
@@ -104,6 +105,7 @@ PopupSollecito::PopupSollecito(QString etichettaAmbito, QStringList aziende, QLi
             QStringLiteral(
                 "Nessun HR nell'ambito: il sollecito va solo alla casella HR delle aziende."),
             m_posto);
+        nota->setTextFormat(Qt::PlainText);
         nota->setObjectName(QStringLiteral("sollecito_nota"));
         nota->setWordWrap(true);
         QFont f = nota->font();

@@ -146,6 +146,7 @@ QWidget *sezioneReferenti(const QString &nome, const QString &titolo,
     l->addWidget(new TitoloSezionePopup(titolo, box));
     if (referenti.isEmpty()) {
         auto *v = new QLabel(vuoto, box);
+        v->setTextFormat(Qt::PlainText);
         v->setObjectName(nome + QStringLiteral("_vuota"));
         v->setWordWrap(true);
         v->setStyleSheet(
@@ -171,6 +172,7 @@ QWidget *sezioneReferenti(const QString &nome, const QString &titolo,
 
 QLabel *titoloReferenti() {
     auto *t = new QLabel(QStringLiteral("Referenti dell'ambito"));
+    t->setTextFormat(Qt::PlainText);
     QFont f = t->font();
     f.setPointSizeF(16);
     f.setBold(true);

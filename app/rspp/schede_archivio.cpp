@@ -21,6 +21,7 @@ const QColor kRossoAvviso(0xE9, 0x4B, 0x3C);
 
 QLabel *testoCentrato(const QString &testo, const QString &nome, QWidget *parent) {
     auto *l = new QLabel(testo, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(nome);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);

@@ -10,6 +10,7 @@
 #include "components/navigazione/testo_con_stile.h"
 #include "platform/core/clock.h"
 #include "platform/ui/pull_to_refresh.h"
+#include "platform/ui/plain_text.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 #include "time_quadri/pillola_assenza.h"
@@ -122,7 +123,7 @@ AssenzePage::AssenzePage(std::optional<QString> azienda, QWidget *parent)
             },
             this);
         b->setObjectName(nome);
-        b->setToolTip(suggerimento);
+        b->setToolTip(ui::plainToolTip(suggerimento));
         return b;
     };
     auto *barraMese = new QHBoxLayout();

@@ -169,11 +169,20 @@ QWidget *SheetAssenza::sezioneDocumenti(QWidget *parent) {
     for (qsizetype i = 0; m_documentiCaricati && i < m_documenti.size(); ++i) {
         const DocumentiRecord doc = m_documenti.at(i);
         auto *riga = new AreaCliccabile(
-            [doc]() -> QCoro::Task<void> {
+            [doc, foglio = QPointer<QWidget>(w)]() -> QCoro::Task<void> {
                 const std::shared_ptr<desktop::LinkOpener> apri = linkOpener();
                 if (doc.fileUrl().isEmpty() || !apri)
                     co_return;
                 const QUrl indirizzo(doc.fileUrl());
+                // A stored address could point anywhere: only the storage's own are opened.
+                const std::shared_ptr<storage::FileStorage> archivio = fileStorage();
+                if (!archivio || !archivio->pathOf(indirizzo)) {
+                    qWarning("Documento non aperto: indirizzo non dell'archivio: %s",
+                             qUtf8Printable(indirizzo.toString()));
+                    if (foglio)
+                        ui::showMessage(foglio, QStringLiteral("Documento non disponibile"));
+                    co_return;
+                }
                 const core::Status aperto = co_await apri->openLink(indirizzo);
                 if (!aperto.ok())
                     qWarning("Documento non aperto: %s", qUtf8Printable(aperto.error().message));

@@ -45,6 +45,7 @@ class EtichettaTroncata : public QLabel {
 public:
     using QLabel::QLabel;
     void impostaTesto(const QString &testo) {
+        setTextFormat(Qt::PlainText);
         m_intero = testo;
         setAccessibleName(testo);
         aggiorna();

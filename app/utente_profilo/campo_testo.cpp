@@ -48,6 +48,7 @@ QLineEdit *campoTesto(const QString &hint, const QString &nome, QWidget *parent)
 QLabel *messaggioCampo(const QString &nome, QWidget *parent) {
     const auto tema = TesselFlowTheme::of(parent);
     auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(nome);
     l->setFont(tema->bodySmall().toFont());
     l->setStyleSheet(QStringLiteral("color: %1;").arg(tema->error().name()));

@@ -1,6 +1,7 @@
 #include "platform/auth/account_store.h"
 
 #include "platform/auth/password_hash.h"
+#include "platform/core/private_files.h"
 
 #include <QRegularExpression>
 
@@ -233,6 +234,9 @@ core::Result<std::unique_ptr<AccountStore>> AccountStore::open(const QString &pa
     using R = core::Result<std::unique_ptr<AccountStore>>;
     sqlite3 *db = nullptr;
     const QByteArray file = path.toUtf8();
+    // A new file is the owner's alone (its logs take its mode).
+    if (!path.isEmpty() && !path.startsWith(QLatin1Char(':')))
+        core::createPrivateFile(path);
     if (sqlite3_open_v2(file.constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {

@@ -1,5 +1,6 @@
 #include "platform/desktop/file_dialogs.h"
 
+#include "platform/core/text_direction.h"
 #include "platform/desktop/dialog_awaiter.h"
 
 #include <QApplication>
@@ -47,7 +48,8 @@ QString safeFileName(const QString &suggested) {
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     name = name.section(QLatin1Char('/'), -1);
     QString clean;
-    for (const QChar ch : std::as_const(name)) {
+    // Directional controls would show the name reordered ("exe.pdf").
+    for (const QChar ch : core::withoutDirectionalControls(name)) {
         if (ch.category() != QChar::Other_Control)
             clean += ch;
     }

@@ -1,5 +1,7 @@
 #include "platform/storage/embedded_file_storage.h"
 
+#include "platform/core/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,7 +40,7 @@ QCoro::Task<core::Result<QUrl>> EmbeddedFileStorage::upload(QString path, QByteA
     const core::Result<QString> file = m_folder.resolve(path);
     if (!file)
         co_return file.error();
-    if (!QDir().mkpath(QFileInfo(*file).path()))
+    if (!core::makePrivateFolder(QFileInfo(*file).path()))
         co_return core::Error{QStringLiteral("unknown"),
                               QStringLiteral("Impossibile creare la cartella di %1").arg(path)};
     // The parents may only now exist: check again before writing.
@@ -52,7 +54,9 @@ QCoro::Task<core::Result<QUrl>> EmbeddedFileStorage::upload(QString path, QByteA
 
     // Written aside and renamed, so a reader never sees half a file.
     QSaveFile out(*file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) ||
+        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        out.write(bytes) != bytes.size() || !out.commit())
         co_return core::Error{QStringLiteral("unknown"),
                               QStringLiteral("Scrittura non riuscita: %1").arg(out.errorString())};
     co_return m_folder.urlFor(*file);

@@ -1,5 +1,7 @@
 #include "platform/storage/storage_folder.h"
 
+#include "platform/core/private_files.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -29,7 +31,7 @@ bool isInside(const QString &candidate, const QString &root) {
 
 StorageFolder::StorageFolder(QString root)
     : m_root(QDir::cleanPath(QDir(root).absolutePath())) {
-    QDir().mkpath(m_root);
+    core::makePrivateFolder(m_root);
 }
 
 QString StorageFolder::canonicalRoot() const {

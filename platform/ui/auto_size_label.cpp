@@ -1,5 +1,7 @@
 #include "platform/ui/auto_size_label.h"
 
+#include "platform/core/text_direction.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -27,13 +29,13 @@ int fitPixelSize(const QString &text, const QFont &font, int width, int start, i
 
 AutoSizeLabel::AutoSizeLabel(const QString &text, QWidget *parent)
     : QWidget(parent)
-    , m_text(text)
+    , m_text(core::withoutDirectionalControls(text))
     , m_font(font()) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void AutoSizeLabel::setText(const QString &text) {
-    m_text = text;
+    m_text = core::withoutDirectionalControls(text);
     updateGeometry();
     update();
 }

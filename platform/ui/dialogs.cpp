@@ -2,6 +2,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/ui/overlay.h"
+#include "platform/ui/plain_text.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -149,7 +150,8 @@ QWidget *messageCard(const QString &title, const QString &message) {
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(16);
     if (!title.isEmpty()) {
-        auto *t = new QLabel(title, card);
+        auto *t = new QLabel(card);
+        setPlainText(t, title);
         t->setObjectName(QStringLiteral("dialog_title"));
         QFont f = t->font();
         f.setPixelSize(22);
@@ -157,7 +159,8 @@ QWidget *messageCard(const QString &title, const QString &message) {
         t->setWordWrap(true);
         layout->addWidget(t);
     }
-    auto *m = new QLabel(message, card);
+    auto *m = new QLabel(card);
+    setPlainText(m, message);
     m->setObjectName(QStringLiteral("dialog_message"));
     m->setWordWrap(true);
     layout->addWidget(m);
@@ -238,9 +241,11 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate initial
     header->setPalette(hp);
     auto *hl = new QVBoxLayout(header);
     hl->setContentsMargins(24, 16, 12, 12);
-    auto *help = new QLabel(texts.help, header);
+    auto *help = new QLabel(header);
+    setPlainText(help, texts.help);
     help->setObjectName(QStringLiteral("date_picker_help"));
     auto *title = new QLabel(header);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("date_picker_header"));
     if (look.headerFont)
         title->setFont(*look.headerFont);
@@ -344,7 +349,8 @@ QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(24, 20, 24, 8);
     layout->setSpacing(16);
-    auto *help = new QLabel(helpText, panel);
+    auto *help = new QLabel(panel);
+    setPlainText(help, helpText);
     help->setObjectName(QStringLiteral("time_picker_help"));
     QPalette pal = help->palette();
     pal.setColor(QPalette::WindowText, look.text);

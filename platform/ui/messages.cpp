@@ -1,6 +1,7 @@
 #include "platform/ui/messages.h"
 
 #include "platform/core/delay.h"
+#include "platform/ui/plain_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,7 +23,8 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 14, 16, 14);
-        m_label = new QLabel(text, this);
+        m_label = new QLabel(this);
+        setPlainText(m_label, text);
         m_label->setObjectName(QStringLiteral("orv_message_text"));
         m_label->setWordWrap(true);
         QPalette pal = m_label->palette();

@@ -1,5 +1,7 @@
 #include "platform/ui/tooltip.h"
 
+#include "platform/ui/plain_text.h"
+
 #include <QApplication>
 #include <QToolTip>
 
@@ -8,7 +10,7 @@ namespace orv::ui {
 void setTooltip(QWidget *widget, const QString &text, const TooltipStyle &style) {
     if (!widget)
         return;
-    widget->setToolTip(text);
+    widget->setToolTip(plainToolTip(text));
     QPalette pal = QToolTip::palette();
     pal.setColor(QPalette::ToolTipBase, style.background);
     pal.setColor(QPalette::ToolTipText, style.textColor);

@@ -12,7 +12,7 @@ struct TooltipStyle {
 };
 
 // Gives a widget a tooltip shown on hover (and on a long press), in the
-// toolkit's tooltip look.
+// toolkit's tooltip look; `text` is shown as plain text.
 void setTooltip(QWidget *widget, const QString &text, const TooltipStyle &style = {});
 
 // Shows a widget's tooltip at once, under the widget; returns false when it

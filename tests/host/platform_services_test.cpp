@@ -3,13 +3,20 @@
 #include "platform/auth/cloud_auth_service.h"
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/db/embedded.h"
+#include "platform/storage/file_storage.h"
+#include "tests/support/run_task.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include <sys/stat.h>
 
 namespace orv::host {
 namespace {
@@ -31,6 +38,57 @@ TEST(PlatformServices, EmbeddedBackendBuildsEveryService) {
     EXPECT_NE(dynamic_cast<auth::EmbeddedAuthService *>(services.auth.get()), nullptr);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("dati/orvanto.db"))));
     EXPECT_EQ(services.updateFeed, QUrl(QStringLiteral("https://orvanto.example/feed.json")));
+}
+
+// Whoever can read the data files can read everything and sign in as anyone:
+// what the first start makes is for the computer account running it, under
+// any umask.
+TEST(PlatformServices, TheFirstStartMakesTheDataForItsOwnerOnly) {
+    QTemporaryDir dir;
+    const mode_t umaskPrima = ::umask(0022);
+    config::LoadedConfig loaded{config::defaultPlatformConfig(), {}};
+    loaded.config.dataDirectory = dir.filePath(QStringLiteral("utente/dati"));
+    const PlatformServices services = buildPlatformServices(loaded);
+    ASSERT_TRUE(services.database && services.storage && services.auth);
+    const auto creato = test::run(services.auth->createUserWithEmailAndPassword(
+        QStringLiteral("anna@example.com"), QStringLiteral("segreta123")));
+    EXPECT_TRUE(creato.ok()) << creato.errorCode().toStdString();
+    const auto caricato =
+        test::run(services.storage->upload(QStringLiteral("documenti/a/referto.pdf"),
+                                           QByteArray("%PDF"), QStringLiteral("application/pdf")));
+    ASSERT_TRUE(caricato.ok()) << caricato.errorCode().toStdString();
+    ::umask(umaskPrima);
+
+    const auto modo = [&](const QString &relativo) -> int {
+        struct stat info {};
+        if (::stat(QFile::encodeName(dir.filePath(relativo)).constData(), &info) != 0)
+            return -1;
+        return int(info.st_mode & 0777);
+    };
+    const struct {
+        const char *percorso;
+        int modo;
+    } attesi[] = {
+        {"utente", 0700},
+        {"utente/dati", 0700},
+        {"utente/dati/orvanto.db", 0600},
+        {"utente/dati/storage", 0700},
+        {"utente/dati/storage/documenti/a", 0700},
+        {"utente/dati/storage/documenti/a/referto.pdf", 0600},
+    };
+    for (const auto &a : attesi)
+        EXPECT_EQ(modo(QString::fromLatin1(a.percorso)), a.modo) << a.percorso;
+    // And everything else in the folder (the database's logs too).
+    QDirIterator tutti(dir.filePath(QStringLiteral("utente/dati")),
+                       QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    int visti = 0;
+    while (tutti.hasNext()) {
+        const QString relativo = QDir(dir.path()).relativeFilePath(tutti.next());
+        EXPECT_EQ(modo(relativo), tutti.fileInfo().isDir() ? 0700 : 0600) << relativo.toStdString();
+        ++visti;
+    }
+    EXPECT_GE(visti, 6);
 }
 
 TEST(PlatformServices, CloudBackendSaysWhatServesLocally) {

@@ -58,6 +58,13 @@ TEST_F(UpdaterTest, ComparesTheFeedWithTheProgramsVersion) {
         {"bad version", 200, feed("latest"), "1.0.0", Outcome::Unreadable},
         {"page not on the web", 200, feed("9.0.0", "file:///tmp/setup.sh"), "1.0.0",
          Outcome::Unreadable},
+        {"page over plain http", 200, feed("9.0.0", "http://orvanto.example/scarica"), "1.0.0",
+         Outcome::Unreadable},
+        // Valid JSON, but blanks beyond the 1 MiB read.
+        {"feed over 1 MiB", 200, feed("9.0.0") + QByteArray(1024 * 1024, ' '), "1.0.0",
+         Outcome::Unreadable},
+        {"feed just under 1 MiB", 200, feed("9.0.0") + QByteArray(1000 * 1024, ' '), "1.0.0",
+         Outcome::NewerAvailable},
     };
     for (const Case &c : cases) {
         serve(c.status, c.body);
@@ -145,6 +152,7 @@ TEST(UpdaterLinks, OnlyWebPagesAreOpened) {
     EXPECT_FALSE(openWebPage(QUrl(QStringLiteral("file:///etc/passwd"))));
     EXPECT_FALSE(openWebPage(QUrl(QStringLiteral("javascript:alert(1)"))));
     EXPECT_FALSE(openWebPage(QUrl(QStringLiteral("https://"))));
+    EXPECT_FALSE(openWebPage(QUrl(QStringLiteral("http://orvanto.example/scarica"))));
 }
 
 } // namespace

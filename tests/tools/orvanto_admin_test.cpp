@@ -351,6 +351,38 @@ TEST_F(AdminToolTest, OneBadEntryImportsNothingAndNamesItsPosition) {
          file({good}, {QJsonObject{{QStringLiteral("email"), QStringLiteral("e@example.com\n")}}}),
          {"password-e"},
          "account n. 1"},
+        {"NUL in a document id",
+         file({good, doc(QStringLiteral("aziende/b") + QChar(u'\0') + QStringLiteral("x"), {})},
+              {}),
+         {},
+         "documento n. 2: percorso con il carattere NUL"},
+        {"NUL in a field name",
+         file({good, doc(QStringLiteral("aziende/b"),
+                         {{QStringLiteral("n") + QChar(u'\0') + QStringLiteral("x"), 1}})},
+              {}),
+         {},
+         "documento n. 2"},
+        {"NUL in a nested text",
+         file({good,
+               doc(QStringLiteral("aziende/b"),
+                   {{QStringLiteral("m"),
+                     QJsonObject{{QStringLiteral("t"), QStringLiteral("a") + QChar(u'\0')}}}})},
+              {}),
+         {},
+         "documento n. 2: \"aziende/b\": il campo \"m.t\" contiene il carattere NUL"},
+        {"NUL in a text of an array",
+         file({good, doc(QStringLiteral("aziende/b"),
+                         {{QStringLiteral("l"),
+                           QJsonArray{QStringLiteral("ok"), QString(QChar(u'\0'))}}})},
+              {}),
+         {},
+         "il campo \"l[1]\" contiene il carattere NUL"},
+        {"NUL in a uid",
+         file({good}, {QJsonObject{{QStringLiteral("email"), QStringLiteral("g@example.com")},
+                                   {QStringLiteral("uid"),
+                                    QStringLiteral("u") + QChar(u'\0') + QStringLiteral("v")}}}),
+         {"password-g"},
+         "account n. 1: \"uid\" contiene il carattere NUL"},
         {"cut hash",
          file({good}, {QJsonObject{
                           {QStringLiteral("email"), QStringLiteral("f@example.com")},
@@ -669,6 +701,53 @@ TEST_F(AdminToolTest, TheExportFileIsForItsOwnerOnly) {
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_TRUE(written.readAll().contains("$argon2id$"));
     }
+}
+
+TEST_F(AdminToolTest, TheImportedFileKeepsItsModeAndANewOneIsForItsOwnerOnly) {
+    const QByteArray json =
+        file({doc(QStringLiteral("aziende/a"), {{QStringLiteral("n"), 1}})}, {});
+    struct Row {
+        const char *name;
+        std::optional<mode_t> before; // none: no file yet
+        mode_t after;
+    };
+    const Row rows[] = {{"new file", std::nullopt, 0600},
+                        {"owner only", 0600, 0600},
+                        {"shared with the group", 0640, 0640}};
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir.filePath(QStringLiteral("modo%1.sqlite").arg(n++));
+        const QByteArray name = QFile::encodeName(path);
+        if (row.before) {
+            ASSERT_TRUE(run(admin::importData(path, file({}, {}), passwords({}), kCost)).ok());
+            ASSERT_EQ(::chmod(name.constData(), *row.before), 0);
+        }
+        auto result = run(admin::importData(path, json, passwords({}), kCost));
+        ASSERT_TRUE(result.ok()) << result.error().message.toStdString();
+        struct stat info {};
+        ASSERT_EQ(::stat(name.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, row.after);
+        EXPECT_TRUE(document(path, QStringLiteral("aziende/a")));
+    }
+}
+
+TEST_F(AdminToolTest, AnImportFileOver512MiBIsRefusedBeforeItIsRead) {
+    const QString big = dir.filePath(QStringLiteral("grande.json"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Sparse: the size without the disk space.
+        ASSERT_TRUE(f.resize(qint64(512) * 1024 * 1024 + 1));
+    }
+    QString input, output, errors;
+    QTextStream in(&input), out(&output), err(&errors);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(run(admin::runCommand({QStringLiteral("import"), dbPath(), big}, in, out, err)), 1);
+    EXPECT_LT(timer.elapsed(), 2000) << "the file was read";
+    EXPECT_TRUE(errors.contains(QStringLiteral("più grande di 512 MiB"))) << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(dbPath()));
 }
 
 TEST_F(AdminToolTest, APasswordTypedOnATerminalIsNotShown) {

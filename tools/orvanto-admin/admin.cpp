@@ -31,9 +31,45 @@ constexpr int kBatchLimit = 500;
 constexpr qint64 kBatchBytes = 3 * 1024 * 1024;
 // Documents read in one request of the export.
 constexpr int kExportPage = 1000;
+// The largest import file read.
+constexpr qint64 kImportFileLimit = qint64(512) * 1024 * 1024;
 
 core::Error bad(const QString &message) {
     return core::Error{QStringLiteral("invalid-argument"), message};
+}
+
+// NUL in a text is refused: tools and terminals reading the data would cut
+// the text there and show something other than what is stored.
+bool hasNul(const QString &text) {
+    return text.contains(QChar(u'\0'));
+}
+
+// Where a value holds NUL (in a field name or a text), empty when nowhere.
+QString nulIn(const db::Value &value, const QString &where) {
+    switch (value.kind()) {
+    case db::Value::Kind::String:
+        return hasNul(value.toString()) ? where : QString();
+    case db::Value::Kind::Reference:
+        return hasNul(value.referencePath()) ? where : QString();
+    case db::Value::Kind::Map:
+        for (auto it = value.toMap().cbegin(); it != value.toMap().cend(); ++it) {
+            const QString inner = where.isEmpty() ? it.key() : where + QLatin1Char('.') + it.key();
+            if (hasNul(it.key()))
+                return inner;
+            if (const QString found = nulIn(it.value(), inner); !found.isEmpty())
+                return found;
+        }
+        return {};
+    case db::Value::Kind::Array:
+        for (qsizetype i = 0; i < value.toArray().size(); ++i)
+            if (const QString found =
+                    nulIn(value.toArray()[i], QStringLiteral("%1[%2]").arg(where).arg(i));
+                !found.isEmpty())
+                return found;
+        return {};
+    default:
+        return {};
+    }
 }
 
 struct PlannedDocument {
@@ -65,6 +101,8 @@ core::Result<PlannedDocument> readDocument(const QJsonValue &json, QSet<QString>
     for (auto it = object.begin(); it != object.end(); ++it)
         if (it.key() != QLatin1String("path") && it.key() != QLatin1String("fields"))
             return bad(QStringLiteral("chiave sconosciuta \"%1\"").arg(it.key()));
+    if (hasNul(object.value(QStringLiteral("path")).toString()))
+        return bad(QStringLiteral("percorso con il carattere NUL"));
     const db::DocumentReference reference(object.value(QStringLiteral("path")).toString());
     if (!reference.isValid())
         return bad(QStringLiteral("percorso non valido: %1").arg(reference.error()));
@@ -77,6 +115,10 @@ core::Result<PlannedDocument> readDocument(const QJsonValue &json, QSet<QString>
     auto value = valueFromJson(QJsonObject{{QStringLiteral("$map"), fields}});
     if (!value)
         return bad(QStringLiteral("\"%1\": %2").arg(reference.path(), value.error().message));
+    if (const QString where = nulIn(*value, QString()); !where.isEmpty())
+        return bad(QStringLiteral("\"%1\": il campo \"%2\" contiene il carattere NUL")
+                       .arg(reference.path(),
+                            QString(where).replace(QChar(u'\0'), QStringLiteral("\\0"))));
     return PlannedDocument{reference, value->toMap()};
 }
 
@@ -99,6 +141,10 @@ core::Result<auth::AccountRecord> readAccount(const QJsonValue &json, qint64 now
          {"uid", "email", "passwordHash", "displayName", "photoUrl", "phoneNumber"})
         if (o.contains(QLatin1String(key)) && !o.value(QLatin1String(key)).isString())
             return bad(QStringLiteral("\"%1\" deve essere un testo").arg(QLatin1String(key)));
+    for (const char *key :
+         {"uid", "email", "passwordHash", "displayName", "photoUrl", "phoneNumber"})
+        if (hasNul(o.value(QLatin1String(key)).toString()))
+            return bad(QStringLiteral("\"%1\" contiene il carattere NUL").arg(QLatin1String(key)));
     for (const char *key : {"emailVerified", "disabled"})
         if (o.contains(QLatin1String(key)) && !o.value(QLatin1String(key)).isBool())
             return bad(QStringLiteral("\"%1\" deve essere true o false").arg(QLatin1String(key)));
@@ -639,9 +685,17 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
         QFile file(arguments[2]);
         if (!file.open(QIODevice::ReadOnly))
             co_return failed(bad(QStringLiteral("impossibile leggere %1").arg(arguments[2])));
+        // Read whole and parsed in memory: a larger file is refused before
+        // reading it (and a pipe is read no further than the limit).
+        const QString tooLarge =
+            QStringLiteral("%1 è più grande di 512 MiB: dividerlo in più file").arg(arguments[2]);
+        if (file.size() > kImportFileLimit)
+            co_return failed(bad(tooLarge));
         // Arguments are named before the await: g++ 12 destroys temporaries that
         // own memory inside co_await twice.
-        QByteArray json = file.readAll();
+        QByteArray json = file.read(kImportFileLimit + 1);
+        if (json.size() > kImportFileLimit)
+            co_return failed(bad(tooLarge));
         PasswordSource passwords = linesFrom(in, err, QStringLiteral("Password per %1: "));
         auto summary =
             co_await importData(arguments[1], std::move(json), std::move(passwords), cost);

@@ -1,5 +1,7 @@
 #include "tools/orvanto-admin/staged_file.h"
 
+#include "platform/core/private_files.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -274,6 +276,10 @@ core::Result<StagedFile> StagedFile::begin(const QString &path) {
                        QStringLiteral("impossibile svuotare %1").arg(staged.m_staging));
 
     const bool created = !QFileInfo::exists(path);
+    // A new file is for its owner only; an existing one keeps its mode.
+    if (created && !core::createPrivateFile(path))
+        return failure(QStringLiteral("unavailable"),
+                       QStringLiteral("impossibile creare %1").arg(path));
     auto file = openFile(path);
     if (!file)
         return file.error();

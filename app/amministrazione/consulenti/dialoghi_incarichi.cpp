@@ -52,6 +52,7 @@ QVBoxLayout *sezione(QVBoxLayout *colonna, QWidget *parent) {
 QLabel *testo(const QString &t, QWidget *parent, const QString &nome = {}, bool grassetto = false,
               int pt = 13) {
     auto *l = new QLabel(t, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     QFont f = l->font();
     f.setPointSize(pt);

@@ -23,6 +23,7 @@ namespace {
 QLabel *testoPiccolo(const QString &t, QWidget *parent, bool secondario = true) {
     const auto tema = TesselFlowTheme::of(parent);
     auto *l = new QLabel(t, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(tema->bodySmall().toFont());
     l->setWordWrap(true);
     if (secondario)
@@ -62,6 +63,7 @@ QWidget *sezione(QWidget *parent, const QString &nome, const QString &titolo, QW
     riga->setSpacing(8);
     riga->addStretch(1);
     auto *t = new QLabel(titolo, barra);
+    t->setTextFormat(Qt::PlainText);
     t->setFont(tema->titleMedium().toFont());
     t->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     riga->addWidget(t);
@@ -91,6 +93,7 @@ QWidget *rigaInterruttore(QWidget *parent, const QString &titolo, const QString 
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
     auto *t = new QLabel(titolo, box);
+    t->setTextFormat(Qt::PlainText);
     t->setFont(tema->bodyMedium().toFont());
     col->addWidget(t);
     col->addWidget(testoPiccolo(sottotitolo, box));
@@ -141,6 +144,7 @@ QWidget *costruisciSezioni(QWidget *parent, StatoParametriAzienda &s, const Ingr
             ridisegna();
         });
         auto *valore = new QLabel(QString::number(s.soglia), soglia);
+        valore->setTextFormat(Qt::PlainText);
         valore->setObjectName(QStringLiteral("sogliaValore"));
         valore->setFont(tema->titleSmall().toFont());
         auto *piu = new QPushButton(QStringLiteral("+"), soglia);
@@ -237,6 +241,7 @@ QWidget *costruisciSezioni(QWidget *parent, StatoParametriAzienda &s, const Ingr
             icona->setPixmap(iconPixmap(QStringLiteral("event_busy"), 18, tema->secondaryText()));
             lr->addWidget(icona);
             auto *etichetta = new QLabel(etichettaPeriodo(p), r);
+            etichetta->setTextFormat(Qt::PlainText);
             etichetta->setObjectName(QStringLiteral("chiusura_") + p.dal() + QLatin1Char('_') +
                                      p.al());
             lr->addWidget(etichetta, 1);
@@ -261,6 +266,7 @@ QWidget *costruisciSezioni(QWidget *parent, StatoParametriAzienda &s, const Ingr
         if (s.chiusure.isEmpty()) {
             lc->addSpacing(6);
             auto *nessuna = new QLabel(QStringLiteral("Nessuna chiusura impostata."), chiusure);
+            nessuna->setTextFormat(Qt::PlainText);
             nessuna->setStyleSheet(QStringLiteral("color: %1;").arg(tema->secondaryText().name()));
             lc->addWidget(nessuna);
             lc->addSpacing(6);
@@ -319,7 +325,9 @@ QWidget *costruisciSezioni(QWidget *parent, StatoParametriAzienda &s, const Ingr
                                 .arg(tema->grayBgV2().name()));
         auto *lchip = new QHBoxLayout(chip);
         lchip->setContentsMargins(10, 4, 6, 4);
-        lchip->addWidget(new QLabel(tipo, chip));
+        auto *nomeTipo = new QLabel(tipo, chip);
+        nomeTipo->setTextFormat(Qt::PlainText);
+        lchip->addWidget(nomeTipo);
         if (modificabili) {
             auto *x = bottoneIcona(QStringLiteral("close"),
                                    QStringLiteral("rimuoviTipologia_") + tipo, chip);
@@ -362,6 +370,7 @@ QWidget *costruisciSezioni(QWidget *parent, StatoParametriAzienda &s, const Ingr
         lt->addWidget(nuova);
     }
     auto *badge = new QLabel(QStringLiteral("TUTTE LE AZIENDE"));
+    badge->setTextFormat(Qt::PlainText);
     auto fontBadge = tema->bodySmall().toFont();
     fontBadge.setBold(true);
     badge->setFont(fontBadge);

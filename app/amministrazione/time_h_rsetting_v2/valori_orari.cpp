@@ -11,7 +11,33 @@ std::optional<qint64> interoDi(const std::optional<QString> &testo) {
     return testo ? leggiIntero(*testo) : std::nullopt;
 }
 
+std::optional<QString> erroreMinuti(const std::optional<QString> &testo) {
+    if (!testo || testo->trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<qint64> n = leggiIntero(*testo);
+    if (!n)
+        return QStringLiteral("Inserisci un numero intero");
+    if (*n < 0)
+        return QStringLiteral("Il valore non può essere negativo");
+    if (*n > kMinutiGiorno)
+        return QStringLiteral("Al massimo %1 minuti (un giorno)").arg(kMinutiGiorno);
+    return std::nullopt;
+}
+
 } // namespace
+
+QMap<QString, QString> erroriNumeri(const ValoriOrari &valori) {
+    const std::pair<const char *, const std::optional<QString> *> campi[] = {
+        {"clusterM", &valori.clusterM},         {"snapM", &valori.snapM},
+        {"clusterFerie", &valori.clusterFerie}, {"pausaMaxM", &valori.pausaMaxM},
+        {"snapPausaP", &valori.snapPausaP},
+    };
+    QMap<QString, QString> errori;
+    for (const auto &[chiave, campo] : campi)
+        if (const std::optional<QString> e = erroreMinuti(*campo))
+            errori.insert(QString::fromLatin1(chiave), *e);
+    return errori;
+}
 
 void ValoriOrari::azzeraCampiAzienda() {
     const ValoriOrari vuoti;

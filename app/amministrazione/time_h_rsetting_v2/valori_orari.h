@@ -4,6 +4,7 @@
 #include "platform/db/value.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -48,6 +49,13 @@ struct ValoriOrari {
 std::optional<double> oreDelModulo(const ValoriOrari &valori);
 // The field holds text that is not a number of daily hours.
 bool oreNonValide(const ValoriOrari &valori);
+// The minutes of a day: no minutes field may hold more.
+inline constexpr qint64 kMinutiGiorno = 24 * 60;
+// The error of each minutes field of the form (by its key) that holds text other
+// than a whole number from 0 to a day's minutes; empty when all can be written.
+// An empty field keeps the stored value and is no error.
+QMap<QString, QString> erroriNumeri(const ValoriOrari &valori);
+
 // The end of the day from the form's values, falling back on the document's.
 std::optional<QDateTime> fineCalcolata(const ValoriOrari &valori,
                                        const std::optional<ListeRecord> &record);

@@ -15,6 +15,7 @@
 #include "custom_code/actions/time_split_timbrature_notturne.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/overlay.h"
+#include "platform/ui/plain_text.h"
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/date_format.h"
@@ -130,7 +131,7 @@ QWidget *TimeComputoGiornalieroQuadroV11Widget::rigaAzioni(QWidget *parent) {
         s.borderRadius = 18;
         auto *b = new TesselFlowIconButton(s, std::move(azione), riga);
         b->setObjectName(QStringLiteral("azione_") + chiave);
-        b->setToolTip(suggerimento);
+        b->setToolTip(ui::plainToolTip(suggerimento));
         l->addWidget(b);
     };
     const QColor teal = t->tealPrimaryV2();

@@ -61,6 +61,7 @@ QWidget *senzaMensaPredefinita(QWidget *parent) {
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(16, 16, 16, 16);
     auto *testo = new QLabel(QStringLiteral("La tua azienda non ha il servizio mensa."), box);
+    testo->setTextFormat(Qt::PlainText);
     testo->setObjectName(QStringLiteral("gate_cucina_senza_mensa"));
     const auto stile = TesselFlowTheme::of(parent)->bodyMedium();
     testo->setFont(stile.toFont());

@@ -5,6 +5,7 @@
 #include "custom_code/actions/azioni_hr.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "platform/ui/overlay.h"
+#include "platform/ui/plain_text.h"
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
@@ -54,6 +55,7 @@ RigaAccountCollegato::RigaAccountCollegato(QString email, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 2, 0, 2);
     m_etichetta = new QLabel(m_email + QStringLiteral(" — …"), this);
+    m_etichetta->setTextFormat(Qt::PlainText);
     layout->addWidget(m_etichetta);
     avvia(leggiAzienda());
 }
@@ -85,6 +87,7 @@ PannelloAccountCollegati::PannelloAccountCollegati(QString email, QWidget *paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     auto *titolo = new QLabel(QStringLiteral("Multiazienda"), this);
+    titolo->setTextFormat(Qt::PlainText);
     titolo->setObjectName(QStringLiteral("titolo_multiazienda"));
     QFont f = titolo->font();
     f.setBold(true);
@@ -104,7 +107,8 @@ PannelloAccountCollegati::PannelloAccountCollegati(QString email, QWidget *paren
     m_scollega = new QPushButton(icona(QStringLiteral("cancel")),
                                  QStringLiteral("Scollega dal gruppo"), this);
     m_scollega->setObjectName(QStringLiteral("scollega_gruppo"));
-    m_scollega->setToolTip(QStringLiteral("Scollega ") + m_email + QStringLiteral(" dal gruppo"));
+    m_scollega->setToolTip(
+        ui::plainToolTip(QStringLiteral("Scollega ") + m_email + QStringLiteral(" dal gruppo")));
     pulsanti->addWidget(m_collega);
     pulsanti->addWidget(m_scollega);
     pulsanti->addStretch();
@@ -141,6 +145,7 @@ void PannelloAccountCollegati::ricostruisci() {
     }
     if (m_collegati.isEmpty()) {
         auto *vuoto = new QLabel(QStringLiteral("Nessun account collegato"));
+        vuoto->setTextFormat(Qt::PlainText);
         vuoto->setObjectName(QStringLiteral("nessun_account_collegato"));
         m_righe->addWidget(vuoto);
     }
@@ -229,6 +234,7 @@ DialogCollegaAccount::DialogCollegaAccount(QString emailPannello, QStringList co
     setFixedWidth(320);
     auto *layout = new QVBoxLayout(this);
     auto *titolo = new QLabel(QStringLiteral("Collega account"), this);
+    titolo->setTextFormat(Qt::PlainText);
     QFont f = titolo->font();
     f.setBold(true);
     titolo->setFont(f);
@@ -260,6 +266,7 @@ DialogCollegaAccount::DialogCollegaAccount(QString emailPannello, QStringList co
     auto *riquadroLayout = new QVBoxLayout(m_riquadro);
     riquadroLayout->setContentsMargins(0, 0, 0, 0);
     m_nessuno = new QLabel(QStringLiteral("Nessun utente trovato"));
+    m_nessuno->setTextFormat(Qt::PlainText);
     m_nessuno->setObjectName(QStringLiteral("nessun_utente_trovato"));
     m_nessuno->setAlignment(Qt::AlignCenter);
     riquadroLayout->addWidget(m_nessuno);

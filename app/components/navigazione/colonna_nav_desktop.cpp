@@ -32,6 +32,7 @@ public:
     TestoTroncato(const QString &t, const TextStyle &stile, QWidget *parent)
         : QLabel(parent)
         , m_testo(t) {
+        setTextFormat(Qt::PlainText);
         setFont(stile.toFont());
         QPalette pal = palette();
         pal.setColor(QPalette::WindowText, stile.colorOr(Qt::black));

@@ -4,6 +4,7 @@
 #include "components/navigazione/testo_con_stile.h"
 #include "platform/ui/lottie_player.h"
 #include "platform/ui/overlay.h"
+#include "platform/ui/plain_text.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
@@ -37,7 +38,9 @@ void coloraTesto(QLabel *l, const QColor &c) {
 }
 
 QLabel *testoStile(const QString &testo, const TextStyle &stile, QWidget *parent) {
-    auto *l = new QLabel(testo, parent);
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    ui::setPlainText(l, testo);
     l->setFont(stile.toFont());
     coloraTesto(l, stile.colorOr(Qt::black));
     return l;

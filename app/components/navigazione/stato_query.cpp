@@ -50,6 +50,7 @@ ErroreLettura::ErroreLettura(QWidget *parent)
     l->setContentsMargins(16, 16, 16, 16);
     auto *testo =
         new QLabel(QStringLiteral("Lettura non riuscita. Riprova ad aprire la pagina."), this);
+    testo->setTextFormat(Qt::PlainText);
     testo->setObjectName(QStringLiteral("errore_lettura_testo"));
     const auto stile = TesselFlowTheme::of(parent)->bodyMedium();
     testo->setFont(stile.toFont());

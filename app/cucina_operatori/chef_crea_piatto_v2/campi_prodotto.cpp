@@ -36,6 +36,17 @@ std::optional<double> leggiPrezzo(const QString &testo) {
     return valore;
 }
 
+std::optional<QString> errorePrezzo(const QString &testo) {
+    const std::optional<double> valore = leggiPrezzo(testo);
+    if (!valore)
+        return QStringLiteral("Prezzo non valido: scrivi ad esempio 5.50");
+    if (*valore < 0)
+        return QStringLiteral("Il prezzo non può essere negativo");
+    if (*valore > kPrezzoMassimo)
+        return QStringLiteral("Prezzo troppo alto: al massimo 1000 €");
+    return std::nullopt;
+}
+
 std::optional<db::Map> campiProdotto(const QDateTime &giorno, const QString &nome,
                                      const QString &descrizione, const QString &prezzo,
                                      const std::optional<QString> &categoria,
@@ -43,7 +54,7 @@ std::optional<db::Map> campiProdotto(const QDateTime &giorno, const QString &nom
                                      const std::optional<QStringList> &allergeni,
                                      const QString &cucina) {
     const std::optional<double> valore = leggiPrezzo(prezzo);
-    if (!valore)
+    if (!valore || errorePrezzo(prezzo))
         return std::nullopt;
     App2MenuRecordData dati;
     dati.name = nome;

@@ -14,6 +14,7 @@ namespace {
 
 QLabel *testo(const QString &t, const TextStyle &stile, QColor colore, QWidget *parent) {
     auto *l = new QLabel(t, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(stile.toFont());
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, colore);

@@ -2,6 +2,7 @@
 
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/stato_query.h"
+#include "platform/ui/plain_text.h"
 #include "rspp/archivista/carica_con_sibe.h"
 #include "rspp/archivista/filtra_con_guardie.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
@@ -44,6 +45,7 @@ constexpr int kLarghezzaInterna = 292;
 QLabel *testo(const QString &t, qreal punti, bool grassetto, QColor colore, QWidget *parent,
               bool aCapo = true) {
     auto *l = new QLabel(t, parent);
+    l->setTextFormat(Qt::PlainText);
     QFont f = TesselFlowTheme::of(parent)->bodyMedium().toFont();
     f.setPointSizeF(punti);
     f.setBold(grassetto);
@@ -338,7 +340,7 @@ QWidget *PopupCaricaConSibe::rigaDi(const _RigaCaricamento &riga, int indice, bo
     nome->setObjectName(QStringLiteral("nome_") + suffisso);
     nome->setText(nome->fontMetrics().elidedText(riga.nome, Qt::ElideRight,
                                                  kLarghezzaInterna - 2 * 10 - 18 - 8));
-    nome->setToolTip(riga.nome);
+    nome->setToolTip(ui::plainToolTip(riga.nome));
     col->addWidget(nome);
     QLabel *stato = testo(testoStato(riga.stato), 11, false, kGrigioCoda, box);
     stato->setObjectName(QStringLiteral("stato_") + suffisso);

@@ -3,6 +3,7 @@
 #include "components/navigazione/flow_layout.h"
 #include "components/navigazione/stato_query.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/plain_text.h"
 #include "rspp/documenti_archivio.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "tessel_flow/theme/icons.h"
@@ -43,12 +44,13 @@ class NomeTroncato : public QLabel {
 public:
     NomeTroncato(QWidget *parent)
         : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setMinimumWidth(20);
     }
     void setIntero(const QString &t) {
         m_intero = t;
-        setToolTip(t);
+        setToolTip(ui::plainToolTip(t));
         taglia();
     }
     QString intero() const { return m_intero; }
@@ -376,6 +378,7 @@ RigaRevisione::RigaRevisione(const QString &id, AzioniRiga azioni, QWidget *pare
     auto *testata = new QHBoxLayout();
     testata->setSpacing(8);
     m_iconaFile = new QLabel(this);
+    m_iconaFile->setTextFormat(Qt::PlainText);
     m_iconaFile->setFixedSize(24, 24);
     testata->addWidget(m_iconaFile);
     auto *nomeFile = new NomeTroncato(this);

@@ -35,6 +35,7 @@ QCoro::Task<DataFacoltativa> scegliGiornoDocumento(QWidget *context, DataFacolta
 
 QLabel *testoPopup(const QString &testo, qreal size, bool grassetto, QWidget *parent) {
     auto *l = new QLabel(testo, parent);
+    l->setTextFormat(Qt::PlainText);
     QFont f = TesselFlowTheme::of(parent)->bodyMedium().toFont();
     f.setPointSizeF(size);
     f.setBold(grassetto);

@@ -8,8 +8,10 @@
 #include "components/navigazione/stato_query.h"
 #include "custom_code/actions/action_services.h"
 #include "platform/core/clock.h"
+#include "platform/core/text_direction.h"
 #include "platform/db/database.h"
 #include "platform/storage/file_storage.h"
+#include "platform/ui/plain_text.h"
 #include "rspp/archivista/logica_archivista.h"
 #include "rspp/documenti/file_documento.h"
 #include "rspp/documenti/parti_dialoghi.h"
@@ -191,7 +193,7 @@ void PopupAggiungiDocumento::ridisegna() {
         auto *nome = testoPopup(QString(), 14, true, box);
         nome->setObjectName(QStringLiteral("aggiungi_nome_file"));
         nome->setText(nome->fontMetrics().elidedText(m_file->nome, Qt::ElideRight, 220));
-        nome->setToolTip(m_file->nome);
+        nome->setToolTip(ui::plainToolTip(m_file->nome));
         h->addWidget(nome, 1);
         auto *x = new RiquadroPopup(Qt::transparent, Qt::transparent, 0, 0, box);
         x->setObjectName(QStringLiteral("aggiungi_togli_file"));
@@ -292,6 +294,10 @@ QCoro::Task<void> PopupAggiungiDocumento::_carica() {
             validaNuovoDocumento(m_azienda.value_or(QString()), categoria, m_emissione, scadenza,
                                  m_file.has_value(), titolo)) {
         snackPopup(this, *errore);
+        co_return;
+    }
+    if (core::hasDirectionalControls(m_file->nome)) {
+        snackPopup(this, core::directionalControlsError());
         co_return;
     }
     m_occupato = true;

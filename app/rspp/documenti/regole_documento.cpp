@@ -1,5 +1,6 @@
 #include "rspp/documenti/regole_documento.h"
 
+#include "platform/core/text_direction.h"
 #include "rspp/documenti_archivio.h"
 
 namespace orv {
@@ -34,6 +35,8 @@ std::optional<QString> validaNuovoDocumento(const QString &azienda, const QStrin
         return QStringLiteral("Seleziona la categoria");
     if (titolo.trimmed().isEmpty())
         return QStringLiteral("Dai un titolo al documento");
+    if (core::hasDirectionalControls(titolo))
+        return core::directionalControlsError();
     if (!conFile)
         return QStringLiteral("Allega il file del documento");
     if (emissione && scadenza && giornoArchivio(*scadenza) < giornoArchivio(*emissione))

@@ -25,6 +25,7 @@ QFont fontPopup(const QWidget *context, qreal size, bool grassetto) {
 QLabel *etichettaPopup(const QString &testo, qreal size, bool grassetto, QWidget *parent,
                        QColor colore) {
     auto *l = new QLabel(testo, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(fontPopup(parent, size, grassetto));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, colore);
@@ -40,6 +41,7 @@ public:
     EtichettaTroncata(const QString &testo, const QFont &font, QWidget *parent)
         : QLabel(parent)
         , m_testo(testo) {
+        setTextFormat(Qt::PlainText);
         setFont(font);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setMinimumWidth(10);

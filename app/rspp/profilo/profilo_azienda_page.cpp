@@ -74,6 +74,7 @@ QWidget *rigaFonte(const FonteProfilo &fonte,
     const std::optional<DocumentiRecord> doc =
         documenti.dati ? documentoFonte(*documenti.dati, fonte) : std::nullopt;
     auto *segno = new QLabel(doc ? QStringLiteral("✔") : QStringLiteral("○"), box);
+    segno->setTextFormat(Qt::PlainText);
     segno->setFont(tema->titleMedium().toFont());
     segno->setStyleSheet(
         QStringLiteral("color: %1;")

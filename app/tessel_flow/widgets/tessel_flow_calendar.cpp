@@ -141,6 +141,7 @@ TesselFlowCalendar::TesselFlowCalendar(Settings settings, QWidget *parent)
     header->setContentsMargins(16, 8, 4, 8);
     header->setSpacing(0);
     m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("calendar_title"));
     m_title->setFont(over(colourBase(0xFF000000, 17), m_settings.titleStyle).toFont());
     {
@@ -190,6 +191,7 @@ TesselFlowCalendar::TesselFlowCalendar(Settings settings, QWidget *parent)
     const TextStyle dow = over(colourBase(0xFF616161), m_settings.dayOfWeekStyle);
     for (int i = 0; i < 7; ++i) {
         auto *l = new QLabel(m_grid);
+        l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignCenter);
         l->setFixedHeight(24);
         l->setFont(dow.toFont());

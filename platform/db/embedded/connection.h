@@ -3,6 +3,7 @@
 // The SQLite connection of the embedded backend: opening, cached prepared
 // statements, and SQLite failures as errors by name.
 
+#include "platform/core/private_files.h"
 #include "platform/core/result.h"
 #include "platform/db/database.h"
 
@@ -81,6 +82,10 @@ public:
     }
 
     int open(const QString &path) {
+        // A new file is the owner's alone (its logs take its mode).
+        if (!path.isEmpty() && !path.startsWith(QLatin1Char(':')) &&
+            !path.startsWith(QLatin1String("file:")))
+            core::createPrivateFile(path);
         const QByteArray p = path.toUtf8();
         return sqlite3_open_v2(p.constData(), &m_db,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,

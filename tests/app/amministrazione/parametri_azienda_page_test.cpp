@@ -381,3 +381,65 @@ TEST_F(ParametriAziendaTest, ToccoFuoriDaUnCampoToglieIlFuoco) {
 }
 
 } // namespace
+
+namespace {
+
+// A minutes field that is not a whole number from 0 to a day stops the whole
+// save: each such field shows its error, nothing is written or sent.
+TEST_F(ParametriAziendaTest, MinutiNonValidiFermanoTuttoIlSalvataggio) {
+    apri();
+    ASSERT_TRUE(modulo());
+    modifica();
+    const QStringList chiavi{QStringLiteral("clusterM"), QStringLiteral("snapM"),
+                             QStringLiteral("pausaMaxM")};
+    QHash<QString, QString> iniziali;
+    for (const QString &k : chiavi)
+        iniziali[k] = trova<QLineEdit>(QStringLiteral("campo_") + k)->text();
+    const QVariantMap salvato = leggi(QStringLiteral("liste/acme"));
+    const QString intero = QStringLiteral("Inserisci un numero intero");
+    const QString negativo = QStringLiteral("Il valore non può essere negativo");
+    const QString giorno = QStringLiteral("Al massimo 1440 minuti (un giorno)");
+    struct Caso {
+        const char *nome;
+        QHash<QString, QString> digitati;
+        QHash<QString, QString> errori;
+    } casi[] = {
+        {"letters", {{"clusterM", "abc"}}, {{"clusterM", intero}}},
+        {"decimals", {{"snapM", "1.5"}}, {{"snapM", intero}}},
+        {"negative", {{"pausaMaxM", "-30"}}, {{"pausaMaxM", negativo}}},
+        {"more than a day", {{"pausaMaxM", "1441"}}, {{"pausaMaxM", giorno}}},
+        {"two bad and one good",
+         {{"clusterM", "-1"}, {"snapM", "dieci"}, {"pausaMaxM", "60"}},
+         {{"clusterM", negativo}, {"snapM", intero}}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const QString &k : chiavi)
+            digita(QStringLiteral("campo_") + k, c.digitati.value(k, iniziali.value(k)));
+        clicca(QStringLiteral("salvaParametriAzienda"));
+        ASSERT_TRUE(attendi([this] { return !messaggio().isEmpty(); }));
+        EXPECT_EQ(messaggio(),
+                  QStringLiteral("Controlla i campi segnati: servono minuti interi da 0 a 1440."));
+        for (const QString &k : chiavi) {
+            auto *errore = trova<QLabel>(QStringLiteral("errore_") + k);
+            EXPECT_EQ(errore ? errore->text() : QString(), c.errori.value(k)) << k.toStdString();
+        }
+        // The typed text stays to be mended.
+        for (auto it = c.digitati.cbegin(); it != c.digitati.cend(); ++it)
+            EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campo_") + it.key())->text(), it.value());
+        EXPECT_EQ(leggi(QStringLiteral("liste/acme")), salvato);
+        EXPECT_TRUE(chiamate(QStringLiteral("gestisciListe")).isEmpty());
+        m_clock.advance(std::chrono::seconds(5));
+        settle();
+    }
+    // Mended, the save goes through and the errors go.
+    for (const QString &k : chiavi)
+        digita(QStringLiteral("campo_") + k, iniziali.value(k));
+    digita(QStringLiteral("campo_pausaMaxM"), QStringLiteral("1440"));
+    salvaEAttendi(1);
+    EXPECT_EQ(leggi(QStringLiteral("liste/acme")).value(QStringLiteral("pausaMaxM")), 1440);
+    for (const QString &k : chiavi)
+        EXPECT_FALSE(trova(QStringLiteral("errore_") + k)) << k.toStdString();
+}
+
+} // namespace

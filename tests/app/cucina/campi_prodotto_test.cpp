@@ -46,6 +46,32 @@ TEST(CampiProdotto, TestiDelPrezzo) {
         EXPECT_EQ(leggiPrezzo(QString::fromUtf8(c.testo)), c.prezzo) << c.testo;
 }
 
+TEST(CampiProdotto, PrezziCheNonSiScrivono) {
+    struct Caso {
+        const char *testo;
+        std::optional<QString> errore;
+    };
+    const QString illeggibile = QStringLiteral("Prezzo non valido: scrivi ad esempio 5.50");
+    const QString negativo = QStringLiteral("Il prezzo non può essere negativo");
+    const QString alto = QStringLiteral("Prezzo troppo alto: al massimo 1000 €");
+    const Caso casi[] = {{"5.50", {}},         {"0", {}},
+                         {"1000", {}},         {"1e3", {}},
+                         {"-0", {}},           {"-5", negativo},
+                         {"-1.5e1", negativo}, {"1000.01", alto},
+                         {"1e300", alto},      {"1e999", illeggibile},
+                         {"abc", illeggibile}, {"", illeggibile}};
+    for (const Caso &c : casi) {
+        EXPECT_EQ(errorePrezzo(QString::fromUtf8(c.testo)), c.errore) << c.testo;
+        // Nothing is built from a price that cannot be written.
+        EXPECT_EQ(campiProdotto(rome(2026, 1, 7, 10), QStringLiteral("Pasta"), QString(),
+                                QString::fromUtf8(c.testo), std::nullopt, std::nullopt,
+                                std::nullopt, QStringLiteral("K1"))
+                      .has_value(),
+                  !c.errore)
+            << c.testo;
+    }
+}
+
 TEST(CampiProdotto, CampiDiUnPiattoNuovo) {
     const std::optional<db::Map> campi = campiProdotto(
         rome(2026, 1, 5, 18), QStringLiteral("Pasta"), QStringLiteral("Al sugo"),

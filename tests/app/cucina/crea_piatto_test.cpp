@@ -110,6 +110,51 @@ TEST_F(CreaPiattoTest, RegoleDelModuloEUnaCreazione) {
         }
 }
 
+// Each refused before anything is written, with its message under the field.
+TEST_F(CreaPiattoTest, PrezziAssurdiENomiConControlliDiDirezioneRifiutati) {
+    apriCrea();
+    compila();
+    scegliChip("chip_dieta", 0);
+    struct Caso {
+        const char *nome;
+        const char *campo;
+        QString testo;
+        QString errore;
+    } casi[] = {
+        {"negative", "prezzo", QStringLiteral("-5"),
+         QStringLiteral("Il prezzo non può essere negativo")},
+        {"negative with an exponent", "prezzo", QStringLiteral("-1.5e1"),
+         QStringLiteral("Il prezzo non può essere negativo")},
+        {"absurd", "prezzo", QStringLiteral("1e300"),
+         QStringLiteral("Prezzo troppo alto: al massimo 1000 €")},
+        {"just over the limit", "prezzo", QStringLiteral("1000.01"),
+         QStringLiteral("Prezzo troppo alto: al massimo 1000 €")},
+        {"not finite", "prezzo", QStringLiteral("1e999"),
+         QStringLiteral("Prezzo non valido: scrivi ad esempio 5.50")},
+        {"a right-to-left override in the name", "nome", QStringLiteral("Pasta \u202Eatsap"),
+         QStringLiteral("Il testo contiene caratteri che invertono la direzione della "
+                        "scrittura: toglierli e riprovare")},
+        {"an isolate in the name", "nome", QStringLiteral("Pasta \u2067x\u2069"),
+         QStringLiteral("Il testo contiene caratteri che invertono la direzione della "
+                        "scrittura: toglierli e riprovare")},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        compila();
+        digita(QStringLiteral("campo_") + QString::fromLatin1(c.campo), c.testo);
+        clicca(QStringLiteral("bottone_crea"));
+        settle();
+        EXPECT_EQ(errore(c.campo), c.errore);
+        EXPECT_TRUE(piatti().isEmpty());
+    }
+    // The limit itself is a price.
+    compila();
+    digita(QStringLiteral("campo_prezzo"), QStringLiteral("1000"));
+    clicca(QStringLiteral("bottone_crea"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return piatti().size() == 1; }, 5000));
+    EXPECT_EQ(piatti().first().price(), 1000.0);
+}
+
 TEST_F(CreaPiattoTest, CucinaNonAncoraCaricata) {
     apriCrea();
     compila();

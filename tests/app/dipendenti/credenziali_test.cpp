@@ -198,6 +198,32 @@ TEST_F(CredenzialiTest, LAmministratoreAssegnaLaMansioneEUnRifiutoNonScriveNulla
     EXPECT_FALSE(leggi("users/mario").contains("quadroEmail")) << "same company: superiors stay";
 }
 
+// A directional control would show the name reordered ("Mario U+202E ZQ fdp.exe"
+// as "Mario exe.pdf QZ"): refused with its message, nothing written.
+TEST_F(CredenzialiTest, UnNomeConControlliDiDirezioneNonSiSalva) {
+    entra();
+    apriCredenziali();
+    const QString errore = QStringLiteral(
+        "Il testo contiene caratteri che invertono la direzione della scrittura: toglierli e "
+        "riprovare");
+    for (const QString &riga : {QStringLiteral("riga_nome"), QStringLiteral("riga_cognome")}) {
+        SCOPED_TRACE(riga.toStdString());
+        modifica(riga);
+        for (const QString &digitato :
+             {QStringLiteral("Mario \u202EZQ fdp.exe"), QStringLiteral("\u2066Rossi\u2069")}) {
+            digita(QStringLiteral("campo_testo"), digitato);
+            clicca(QStringLiteral("modifica"));
+            ASSERT_TRUE(compare(QStringLiteral("errore_campo")));
+            EXPECT_EQ(testo(QStringLiteral("errore_campo")), errore);
+        }
+        EXPECT_EQ(leggi("users/mario").value("name"), QStringLiteral("Mario"));
+        EXPECT_EQ(leggi("users/mario").value("surname"), QStringLiteral("Rossi"));
+        EXPECT_EQ(leggi("infoUtenti/mario").value("name"), QStringLiteral("Mario"));
+        clicca(QStringLiteral("chiudi"));
+        settle();
+    }
+}
+
 TEST_F(CredenzialiTest, IFogliDelNomeScrivonoIlTestoComeDigitatoEAprononoLaPagina) {
     entra();
     apriCredenziali();

@@ -70,6 +70,45 @@ TEST_F(SheetAssenzaTest, AttachingUploadsLinksAndReloads) {
     EXPECT_TRUE(c.first().args.value("fileUrl").toString().startsWith(QStringLiteral("file:")));
 }
 
+TEST_F(SheetAssenzaTest, OnlyTheStoragesOwnAddressesAreOpened) {
+    const auto proprio =
+        esegui(m_storage->upload(QStringLiteral("assenze/Acme/x/referto.pdf"),
+                                 QByteArray("%PDF-1.4"), QStringLiteral("application/pdf")));
+    ASSERT_TRUE(proprio.ok());
+    struct Caso {
+        QString titolo;
+        QString indirizzo;
+        bool aperto;
+    } casi[] = {
+        {QStringLiteral("un sito"), QStringLiteral("https://esempio.it/referto.pdf"), false},
+        {QStringLiteral("http"), QStringLiteral("http://esempio.it/referto.pdf"), false},
+        {QStringLiteral("file fuori"), QStringLiteral("file:///etc/hostname"), false},
+        {QStringLiteral("archivio"), proprio.value().toString(), true},
+    };
+    int n = 2;
+    for (const Caso &c : casi)
+        scrivi(QStringLiteral("documenti/d%1").arg(n++), {{"assenzaId", "a-anna"},
+                                                          {"azienda", "Acme"},
+                                                          {"userId", m_uidAnna},
+                                                          {"titolo", c.titolo},
+                                                          {"fileUrl", c.indirizzo},
+                                                          {"sottocategoria", "altro"}});
+    apriAssenza(0);
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.titolo.toStdString());
+        const int indice = int(documenti().indexOf(c.titolo));
+        ASSERT_GE(indice, 0);
+        const qsizetype prima = m_link->requested().size();
+        clicca(QStringLiteral("documento_%1").arg(indice));
+        settle();
+        EXPECT_EQ(m_link->requested().size(), prima + (c.aperto ? 1 : 0));
+        if (c.aperto)
+            EXPECT_EQ(m_link->requested().last(), proprio.value());
+        else
+            EXPECT_EQ(messaggio(), QStringLiteral("Documento non disponibile"));
+    }
+}
+
 TEST_F(SheetAssenzaTest, RefusedOrFailedAttachLeavesNoFile) {
     struct Caso {
         const char *nome;

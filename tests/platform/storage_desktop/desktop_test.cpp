@@ -200,6 +200,10 @@ TEST(SafeFileNameTest, KeepsOnlyASafeBaseName) {
         {QStringLiteral("a\nb\t.pdf"), QStringLiteral("ab.pdf")},
         {QStringLiteral("  spazi .pdf  "), QStringLiteral("spazi .pdf")},
         {QStringLiteral("perché.pdf"), QStringLiteral("perché.pdf")},
+        // Directional controls dropped: the name is shown as it is.
+        {QStringLiteral("Mario \u202EZQ fdp.exe"), QStringLiteral("Mario ZQ fdp.exe")},
+        {QStringLiteral("a\u2066b\u2069\u202A\u202B\u202C\u202D\u2067\u2068.pdf"),
+         QStringLiteral("ab.pdf")},
     };
     for (const auto &[suggested, expected] : cases)
         EXPECT_EQ(safeFileName(suggested), expected) << suggested.toStdString();

@@ -1,6 +1,7 @@
 #include "amministrazione/gestione_liste/profilo_azienda/pezzi_profilo.h"
 
 #include "components/navigazione/componenti_condivisi.h"
+#include "platform/ui/plain_text.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/form_field_controller.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
@@ -51,6 +52,7 @@ QLabel *etichettaColorata(const QString &testo, QColor sfondo, QWidget *parent,
                           const QString &nome) {
     const auto tema = TesselFlowTheme::of(parent);
     auto *l = new QLabel(testo, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(tema->labelMedium().toFont());
     l->setStyleSheet(
         QStringLiteral("background: %1; color: black; border-radius: 8px; padding: 2px 8px;")
@@ -82,7 +84,7 @@ QWidget *bottoneIcona(const QString &icona, const QString &suggerimento, const Q
         };
     auto *b = new TesselFlowIconButton(s, a, parent);
     b->setObjectName(nome);
-    b->setToolTip(suggerimento);
+    b->setToolTip(ui::plainToolTip(suggerimento));
     b->setEnabled(static_cast<bool>(azione));
     return b;
 }

@@ -133,6 +133,7 @@ void sezioneProposta(QVBoxLayout *col, const DatiCardProfilo &d, bool alLavoro,
     if (p.inErrore()) {
         auto *box =
             new QLabel(QStringLiteral("Sibe non ha potuto fare il profilo: ") + p.motivo, parent);
+        box->setTextFormat(Qt::PlainText);
         box->setObjectName(QStringLiteral("proposta_errore"));
         box->setWordWrap(true);
         box->setFont(tema->bodyMedium().toFont());

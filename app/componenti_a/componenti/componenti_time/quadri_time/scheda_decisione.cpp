@@ -2,6 +2,7 @@
 
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/testo_con_stile.h"
+#include "platform/ui/plain_text.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/date_format.h"
 
@@ -106,7 +107,7 @@ void rigaRivalutazione(QGridLayout *griglia, const QString &motivo) {
     testo->setObjectName(QStringLiteral("riga_rivalutazione"));
     testo->setWordWrap(true);
     testo->setMaximumWidth(200);
-    testo->setToolTip(motivoMostrato);
+    testo->setToolTip(ui::plainToolTip(motivoMostrato));
     griglia->addWidget(testo, r, 1);
 }
 

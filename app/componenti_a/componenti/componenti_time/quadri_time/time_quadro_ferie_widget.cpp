@@ -7,6 +7,7 @@
 #include "componenti_a/componenti/componenti_time/quadri_time/time_b_sheet_dett_ferie_widget.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/testo_con_stile.h"
+#include "platform/ui/plain_text.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions.h"
 #include "tessel_flow/utils/date_format.h"
@@ -119,9 +120,9 @@ void TimeQuadroFerieWidget::aggiungiRiga(const QString &etichetta, const QString
         testo->setWordWrap(true);
         testo->setMaximumWidth(200);
         testo->setMaximumHeight(testo->fontMetrics().lineSpacing() * 2);
-        testo->setToolTip(m_record.rivalutazioneMotivo().isEmpty()
-                              ? QStringLiteral("-")
-                              : m_record.rivalutazioneMotivo());
+        testo->setToolTip(ui::plainToolTip(m_record.rivalutazioneMotivo().isEmpty()
+                                               ? QStringLiteral("-")
+                                               : m_record.rivalutazioneMotivo()));
         griglia->addWidget(testo, r, 1);
         return;
     }

@@ -4,6 +4,7 @@
 #include "componenti_a/componenti/componenti_time/quadri_time/scheda_decisione.h"
 #include "componenti_a/componenti/componenti_time/quadri_time/time_quadro_ferie_widget.h"
 #include "components/navigazione/componenti_condivisi.h"
+#include "platform/ui/plain_text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,8 +39,8 @@ TimeQuadroTimbraturaWidget::TimeQuadroTimbraturaWidget(RichiesteTimbratureRecord
         m_icona = iconaWidget(FFIcon{QStringLiteral("sync"), 18, QColor(Qt::black)},
                               m_griglia->parentWidget());
         m_icona->setObjectName(QStringLiteral("icona_rivalutazione"));
-        m_icona->setToolTip(QStringLiteral("Rivalutazione richiesta: ") +
-                            (motivo.isEmpty() ? QStringLiteral("-") : motivo));
+        m_icona->setToolTip(ui::plainToolTip(QStringLiteral("Rivalutazione richiesta: ") +
+                                             (motivo.isEmpty() ? QStringLiteral("-") : motivo)));
         m_griglia->addWidget(m_icona, m_griglia->rowCount() - 1, 2, Qt::AlignLeft);
     }
     if (m_record.referenteEmail() != currentUserEmail()) {

@@ -4,6 +4,7 @@
 #include "componenti_a/componenti/hr/dipendente/account_dipendente.h"
 #include "componenti_a/componenti/hr/dipendente/scrittura_accoppiata.h"
 #include "components/navigazione/testo_con_stile.h"
+#include "platform/core/text_direction.h"
 #include "platform/ui/overlay.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -67,8 +68,9 @@ QCoro::Task<bool> FoglioNomeHR::salva() {
     QPointer<FoglioNomeHR> self(this);
     // Blanks count as text: only a field with no characters is refused.
     const QString testo = m_testo->text();
-    if (testo.isEmpty()) {
-        m_errore->setText(m_campo.obbligatorio);
+    if (testo.isEmpty() || core::hasDirectionalControls(testo)) {
+        m_errore->setText(testo.isEmpty() ? m_campo.obbligatorio
+                                          : core::directionalControlsError());
         m_errore->show();
         m_testo->setStyleSheet(QStringLiteral("border: 1px solid %1;")
                                    .arg(TesselFlowTheme::of(this)->redErrorV2().name()));

@@ -4,6 +4,7 @@
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "platform/core/clock.h"
+#include "platform/ui/plain_text.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions.h"
 
@@ -25,7 +26,8 @@ public:
         , m_righe(righe) {
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setToolTip(m_testo);
+        setTextFormat(Qt::PlainText);
+        setToolTip(ui::plainToolTip(m_testo));
         setText(m_testo);
         setFixedHeight(fontMetrics().lineSpacing() + 2);
     }
@@ -132,6 +134,7 @@ HRdipendenteV2Widget::HRdipendenteV2Widget(const InfoUtentiRecord &r,
         }
         if (const std::optional<QString> avviso = avvisoScadenza(*incarichi, core::clock().now())) {
             m_avviso = new Pillola(*avviso, this);
+            m_avviso->setTextFormat(Qt::PlainText);
             m_avviso->setObjectName(QStringLiteral("dipendente_scadenza"));
             m_avviso->setFont(tema->bodySmall().override({.fontWeight = 700}).toFont());
             m_avviso->setStyleSheet(QStringLiteral("color: white; padding: 2px 10px;"));

@@ -43,6 +43,7 @@ QLabel *rigaTesto(const QString &etichetta, const QString &valore, const QString
     auto *l = new QLabel(
         QStringLiteral("<b>%1</b>%2").arg(etichetta.toHtmlEscaped(), valore.toHtmlEscaped()),
         parent);
+    l->setTextFormat(Qt::RichText);
     l->setObjectName(nome);
     l->setFont(TesselFlowTheme::of(parent)->bodyMedium().toFont());
     return l;
@@ -179,6 +180,7 @@ void PannelloCredenzialiUtenteWidget::ridisegna() {
     if (m_nonValido) {
         auto *testo =
             new QLabel(QStringLiteral("Record non valido: riapri la scheda dal Personale"));
+        testo->setTextFormat(Qt::PlainText);
         testo->setObjectName(QStringLiteral("record_non_valido"));
         testo->setAlignment(Qt::AlignCenter);
         testo->setWordWrap(true);

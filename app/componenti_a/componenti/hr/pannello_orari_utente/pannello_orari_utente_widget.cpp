@@ -260,6 +260,7 @@ QWidget *PannelloOrariUtenteWidget::contenuto(const UsersRecord &vivo) {
     auto *piede = new QLabel(
         QStringLiteral("<b>Modificato da Amministrazione: </b>%1").arg(modificato.toHtmlEscaped()),
         box);
+    piede->setTextFormat(Qt::RichText);
     piede->setObjectName(QStringLiteral("footer_modificato"));
     piede->setFont(tema->bodyMedium().toFont());
     col->addWidget(piede);
