@@ -1,12 +1,15 @@
 #include "components/navigazione/colonna_nav_desktop.h"
 
 #include "auth/base_auth_user_provider.h"
+#include "auth/firebase_auth_manager.h"
 #include "auth/firebase_user_provider.h"
 #include "backend/backend.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/accesso_menu/informativa_obbligata.h"
 #include "components/cucine_aziende/cucine_aziende.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/conta_pending.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
@@ -99,6 +102,16 @@ QWidget *intestazioneSezione(const QString &titolo, QWidget *parent) {
     linea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row->addWidget(linea, 1, Qt::AlignVCenter);
     return w;
+}
+
+// Signing out from the column, as the notice's own sign-out does.
+QCoro::Task<void> esci() {
+    if (AppRouter *router = appNavigatorKey())
+        router->prepareAuthEvent();
+    co_await authManager().signOut();
+    InformativaObbligata::instance().libera();
+    if (AppRouter *router = appNavigatorKey())
+        router->goNamed(QStringLiteral("utenteLogin"));
 }
 
 } // namespace
@@ -262,6 +275,8 @@ ColonnaNavDesktop::ColonnaNavDesktop(QString percorsoCorrente,
         if (self)
             self->ricostruisci();
     });
+    connect(&InformativaObbligata::instance(), &InformativaObbligata::cambiata, this,
+            &ColonnaNavDesktop::ricostruisci);
     ricostruisci();
 }
 
@@ -308,7 +323,11 @@ void ColonnaNavDesktop::ricostruisci() {
         }
         delete item;
     }
-    const QList<SezioneNav> sezioni = sezioniNavCorrenti(pendingTotale());
+    // A user held on the privacy notice is offered the notice and signing out.
+    const bool obbligata = informativaObbligata();
+    const QList<SezioneNav> sezioni = obbligata
+                                          ? QList<SezioneNav>{{QString(), {voceInformativa()}}}
+                                          : sezioniNavCorrenti(pendingTotale());
     for (const SezioneNav &sezione : sezioni) {
         if (!sezione.titolo.isEmpty())
             m_sezioni->addWidget(intestazioneSezione(sezione.titolo, m_contenuto));
@@ -324,6 +343,11 @@ void ColonnaNavDesktop::ricostruisci() {
             w->deleteLater();
         }
         delete item;
+    }
+    if (obbligata) {
+        piede->addWidget(new PillVoceNav(
+            voceEsci(), false, std::nullopt, [] { static_cast<void>(esci()); }, m_piede));
+        return;
     }
     // The profile entry never shows a count.
     piede->addWidget(pill(voceProfilo(), false, m_piede));
