@@ -325,9 +325,14 @@ void ColonnaNavDesktop::ricostruisci() {
     }
     // A user held on the privacy notice is offered the notice and signing out.
     const bool obbligata = informativaObbligata();
-    const QList<SezioneNav> sezioni = obbligata
-                                          ? QList<SezioneNav>{{QString(), {voceInformativa()}}}
-                                          : sezioniNavCorrenti(pendingTotale());
+    QList<SezioneNav> sezioni;
+    if (obbligata) {
+        SezioneNav sola;
+        sola.voci << voceInformativa();
+        sezioni << sola;
+    } else {
+        sezioni = sezioniNavCorrenti(pendingTotale());
+    }
     for (const SezioneNav &sezione : sezioni) {
         if (!sezione.titolo.isEmpty())
             m_sezioni->addWidget(intestazioneSezione(sezione.titolo, m_contenuto));
