@@ -327,11 +327,11 @@ QWidget *TimeHRTimbratureV2Widget::azioniPeriodo(QWidget *parent) {
                 co_await self->completaCalendario();
         };
     auto *completa = new FFButtonWidget(QStringLiteral("Completa calendario"),
-                                        m_azioni.azione(chiaveCompleta, azioneCompleta),
+                                        m_inCorso.azione(chiaveCompleta, azioneCompleta),
                                         opzioni(conAzienda), {}, box);
     completa->setObjectName(QStringLiteral("completa_calendario"));
     completa->setEnabled(conAzienda);
-    m_azioni.segui(completa, chiaveCompleta);
+    m_inCorso.segui(completa, chiaveCompleta);
     colonna->addWidget(completa, 0, Qt::AlignHCenter);
     QLabel *nota =
         testoConStile(QStringLiteral("aggiunge i giorni senza timbrature"), t->bodySmall(), box);
@@ -348,11 +348,11 @@ QWidget *TimeHRTimbratureV2Widget::azioniPeriodo(QWidget *parent) {
                 co_await self->ricalcolaAzienda();
         };
     auto *ricalcola = new FFButtonWidget(QStringLiteral("Ricalcola l'azienda"),
-                                         m_azioni.azione(chiaveRicalcola, azioneRicalcola),
+                                         m_inCorso.azione(chiaveRicalcola, azioneRicalcola),
                                          opzioni(conAzienda), {}, box);
     ricalcola->setObjectName(QStringLiteral("ricalcola_azienda"));
     ricalcola->setEnabled(conAzienda);
-    m_azioni.segui(ricalcola, chiaveRicalcola);
+    m_inCorso.segui(ricalcola, chiaveRicalcola);
     l->addWidget(ricalcola, 0, Qt::AlignTop);
     l->addStretch();
     return box;
@@ -400,10 +400,10 @@ QWidget *TimeHRTimbratureV2Widget::rigaBottoni(QWidget *parent) {
                     co_await self->esporta(m);
             };
         auto *b =
-            new FFButtonWidget(QString::fromLatin1(testo), m_azioni.azione(chiave, azione),
+            new FFButtonWidget(QString::fromLatin1(testo), m_inCorso.azione(chiave, azione),
                                opzioni(pronto ? t->gialloOcraV2() : t->grayBottoni()), {}, riga);
         b->setObjectName(chiave);
-        m_azioni.segui(b, chiave);
+        m_inCorso.segui(b, chiave);
         b->setToolTip(QString::fromLatin1(suggerimento));
         b->setEnabled(pronto);
         b->setVisible(m_model.mostraAzioni);

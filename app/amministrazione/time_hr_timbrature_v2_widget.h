@@ -78,7 +78,7 @@ private:
 
     TimeHRTimbratureV2Model m_model;
     // The period operations running now (by button), across rebuilds.
-    AzioniInCorso m_azioni;
+    AzioniInCorso m_inCorso;
     bool m_autoSelezioneTentata = false;
     // The user's record: the opening defaults run again on each one, and the
     // company row follows the user's company.
