@@ -775,29 +775,60 @@ QCoro::Task<void> TimeHRsettingV2Widget::scegliChiusura() {
 }
 
 QCoro::Task<bool> TimeHRsettingV2Widget::salva() {
+    // One save at a time: the button stays busy from the press to the end of
+    // the last step, the direct write included.
+    if (m_salvando)
+        co_return false;
     QPointer<TimeHRsettingV2Widget> self(this);
+    m_salvando = true;
+    ridisegna();
+    struct Fine {
+        QPointer<TimeHRsettingV2Widget> pagina;
+        ~Fine() {
+            if (pagina) {
+                pagina->m_salvando = false;
+                pagina->ridisegna();
+            }
+        }
+    } fine{self};
+
     // What is sent is taken now: another company chosen while a step runs
     // replaces the form, and must not change or drop what this save sends.
     const QString azienda = m_azienda.value_or(QString());
     const bool conListe = m_liste.has_value();
     const ResultMap argomentiAzienda = argomentiAggiornaAzienda(azienda, m_sezioni.modifiche());
-    const bool conTipologie = isAmministratoreCorrente() && m_sezioni.tipologieCambiate(m_tutte) &&
-                              !m_sezioni.tipologie.isEmpty();
+    const bool conTipologie = tipologieDaSalvare();
     const ResultMap argomentiTipologie = argomentiAggiornaTipologie(m_sezioni.tipologie);
+    const bool orariScritti = static_cast<bool>(m_recordAzienda);
     const bool orari = co_await salvaOrariEPaghe();
     if (!self || !orari)
         co_return false;
+    QStringList salvati;
+    if (orariScritti)
+        salvati << QStringLiteral("orari");
     if (conListe) {
         const QString successo = testoSuccessoAzienda(azienda);
-        const bool ok = co_await chiamaGestisciListe(argomentiAzienda, successo);
+        const QString nonSalvati = conTipologie
+                                       ? QStringLiteral("chiusure, interruttori e tipologie")
+                                       : QStringLiteral("chiusure e interruttori");
+        const bool ok = co_await chiamaGestisciListe(argomentiAzienda, successo,
+                                                     testoSalvataggioParziale(salvati, nonSalvati));
         if (!self || !ok)
             co_return false;
+        salvati << QStringLiteral("chiusure e interruttori");
     }
     if (conTipologie) {
         const QString successo = QStringLiteral("Tipologie di assenza aggiornate");
-        co_return co_await chiamaGestisciListe(argomentiTipologie, successo);
+        co_return co_await chiamaGestisciListe(
+            argomentiTipologie, successo,
+            testoSalvataggioParziale(salvati, QStringLiteral("tipologie")));
     }
     co_return true;
+}
+
+bool TimeHRsettingV2Widget::tipologieDaSalvare() const {
+    return isAmministratoreCorrente() && m_sezioni.tipologieCambiate(m_tutte) &&
+           !m_sezioni.tipologie.isEmpty();
 }
 
 QCoro::Task<bool> TimeHRsettingV2Widget::salvaOrariEPaghe() {
@@ -834,17 +865,14 @@ QCoro::Task<bool> TimeHRsettingV2Widget::salvaOrariEPaghe() {
 }
 
 QCoro::Task<bool> TimeHRsettingV2Widget::chiamaGestisciListe(ResultMap argomenti,
-                                                             QString testoSuccesso) {
+                                                             QString testoSuccesso,
+                                                             QString giaSalvato) {
     QPointer<TimeHRsettingV2Widget> self(this);
-    m_salvando = true;
-    ridisegna();
     const QString nome = QStringLiteral("gestisciListe");
     const ResultMap esito = co_await callCloudFunction(nome, argomenti, 60, 0);
     if (!self)
         co_return false;
-    mostraEsitoCF(this, esito, testoSuccesso, QStringLiteral("Errore: {error}"));
-    m_salvando = false;
-    ridisegna();
+    mostraEsitoCF(this, esito, testoSuccesso, QStringLiteral("Errore: {error}") + giaSalvato);
     co_return esito.isSuccess();
 }
 

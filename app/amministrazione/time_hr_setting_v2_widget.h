@@ -52,7 +52,11 @@ private:
     bool recordPronto() const;
 
     QCoro::Task<bool> salvaOrariEPaghe();
-    QCoro::Task<bool> chiamaGestisciListe(ResultMap argomenti, QString testoSuccesso);
+    // The administrator changed the absence kinds (and left some).
+    bool tipologieDaSalvare() const;
+    // `giaSalvato` follows the error text: what earlier steps of the save kept.
+    QCoro::Task<bool> chiamaGestisciListe(ResultMap argomenti, QString testoSuccesso,
+                                          QString giaSalvato);
     QCoro::Task<void> scegliOrario(std::optional<QDateTime> *scelto,
                                    std::optional<QDateTime> *campo);
     QCoro::Task<void> scegliChiusura();
@@ -67,6 +71,7 @@ private:
     // The failure of the last read of the chosen company, shown with "Riprova".
     std::optional<QString> m_erroreLettura;
     bool m_inModifica = false;
+    // True from a press of the save button to the end of its last step.
     bool m_salvando = false;
     QStringList m_aziende;
     int m_pending = 0;

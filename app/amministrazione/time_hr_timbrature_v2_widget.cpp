@@ -322,15 +322,21 @@ QWidget *TimeHRTimbratureV2Widget::azioniPeriodo(QWidget *parent) {
     l->setContentsMargins(0, 0, 0, 0);
     l->addStretch();
     auto *colonna = new QVBoxLayout;
+    // The buttons are built again at every refresh; the running state stays
+    // with the page.
+    const QString chiaveCompleta = QStringLiteral("completa");
+    AsyncAction azioneCompleta;
+    if (conAzienda)
+        azioneCompleta = [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->completaCalendario();
+        };
     auto *completa = new FFButtonWidget(QStringLiteral("Completa calendario"),
-                                        conAzienda ? AsyncAction([self]() -> QCoro::Task<void> {
-                                            if (self)
-                                                co_await self->completaCalendario();
-                                        })
-                                                   : AsyncAction(),
+                                        m_inCorso.azione(chiaveCompleta, azioneCompleta),
                                         opzioni(conAzienda), {}, box);
     completa->setObjectName(QStringLiteral("completa_calendario"));
     completa->setEnabled(conAzienda);
+    m_inCorso.segui(completa, chiaveCompleta);
     colonna->addWidget(completa, 0, Qt::AlignHCenter);
     QLabel *nota =
         testoConStile(QStringLiteral("aggiunge i giorni senza timbrature"), t->bodySmall(), box);
@@ -339,15 +345,19 @@ QWidget *TimeHRTimbratureV2Widget::azioniPeriodo(QWidget *parent) {
     nota->setMaximumWidth(180);
     colonna->addWidget(nota, 0, Qt::AlignHCenter);
     l->addLayout(colonna);
+    const QString chiaveRicalcola = QStringLiteral("ricalcola");
+    AsyncAction azioneRicalcola;
+    if (conAzienda)
+        azioneRicalcola = [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->ricalcolaAzienda();
+        };
     auto *ricalcola = new FFButtonWidget(QStringLiteral("Ricalcola l'azienda"),
-                                         conAzienda ? AsyncAction([self]() -> QCoro::Task<void> {
-                                             if (self)
-                                                 co_await self->ricalcolaAzienda();
-                                         })
-                                                    : AsyncAction(),
+                                         m_inCorso.azione(chiaveRicalcola, azioneRicalcola),
                                          opzioni(conAzienda), {}, box);
     ricalcola->setObjectName(QStringLiteral("ricalcola_azienda"));
     ricalcola->setEnabled(conAzienda);
+    m_inCorso.segui(ricalcola, chiaveRicalcola);
     l->addWidget(ricalcola, 0, Qt::AlignTop);
     l->addStretch();
     return box;
@@ -387,15 +397,18 @@ QWidget *TimeHRTimbratureV2Widget::rigaBottoni(QWidget *parent) {
          {std::tuple{"Export Light", "light", "Excel sintetico"},
           std::tuple{"Export All", "all", "Excel completo"}}) {
         const QString m = QString::fromLatin1(modo);
+        const QString chiave = QStringLiteral("export_") + m;
+        AsyncAction azione;
+        if (pronto)
+            azione = [self, m]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->esporta(m);
+            };
         auto *b =
-            new FFButtonWidget(QString::fromLatin1(testo),
-                               pronto ? AsyncAction([self, m]() -> QCoro::Task<void> {
-                                   if (self)
-                                       co_await self->esporta(m);
-                               })
-                                      : AsyncAction(),
+            new FFButtonWidget(QString::fromLatin1(testo), m_inCorso.azione(chiave, azione),
                                opzioni(pronto ? t->gialloOcraV2() : t->grayBottoni()), {}, riga);
-        b->setObjectName(QStringLiteral("export_") + m);
+        b->setObjectName(chiave);
+        m_inCorso.segui(b, chiave);
         b->setToolTip(QString::fromLatin1(suggerimento));
         b->setEnabled(pronto);
         b->setVisible(m_model.mostraAzioni);

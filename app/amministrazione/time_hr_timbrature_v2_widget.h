@@ -4,6 +4,7 @@
 #include "custom_code/actions/result_map.h"
 #include "platform/core/stream.h"
 #include "tessel_flow/utils/form_field_controller.h"
+#include "tessel_flow/widgets/azioni_in_corso.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -76,6 +77,8 @@ private:
     void sostituisci(QWidget *&posto, QWidget *nuovo);
 
     TimeHRTimbratureV2Model m_model;
+    // The period operations running now (by button), across rebuilds.
+    AzioniInCorso m_inCorso;
     bool m_autoSelezioneTentata = false;
     // The user's record: the opening defaults run again on each one, and the
     // company row follows the user's company.

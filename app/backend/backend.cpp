@@ -152,6 +152,27 @@ QCoro::Task<core::Status> maybeCreateUser(auth::AuthUser user,
         core::Result<UsersRecord> record = UsersRecord::fromSnapshot(existing.value());
         if (!record.ok())
             co_return record.error();
+        // The account's address is the one the sign-in verified (a change
+        // confirmed while the program was closed included): the record follows it.
+        const QString indirizzo = user.email.trimmed();
+        if (!indirizzo.isEmpty() &&
+            indirizzo.compare(record.value().email().trimmed(), Qt::CaseInsensitive) != 0) {
+            const db::Map data = emailOnlyData(indirizzo);
+            const core::Status scritto = co_await firestore().update(reference, data);
+            if (scritto.ok()) {
+                core::Result<db::DocumentSnapshot> riletto = co_await firestore().get(reference);
+                if (riletto.ok() && riletto.value().exists()) {
+                    core::Result<UsersRecord> aggiornato =
+                        UsersRecord::fromSnapshot(riletto.value());
+                    if (aggiornato.ok())
+                        record = std::move(aggiornato);
+                }
+            } else {
+                qWarning().noquote() << QStringLiteral("maybeCreateUser: email del doc utente non "
+                                                       "allineata (") +
+                                            scritto.error().code + QStringLiteral("): ") + user.uid;
+            }
+        }
         setCurrentUserRecord(record.value());
         co_return core::Status();
     }

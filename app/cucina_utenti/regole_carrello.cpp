@@ -164,6 +164,9 @@ db::Map aggiornamentoContatoreAnnullo() {
 void preparaAnnullo(db::WriteBatch &batch, const App2OrdiniRecord &riga,
                     const App2CarrelloRecord &carrello,
                     const App2OrdiniRaggruppatiRecord &contatore, const QDateTime &adesso) {
+    // An update of the line first: a line already gone (cancelled by another
+    // device or a stale page) fails the whole batch, counters included.
+    batch.update(riga.reference(), createApp2OrdiniRecordData({.cucina = riga.cucina()}));
     batch.update(contatore.reference(), aggiornamentoContatoreAnnullo());
     batch.update(carrello.reference(),
                  aggiornamentoCarrelloAnnullo(carrello, riga.prezzo(), riga.numeroUnita(), adesso));

@@ -76,7 +76,8 @@ RigaPreparata preparaOrdine(db::WriteBatch &batch, const OrdineDaScrivere &ordin
 db::Map aggiornamentoCarrelloAnnullo(const App2CarrelloRecord &carrello, double prezzo,
                                      qint64 unita, const QDateTime &adesso);
 db::Map aggiornamentoContatoreAnnullo();
-// The counter, the cart and the deletion of the line in one batch.
+// The counter, the cart and the deletion of the line in one batch, which
+// fails whole when the line no longer exists.
 void preparaAnnullo(db::WriteBatch &batch, const App2OrdiniRecord &riga,
                     const App2CarrelloRecord &carrello,
                     const App2OrdiniRaggruppatiRecord &contatore, const QDateTime &adesso);

@@ -300,13 +300,15 @@ QWidget *SheetAssenza::sezioneModifica(QWidget *parent) {
     date->addWidget(bottoneData(false));
     col->addLayout(date);
     FFButtonWidget *salva = bottonePieno(
-        m_occupato ? QString() : QStringLiteral("Salva"), {},
+        QStringLiteral("Salva"), {},
         [self]() -> QCoro::Task<void> {
             if (self)
                 co_await self->salva();
         },
         w);
     salva->setObjectName(QStringLiteral("salva_assenza"));
+    // Rebuilt while the sheet is busy: the progress indicator takes the label's place.
+    salva->setBusy(m_occupato);
     salva->setEnabled(!m_occupato);
     col->addWidget(salva);
     return w;
@@ -464,6 +466,8 @@ QCoro::Task<void> SheetAssenza::rimuovi(DocumentiRecord documento) {
 }
 
 QCoro::Task<void> SheetAssenza::salva() {
+    if (m_occupato)
+        co_return;
     QPointer<SheetAssenza> self(this);
     m_occupato = true;
     ridisegna();

@@ -2,6 +2,7 @@
 
 #include "auth/firebase_auth_manager.h"
 #include "backend/backend.h"
+#include "components/accesso_menu/informativa_obbligata.h"
 #include "components/navigazione/area_cliccabile.h"
 #include "components/navigazione/colonna_nav_desktop.h"
 #include "components/navigazione/componenti_condivisi.h"
@@ -177,6 +178,10 @@ QCoro::Task<void> UtenteLoginWidget::accedi() {
         co_return;
     const std::optional<UsersRecord> record = currentUserRecord();
     const bool accettata = record && record->privacy();
+    if (accettata)
+        InformativaObbligata::instance().libera();
+    else
+        InformativaObbligata::instance().obbliga(utente->uid().value_or(QString()));
     static_cast<void>(pushNamedAuth(
         this, accettata ? QStringLiteral("timeHomeV2") : QStringLiteral("utentePrivacyV2"), true));
 }
@@ -198,8 +203,10 @@ QCoro::Task<void> UtenteLoginWidget::onAccedi(QString email, QString password) {
     AppRouter::of(this)->prepareAuthEvent();
     QPointer<UtenteLoginWidget> self(this);
     const BaseAuthUserPtr utente = co_await authManager().signInWithEmail(this, email, password);
-    if (utente && self)
-        static_cast<void>(pushNamedAuth(this, QStringLiteral("utentePrivacyV2"), true));
+    if (!utente || !self)
+        co_return;
+    InformativaObbligata::instance().obbliga(utente->uid().value_or(QString()));
+    static_cast<void>(pushNamedAuth(this, QStringLiteral("utentePrivacyV2"), true));
 }
 
 void UtenteLoginWidget::adattaColonna() {

@@ -6,6 +6,7 @@
 #include "backend/backend.h"
 #include "backend/firestore.h"
 #include "componenti_a/componenti/varie/back/back_widget.h"
+#include "components/accesso_menu/informativa_obbligata.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "platform/core/clock.h"
 #include "platform/ui/messages.h"
@@ -142,6 +143,9 @@ QCoro::Task<void> UtentePrivacyV2Widget::accetta() {
         const db::DocumentReference proprio(QStringLiteral("users/") + uid);
         scritto = co_await firestore().update(proprio, campi);
     }
+    // Accepted: the hold ends before the record's change arrives.
+    if (scritto.ok())
+        InformativaObbligata::instance().libera();
     if (!self)
         co_return;
     if (!scritto.ok()) {
@@ -156,6 +160,7 @@ QCoro::Task<void> UtentePrivacyV2Widget::esci() {
     AppRouter *router = AppRouter::of(this);
     router->prepareAuthEvent();
     co_await authManager().signOut();
+    InformativaObbligata::instance().libera();
     if (!self)
         co_return;
     AppRouter::of(this)->clearRedirectLocation();

@@ -3,6 +3,7 @@
 #include "platform/core/delay.h"
 #include "platform/ui/plain_text.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,8 @@ public:
         : QWidget(host)
         , m_style(style) {
         setObjectName(QString::fromLatin1(kMessageName));
-        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        // A message never takes a click: it goes to what lies beneath.
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 14, 16, 14);
         m_label = new QLabel(this);
@@ -61,12 +63,26 @@ protected:
     }
 
 private:
+    // At the bottom of the window, or at its top when the bottom would cover
+    // an enabled button (the action row of an open sheet) and the top would not.
     void place() {
         QWidget *host = parentWidget();
         const int w = std::max(0, host->width() - 16);
         const int h = heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height();
-        setGeometry(8, host->height() - h - 8, w, h);
+        const QRect bottom(8, host->height() - h - 8, w, h);
+        const QRect top(8, 8, w, h);
+        setGeometry(coversButton(host, bottom) && !coversButton(host, top) ? top : bottom);
         raise();
+    }
+
+    static bool coversButton(QWidget *host, const QRect &area) {
+        for (QAbstractButton *b : host->findChildren<QAbstractButton *>()) {
+            if (!b->isVisibleTo(host) || !b->isEnabled())
+                continue;
+            if (QRect(b->mapTo(host, QPoint(0, 0)), b->size()).intersects(area))
+                return true;
+        }
+        return false;
     }
 
     MessageStyle m_style;

@@ -17,9 +17,10 @@ struct MessageStyle {
     std::chrono::milliseconds duration{4000};
 };
 
-// A short message at the bottom of a window. One at a time per window: a new
-// message replaces the one on show. It goes away after its duration on the
-// platform clock.
+// A short message at the bottom of a window (at its top when the bottom
+// would cover an enabled button). One at a time per window: a new message
+// replaces the one on show. It goes away after its duration on the platform
+// clock. Clicks pass through it.
 void showMessage(QWidget *context, const QString &text, const MessageStyle &style = {});
 
 // The message on show in the window of `context` (empty when none), and the

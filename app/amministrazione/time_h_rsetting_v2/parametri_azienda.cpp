@@ -31,6 +31,13 @@ QString testoSuccessoAzienda(const QString &azienda) {
     return QStringLiteral("Configurazione di \"%1\" salvata").arg(azienda);
 }
 
+QString testoSalvataggioParziale(const QStringList &salvati, const QString &nonSalvati) {
+    if (salvati.isEmpty())
+        return {};
+    return QStringLiteral(". Salvati: %1. Non salvati: %2.")
+        .arg(salvati.join(QStringLiteral(", ")), nonSalvati);
+}
+
 StatoParametriAzienda StatoParametriAzienda::daRecord(const std::optional<ListeRecord> &corrente,
                                                       const std::optional<ListeRecord> &tutte) {
     StatoParametriAzienda stato;

@@ -32,6 +32,9 @@ struct ModificheParametriAzienda {
 ResultMap argomentiAggiornaAzienda(const QString &azienda, const ModificheParametriAzienda &m);
 ResultMap argomentiAggiornaTipologie(const QStringList &tipologie);
 QString testoSuccessoAzienda(const QString &azienda);
+// What follows the error of a later step of the save: the parts earlier steps
+// kept and those not saved ("" when nothing was saved).
+QString testoSalvataggioParziale(const QStringList &salvati, const QString &nonSalvati);
 
 // The local copy the sections edit. Flags mean "suspended" as the stored keys do.
 struct StatoParametriAzienda {

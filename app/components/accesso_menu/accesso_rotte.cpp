@@ -2,6 +2,7 @@
 
 #include "backend/backend.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/accesso_menu/informativa_obbligata.h"
 #include "components/cucine_aziende/cucine_aziende.h"
 #include "components/utente_corrente/utente_corrente.h"
 #include "tessel_flow/router/nav.h"
@@ -168,7 +169,10 @@ bool regolaSoddisfattaCorrente(RegolaRotta regola) {
 
 DecisioneAccesso decisioneAccessoCorrente(const QString &nomeRotta) {
     const std::optional<RegolaRotta> regola = regolaDiRotta(nomeRotta);
-    if (!regola || *regola == R::Libera)
+    // A route nobody gave a rule is refused: forgetting one must not open it.
+    if (!regola)
+        return DecisioneAccesso::Rifiuta;
+    if (*regola == R::Libera)
         return DecisioneAccesso::Consenti;
     if (!currentUserRecord())
         return DecisioneAccesso::Attendi;
@@ -198,12 +202,17 @@ void installaAccessoRotte() {
     g.record.reset();
     g.cucine.reset();
     navHooks().roleRedirect = [](const QString &nomeRotta) -> std::optional<QString> {
+        // A user held on the privacy notice reaches nothing else.
+        const QString informativa = QString::fromLatin1(kRottaInformativa);
+        if (informativaObbligata() && nomeRotta != informativa)
+            return informativa;
         if (decisioneAccessoCorrente(nomeRotta) == DecisioneAccesso::Rifiuta)
             return rottaRifiuto(regolaDiRotta(nomeRotta).value_or(R::Libera));
         return std::nullopt;
     };
     navHooks().roleDecisionPending = [](const QString &nomeRotta) {
-        if (decisioneAccessoCorrente(nomeRotta) != DecisioneAccesso::Attendi)
+        if (informativaObbligata() ||
+            decisioneAccessoCorrente(nomeRotta) != DecisioneAccesso::Attendi)
             return false;
         // Decided when the record or the map arrives.
         guardia().inAttesa.insert(nomeRotta);

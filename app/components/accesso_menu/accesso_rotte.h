@@ -41,7 +41,8 @@ enum class DecisioneAccesso {
     // The user's record, or the kitchen map the rule reads, has not arrived.
     Attendi,
 };
-// The decision for the signed-in user right now.
+// The decision for the signed-in user right now; a route without a rule is
+// refused.
 DecisioneAccesso decisioneAccessoCorrente(const QString &nomeRotta);
 
 // The route a refused navigation shows instead: "/", which decides by sign-in.

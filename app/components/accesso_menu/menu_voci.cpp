@@ -150,6 +150,19 @@ VoceNav voceProfilo() {
                 "/utenteHomeV2");
 }
 
+VoceNav voceInformativa() {
+    return voce("informativa", "Informativa privacy", "privacy", "utentePrivacyV2",
+                "/utentePrivacyV2");
+}
+
+VoceNav voceEsci() {
+    VoceNav v;
+    v.id = QStringLiteral("esci");
+    v.etichetta = QStringLiteral("Esci");
+    v.icona = QStringLiteral("logout");
+    return v;
+}
+
 core::Stream<bool> badgeControlloScaduto() {
     QueryOptions options;
     options.queryBuilder = [](db::Query q) {

@@ -35,6 +35,10 @@ struct SezioneNav {
 QList<SezioneNav> sezioniNavCorrenti(int pendingTotale);
 // The footer entry of the column.
 VoceNav voceProfilo();
+// The entries of a user held on the privacy notice: the notice, and signing
+// out (an entry without a route).
+VoceNav voceInformativa();
+VoceNav voceEsci();
 
 // Live: whether the regulatory check is overdue (the flag of the settings
 // shared by all companies); false while that record or the flag is missing.

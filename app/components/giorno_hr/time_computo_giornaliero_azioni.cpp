@@ -103,12 +103,31 @@ AzioniGiorno TimeComputoGiornalieroQuadroV11Widget::azioni() const {
     return azioniDelGiorno(m_dati, haMansionePersonaleCorrente());
 }
 
-void TimeComputoGiornalieroQuadroV11Widget::messaggio(const QString &testo) {
+ui::MessageStyle TimeComputoGiornalieroQuadroV11Widget::stileMessaggio() const {
     const auto t = TesselFlowTheme::of(this);
     ui::MessageStyle stile;
     stile.background = t->secondary();
     stile.textColor = Qt::black;
-    ui::showMessage(this, testo, stile);
+    return stile;
+}
+
+void TimeComputoGiornalieroQuadroV11Widget::messaggio(const QString &testo) {
+    ui::showMessage(this, testo, stileMessaggio());
+}
+
+void TimeComputoGiornalieroQuadroV11Widget::esitoAncheDaChiusa(
+    const QPointer<TimeComputoGiornalieroQuadroV11Widget> &io, const QPointer<QWidget> &finestra,
+    const ui::MessageStyle &stile, const QString &testo) {
+    if (io) {
+        io->messaggio(testo);
+        io->ricostruisci();
+        return;
+    }
+    // The card closed during the call: the outcome is shown in its window.
+    if (finestra)
+        ui::showMessage(finestra, testo, stile);
+    else
+        qInfo().noquote() << testo;
 }
 
 QWidget *TimeComputoGiornalieroQuadroV11Widget::rigaAzioni(QWidget *parent) {
@@ -321,18 +340,15 @@ QCoro::Task<void> TimeComputoGiornalieroQuadroV11Widget::eliminaAssenza() {
         co_return;
     BSloadingAperto caricamento = apriBSloading(this, QStringLiteral("Eliminazione in corso"),
                                                 QStringLiteral("Attendere..."));
+    const QPointer<QWidget> finestra = window();
+    const ui::MessageStyle stile = stileMessaggio();
     const QString id = richiesta.reference().id();
     const ResultMap esito = co_await chiamaEliminaAssenzaHR(id);
     caricamento.chiudi();
     svuotaCachePeriodi();
     const QString testo = esitoTesto(esito, QStringLiteral("Assenza eliminata"),
                                      QStringLiteral("Eliminazione fallita: "));
-    if (!io) {
-        qInfo().noquote() << testo; // the card closed meanwhile
-        co_return;
-    }
-    messaggio(testo);
-    ricostruisci();
+    esitoAncheDaChiusa(io, finestra, stile, testo);
 }
 
 QCoro::Task<void> TimeComputoGiornalieroQuadroV11Widget::eliminaFerie() {
@@ -367,6 +383,8 @@ QCoro::Task<void> TimeComputoGiornalieroQuadroV11Widget::eliminaFerie() {
         this,
         soloGiorno ? QStringLiteral("Modifica in corso") : QStringLiteral("Eliminazione in corso"),
         QStringLiteral("Attendere..."));
+    const QPointer<QWidget> finestra = window();
+    const ui::MessageStyle stile = stileMessaggio();
     const QString id = richiesta.reference().id();
     ResultMap esito;
     if (soloGiorno) {
@@ -381,12 +399,7 @@ QCoro::Task<void> TimeComputoGiornalieroQuadroV11Widget::eliminaFerie() {
                                      soloGiorno ? QStringLiteral("Giorno tolto dalle ferie")
                                                 : QStringLiteral("Ferie eliminate"),
                                      QStringLiteral("Operazione fallita: "));
-    if (!io) {
-        qInfo().noquote() << testo;
-        co_return;
-    }
-    messaggio(testo);
-    ricostruisci();
+    esitoAncheDaChiusa(io, finestra, stile, testo);
 }
 
 QCoro::Task<void> TimeComputoGiornalieroQuadroV11Widget::protocolloMalattia() {

@@ -3,6 +3,9 @@
 #include "backend/schema/time_computo_giornaliero_record.h"
 #include "components/giorno_hr/logica_card_giorno.h"
 
+#include "platform/ui/messages.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -61,6 +64,12 @@ private:
     QCoro::Task<void> dividiNotturne();
     QCoro::Task<void> ricalcolaComputo();
     void messaggio(const QString &testo);
+    ui::MessageStyle stileMessaggio() const;
+    // A deletion's outcome: on the card and rebuilt when it is still shown,
+    // else in the window it was in.
+    static void esitoAncheDaChiusa(const QPointer<TimeComputoGiornalieroQuadroV11Widget> &io,
+                                   const QPointer<QWidget> &finestra, const ui::MessageStyle &stile,
+                                   const QString &testo);
 
     std::optional<TimeComputoGiornalieroRecord> m_record;
 

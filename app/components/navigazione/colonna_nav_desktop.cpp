@@ -1,12 +1,15 @@
 #include "components/navigazione/colonna_nav_desktop.h"
 
 #include "auth/base_auth_user_provider.h"
+#include "auth/firebase_auth_manager.h"
 #include "auth/firebase_user_provider.h"
 #include "backend/backend.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/accesso_menu/informativa_obbligata.h"
 #include "components/cucine_aziende/cucine_aziende.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/conta_pending.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
@@ -100,6 +103,16 @@ QWidget *intestazioneSezione(const QString &titolo, QWidget *parent) {
     linea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row->addWidget(linea, 1, Qt::AlignVCenter);
     return w;
+}
+
+// Signing out from the column, as the notice's own sign-out does.
+QCoro::Task<void> esci() {
+    if (AppRouter *router = appNavigatorKey())
+        router->prepareAuthEvent();
+    co_await authManager().signOut();
+    InformativaObbligata::instance().libera();
+    if (AppRouter *router = appNavigatorKey())
+        router->goNamed(QStringLiteral("utenteLogin"));
 }
 
 } // namespace
@@ -263,6 +276,8 @@ ColonnaNavDesktop::ColonnaNavDesktop(QString percorsoCorrente,
         if (self)
             self->ricostruisci();
     });
+    connect(&InformativaObbligata::instance(), &InformativaObbligata::cambiata, this,
+            &ColonnaNavDesktop::ricostruisci);
     ricostruisci();
 }
 
@@ -309,7 +324,16 @@ void ColonnaNavDesktop::ricostruisci() {
         }
         delete item;
     }
-    const QList<SezioneNav> sezioni = sezioniNavCorrenti(pendingTotale());
+    // A user held on the privacy notice is offered the notice and signing out.
+    const bool obbligata = informativaObbligata();
+    QList<SezioneNav> sezioni;
+    if (obbligata) {
+        SezioneNav sola;
+        sola.voci << voceInformativa();
+        sezioni << sola;
+    } else {
+        sezioni = sezioniNavCorrenti(pendingTotale());
+    }
     for (const SezioneNav &sezione : sezioni) {
         if (!sezione.titolo.isEmpty())
             m_sezioni->addWidget(intestazioneSezione(sezione.titolo, m_contenuto));
@@ -325,6 +349,11 @@ void ColonnaNavDesktop::ricostruisci() {
             w->deleteLater();
         }
         delete item;
+    }
+    if (obbligata) {
+        piede->addWidget(new PillVoceNav(
+            voceEsci(), false, std::nullopt, [] { static_cast<void>(esci()); }, m_piede));
+        return;
     }
     // The profile entry never shows a count.
     piede->addWidget(pill(voceProfilo(), false, m_piede));

@@ -5,6 +5,7 @@
 #include "backend/backend.h"
 #include "componenti_a/componenti/varie/back/back_widget.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/accesso_menu/informativa_obbligata.h"
 #include "components/accesso_menu/menu_voci.h"
 #include "components/cucine_aziende/cucine_aziende.h"
 #include "components/navigazione/testo_con_stile.h"
@@ -242,10 +243,11 @@ MenuBottomWidget::MenuBottomWidget(MenuBottomParametri parametri, QWidget *paren
     hl->addWidget(iconaSuParola(m_parametri.iconaHome, QStringLiteral("Home"), 54, m_home));
     row->addWidget(m_home);
 
-    m_menu->setVisible(m_parametri.mostraMenu);
     if (m_parametri.modalitaMensa)
         connect(&CucineAziende::instance(), &CucineAziende::cambiata, this,
                 &MenuBottomWidget::aggiorna);
+    connect(&InformativaObbligata::instance(), &InformativaObbligata::cambiata, this,
+            &MenuBottomWidget::aggiorna);
     aggiorna();
 }
 
@@ -255,14 +257,17 @@ QString MenuBottomWidget::testoSinistra() const {
 
 void MenuBottomWidget::impostaMostraMenu(bool mostra) {
     m_parametri.mostraMenu = mostra;
-    m_menu->setVisible(mostra);
+    aggiorna();
 }
 
 void MenuBottomWidget::aggiorna() {
-    const bool sinistra =
-        m_parametri.azioneSinistra && (!m_parametri.modalitaMensa || haMensaCorrente());
+    // A user held on the privacy notice is offered nothing here.
+    const bool obbligata = informativaObbligata();
+    m_menu->setVisible(m_parametri.mostraMenu && !obbligata);
+    const bool sinistra = !obbligata && m_parametri.azioneSinistra &&
+                          (!m_parametri.modalitaMensa || haMensaCorrente());
     m_sinistra->setVisible(sinistra);
-    const bool home = static_cast<bool>(m_parametri.azioneHome);
+    const bool home = !obbligata && static_cast<bool>(m_parametri.azioneHome);
     m_home->setVisible(home);
     auto *row = static_cast<QHBoxLayout *>(layout());
     if (sinistra) {

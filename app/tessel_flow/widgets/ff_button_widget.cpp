@@ -68,6 +68,17 @@ FFButtonWidget::FFButtonWidget(const QString &text, AsyncAction onPressed,
     connect(this, &QAbstractButton::clicked, this, [this] { runPress(); });
 }
 
+void FFButtonWidget::setBusy(bool busy) {
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        m_spin.start();
+    else
+        m_spin.stop();
+    update();
+}
+
 bool FFButtonWidget::hasLabel() const {
     return !(m_options.textStyle.fontSize && *m_options.textStyle.fontSize == 0);
 }

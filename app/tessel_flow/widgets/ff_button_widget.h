@@ -63,6 +63,9 @@ public:
                    const FFIcon &icon = {}, QWidget *parent = nullptr);
 
     bool isBusy() const { return m_busy; }
+    // Busy for an action that outlives this button: one its owner started
+    // from an earlier copy of it, still running.
+    void setBusy(bool busy);
     bool hasLabel() const;
     const FFButtonOptions &options() const { return m_options; }
     // The label's font size after shrinking to fit (the style's size when it

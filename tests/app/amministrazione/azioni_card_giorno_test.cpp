@@ -183,6 +183,54 @@ TEST_F(AzioniCardGiornoTest, ALeaveLosesOneDayOrGoesWhole) {
     EXPECT_FALSE(azione(dodici, QStringLiteral("eliminaFerie")));
 }
 
+// A deletion whose card closes during the call still tells its outcome.
+TEST_F(AzioniCardGiornoTest, TheDeletionOutcomeIsShownAfterTheCardClosed) {
+    struct Caso {
+        const char *azione;
+        const char *scelta;
+        const char *funzione;
+        const char *messaggio;
+    };
+    const Caso casi[] = {
+        {"eliminaAssenza", "scelta_elimina", "eliminaAssenzaHR", "Assenza eliminata"},
+        {"eliminaFerie", "scelta_tutto", "eliminaFerieHR", "Ferie eliminate"},
+    };
+    giorno(QStringLiteral("a6"), 7, roma(6), {{"assenzaGiustTipo", "Malattia"}});
+    giorno(QStringLiteral("f9"), 7, roma(9), {{"ferieHM", "08:00"}});
+    richiesta(QStringLiteral("malattia"), {{"tipoRichiesta", "assenzaGiustificata"},
+                                           {"tipoAssenzaGiust", "Malattia"},
+                                           {"dataInizioAssenzaGiust", roma(6)},
+                                           {"dataFineAssenzaGiust", roma(6, 18)}});
+    richiesta(QStringLiteral("breve"),
+              {{"tipoRichiesta", "ferie"}, {"inizioFerie", roma(9)}, {"fineFerie", roma(9, 18)}});
+    apriComeHR(5);
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.azione);
+        if (!pagina) {
+            m_app->router()->pushNamed(QStringLiteral("timeHRTimbratureV2"));
+            ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRTimbratureV2Widget")));
+            pagina = qobject_cast<TimeHRTimbratureV2Widget *>(paginaCorrente());
+            ASSERT_TRUE(attendi(
+                [this] { return pagina->elenco() && pagina->elenco()->schede().size() == 5; }));
+            settle();
+        }
+        rispondiOk(QString::fromLatin1(c.funzione), 5s);
+        auto *card = retro(QString::fromLatin1(c.azione) == QLatin1String("eliminaAssenza")
+                               ? QStringLiteral("a6")
+                               : QStringLiteral("f9"));
+        premi(card, QString::fromLatin1(c.azione));
+        ASSERT_TRUE(attendi([&] { return trova(QString::fromLatin1(c.scelta)) != nullptr; }));
+        clicca(QString::fromLatin1(c.scelta));
+        attendiChiamata(QString::fromLatin1(c.funzione));
+        QPointer<QWidget> chiusa(card);
+        m_app->router()->pop();
+        ASSERT_TRUE(attendi([&] { return chiusa.isNull(); }));
+        m_clock.advance(5s);
+        ASSERT_TRUE(attendi([&] { return messaggio() == QString::fromUtf8(c.messaggio); }))
+            << messaggio().toStdString();
+    }
+}
+
 TEST_F(AzioniCardGiornoTest, AbsenceDeletionAndTheSicknessProtocolLookUpTheirRequest) {
     giorno(QStringLiteral("a6"), 7, roma(6), {{"assenzaGiustTipo", "Malattia"}});
     giorno(QStringLiteral("a8"), 7, roma(8), {{"assenzaGiustTipo", "Lutto"}});

@@ -193,6 +193,42 @@ INSTANTIATE_TEST_SUITE_P(
                 "Tipologie di assenza aggiornate"}),
     [](const ::testing::TestParamInfo<Arresto> &info) { return std::string(info.param.nome); });
 
+// Two presses before the first has run: one write of the hours, one server
+// call (so one entry of the change register), and the button stays busy
+// until the end.
+TEST_F(ParametriAziendaTest, DoppioClicSalvaUnaVolta) {
+    apri();
+    ASSERT_TRUE(modulo());
+    modifica();
+    commitFatti();
+    auto *salva = trova<QAbstractButton>(QStringLiteral("salvaParametriAzienda"));
+    QTest::mouseClick(salva, Qt::LeftButton);
+    QTest::mouseClick(salva, Qt::LeftButton);
+    ASSERT_TRUE(attendi([this] { return !chiamate(QStringLiteral("gestisciListe")).isEmpty(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(operazioni(), QStringList{QStringLiteral("aggiornaAzienda")});
+    int scritture = 0;
+    for (const QStringList &raccolte : commitFatti())
+        scritture += int(raccolte.count(QStringLiteral("liste")));
+    EXPECT_EQ(scritture, 1);
+    EXPECT_EQ(messaggio(), QStringLiteral("Configurazione di \"Acme\" salvata"));
+}
+
+// A server step that fails after the direct write says what was kept.
+TEST_F(ParametriAziendaTest, ErroreDopoGliOrariDiceCosaESalvato) {
+    apri();
+    ASSERT_TRUE(modulo());
+    modifica();
+    digita(QStringLiteral("campo_clusterM"), QStringLiteral("20"));
+    rispondi(QStringLiteral("gestisciListe"), [](const QJsonObject &) {
+        return fallimento(QStringLiteral("unavailable"), QStringLiteral("Server non configurato"));
+    });
+    salvaEAttendi(1);
+    EXPECT_EQ(messaggio(), QStringLiteral("Errore: Server non configurato. Salvati: orari. Non "
+                                          "salvati: chiusure e interruttori."));
+    EXPECT_EQ(leggi(QStringLiteral("liste/acme")).value(QStringLiteral("clusterM")), 20);
+}
+
 TEST_F(ParametriAziendaTest, MasterSpentoDisattivaLeFamiglieMaNeInviaIFlag) {
     apri(QStringLiteral("QuadroHR"), {}, {{QStringLiteral("sospendiEmailRecapNfc"), true}});
     ASSERT_TRUE(modulo());

@@ -1,4 +1,5 @@
 #include "tessel_flow/router/nav.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
 #include "tests/app/amministrazione/time_hr_timbrature_fixture.h"
 
 #include <QLabel>
@@ -188,6 +189,62 @@ TEST_F(TimeHRTimbratureTest, CompletaCalendarioAsksThenCreatesTheMissingDays) {
     EXPECT_EQ(args.value("endDate").toString(), QStringLiteral("2026-01-15"));
     attendiMessaggio();
     EXPECT_EQ(messaggio(), QStringLiteral("Flusso Completato giorni aggiunti 4"));
+}
+
+// A period operation keeps its button busy until it ends, also when the page
+// is rebuilt meanwhile (its buttons with it), and presses start nothing more.
+TEST_F(TimeHRTimbratureTest, PeriodOperationsStayBusyAcrossRefreshes) {
+    struct Caso {
+        const char *bottone;
+        const char *funzione;
+        bool conferma; // the call comes after a confirmation
+    };
+    const Caso casi[] = {
+        {"completa_calendario", "creaGiorniMancanti", true},
+        {"ricalcola_azienda", "ricalcolaComputoPeriodo", false}, // its dry run
+        {"export_light", "exportToExcel", false},
+        {"export_all", "exportToExcel", false},
+    };
+    static constexpr std::chrono::seconds kAttesa(30);
+    apriComeHR();
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.bottone);
+        const QString bottone = QString::fromLatin1(c.bottone);
+        const QString funzione = QString::fromLatin1(c.funzione);
+        rispondi(funzione, [](const QJsonObject &) {
+            return successo(QJsonObject{{"totale", 0}, {"creati", 0}}, kAttesa);
+        });
+        const qsizetype prima = chiamate(funzione).size();
+        clicca(bottone);
+        if (c.conferma) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([this] { return trova(QStringLiteral("dialog_confirm")); }, 5000));
+            clicca(QStringLiteral("dialog_confirm"));
+        }
+        attendiChiamata(funzione, int(prima + 1));
+        pagina->aggiorna();
+        settle();
+        ASSERT_TRUE(trova<FFButtonWidget>(bottone));
+        EXPECT_TRUE(trova<FFButtonWidget>(bottone)->isBusy());
+        if (c.conferma)
+            salvaPng(QStringLiteral("time_hr_timbrature_operazione_in_corso"));
+        clicca(bottone);
+        clicca(bottone);
+        settle();
+        EXPECT_EQ(chiamate(funzione).size(), prima + 1);
+        EXPECT_FALSE(trova(QStringLiteral("dialog_message")));
+
+        m_clock.advance(kAttesa);
+        // The dry run of the recomputation then asks for confirmation.
+        if (QTest::qWaitFor([this] { return trova(QStringLiteral("dialog_cancel")); }, 300))
+            clicca(QStringLiteral("dialog_cancel"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return trova<FFButtonWidget>(bottone) && !trova<FFButtonWidget>(bottone)->isBusy();
+            },
+            5000));
+        settle();
+    }
 }
 
 TEST_F(TimeHRTimbratureTest, AUserWithoutHRDutiesDoesNotGetThePage) {

@@ -1,7 +1,11 @@
 #include "componenti_a/componenti/componenti_time/logica_richieste.h"
+#include "componenti_a/componenti/componenti_time/pezzi_foglio.h"
 #include "componenti_a/componenti/componenti_time/time_b_sheet_richiedi_permesso_v2_widget.h"
 #include "platform/core/clock.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
 #include "tests/app/componenti_time/fogli_test.h"
+
+#include <QTest>
 
 namespace orv::test {
 namespace {
@@ -62,6 +66,38 @@ TEST_F(PermessoTest, MorningPermitNetOfTheCompanyLunchBreak) {
     EXPECT_EQ(c.timeout, 540s);
     EXPECT_EQ(messaggio(), QStringLiteral("Richiesta Completata"));
     EXPECT_FALSE(foglioAperto());
+}
+
+// The send button is busy from the press to the answer, also when the sheet
+// builds it again meanwhile (its values change): more presses send nothing.
+TEST_F(PermessoTest, DoublePressSendsOnce) {
+    rispondi(kPermesso, [](const QJsonObject &) { return successo(QJsonObject{}, 5s); });
+    entra(dipendente());
+    apri(new TimeBSheetRichiediPermessoV2Widget);
+    settle();
+    momento(kInizio, k16, QTime(9, 0));
+    ora(kFine, QTime(13, 0));
+    auto *invia = trova<FFButtonWidget>(QStringLiteral("foglio_invia"));
+    ASSERT_TRUE(invia);
+    QTest::mouseClick(invia, Qt::LeftButton);
+    QTest::mouseClick(invia, Qt::LeftButton);
+    settle();
+    invia = trova<FFButtonWidget>(QStringLiteral("foglio_invia"));
+    ASSERT_TRUE(invia);
+    EXPECT_TRUE(invia->isBusy());
+    auto *contenitore = qobject_cast<BottoneFoglio *>(invia->parentWidget());
+    ASSERT_TRUE(contenitore);
+    contenitore->setAttivo(false);
+    contenitore->setAttivo(true);
+    ASSERT_NE(trova<FFButtonWidget>(QStringLiteral("foglio_invia")), invia);
+    EXPECT_TRUE(trova<FFButtonWidget>(QStringLiteral("foglio_invia"))->isBusy());
+    premi(QStringLiteral("foglio_invia"));
+    settle();
+    EXPECT_EQ(chiamate(kPermesso).size(), 1);
+    m_clock.advance(5s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !foglioAperto(); }, 5000));
+    EXPECT_EQ(chiamate(kPermesso).size(), 1);
+    EXPECT_EQ(messaggio(), QStringLiteral("Richiesta Completata"));
 }
 
 CasoFoglio permesso(const char *nome, QVariantMap modifiche, QVariantMap liste,

@@ -464,6 +464,17 @@ TEST(TabellaRotte, QuarantanoveRotteUnaVolta) {
     EXPECT_FALSE(regolaDiRotta(QStringLiteral("nonEsiste")));
 }
 
+// A route the table forgot is refused whoever asks, even before the record.
+TEST_F(ComponentsTest, RottaSenzaRegolaRifiutata) {
+    notificaRecordUtente(std::nullopt);
+    EXPECT_EQ(decisioneAccessoCorrente(QStringLiteral("nonEsiste")), DecisioneAccesso::Rifiuta);
+    accedi(utente(QStringLiteral("u1"),
+                  {{QStringLiteral("livelloGestione"), QStringLiteral("Amministratore")}}),
+           false);
+    EXPECT_EQ(decisioneAccessoCorrente(QStringLiteral("nonEsiste")), DecisioneAccesso::Rifiuta);
+    EXPECT_EQ(decisioneAccessoCorrente(QStringLiteral("CreaAzienda")), DecisioneAccesso::Consenti);
+}
+
 // The guard inside a router: a route whose data has not arrived shows no page
 // until it has, and is decided then.
 class GuardiaTest : public ComponentsTest {
@@ -476,8 +487,8 @@ protected:
         notifier.stopShowingSplashImage();
         installaAccessoRotte();
         QList<FFRoute> rotte;
-        for (const char *nome :
-             {"timeHomeV2", "CreaAzienda", "mensaHomeV2", "SibeChat", "privacySibe"}) {
+        for (const char *nome : {"timeHomeV2", "CreaAzienda", "mensaHomeV2", "SibeChat",
+                                 "privacySibe", "rottaSenzaRegola"}) {
             FFRoute r;
             r.name = QString::fromLatin1(nome);
             r.path = QStringLiteral("/") + r.name;
@@ -527,6 +538,9 @@ protected:
 TEST_F(GuardiaTest, RottaRifiutataMostraLaRadice) {
     accedi(utente(QStringLiteral("u1"), {{QStringLiteral("grado"), 1}}), false);
     router->pushNamed(QStringLiteral("CreaAzienda"));
+    EXPECT_EQ(pagina(), QStringLiteral("/"));
+    // A routed page whose name the access table lacks never opens.
+    router->pushNamed(QStringLiteral("rottaSenzaRegola"));
     EXPECT_EQ(pagina(), QStringLiteral("/"));
     router->pushNamed(QStringLiteral("timeHomeV2"));
     EXPECT_EQ(pagina(), QStringLiteral("timeHomeV2"));

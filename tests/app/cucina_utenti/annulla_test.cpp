@@ -64,6 +64,40 @@ TEST_F(AnnullaPagina, TheTwoCartCases) {
     }
 }
 
+// A second cancellation of the same line (a stale page, or another device
+// that got there first) changes nothing and says why.
+TEST_F(AnnullaPagina, ASecondCancellationOfTheSameLineChangesNothing) {
+    riga(QStringLiteral("r1"), QStringLiteral("Pasta"), 5.0, 35);
+    contatore(QStringLiteral("g1"), QStringLiteral("Pasta"), 2);
+    carrello(QStringLiteral("c1"), {{QStringLiteral("subTotale"), 10.0},
+                                    {QStringLiteral("totaleUnita"), 70},
+                                    {QStringLiteral("conteggioProdotti"), 2},
+                                    {QStringLiteral("statoCarrello"), 2}});
+    apriRiga(QStringLiteral("r1"));
+    ASSERT_TRUE(attendiBottone(QStringLiteral("Annulla Ordine")));
+    QWidget *vecchia = paginaCorrente();
+    apriRiga(QStringLiteral("r1"));
+    ASSERT_NE(paginaCorrente(), vecchia);
+    ASSERT_TRUE(attendiBottone(QStringLiteral("Annulla Ordine")));
+    clicca(QStringLiteral("bottone_annulla"));
+    ASSERT_TRUE(attendiBottone(QStringLiteral("Ordine Annulato")));
+    const QVariantMap carrelloDopo = leggi(QStringLiteral("app2Carrello/c1"));
+    const QVariantMap contatoreDopo = leggi(QStringLiteral("app2OrdiniRaggruppati/g1"));
+    EXPECT_EQ(contatoreDopo.value(QStringLiteral("quantita")).toLongLong(), 1);
+
+    m_app->router()->pop();
+    ASSERT_TRUE(presto([&] { return paginaCorrente() == vecchia; }));
+    ASSERT_TRUE(attendiBottone(QStringLiteral("Annulla Ordine")));
+    clicca(QStringLiteral("bottone_annulla"));
+    ASSERT_TRUE(presto([&] { return !messaggio().isEmpty(); }));
+    EXPECT_TRUE(messaggio().startsWith(QLatin1String("Errore: "))) << messaggio().toStdString();
+    EXPECT_GT(messaggio().size(), QStringLiteral("Errore: ").size());
+    EXPECT_EQ(leggi(QStringLiteral("app2Carrello/c1")), carrelloDopo);
+    EXPECT_EQ(leggi(QStringLiteral("app2OrdiniRaggruppati/g1")), contatoreDopo);
+    EXPECT_EQ(voceDiario(QStringLiteral("annullo_ordine")).value(QStringLiteral("esito")),
+              QStringLiteral("fallita"));
+}
+
 TEST_F(AnnullaPagina, WithoutItsDayCounterNothingIsWritten) {
     riga(QStringLiteral("r1"), QStringLiteral("Pasta"), 5.0, 35);
     carrello(QStringLiteral("c1"), {{QStringLiteral("subTotale"), 5.0}});

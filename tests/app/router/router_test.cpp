@@ -7,6 +7,7 @@
 #include "backend/firestore.h"
 #include "backend/schema/info_utenti_record.h"
 #include "backend/schema/util/firestore_util.h"
+#include "components/accesso_menu/accesso_rotte.h"
 #include "cucina_operatori/chef_crea_piatto_v2_widget.h"
 #include "cucina_operatori/chef_modifica_prodotto_widget.h"
 #include "cucina_operatori/chef_pop_up_widget.h"
@@ -291,6 +292,22 @@ TEST_F(RouterTest, EveryRouteBuildsItsPageWithItsParameters) {
         EXPECT_EQ(page->buildCount(), c.loads ? 2 : 1);
         router->pop();
     }
+}
+
+// Access fails closed, so a route added to the router without a rule in the
+// access table would never open: every route has one, and the table names no
+// route the router lacks.
+TEST(TabellaAccesso, OgniRottaDelRouterHaUnaRegola) {
+    QStringList senzaRegola;
+    QSet<QString> nomi;
+    for (const FFRoute &r : routeTable(nullptr)) {
+        nomi.insert(r.name);
+        if (!regolaDiRotta(r.name))
+            senzaRegola << r.name;
+    }
+    EXPECT_EQ(senzaRegola, QStringList());
+    for (const AccessoRotta &a : tabellaAccessoRotte())
+        EXPECT_TRUE(nomi.contains(a.nomeRotta)) << a.nomeRotta.toStdString();
 }
 
 TEST_F(RouterTest, RecordPassedAlongBuildsThePageOnce) {

@@ -6,6 +6,7 @@
 #include "backend/firestore.h"
 #include "backend/schema/util/firestore_util.h"
 #include "components/accesso_menu/accesso_rotte.h"
+#include "components/accesso_menu/informativa_obbligata.h"
 #include "components/avvio_componenti/avvio_componenti.h"
 #include "components/cucine_aziende/cucine_aziende.h"
 #include "components/utente_corrente/utente_corrente.h"
@@ -105,6 +106,7 @@ void PaginaTest::azzeraStatoGlobale() {
     // a record kept from an earlier test.
     installaFontiUtenteCorrente();
     CucineAziende::instance().reimposta();
+    InformativaObbligata::instance().libera();
     rootHooks() = {};
     navHooks() = {};
     AppStateNotifier::instance()->resetForTesting();

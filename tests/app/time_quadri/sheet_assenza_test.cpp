@@ -1,6 +1,7 @@
 #include "tests/app/time_quadri/assenze_test.h"
 
 #include "platform/storage/embedded_file_storage.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
 
 #include <QAbstractButton>
 #include <QDirIterator>
@@ -179,6 +180,37 @@ TEST_F(SheetAssenzaTest, HrChangesKindAndDates) {
     EXPECT_EQ(c.first().args.value("richiestaDocumentId").toString(), QStringLiteral("a-anna"));
     EXPECT_EQ(c.first().args.value("tipoAssenza").toString(), QStringLiteral("Lutto Familiare"));
     EXPECT_TRUE(c.first().args.value("dataInizio").toString().startsWith("2025-12-29"));
+}
+
+// While the save runs "Salva" shows its progress indicator (not an empty
+// button) and more presses send nothing.
+TEST_F(SheetAssenzaTest, SaveIsBusyAndSentOnce) {
+    rispondi(QStringLiteral("modificaAssenzaHR"), [](const QJsonObject &) {
+        return successo(QJsonObject{{"success", true}}, std::chrono::seconds(5));
+    });
+    apriAssenza(0);
+    auto *salva = trova<FFButtonWidget>(QStringLiteral("salva_assenza"));
+    ASSERT_TRUE(salva);
+    QTest::mouseClick(salva, Qt::LeftButton);
+    if (salva = trova<FFButtonWidget>(QStringLiteral("salva_assenza")); salva)
+        QTest::mouseClick(salva, Qt::LeftButton);
+    settle();
+    salva = trova<FFButtonWidget>(QStringLiteral("salva_assenza"));
+    ASSERT_TRUE(salva);
+    EXPECT_TRUE(salva->isBusy());
+    EXPECT_EQ(salva->text(), QStringLiteral("Salva"));
+    salvaPng(QStringLiteral("sheet_assenza_salvataggio"));
+    clicca(QStringLiteral("salva_assenza"));
+    settle();
+    EXPECT_EQ(chiamate(QStringLiteral("modificaAssenzaHR")).size(), 1);
+    m_clock.advance(std::chrono::seconds(5));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            settle();
+            return messaggio() == QLatin1String("Assenza aggiornata");
+        },
+        5000));
+    EXPECT_EQ(chiamate(QStringLiteral("modificaAssenzaHR")).size(), 1);
 }
 
 TEST_F(SheetAssenzaTest, EmployeeWithoutAccountCannotBeAttachedTo) {

@@ -29,6 +29,14 @@ protected:
                 out << l->text();
         return out;
     }
+    // The ids of the column's entries, in order.
+    QStringList vociColonna() const {
+        QStringList out;
+        if (ColonnaNavDesktop *c = colonna())
+            for (PillVoceNav *p : c->pillMostrate())
+                out << p->voce().id;
+        return out;
+    }
     bool nominaTitolare() const {
         for (const QString &t : testi())
             if (t.startsWith(QLatin1String("Titolare del trattamento: ")))
@@ -68,6 +76,68 @@ TEST_F(PrivacyTest, AccettaScriveIlProprioDocumentoEApreIlProfilo) {
     esci();
     accediDalLogin(QStringLiteral("anna@example.com"));
     EXPECT_TRUE(attendiPagina(QStringLiteral("orv::TimeHomeV2Widget")));
+}
+
+// A sign-in that lands on the notice holds the user there: the column offers
+// only the notice and signing out, and every other route, by the column or
+// by the router, leads back to the notice until it is accepted.
+TEST_F(PrivacyTest, LInformativaTieneFinoAllaDecisione) {
+    entra({{QStringLiteral("numeroID"), 57},
+           {QStringLiteral("azienda"), QStringLiteral("Acme")},
+           {QStringLiteral("privacy"), false}});
+    ASSERT_EQ(paginaMostrata(), kPrivacy);
+    ASSERT_TRUE(colonna());
+    EXPECT_EQ(vociColonna(), QStringList({QStringLiteral("informativa"), QStringLiteral("esci")}));
+    EXPECT_FALSE(trova(QStringLiteral("nav_richieste")));
+    salvaPng(QStringLiteral("privacy_obbligata"));
+
+    const auto tornaAllInformativa = [this](const char *come) {
+        SCOPED_TRACE(come);
+        EXPECT_TRUE(attendiPagina(kPrivacy)) << paginaMostrata().toStdString();
+    };
+    m_app->naviga(QStringLiteral("timeCalendarioV2"));
+    tornaAllInformativa("colonna");
+    for (const char *rotta : {"timeCalendarioV2", "timeHomeV2", "utenteHomeV2"}) {
+        m_app->router()->pushNamed(QString::fromLatin1(rotta));
+        tornaAllInformativa(rotta);
+    }
+    m_app->router()->go(QStringLiteral("/timeCalendarioV2"));
+    tornaAllInformativa("percorso");
+    m_app->router()->go(QStringLiteral("/"));
+    tornaAllInformativa("radice");
+
+    clicca(QStringLiteral("privacy_accetta"));
+    ASSERT_TRUE(attendiPagina(kProfilo)) << paginaMostrata().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return vociColonna().contains(QStringLiteral("richieste")); }, 5000));
+    m_app->naviga(QStringLiteral("timeCalendarioV2"));
+    EXPECT_TRUE(attendiPagina(QStringLiteral("orv::TimeCalendarioV2Widget")));
+}
+
+// The column's "Esci" signs the held user out; the next user is not held.
+TEST_F(PrivacyTest, EsciDallaColonnaLiberaLaSessione) {
+    account(QStringLiteral("bruno@example.com"), {{QStringLiteral("privacy"), true}});
+    entra({{QStringLiteral("privacy"), false}});
+    ASSERT_EQ(paginaMostrata(), kPrivacy);
+    clicca(QStringLiteral("nav_esci"));
+    ASSERT_TRUE(attendiPagina(kLogin)) << paginaMostrata().toStdString();
+    EXPECT_FALSE(loggedIn());
+    accediDalLogin(QStringLiteral("bruno@example.com"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHomeV2Widget")));
+    m_app->router()->pushNamed(QStringLiteral("timeCalendarioV2"));
+    EXPECT_TRUE(attendiPagina(QStringLiteral("orv::TimeCalendarioV2Widget")));
+}
+
+// Only a sign-in holds: a session already open (the program started signed
+// in) reaches the pages whatever `privacy` holds.
+TEST_F(PrivacyTest, SessioneGiaApertaNonVieneTrattenuta) {
+    account(QStringLiteral("anna@example.com"), {{QStringLiteral("privacy"), false}});
+    avvia();
+    accedi(QStringLiteral("anna@example.com"));
+    m_app->router()->go(QStringLiteral("/"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHomeV2Widget")));
+    EXPECT_TRUE(vociColonna().contains(QStringLiteral("richieste")));
+    m_app->naviga(QStringLiteral("timeCalendarioV2"));
+    EXPECT_TRUE(attendiPagina(QStringLiteral("orv::TimeCalendarioV2Widget")));
 }
 
 class UscitaPrivacy : public PrivacyTest, public ::testing::WithParamInterface<const char *> {};

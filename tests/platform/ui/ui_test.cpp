@@ -225,6 +225,50 @@ TEST(Messages, OneAtATimeAndGoneAfterFourSecondsOnTheClock) {
     EXPECT_TRUE(win.window->findChildren<QWidget *>(QStringLiteral("orv_message")).isEmpty());
 }
 
+// A message never hides an enabled button at the window's bottom (a sheet's
+// action row) and never takes the click meant for what lies beneath it.
+TEST(Messages, NeverCoverOrSwallowAnEnabledButton) {
+    core::ScopedClock clock;
+    Window win;
+    auto *salva = new QPushButton(QStringLiteral("SALVA PROTOCOLLO"), win.page);
+    salva->setGeometry(20, win.window->height() - 56, win.window->width() - 40, 44);
+    salva->show();
+    int premuto = 0;
+    QObject::connect(salva, &QPushButton::clicked, [&premuto] { ++premuto; });
+    const auto clicDallaFinestra = [&win](QPoint punto) {
+        // As the window system routes a click: to the widget under the pointer.
+        QWidget *sotto = win.window->childAt(punto);
+        ASSERT_TRUE(sotto);
+        QTest::mouseClick(sotto, Qt::LeftButton, {}, sotto->mapFrom(win.window.get(), punto));
+    };
+
+    ui::showMessage(win.page, QStringLiteral("Errore: protocollo mancante"));
+    settle();
+    QWidget *bar = ui::currentMessageWidget(win.page);
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->geometry().intersects(salva->geometry()));
+    clicDallaFinestra(salva->geometry().center());
+    EXPECT_EQ(premuto, 1);
+    // Even where it lies over something, the click goes through.
+    const QPoint sullaBarra = bar->geometry().center();
+    auto *sotto = new QPushButton(QStringLiteral("sotto"), win.page);
+    sotto->setGeometry(QRect(sullaBarra - QPoint(10, 5), QSize(20, 10)));
+    sotto->show();
+    bar->raise();
+    int sottoPremuto = 0;
+    QObject::connect(sotto, &QPushButton::clicked, [&sottoPremuto] { ++sottoPremuto; });
+    clicDallaFinestra(sullaBarra);
+    EXPECT_EQ(sottoPremuto, 1);
+
+    // A disabled button may be covered: the message stays at the bottom.
+    salva->setEnabled(false);
+    sotto->hide();
+    ui::showMessage(win.page, QStringLiteral("Salvato"));
+    settle();
+    EXPECT_EQ(ui::currentMessageWidget(win.page)->geometry().bottom(),
+              win.window->height() - 8 - 1);
+}
+
 TEST(Dialogs, AlertAndConfirmGiveBackTheAnswer) {
     Window win;
     struct Row {

@@ -147,7 +147,7 @@ BottoneFoglio::BottoneFoglio(const QString &testo, const QString &chiave, AsyncA
     : QWidget(parent)
     , m_testo(testo)
     , m_chiave(chiave)
-    , m_azione(std::move(azione))
+    , m_azione(m_inCorso.azione(QStringLiteral("azione"), std::move(azione)))
     , m_aspetto(aspetto)
     , m_aspettoInattivo(std::move(aspettoInattivo)) {
     auto *l = new QHBoxLayout(this);
@@ -162,14 +162,15 @@ void BottoneFoglio::setAttivo(bool attivo) {
     costruisci();
 }
 
-// A button's own action never changes its own enabling, so the button being
-// replaced here is never the one whose action runs.
+// The button may be replaced while its action runs (the sheet's values
+// change meanwhile): the new one shows the same busy state.
 void BottoneFoglio::costruisci() {
     delete m_bottone;
     const FFButtonOptions &aspetto =
         !m_attivo && m_aspettoInattivo ? *m_aspettoInattivo : m_aspetto;
     m_bottone = new FFButtonWidget(m_testo, m_attivo ? m_azione : AsyncAction(), aspetto, {}, this);
     m_bottone->setObjectName(m_chiave);
+    m_inCorso.segui(m_bottone, QStringLiteral("azione"));
     layout()->addWidget(m_bottone);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "custom_code/actions/result_map.h"
+#include "tessel_flow/widgets/azioni_in_corso.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 
 #include <QDate>
@@ -68,6 +69,7 @@ private:
 
     QString m_testo;
     QString m_chiave;
+    AzioniInCorso m_inCorso;
     AsyncAction m_azione;
     FFButtonOptions m_aspetto;
     std::optional<FFButtonOptions> m_aspettoInattivo;

@@ -24,6 +24,7 @@
 #include "backend/schema/info_utenti_record.h"
 #include "backend/schema/structs/pausa_pranzo_effettiva_struct.h"
 #include "backend/schema/users_record.h"
+#include "components/accesso_menu/informativa_obbligata.h"
 #include "cucina_operatori/chef_crea_piatto_v2_widget.h"
 #include "cucina_operatori/chef_lista_clienti_v2_widget.h"
 #include "cucina_operatori/chef_lista_ordini_v2_widget.h"
@@ -112,8 +113,10 @@ FFRoute signInDecision(AppStateNotifier *notifier) {
     r.requireAuth = false;
     r.followsSignIn = true;
     r.builder = [notifier](FFParameters &) -> QWidget * {
+        // A user held on the privacy notice finds it here too.
         if (notifier && notifier->loggedIn())
-            return new TimeHomeV2Widget();
+            return informativaObbligata() ? static_cast<QWidget *>(new UtentePrivacyV2Widget())
+                                          : new TimeHomeV2Widget();
         return new UtenteLoginWidget();
     };
     return r;
