@@ -7,6 +7,7 @@
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/accesso_menu/menu_voci.h"
 #include "components/cucine_aziende/cucine_aziende.h"
+#include "components/navigazione/segui_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/conta_pending.h"
 #include "platform/ui/overlay.h"
@@ -150,7 +151,8 @@ public:
                 if (punto)
                     punto->setVisible(acceso);
             },
-            [](const core::StreamError &) {});
+            // A badge that cannot be read stays hidden: the button works without it.
+            erroreSoloConsole("menu_bottom: punto aggiornamenti"));
     }
 
 protected:
@@ -320,7 +322,8 @@ BarraMenuPagina::BarraMenuPagina(const QString &modalita, QWidget *parent)
             if (self)
                 self->m_barra->impostaMostraMenu(puoAprireMenuQuadroCorrente());
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("menu_bottom: record utente"));
 }
 
 QCoro::Task<void> apriMenuQuadroEtc(QWidget *context, QString modalita) {
@@ -369,7 +372,8 @@ BSMenuQuadroEtcWidget::BSMenuQuadroEtcWidget(QString modalita, QWidget *parent)
             if (self)
                 self->costruisci();
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("menu_bottom: record utente"));
     if (modoQuadro()) {
         // Right after the first frame.
         QMetaObject::invokeMethod(

@@ -43,10 +43,6 @@ void AttesaStandard::paintEvent(QPaintEvent *) {
     p.drawArc(box, int(-m_angolo * 16), 270 * 16);
 }
 
-QString ErroreLettura::testoStandard() {
-    return QStringLiteral("Lettura non riuscita. Riprova ad aprire la pagina.");
-}
-
 ErroreLettura::ErroreLettura(QWidget *parent, const QString &testo)
     : QWidget(parent) {
     setObjectName(QStringLiteral("errore_lettura"));

@@ -39,7 +39,9 @@ class ErroreLettura : public QWidget {
     Q_OBJECT
 public:
     explicit ErroreLettura(QWidget *parent = nullptr, const QString &testo = testoStandard());
-    static QString testoStandard();
+    static QString testoStandard() {
+        return QStringLiteral("Lettura non riuscita. Riprova ad aprire la pagina.");
+    }
 };
 
 // What a section shows in place of its content: nothing (nullptr) when data
