@@ -27,3 +27,19 @@ set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
 set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
 set(CMAKE_C_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
 set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+
+# The debug build, which runs the tests, is built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; -O1 keeps the instrumented suite fast enough for CI.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(_orvanto_sanitize_default ON)
+else()
+  set(_orvanto_sanitize_default OFF)
+endif()
+option(ORVANTO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer"
+       ${_orvanto_sanitize_default})
+if(ORVANTO_SANITIZE)
+  set(_orvanto_san -fsanitize=address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+  target_compile_options(orvanto_policy INTERFACE ${_orvanto_san} -O1)
+  target_link_options(orvanto_policy INTERFACE ${_orvanto_san})
+endif()

@@ -56,6 +56,23 @@ endfunction()
 # it keeps its symbols, so backtraces still name functions, and sheds the rest
 # unless -DORVANTO_TEST_DEBUG_INFO=ON, for stepping through a test in gdb.
 option(ORVANTO_TEST_DEBUG_INFO "Keep full debug info in test executables" OFF)
+# What the sanitizers read when a test runs: system libraries' known reports
+# are suppressed by name in tests/sanitizers/, nothing is turned off.
+set(ORVANTO_SANITIZER_ENVIRONMENT "")
+if(ORVANTO_SANITIZE)
+  set(_supp ${PROJECT_SOURCE_DIR}/tests/sanitizers)
+  set(ORVANTO_SANITIZER_ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=0"
+      "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0"
+      "UBSAN_OPTIONS=suppressions=${_supp}/ubsan.supp:print_stacktrace=1:halt_on_error=1")
+endif()
+
+# The sanitized build compiles without debug info at all: the test executables
+# would shed it anyway, and with both sanitizers it doubles the compile time.
+if(ORVANTO_SANITIZE AND NOT ORVANTO_TEST_DEBUG_INFO)
+  set(CMAKE_C_FLAGS_DEBUG "")
+  set(CMAKE_CXX_FLAGS_DEBUG "")
+endif()
 
 # One GoogleTest executable per area. LABEL is one of: unit, page, peer, slow.
 # Usage: orvanto_add_test(NAME test_x LABEL unit SOURCES a.cpp LIBS lib [TIMEOUT s])
@@ -75,5 +92,5 @@ function(orvanto_add_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANTO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANTO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;${ORVANTO_SANITIZER_ENVIRONMENT}")
 endfunction()
