@@ -170,7 +170,7 @@ protected:
         QMap<QString, QString> parametri = c.parametri;
         if (parametri.contains(QStringLiteral("ordineClienteGiornataDataMenu")))
             parametri[QStringLiteral("ordineClienteGiornataDataMenu")] =
-                serializeParam(roma(13), ParamType::DateTime).value_or(QString());
+                serializeParam(roma(13), orv::ParamType::DateTime).value_or(QString());
         const QString rotta = QString::fromLatin1(c.rotta);
         m_app->router()->pushNamed(rotta, parametri);
         ASSERT_TRUE(QTest::qWaitFor(

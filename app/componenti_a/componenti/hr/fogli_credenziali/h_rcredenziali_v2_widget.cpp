@@ -172,8 +172,9 @@ void HRCredenzialiV2Widget::mostraAziende() {
         w->deleteLater();
     }
     if (!m_liste) {
-        m_postoAzienda->layout()->addWidget(m_listeFallita ? new ErroreLettura(m_postoAzienda)
-                                                           : new AttesaStandard(m_postoAzienda));
+        m_postoAzienda->layout()->addWidget(
+            m_listeFallita ? static_cast<QWidget *>(new ErroreLettura(m_postoAzienda))
+                           : new AttesaStandard(m_postoAzienda));
         return;
     }
     if (m_liste->isEmpty())
