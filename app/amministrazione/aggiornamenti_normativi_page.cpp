@@ -1,5 +1,7 @@
 #include "amministrazione/aggiornamenti_normativi_page.h"
 
+#include "components/navigazione/segui_query.h"
+
 #include "amministrazione/normativa/normativa_backend.h"
 #include "backend/backend.h"
 #include "components/navigazione/componenti_condivisi.h"
@@ -148,7 +150,8 @@ void AggiornamentiNormativiPage::entra() {
             self->m_tutte = t;
             ridisegna();
         },
-        [](const core::StreamError &) {}));
+        // The page does not wait for it: a value never read counts as none.
+        erroreSoloConsole("aggiornamenti normativi: listeTutte")));
     m_letture.push_back(ultimoControllo().subscribe(
         [self, ridisegna](const std::optional<ControlloNormativo> &c) {
             if (!self)
@@ -156,7 +159,8 @@ void AggiornamentiNormativiPage::entra() {
             self->m_ultimo = c;
             ridisegna();
         },
-        [](const core::StreamError &) {}));
+        // The page does not wait for it: a value never read counts as none.
+        erroreSoloConsole("aggiornamenti normativi: ultimoControllo")));
     m_letture.push_back(ultimoControlloOk().subscribe(
         [self, ridisegna](const std::optional<ControlloNormativo> &c) {
             if (!self)
@@ -164,7 +168,8 @@ void AggiornamentiNormativiPage::entra() {
             self->m_ultimoOk = c;
             ridisegna();
         },
-        [](const core::StreamError &) {}));
+        // The page does not wait for it: a value never read counts as none.
+        erroreSoloConsole("aggiornamenti normativi: ultimoControlloOk")));
     m_letture.push_back(proposteAperte().subscribe(
         [self, ridisegna](const QList<PropostaNormativa> &p) {
             if (!self)
@@ -172,7 +177,8 @@ void AggiornamentiNormativiPage::entra() {
             self->m_proposte = p;
             ridisegna();
         },
-        [](const core::StreamError &) {}));
+        // The page does not wait for it: a value never read counts as none.
+        erroreSoloConsole("aggiornamenti normativi: proposteAperte")));
     ridisegna();
 }
 

@@ -82,7 +82,12 @@ void ConfermaSuperiorePagina::seguiAccount() {
             self->m_account = account;
             self->mostraCorpo();
         },
-        [](const core::StreamError &) {});
+        [self](const core::StreamError &) {
+            if (!self || self->m_account)
+                return; // the last answer stays
+            self->m_letturaFallita = true;
+            self->mostraCorpo();
+        });
     mostraCorpo();
 }
 
@@ -96,7 +101,10 @@ void ConfermaSuperiorePagina::mostraCorpo() {
     }
     QWidget *contenitore = m_corpo->parentWidget();
     if (!m_account) {
-        m_corpo->addWidget(new AttesaStandard(contenitore), 0, Qt::AlignCenter);
+        if (m_letturaFallita)
+            m_corpo->addWidget(new ErroreLettura(contenitore));
+        else
+            m_corpo->addWidget(new AttesaStandard(contenitore), 0, Qt::AlignCenter);
         return;
     }
     if (m_account->isEmpty())

@@ -46,6 +46,7 @@ private:
     std::optional<InfoUtentiRecord> m_riletto;
     // The employee's account as the body's live query gives it.
     std::optional<QList<UsersRecord>> m_account;
+    bool m_letturaFallita = false;
     bool m_seguito = false;
     // A rebuilt button must not take a second tap while the first one runs.
     bool m_inCorso = false;

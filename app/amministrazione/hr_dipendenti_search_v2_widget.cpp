@@ -12,6 +12,7 @@
 #include "components/elenco_aziende/elenco_aziende.h"
 #include "components/navigazione/area_cliccabile.h"
 #include "components/navigazione/componenti_condivisi.h"
+#include "components/navigazione/segui_query.h"
 #include "components/navigazione/stato_query.h"
 #include "components/ricerca_fuzzy/ricerca_fuzzy.h"
 #include "platform/ui/messages.h"
@@ -180,7 +181,8 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
             if (self)
                 self->m_barra->monta();
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("hr_dipendenti_search_v2_widget: record utente"));
     m_subPerimetro = streamNomiAziendePerimetro(FFAppState::instance().aziendePredefinite)
                          .subscribe(
                              [self](const QStringList &nomi) {
@@ -190,7 +192,8 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
                                  self->ridisegna();
                                  self->ascoltaIncarichi(nomi);
                              },
-                             [](const core::StreamError &) {});
+                             // The page keeps the last companies of the perimeter.
+                             erroreSoloConsole("personale: perimetro"));
     QueryOptions opzioni;
     opzioni.queryBuilder = [](db::Query q) { return q.orderBy(QStringLiteral("idUtente")); };
     m_subPersone = queryInfoUtentiRecord(opzioni).subscribe(
@@ -203,10 +206,13 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
         },
         [self](const core::StreamError &errore) {
             qWarning() << "personale:" << errore.code << errore.message;
-            if (self && !self->m_persone) {
-                self->m_letturaFallita = true;
-                self->ridisegna();
-            }
+            if (!self)
+                return;
+            // Before the first answer the read failure; later the spinner
+            // until the query delivers again.
+            self->m_letturaFallita = !self->m_persone;
+            self->m_persone.reset();
+            self->ridisegna();
         });
     m_barra->monta();
     ridisegna();

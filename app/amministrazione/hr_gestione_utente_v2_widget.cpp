@@ -55,7 +55,16 @@ RigaIncarichi::RigaIncarichi(QString email, QWidget *parent)
             if (self)
                 self->mostra(lista.isEmpty() ? std::nullopt : std::optional(lista.first()));
         },
-        [](const core::StreamError &) {});
+        [self](const core::StreamError &) {
+            // The query ended without an answer: the row says so instead of "none".
+            if (!self)
+                return;
+            self->m_riga->hide();
+            self->m_riga->deleteLater();
+            self->m_riga = new RowInfoLabelWidget(QStringLiteral("Incarichi"),
+                                                  ErroreLettura::testoStandard(), false, {}, self);
+            self->layout()->addWidget(self->m_riga);
+        });
 }
 
 QString RigaIncarichi::valoreMostrato() const {

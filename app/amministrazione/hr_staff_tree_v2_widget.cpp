@@ -10,6 +10,7 @@
 #include "components/elenco_aziende/elenco_aziende.h"
 #include "components/legenda_gradi/legenda_gradi.h"
 #include "components/navigazione/componenti_condivisi.h"
+#include "components/navigazione/segui_query.h"
 #include "components/navigazione/stato_query.h"
 #include "components/nodo_espandibile/nodo_espandibile.h"
 #include "tessel_flow/router/nav.h"
@@ -193,7 +194,8 @@ HRStaffTreeV2Widget::HRStaffTreeV2Widget(QWidget *parent)
             self->m_barra->monta();
             self->applicaDefaultApertura();
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("hr_staff_tree_v2_widget: record utente"));
     m_subAziende = streamNomiAziendePerimetro(FFAppState::instance().aziendePredefinite)
                        .subscribe(
                            [self](const QStringList &nomi) {
@@ -203,7 +205,8 @@ HRStaffTreeV2Widget::HRStaffTreeV2Widget(QWidget *parent)
                                self->costruisciBarraAzienda();
                                self->applicaDefaultApertura();
                            },
-                           [](const core::StreamError &) {});
+                           // The last company list stays; the tree goes on with it.
+                           erroreSoloConsole("albero del personale: perimetro"));
     costruisciBarraAzienda();
     m_barra->monta();
     QMetaObject::invokeMethod(

@@ -4,6 +4,7 @@
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/menu_bottom.h"
+#include "components/navigazione/segui_query.h"
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -55,7 +56,8 @@ void PaginaGestore::avviaGestore() {
             if (self)
                 self->valuta(utente && isAmministratore(utente->livelloGestione()));
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("pezzi_gestore: record utente"));
     valuta(isAmministratoreCorrente());
 }
 

@@ -14,6 +14,7 @@
 #include "components/info_parametro/info_parametro.h"
 #include "components/navigazione/menu_bottom.h"
 #include "components/navigazione/righe_etichetta.h"
+#include "components/navigazione/segui_query.h"
 #include "custom_code/actions/call_cloud_function.h"
 #include "custom_code/actions/conta_pending.h"
 #include "custom_code/actions/mostra_esito_cf.h"
@@ -141,7 +142,8 @@ TimeHRsettingV2Widget::TimeHRsettingV2Widget(QWidget *parent)
                 self->applicaAutoSelezioneAzienda();
             }
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("time_hr_setting_v2_widget: record utente"));
     m_subAziende = streamNomiAziendePerimetro(FFAppState::instance().aziendePredefinite)
                        .subscribe(
                            [self](const QStringList &nomi) {
@@ -151,7 +153,8 @@ TimeHRsettingV2Widget::TimeHRsettingV2Widget(QWidget *parent)
                                self->ridisegna();
                                self->applicaAutoSelezioneAzienda();
                            },
-                           [](const core::StreamError &) {});
+                           // The company list keeps its last names; the page goes on with them.
+                           erroreSoloConsole("impostazioni: aziende del perimetro"));
     seguiListe();
     ridisegna();
     montaBarra();
@@ -279,6 +282,7 @@ QCoro::Task<void> TimeHRsettingV2Widget::leggiAzienda(QString azienda, bool) {
 
 void TimeHRsettingV2Widget::seguiListe() {
     m_listeArrivata = false;
+    m_listeFallita = false;
     m_liste.reset();
     const std::optional<QString> azienda = m_azienda;
     QueryOptions opzioni;
@@ -293,7 +297,10 @@ void TimeHRsettingV2Widget::seguiListe() {
             if (self)
                 self->nuovaListe(lista);
         },
-        [](const core::StreamError &) {});
+        [self](const core::StreamError &) {
+            if (self && !self->m_listeArrivata)
+                self->letturaFallita();
+        });
     if (!m_subTutte.active()) {
         QueryOptions tutte;
         tutte.queryBuilder = [](db::Query q) {
@@ -306,8 +313,17 @@ void TimeHRsettingV2Widget::seguiListe() {
                 if (self)
                     self->nuovaTutte(lista);
             },
-            [](const core::StreamError &) {});
+            // Without the shared kinds the form would save a partial list.
+            [self](const core::StreamError &) {
+                if (self && !self->m_tutte)
+                    self->letturaFallita();
+            });
     }
+}
+
+void TimeHRsettingV2Widget::letturaFallita() {
+    m_listeFallita = true;
+    ridisegna();
 }
 
 void TimeHRsettingV2Widget::nuovaListe(const QList<ListeRecord> &lista) {
@@ -352,7 +368,9 @@ void TimeHRsettingV2Widget::ridisegna() {
     colonna->setContentsMargins(0, 0, 0, 16);
     colonna->setSpacing(0);
     colonna->addWidget(intestazione(carta));
-    if (m_azienda && !m_azienda->isEmpty()) {
+    if (m_listeFallita) {
+        colonna->addWidget(new ErroreLettura(carta));
+    } else if (m_azienda && !m_azienda->isEmpty()) {
         auto *corpo = new QWidget(carta);
         corpo->setObjectName(QStringLiteral("liste-") + *m_azienda);
         auto *l = new QVBoxLayout(corpo);
@@ -421,7 +439,9 @@ QWidget *TimeHRsettingV2Widget::intestazione(QWidget *parent) {
     auto *riga = new QHBoxLayout(barra);
     riga->setSpacing(12);
     riga->addStretch(1);
-    if (!m_listeArrivata) {
+    if (m_listeFallita) {
+        // The read failure stands below the bar.
+    } else if (!m_listeArrivata) {
         riga->addWidget(spinner(barra));
     } else if (m_liste) {
         DropDownStyle stile;

@@ -40,6 +40,8 @@ private:
     void scegliAzienda(const QString &azienda);
     QCoro::Task<void> leggiAzienda(QString azienda, bool azzera);
     void seguiListe();
+    // A settings query ended without an answer: the read failure replaces the form.
+    void letturaFallita();
     void nuovaListe(const QList<ListeRecord> &lista);
     void nuovaTutte(const QList<ListeRecord> &lista);
     QCoro::Task<void> contaPending();
@@ -76,6 +78,7 @@ private:
     QStringList m_aziende;
     int m_pending = 0;
     bool m_listeArrivata = false;
+    bool m_listeFallita = false;
     std::optional<ListeRecord> m_liste;
     std::optional<ListeRecord> m_tutte;
     StatoParametriAzienda m_sezioni;

@@ -12,6 +12,7 @@
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/menu_bottom.h"
 #include "components/navigazione/righe_etichetta.h"
+#include "components/navigazione/segui_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/azioni_hr.h"
 #include "custom_code/actions/conta_pending.h"
@@ -85,7 +86,8 @@ TimeHRTimbratureV2Widget::TimeHRTimbratureV2Widget(QWidget *parent)
             }
             static_cast<void>(self->applicaDefaultApertura());
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("time_hr_timbrature_v2_widget: record utente"));
     QTimer::singleShot(0, this, [self] {
         if (!self)
             return;

@@ -50,13 +50,25 @@ public:
             return;
         }
         // The allergies are the customer's own: found through the cart's user.
-        new SeguiInfoCliente(
+        auto *segui = new SeguiInfoCliente(
             utente, numero,
             [self, numero, asporto](const std::optional<InfoUtentiRecord> &info) {
                 if (self)
                     self->riempi(info, numero, asporto);
             },
             this);
+        segui->seFallisce([self, numero, asporto] {
+            if (!self)
+                return;
+            // The tile says that its allergies are unknown rather than none.
+            self->riempi(std::nullopt, numero, asporto);
+            QLabel *l = new QLabel(ErroreLettura::testoStandard(), self);
+            l->setObjectName(QStringLiteral("errore_lettura_testo"));
+            l->setTextFormat(Qt::PlainText);
+            l->setWordWrap(true);
+            l->setAlignment(Qt::AlignCenter);
+            self->m_col->addWidget(l);
+        });
     }
     QColor colore() const { return m_colore; }
 

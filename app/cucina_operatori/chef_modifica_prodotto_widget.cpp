@@ -65,6 +65,13 @@ ModificaPiattoCucina::ModificaPiattoCucina(App2MenuRecord piatto, QString cucina
     m_modulo->hide();
 
     QPointer<ModificaPiattoCucina> self(this);
+    // A query refused before its first answer: the read failure in place of the wait.
+    const auto fallita = [self](const core::StreamError &) {
+        if (!self || self->pronto() || !self->m_attesa->isVisibleTo(self))
+            return;
+        self->m_attesa->hide();
+        self->m_corpo->addWidget(new ErroreLettura(self), 1);
+    };
     const QString nome = m_piatto.name();
     const QDateTime menu = m_piatto.dataMenu();
     const QString k = m_cucina;
@@ -87,7 +94,7 @@ ModificaPiattoCucina::ModificaPiattoCucina(App2MenuRecord piatto, QString cucina
             self->m_ordinato = self->m_ordinato || self->m_contatore.has_value();
             self->aggiorna();
         },
-        [](const core::StreamError &) {});
+        fallita);
     QueryOptions righe;
     righe.queryBuilder = [nome, menu, k](db::Query q) {
         return q.where(QStringLiteral("nome"), db::Op::Equal, nome)
@@ -102,7 +109,7 @@ ModificaPiattoCucina::ModificaPiattoCucina(App2MenuRecord piatto, QString cucina
             self->m_righe = lista;
             self->aggiorna();
         },
-        [](const core::StreamError &) {});
+        fallita);
 }
 
 void ModificaPiattoCucina::costruisciModulo() {

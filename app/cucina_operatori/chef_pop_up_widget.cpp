@@ -156,7 +156,12 @@ ClienteCucina::ClienteCucina(QString cucina, std::optional<QDateTime> dataMenu,
             self->m_righe = lista;
             self->disegnaRighe();
         },
-        [](const core::StreamError &) {});
+        [self](const core::StreamError &) {
+            if (!self || self->m_righe)
+                return; // the last answer stays
+            svuota(self->m_postoRighe);
+            self->m_postoRighe->addWidget(new ErroreLettura(self->m_colonna));
+        });
     if (m_carrello) {
         // "Completato" marks the very cart that was tapped.
         m_ascoltoCarrello = App2CarrelloRecord::getDocument(m_carrello->reference())
@@ -193,9 +198,14 @@ ClienteCucina::ClienteCucina(QString cucina, std::optional<QDateTime> dataMenu,
                                               : std::optional<App2CarrelloRecord>(lista.first());
                 self->disegnaBottone();
             },
-            [](const core::StreamError &) {});
+            [self](const core::StreamError &) {
+                if (!self || self->m_carrelloLetto)
+                    return; // the last answer stays
+                svuota(self->m_postoBottone);
+                self->m_postoBottone->addWidget(new ErroreLettura(self->m_colonna));
+            });
     }
-    new SeguiInfoCliente(
+    auto *info = new SeguiInfoCliente(
         utente, numero,
         [self](const std::optional<InfoUtentiRecord> &info) {
             if (!self)
@@ -205,6 +215,12 @@ ClienteCucina::ClienteCucina(QString cucina, std::optional<QDateTime> dataMenu,
             self->disegnaAllergie();
         },
         this);
+    info->seFallisce([self] {
+        if (!self || self->m_allergieLette)
+            return;
+        svuota(self->m_postoAllergie);
+        self->m_postoAllergie->addWidget(new ErroreLettura(self->m_colonna));
+    });
     disegnaRighe();
     disegnaBottone();
     disegnaAllergie();

@@ -67,7 +67,12 @@ void SeguiInfoCliente::ascolta(qint64 numero, std::optional<QString> azienda) {
                 self->m_risposta(righe.isEmpty() ? std::nullopt
                                                  : std::optional<InfoUtentiRecord>(righe.first()));
         },
-        [](const core::StreamError &) {});
+        [self](const core::StreamError &e) {
+            // Allergies must not look absent when they could not be read.
+            qWarning("allergie del cliente: %s", qPrintable(e.code));
+            if (self && self->m_fallita)
+                self->m_fallita();
+        });
 }
 
 } // namespace orv

@@ -31,12 +31,15 @@ public:
 
     SeguiInfoCliente(std::optional<db::DocumentReference> utente, qint64 numero, Risposta risposta,
                      QObject *parent);
+    // Called instead of an answer when the live query is refused before its first one.
+    void seFallisce(std::function<void()> fallita) { m_fallita = std::move(fallita); }
 
 private:
     QCoro::Task<void> leggiUtente(db::DocumentReference utente);
     void ascolta(qint64 numero, std::optional<QString> azienda);
 
     Risposta m_risposta;
+    std::function<void()> m_fallita;
     core::Subscription m_ascolto;
 };
 

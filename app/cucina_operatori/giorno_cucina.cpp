@@ -26,7 +26,13 @@ bool ContenutoGiornoCucina::cambiaGiorno(const DateTimeRange &giorno) {
     if (giorno == m_giorno && m_ascolto.active())
         return false;
     m_giorno = giorno;
+    m_letturaFallita = false;
     return true;
+}
+
+void ContenutoGiornoCucina::letturaFallita() {
+    m_letturaFallita = true;
+    mostra(false, {});
 }
 
 QueryOptions ContenutoGiornoCucina::opzioniGiorno(const QString &poi) const {
@@ -50,7 +56,9 @@ void ContenutoGiornoCucina::mostra(bool pronto, const std::function<QWidget *()>
         m_corpo->removeWidget(m_contenuto);
         m_contenuto->deleteLater();
     }
-    if (!pronto) {
+    if (!pronto && m_letturaFallita) {
+        m_contenuto = new ErroreLettura(this);
+    } else if (!pronto) {
         auto *box = new QWidget(this);
         auto *l = new QVBoxLayout(box);
         auto *attesa = new AttesaStandard(box);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QScrollArea;
@@ -33,18 +34,25 @@ protected:
     bool cambiaGiorno(const DateTimeRange &giorno);
     // The kitchen's rows of the day shown, by day and then by `poi` if given.
     QueryOptions opzioniGiorno(const QString &poi = {}) const;
-    // Each reading goes to `ricevi` while this widget lives; a failed
-    // reading keeps what is shown.
+    // Each reading goes to `ricevi` while this widget lives; a reading that
+    // fails after an answer keeps what is shown, one refused before any
+    // answer shows the read failure until the day changes.
     template <typename T, typename F>
     core::Subscription segui(const core::Stream<QList<T>> &righe, F ricevi) {
         QPointer<ContenutoGiornoCucina> self(this);
+        auto arrivata = std::make_shared<bool>(false);
         return righe.subscribe(
-            [self, ricevi](const QList<T> &lette) {
+            [self, ricevi, arrivata](const QList<T> &lette) {
+                *arrivata = true;
                 if (self)
                     ricevi(lette);
             },
-            [](const core::StreamError &) {});
+            [self, arrivata](const core::StreamError &) {
+                if (self && !*arrivata)
+                    self->letturaFallita();
+            });
     }
+    void letturaFallita();
     // Drops what is shown for the wait while `pronto` is false, otherwise
     // for what `costruisci` builds.
     void mostra(bool pronto, const std::function<QWidget *()> &costruisci);
@@ -59,6 +67,7 @@ protected:
 private:
     QVBoxLayout *m_corpo = nullptr;
     QPointer<QWidget> m_contenuto;
+    bool m_letturaFallita = false;
 };
 
 // A kitchen page of one day: the grey page starting on today, a calendar

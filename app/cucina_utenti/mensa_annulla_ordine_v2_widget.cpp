@@ -55,6 +55,10 @@ QWidget *MensaAnnullaOrdineV2Widget::contenuto(QWidget *parent, const QString &c
 
 void MensaAnnullaOrdineV2Widget::mostraScheda() {
     // The card shows the line as loaded and the cancel flag, not the readings.
+    if (m_area && m_letture.fallita() && !m_scheda) {
+        sostituisciContenuto(m_area, new ErroreLettura(m_area));
+        return;
+    }
     if (!m_area || !m_letture.pronte() || m_scheda)
         return;
     m_scheda = scheda(m_area, m_cucina);

@@ -74,6 +74,7 @@ QWidget *MensaOrdinaProdottoV2Widget::contenuto(QWidget *parent, const QString &
     m_scheda = nullptr;
     m_cucina = cucina;
     m_voceInfo.reset();
+    m_voceFallita = false;
     m_ascoltoVoce.reset();
     if (!m_prodottoSelezionatoDaMenu) {
         sostituisciContenuto(
@@ -104,12 +105,21 @@ QWidget *MensaOrdinaProdottoV2Widget::contenuto(QWidget *parent, const QString &
                 self->m_voceInfo = primoDi(l);
                 self->mostraScheda();
             },
-            [](const core::StreamError &) {});
+            [self](const core::StreamError &) {
+                if (!self || self->m_voceInfo)
+                    return; // the last answer stays
+                self->m_voceFallita = true;
+                self->mostraScheda();
+            });
     }
     return area;
 }
 
 void MensaOrdinaProdottoV2Widget::mostraScheda() {
+    if (m_area && (m_letture.fallita() || m_voceFallita) && !m_scheda) {
+        sostituisciContenuto(m_area, new ErroreLettura(m_area));
+        return;
+    }
     if (!m_area || !m_letture.pronte() || !m_voceInfo)
         return;
     // The card shows the dish and the order flag, not the readings: it is

@@ -63,6 +63,7 @@ private:
     QString m_cucina;
     LettureGiornoMensa m_letture;
     std::optional<std::optional<InfoUtentiRecord>> m_voceInfo;
+    bool m_voceFallita = false;
     QPointer<QWidget> m_area;
     QPointer<QWidget> m_scheda;
     core::Subscription m_ascoltoVoce;

@@ -127,6 +127,7 @@ void LettureGiornoMensa::avvia(const QString &cucina, const QDateTime &dataMenu,
                                const QString &nome, std::function<void()> cambiate) {
     m_carrello.reset();
     m_contatore.reset();
+    m_fallita = false;
     const db::Value giorno = dataMenu.isValid() ? db::Value(dataMenu) : db::Value(nullptr);
     const QString utente = currentUserReference().value_or(db::DocumentReference()).path();
     QueryOptions carrello;
@@ -141,7 +142,12 @@ void LettureGiornoMensa::avvia(const QString &cucina, const QDateTime &dataMenu,
             m_carrello = primoDi(l);
             cambiate();
         },
-        [](const core::StreamError &) {});
+        [this, cambiate](const core::StreamError &) {
+            if (m_carrello)
+                return; // the last answer stays
+            m_fallita = true;
+            cambiate();
+        });
     QueryOptions contatore;
     contatore.singleRecord = true;
     contatore.queryBuilder = [cucina, giorno, nome](db::Query q) {
@@ -154,7 +160,12 @@ void LettureGiornoMensa::avvia(const QString &cucina, const QDateTime &dataMenu,
             m_contatore = primoDi(l);
             cambiate();
         },
-        [](const core::StreamError &) {});
+        [this, cambiate](const core::StreamError &) {
+            if (m_contatore)
+                return; // the last answer stays
+            m_fallita = true;
+            cambiate();
+        });
 }
 
 RiquadroNav *schedaMensa(const QString &nome, int altezza, QWidget *parent) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/navigazione/segui_query.h"
 #include "components/navigazione/stato_query.h"
 #include "cucina_utenti/regole_carrello.h"
 #include "platform/core/stream.h"
@@ -35,46 +36,9 @@ std::pair<QString, QString> badgeDieta(const QString &abitudiniAlimentari);
 // A theme colour by name (transparent for an empty or unknown one).
 QColor coloreTema(QWidget *context, const QString &nome);
 
-// A part of a page that follows one live query: a 50 x 50 spinner until the
-// first answer, then what the builder makes of each answer. A query failing
-// before its first answer keeps the spinner (the query helper prints it).
-template <typename T> class SezioneLive : public QWidget {
-public:
-    using Costruttore = std::function<QWidget *(const T &, QWidget *)>;
-
-    SezioneLive(core::Stream<T> stream, Costruttore costruttore, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_costruttore(std::move(costruttore)) {
-        m_layout = new QVBoxLayout(this);
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        m_figlio = new AttesaStandard(this);
-        m_layout->addWidget(m_figlio, 0, Qt::AlignHCenter);
-        QPointer<SezioneLive> self(this);
-        m_ascolto = stream.subscribe(
-            [self](const T &valore) {
-                if (self)
-                    self->mostra(valore);
-            },
-            [](const core::StreamError &) {});
-    }
-
-    bool arrivato() const { return m_arrivato; }
-
-private:
-    void mostra(const T &valore) {
-        m_arrivato = true;
-        if (m_figlio)
-            m_figlio->deleteLater();
-        m_figlio = m_costruttore(valore, this);
-        m_layout->addWidget(m_figlio);
-    }
-
-    Costruttore m_costruttore;
-    QVBoxLayout *m_layout = nullptr;
-    QPointer<QWidget> m_figlio;
-    core::Subscription m_ascolto;
-    bool m_arrivato = false;
-};
+// A part of a page that follows one live query (the shared section: spinner,
+// then the data, or the read failure when the query ends without an answer).
+template <typename T> using SezioneLive = SezioneQuery<T>;
 
 // What the order and cancel pages read live of a menu day: the user's cart at
 // the kitchen and the day counter of a dish name there, each as last delivered.
@@ -84,6 +48,8 @@ public:
     void avvia(const QString &cucina, const QDateTime &dataMenu, const QString &nome,
                std::function<void()> cambiate);
     bool pronte() const { return m_carrello && m_contatore; }
+    // One of the two queries ended without an answer: the page shows its read failure.
+    bool fallita() const { return m_fallita; }
     std::optional<App2CarrelloRecord> carrello() const { return m_carrello.value_or(std::nullopt); }
     std::optional<App2OrdiniRaggruppatiRecord> contatore() const {
         return m_contatore.value_or(std::nullopt);
@@ -94,6 +60,7 @@ private:
     std::optional<std::optional<App2OrdiniRaggruppatiRecord>> m_contatore;
     core::Subscription m_ascoltoCarrello;
     core::Subscription m_ascoltoContatore;
+    bool m_fallita = false;
 };
 
 // The white card of the order and cancel pages, at least `altezza` high, with

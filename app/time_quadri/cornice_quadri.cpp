@@ -398,6 +398,12 @@ void ListaSchedeQuadri::mostraAttesa() {
     }
 }
 
+void ListaSchedeQuadri::mostraErrore() {
+    svuota();
+    m_spinner = new ErroreLettura(this);
+    m_contenuto->insertWidget(0, m_spinner);
+}
+
 void ListaSchedeQuadri::svuota() {
     m_attesa = false;
     delete m_spinner;
@@ -488,8 +494,16 @@ namespace {
 class SezioneListe : public QWidget {
 public:
     using QWidget::QWidget;
+    void mostra(QWidget *nuovo) {
+        delete layout()->replaceWidget(contenuto, nuovo);
+        layout()->setAlignment(nuovo, Qt::Alignment());
+        contenuto->hide();
+        contenuto->deleteLater();
+        contenuto = nuovo;
+    }
     core::Subscription sottoscrizione;
     QWidget *contenuto = nullptr;
+    bool arrivata = false;
 };
 
 } // namespace
@@ -511,17 +525,20 @@ QWidget *conListeAzienda(const QString &azienda,
                                                  db::Op::Equal, db::Value(nome));
                               },
                           .singleRecord = true})
-            .subscribe([guardia, costruisci](const QList<ListeRecord> &liste) {
-                if (!guardia)
-                    return;
-                QWidget *nuovo =
-                    liste.isEmpty() ? new QWidget(guardia) : costruisci(liste.first(), guardia);
-                guardia->layout()->replaceWidget(guardia->contenuto, nuovo);
-                guardia->layout()->setAlignment(nuovo, Qt::Alignment());
-                guardia->contenuto->hide();
-                guardia->contenuto->deleteLater();
-                guardia->contenuto = nuovo;
-            });
+            .subscribe(
+                [guardia, costruisci](const QList<ListeRecord> &liste) {
+                    if (!guardia)
+                        return;
+                    guardia->arrivata = true;
+                    QWidget *nuovo =
+                        liste.isEmpty() ? new QWidget(guardia) : costruisci(liste.first(), guardia);
+                    guardia->mostra(nuovo);
+                },
+                [guardia](const core::StreamError &) {
+                    // A later failure keeps what is shown.
+                    if (guardia && !guardia->arrivata)
+                        guardia->mostra(new ErroreLettura(guardia));
+                });
     return sezione;
 }
 

@@ -110,6 +110,8 @@ class ListaSchedeQuadri : public QWidget {
 public:
     explicit ListaSchedeQuadri(QWidget *parent = nullptr);
     void mostraAttesa();
+    // The query ended before its first answer: the read failure in place of the cards.
+    void mostraErrore();
     void mostra(const QList<QWidget *> &schede);
     // Builds only the cards in or near view: `costruisci` makes card i of
     // `totale`, the next ones as the list is scrolled towards its end. A new
@@ -142,20 +144,26 @@ ListaSchedeQuadri *listaSchedeLive(
     QWidget *parent, bool pigra = false) {
     auto *lista = new ListaSchedeQuadri(parent);
     QPointer<ListaSchedeQuadri> guardia(lista);
-    lista->sottoscrizione = richieste.subscribe([guardia, scheda, pigra](const QList<R> &righe) {
-        if (!guardia)
-            return;
-        if (pigra) {
-            guardia->mostraPigra(righe.size(), [righe, scheda, guardia](int i) -> QWidget * {
-                return scheda(righe[i], i, guardia);
-            });
-            return;
-        }
-        QList<QWidget *> schede;
-        for (int i = 0; i < righe.size(); ++i)
-            schede << scheda(righe[i], i, guardia);
-        guardia->mostra(schede);
-    });
+    lista->sottoscrizione = richieste.subscribe(
+        [guardia, scheda, pigra](const QList<R> &righe) {
+            if (!guardia)
+                return;
+            if (pigra) {
+                guardia->mostraPigra(righe.size(), [righe, scheda, guardia](int i) -> QWidget * {
+                    return scheda(righe[i], i, guardia);
+                });
+                return;
+            }
+            QList<QWidget *> schede;
+            for (int i = 0; i < righe.size(); ++i)
+                schede << scheda(righe[i], i, guardia);
+            guardia->mostra(schede);
+        },
+        [guardia](const core::StreamError &) {
+            // A later failure keeps the cards shown.
+            if (guardia && guardia->inAttesa())
+                guardia->mostraErrore();
+        });
     return lista;
 }
 

@@ -79,10 +79,20 @@ public:
 
     void ascolta(core::Stream<QList<TimeComputoGiornalieroRecord>> giorno) {
         QPointer<CorpoHome> self(this);
-        m_sub = giorno.subscribe([self](const QList<TimeComputoGiornalieroRecord> &lista) {
-            if (self)
-                self->mostra(lista.isEmpty() ? std::nullopt : std::optional(lista.first()));
-        });
+        m_sub = giorno.subscribe(
+            [self](const QList<TimeComputoGiornalieroRecord> &lista) {
+                if (self)
+                    self->mostra(lista.isEmpty() ? std::nullopt : std::optional(lista.first()));
+            },
+            [self](const core::StreamError &) {
+                // Refused before its first answer: the read failure in place of
+                // the whole content; later the last content stays.
+                if (!self || !self->m_attesa)
+                    return;
+                delete self->m_attesa;
+                self->m_attesa = statoQuery(StatoConnessione::conclusa, false, self);
+                self->layout()->addWidget(self->m_attesa);
+            });
     }
 
     std::optional<TimeComputoGiornalieroRecord> giorno;

@@ -2,6 +2,7 @@
 
 #include "backend/backend.h"
 #include "components/multiazienda/account_collegati.h"
+#include "components/navigazione/stato_query.h"
 #include "custom_code/actions/azioni_hr.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "platform/ui/overlay.h"
@@ -126,11 +127,20 @@ PannelloAccountCollegati::PannelloAccountCollegati(QString email, QWidget *paren
     const QString trovata = m_email.trimmed();
     if (!trovata.isEmpty()) {
         m_ascolto = queryUsersRecord(utentePerEmail(trovata))
-                        .subscribe([this](const QList<UsersRecord> &utenti) {
-                            m_collegati = utenti.isEmpty() ? QStringList()
-                                                           : utenti.first().accountCollegati();
-                            ricostruisci();
-                        });
+                        .subscribe(
+                            [this](const QList<UsersRecord> &utenti) {
+                                m_letturaFallita = false;
+                                m_collegati = utenti.isEmpty() ? QStringList()
+                                                               : utenti.first().accountCollegati();
+                                ricostruisci();
+                            },
+                            [this](const core::StreamError &) {
+                                // Never read: not "none linked" but the read failure.
+                                if (!m_collegati.isEmpty())
+                                    return;
+                                m_letturaFallita = true;
+                                ricostruisci();
+                            });
     }
     ricostruisci();
 }
@@ -143,7 +153,12 @@ void PannelloAccountCollegati::ricostruisci() {
             w->deleteLater();
         delete item;
     }
-    if (m_collegati.isEmpty()) {
+    if (m_letturaFallita) {
+        auto *errore = new QLabel(ErroreLettura::testoStandard());
+        errore->setObjectName(QStringLiteral("errore_lettura_testo"));
+        errore->setWordWrap(true);
+        m_righe->addWidget(errore);
+    } else if (m_collegati.isEmpty()) {
         auto *vuoto = new QLabel(QStringLiteral("Nessun account collegato"));
         vuoto->setTextFormat(Qt::PlainText);
         vuoto->setObjectName(QStringLiteral("nessun_account_collegato"));

@@ -54,6 +54,7 @@ private:
 
     QString m_email;
     QStringList m_collegati;
+    bool m_letturaFallita = false;
     bool m_occupato = false;
     core::Subscription m_ascolto;
     QVBoxLayout *m_righe = nullptr;

@@ -7,6 +7,7 @@
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/accesso_menu/informativa_obbligata.h"
 #include "components/cucine_aziende/cucine_aziende.h"
+#include "components/navigazione/segui_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/conta_pending.h"
 #include "tessel_flow/router/nav.h"
@@ -159,7 +160,8 @@ PillVoceNav::PillVoceNav(VoceNav voce, bool corrente, std::optional<int> contegg
                 if (punto)
                     punto->setVisible(acceso);
             },
-            [](const core::StreamError &) {});
+            // A badge that cannot be read stays as it is: the item works without it.
+            erroreSoloConsole("colonna: avviso"));
     }
 
     if (m_voce.tipoPending && conteggio && *conteggio > 0) {
@@ -269,7 +271,8 @@ ColonnaNavDesktop::ColonnaNavDesktop(QString percorsoCorrente,
             if (self)
                 self->ricostruisci();
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("colonna_nav_desktop: record utente"));
     // The kitchen section follows the company-to-kitchen map, which may load
     // after the record.
     m_cucine = CucineAziende::instance().aggiungiAscoltatore([self] {

@@ -8,6 +8,7 @@
 #include "components/accesso_menu/informativa_obbligata.h"
 #include "components/accesso_menu/menu_voci.h"
 #include "components/cucine_aziende/cucine_aziende.h"
+#include "components/navigazione/segui_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/conta_pending.h"
 #include "platform/ui/overlay.h"
@@ -151,7 +152,8 @@ public:
                 if (punto)
                     punto->setVisible(acceso);
             },
-            [](const core::StreamError &) {});
+            // A badge that cannot be read stays hidden: the button works without it.
+            erroreSoloConsole("menu_bottom: punto aggiornamenti"));
     }
 
 protected:
@@ -325,7 +327,8 @@ BarraMenuPagina::BarraMenuPagina(const QString &modalita, QWidget *parent)
             if (self)
                 self->m_barra->impostaMostraMenu(puoAprireMenuQuadroCorrente());
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("menu_bottom: record utente"));
 }
 
 QCoro::Task<void> apriMenuQuadroEtc(QWidget *context, QString modalita) {
@@ -374,7 +377,8 @@ BSMenuQuadroEtcWidget::BSMenuQuadroEtcWidget(QString modalita, QWidget *parent)
             if (self)
                 self->costruisci();
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("menu_bottom: record utente"));
     if (modoQuadro()) {
         // Right after the first frame.
         QMetaObject::invokeMethod(

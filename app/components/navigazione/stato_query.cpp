@@ -43,23 +43,22 @@ void AttesaStandard::paintEvent(QPaintEvent *) {
     p.drawArc(box, int(-m_angolo * 16), 270 * 16);
 }
 
-ErroreLettura::ErroreLettura(QWidget *parent)
+ErroreLettura::ErroreLettura(QWidget *parent, const QString &testo)
     : QWidget(parent) {
     setObjectName(QStringLiteral("errore_lettura"));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(16, 16, 16, 16);
-    auto *testo =
-        new QLabel(QStringLiteral("Lettura non riuscita. Riprova ad aprire la pagina."), this);
-    testo->setTextFormat(Qt::PlainText);
-    testo->setObjectName(QStringLiteral("errore_lettura_testo"));
+    auto *etichetta = new QLabel(testo, this);
+    etichetta->setTextFormat(Qt::PlainText);
+    etichetta->setObjectName(QStringLiteral("errore_lettura_testo"));
     const auto stile = TesselFlowTheme::of(parent)->bodyMedium();
-    testo->setFont(stile.toFont());
-    QPalette pal = testo->palette();
+    etichetta->setFont(stile.toFont());
+    QPalette pal = etichetta->palette();
     pal.setColor(QPalette::WindowText, stile.colorOr(Qt::black));
-    testo->setPalette(pal);
-    testo->setAlignment(Qt::AlignCenter);
-    testo->setWordWrap(true);
-    l->addWidget(testo);
+    etichetta->setPalette(pal);
+    etichetta->setAlignment(Qt::AlignCenter);
+    etichetta->setWordWrap(true);
+    l->addWidget(etichetta);
 }
 
 QWidget *statoQuery(StatoConnessione stato, bool haDati, QWidget *parent) {

@@ -34,11 +34,14 @@ private:
     qreal m_tratto;
 };
 
-// The standard read failure: a centred sentence.
+// The standard read failure: a centred sentence (a page may word it its own way).
 class ErroreLettura : public QWidget {
     Q_OBJECT
 public:
-    explicit ErroreLettura(QWidget *parent = nullptr);
+    explicit ErroreLettura(QWidget *parent = nullptr, const QString &testo = testoStandard());
+    static QString testoStandard() {
+        return QStringLiteral("Lettura non riuscita. Riprova ad aprire la pagina.");
+    }
 };
 
 // What a section shows in place of its content: nothing (nullptr) when data

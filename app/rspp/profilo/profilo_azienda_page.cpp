@@ -8,6 +8,7 @@
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/menu_bottom.h"
+#include "components/navigazione/segui_query.h"
 #include "components/utente_corrente/utente_corrente.h"
 #include "platform/core/clock.h"
 #include "platform/core/stream_ops.h"
@@ -143,7 +144,8 @@ ProfiloAziendaPage::ProfiloAziendaPage(QWidget *parent)
                               if (self)
                                   self->nuovoUtente(currentUserRecord());
                           },
-                          [](const core::StreamError &) {});
+                          // The record stream prints its own read errors and goes on.
+                          erroreSoloConsole("profilo_azienda_page: record utente"));
     ridisegna();
 }
 
@@ -206,7 +208,8 @@ void ProfiloAziendaPage::nuovoUtente(const std::optional<UsersRecord> &utente) {
                     self->m_gruppo = l.isEmpty() ? QStringList() : l.first().aziendeGrup();
                     self->calcolaAziende();
                 },
-                [](const core::StreamError &) {});
+                // The group counts as none: the own company stays to choose.
+                erroreSoloConsole("Profilo azienda: gruppo non letto"));
         }
     }
     calcolaAziende();

@@ -2,6 +2,7 @@
 
 #include "backend/backend.h"
 #include "componenti_a/componenti/bs/pezzi_foglio.h"
+#include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/action_template.h"
 #include "custom_code/actions/azioni_hr.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace orv {
 
@@ -126,12 +129,20 @@ SheetInserisciAssenzaHR::SheetInserisciAssenzaHR(qint64 idUtente, QString nomeDi
         return q.where(QStringLiteral("azienda"), db::Op::Equal, QStringLiteral("TUTTE"));
     };
     opzioni.singleRecord = true;
-    m_liste = queryListeRecord(opzioni).subscribe([self](const QList<ListeRecord> &liste) {
-        if (!self)
-            return;
-        self->m_tipologie = liste.isEmpty() ? QStringList() : liste.first().tipologiaAssenze();
-        self->mostraTipologie();
-    });
+    auto arrivate = std::make_shared<bool>(false);
+    m_liste = queryListeRecord(opzioni).subscribe(
+        [self, arrivate](const QList<ListeRecord> &liste) {
+            *arrivate = true;
+            if (!self)
+                return;
+            self->m_tipologie = liste.isEmpty() ? QStringList() : liste.first().tipologiaAssenze();
+            self->mostraTipologie();
+        },
+        [self, arrivate](const core::StreamError &) {
+            // Without the kinds the drop-down stays empty: say why under it.
+            if (self && !*arrivate)
+                self->m_postoTipologia->addWidget(new ErroreLettura(self));
+        });
 }
 
 bool SheetInserisciAssenzaHR::oraria() const {

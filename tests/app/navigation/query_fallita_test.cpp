@@ -1,6 +1,7 @@
 // A live query as a page section follows it: refused before its first list, the
 // section shows the read failure; failing after data, the last list stays.
 
+#include "components/navigazione/segui_query.h"
 #include "components/navigazione/stato_query.h"
 #include "tests/app/navigation/nav_test_util.h"
 #include "tests/app/support/pagina_test.h"
@@ -78,6 +79,111 @@ TEST_F(QueryFallita, FallitaDopoIDatiLasciaLUltimaLista) {
     ASSERT_TRUE(sezione.q.dati.has_value());
     EXPECT_EQ(sezione.q.dati->size(), 1);
     EXPECT_EQ(statoQuery(sezione.q), nullptr); // the content stays shown
+}
+
+// The shared section over a hand-fed stream: what it shows at each event.
+class SezioneQueryTest : public ::testing::Test {
+protected:
+    struct Vista {
+        bool attesa = false;
+        QString errore;
+        QString dati;
+    };
+    static Vista vista(QWidget *sezione) {
+        settle();
+        Vista v;
+        for (QWidget *w : sezione->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(sezione))
+                continue;
+            if (qobject_cast<AttesaStandard *>(w))
+                v.attesa = true;
+            if (w->objectName() == QStringLiteral("errore_lettura_testo"))
+                v.errore = static_cast<QLabel *>(w)->text();
+            if (w->objectName() == QStringLiteral("dati"))
+                v.dati = static_cast<QLabel *>(w)->text();
+        }
+        return v;
+    }
+    static QWidget *etichetta(const int &n, QWidget *parent) {
+        auto *l = new QLabel(QString::number(n), parent);
+        l->setObjectName(QStringLiteral("dati"));
+        return l;
+    }
+    const core::StreamError m_errore{QStringLiteral("unavailable"), QStringLiteral("giù")};
+};
+
+TEST_F(SezioneQueryTest, AttesaDatiEFallimenti) {
+    struct Caso {
+        const char *nome;
+        DopoErrore dopoErrore;
+        QString testoErrore;
+        // Events: a number is an answer, -1 an error.
+        std::vector<int> eventi;
+        bool attesa;
+        QString errore;
+        QString dati;
+    } casi[] = {
+        {"in attesa", DopoErrore::tieniDati, {}, {}, true, {}, {}},
+        {"rifiutata",
+         DopoErrore::tieniDati,
+         {},
+         {-1},
+         false,
+         QStringLiteral("Lettura non riuscita. Riprova ad aprire la pagina."),
+         {}},
+        {"rifiutata con testo proprio",
+         DopoErrore::tieniDati,
+         QStringLiteral("Nessun dato"),
+         {-1},
+         false,
+         QStringLiteral("Nessun dato"),
+         {}},
+        {"dati", DopoErrore::tieniDati, {}, {3}, false, {}, QStringLiteral("3")},
+        {"caduta dopo i dati", DopoErrore::tieniDati, {}, {3, -1}, false, {}, QStringLiteral("3")},
+        {"caduta dopo i dati, attende", DopoErrore::attendi, {}, {3, -1}, true, {}, {}},
+        {"di nuovo i dati", DopoErrore::attendi, {}, {3, -1, 4}, false, {}, QStringLiteral("4")},
+        {"rifiutata poi dati", DopoErrore::tieniDati, {}, {-1, 5}, false, {}, QStringLiteral("5")},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        core::Subject<int> fonte;
+        Finestra f({300, 200});
+        auto *sezione =
+            new SezioneQuery<int>(fonte.stream(), &etichetta, f.get(), c.dopoErrore, c.testoErrore);
+        sezione->resize(300, 200);
+        sezione->show();
+        for (int e : c.eventi) {
+            if (e < 0)
+                fonte.addError(m_errore);
+            else
+                fonte.add(e);
+        }
+        const Vista v = vista(sezione);
+        EXPECT_EQ(v.attesa, c.attesa);
+        EXPECT_EQ(v.errore, c.errore);
+        EXPECT_EQ(v.dati, c.dati);
+    }
+}
+
+TEST_F(SezioneQueryTest, FinisceConLaSezione) {
+    core::Subject<int> fonte;
+    auto *sezione = new SezioneQuery<int>(fonte.stream(), &etichetta);
+    EXPECT_EQ(fonte.listenerCount(), 1);
+    delete sezione;
+    EXPECT_EQ(fonte.listenerCount(), 0);
+    fonte.add(1); // nobody left to reach
+}
+
+TEST_F(SezioneQueryTest, IlProprietarioPuoSparireNelRichiamo) {
+    core::Subject<int> fonte;
+    auto *proprietario = new QObject;
+    auto *segui = new SeguiQuery<int>;
+    segui->segui(fonte.stream(), [&] {
+        delete segui;
+        delete proprietario;
+    });
+    fonte.addError(m_errore);
+    EXPECT_EQ(fonte.listenerCount(), 0);
 }
 
 } // namespace

@@ -45,6 +45,29 @@ public:
     // While set, one-shot query reads wait for `rilasciaLetture`.
     bool letturaTrattenuta = false;
 
+    // Every open live query that has answered fails now with `codice`, as a
+    // server drops a listener (e.g. "unavailable"); it delivers nothing more.
+    // Gives how many failed.
+    int guastaAscoltiAperti(const QString &codice) {
+        int guasti = 0;
+        for (const std::weak_ptr<AscoltoAperto> &debole : std::exchange(m_aperti, {})) {
+            const std::shared_ptr<AscoltoAperto> a = debole.lock();
+            if (!a || a->chiuso)
+                continue;
+            if (!a->risposto) {
+                m_aperti.push_back(a);
+                continue;
+            }
+            a->chiuso = true;
+            ++guasti;
+            QTimer::singleShot(0, [a, e = core::Error{codice, QStringLiteral("ascolto caduto")}] {
+                if (!a->annullato && a->onError)
+                    a->onError(e);
+            });
+        }
+        return guasti;
+    }
+
     // The held reads go on, the latest first, so that an earlier one answers late.
     void rilasciaLetture() {
         const std::vector<std::shared_ptr<QTimer>> attese = std::exchange(m_attese, {});
@@ -154,10 +177,38 @@ public:
                 });
             return {};
         }
-        return m_vero->listen(query, std::move(onSnapshot), std::move(onError));
+        auto aperto = std::make_shared<AscoltoAperto>();
+        aperto->onError = std::move(onError);
+        m_aperti.push_back(aperto);
+        auto registrazione = std::make_shared<db::ListenerRegistration>(m_vero->listen(
+            query,
+            [aperto, onSnapshot = std::move(onSnapshot)](const db::QuerySnapshot &s) {
+                if (aperto->chiuso)
+                    return;
+                aperto->risposto = true;
+                onSnapshot(s);
+            },
+            [aperto](const core::Error &e) {
+                if (!aperto->chiuso && aperto->onError)
+                    aperto->onError(e);
+            }));
+        return db::ListenerRegistration([aperto, registrazione] {
+            aperto->chiuso = true;
+            aperto->annullato = true;
+            registrazione->reset();
+        });
     }
 
 private:
+    // A live query handed on to the real database.
+    struct AscoltoAperto {
+        std::function<void(const core::Error &)> onError;
+        bool risposto = false;
+        bool chiuso = false;
+        bool annullato = false;
+    };
+    std::vector<std::weak_ptr<AscoltoAperto>> m_aperti;
+
     core::Error guasto() const {
         return core::Error{letturaFallita, QStringLiteral("lettura non riuscita")};
     }

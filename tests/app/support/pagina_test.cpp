@@ -177,6 +177,11 @@ void PaginaTest::falliscanoAscolti(const QString &codice) {
     m_guasti->ascoltoFallito = codice;
 }
 
+int PaginaTest::guastaAscoltiAperti(const QString &codice) {
+    installaGuasti();
+    return m_guasti->guastaAscoltiAperti(codice);
+}
+
 void PaginaTest::rifiutaScritture(std::function<QString(const QString &percorso)> codice) {
     installaGuasti();
     m_guasti->scritturaRifiutata = std::move(codice);

@@ -90,6 +90,9 @@ protected:
     // From now on every live query the program opens fails with `codice`
     // before its first answer (empty: they work again).
     void falliscanoAscolti(const QString &codice);
+    // Every live query opened since the first fault call that has answered
+    // fails now with `codice` and delivers nothing more; gives how many.
+    int guastaAscoltiAperti(const QString &codice);
     // From now on every write to a document path for which `codice` gives a
     // code is refused with it (an empty function: writes work again).
     void rifiutaScritture(std::function<QString(const QString &percorso)> codice);

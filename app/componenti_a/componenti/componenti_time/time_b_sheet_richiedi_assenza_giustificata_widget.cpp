@@ -51,14 +51,22 @@ TimeBSheetRichiediAssenzaGiustificataWidget::TimeBSheetRichiediAssenzaGiustifica
     };
     options.singleRecord = true;
     QPointer<TimeBSheetRichiediAssenzaGiustificataWidget> self(this);
-    m_liste = queryListeRecord(options).subscribe([self](const QList<ListeRecord> &liste) {
-        if (!self)
-            return;
-        self->m_tipiArrivati = true;
-        self->mostraTipi(liste.isEmpty()
-                             ? std::nullopt
-                             : std::optional<QStringList>(liste.first().tipologiaAssenze()));
-    });
+    m_liste = queryListeRecord(options).subscribe(
+        [self](const QList<ListeRecord> &liste) {
+            if (!self)
+                return;
+            self->m_tipiArrivati = true;
+            self->m_tipiFalliti = false;
+            self->mostraTipi(liste.isEmpty()
+                                 ? std::nullopt
+                                 : std::optional<QStringList>(liste.first().tipologiaAssenze()));
+        },
+        [self](const core::StreamError &) {
+            if (!self || self->m_tipiArrivati)
+                return; // the last answer stays
+            self->m_tipiFalliti = true;
+            self->mostraTipi(std::nullopt);
+        });
 }
 
 // The kind row: a progress circle until the list arrives, nothing without the
@@ -68,6 +76,10 @@ void TimeBSheetRichiediAssenzaGiustificataWidget::mostraTipi(
     const std::optional<QStringList> &tipi) {
     m_tipi = tipi;
     svuota(m_layoutTipo);
+    if (m_tipiFalliti) {
+        m_layoutTipo->addWidget(new ErroreLettura(m_rigaTipo), 1);
+        return;
+    }
     if (!m_tipiArrivati) {
         auto *attesa = new AttesaStandard(m_rigaTipo);
         attesa->setObjectName(QStringLiteral("assenza_attesa"));

@@ -51,6 +51,7 @@ private:
     QHBoxLayout *m_layoutTipo = nullptr;
     std::optional<QStringList> m_tipi;
     bool m_tipiArrivati = false;
+    bool m_tipiFalliti = false;
     PeriodoRichiesta *m_periodo = nullptr;
     QLineEdit *m_note = nullptr;
     BottoneFoglio *m_invia = nullptr;

@@ -174,22 +174,36 @@ BSlistaDipendentiVWidget::BSlistaDipendentiVWidget(QString azienda, SceltaDipend
 
     const QString nomeAzienda = m_azienda;
     m_sottoscrizione =
-        queryUsersRecord({.queryBuilder = [nomeAzienda](db::Query q) {
-            return q
-                .where(db::FieldPath(QStringLiteral("azienda")), db::Op::Equal,
-                       db::Value(nomeAzienda))
-                .where(db::FieldPath(QStringLiteral("onOff")), db::Op::Equal, db::Value(true))
-                .where(db::FieldPath(QStringLiteral("noTimb")), db::Op::Equal, db::Value(false))
-                .orderBy(db::FieldPath(QStringLiteral("surname")));
-        }}).subscribe([self](const QList<UsersRecord> &utenti) {
-            if (!self)
-                return;
-            QList<PersonaScelta> persone;
-            for (const UsersRecord &u : utenti)
-                persone << personaDaUtente(u);
-            self->m_persone = persone;
-            self->ricalcola();
-        });
+        queryUsersRecord({.queryBuilder =
+                              [nomeAzienda](db::Query q) {
+                                  return q
+                                      .where(db::FieldPath(QStringLiteral("azienda")),
+                                             db::Op::Equal, db::Value(nomeAzienda))
+                                      .where(db::FieldPath(QStringLiteral("onOff")), db::Op::Equal,
+                                             db::Value(true))
+                                      .where(db::FieldPath(QStringLiteral("noTimb")), db::Op::Equal,
+                                             db::Value(false))
+                                      .orderBy(db::FieldPath(QStringLiteral("surname")));
+                              }})
+            .subscribe(
+                [self](const QList<UsersRecord> &utenti) {
+                    if (!self)
+                        return;
+                    QList<PersonaScelta> persone;
+                    for (const UsersRecord &u : utenti)
+                        persone << personaDaUtente(u);
+                    self->m_persone = persone;
+                    self->ricalcola();
+                },
+                [self](const core::StreamError &) {
+                    // Refused before its first answer: the read failure in place of the wait.
+                    if (!self || self->m_persone || !self->m_attesa)
+                        return;
+                    QWidget *errore = statoQuery(StatoConnessione::conclusa, false, self);
+                    delete self->layout()->replaceWidget(self->m_attesa, errore);
+                    self->m_attesa->deleteLater();
+                    self->m_attesa = errore;
+                });
 }
 
 void BSlistaDipendentiVWidget::costruisciOrdine() {

@@ -3,6 +3,7 @@
 #include "auth/base_auth_user_provider.h"
 #include "auth/firebase_user_provider.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/navigazione/segui_query.h"
 #include "custom_code/actions/conta_pending.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -23,7 +24,8 @@ BarraPendingHR::BarraPendingHR(Opzioni opzioni, QWidget *parent)
             if (self)
                 self->monta();
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("barra_pending_hr: record utente"));
     if (!m_barra)
         monta();
     QMetaObject::invokeMethod(

@@ -5,6 +5,7 @@
 #include "auth/firebase_user_provider.h"
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/elenco_aziende/elenco_aziende.h"
+#include "components/navigazione/segui_query.h"
 #include "tessel_flow/router/nav.h"
 
 #include <QPointer>
@@ -37,7 +38,8 @@ PerimetroDipendenti::PerimetroDipendenti(QObject *parent)
             if (self)
                 Q_EMIT self->cambiato();
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("accesso_dipendente: record utente"));
     m_aziende = streamNomiAziendePerimetro(FFAppState::instance().aziendePredefinite)
                     .subscribe(
                         [self](const QStringList &nomi) {
@@ -50,7 +52,14 @@ PerimetroDipendenti::PerimetroDipendenti(QObject *parent)
                             self->m_perimetro = nomi;
                             Q_EMIT self->cambiato();
                         },
-                        [](const core::StreamError &) {});
+                        [self](const core::StreamError &e) {
+                            qWarning("perimetro dipendenti: %s", qPrintable(e.code));
+                            // Never read: an empty perimeter refuses instead of waiting.
+                            if (!self || self->m_perimetro)
+                                return;
+                            self->m_perimetro = QStringList();
+                            Q_EMIT self->cambiato();
+                        });
 }
 
 EsitoAccesso PerimetroDipendenti::esito(const QString &aziendaRecord) const {

@@ -8,6 +8,7 @@
 #include "componenti_a/componenti/hr/dipendente/azzeramento_riferimenti.h"
 #include "componenti_a/componenti/hr/dipendente/scrittura_accoppiata.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/navigazione/segui_query.h"
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/call_cloud_function.h"
@@ -131,7 +132,8 @@ HRCredenzialiV2Widget::HRCredenzialiV2Widget(InfoUtentiRecord infoUtenteHRModCre
             if (self)
                 self->seguiListe();
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("h_rcredenziali_v2_widget: record utente"));
     if (!m_sottoListe.active())
         seguiListe();
 }
@@ -145,6 +147,7 @@ void HRCredenzialiV2Widget::seguiListe() {
     };
     opzioni.singleRecord = true;
     m_liste.reset();
+    m_listeFallita = false;
     mostraAziende();
     QPointer<HRCredenzialiV2Widget> self(this);
     m_sottoListe = queryListeRecord(opzioni).subscribe(
@@ -154,7 +157,12 @@ void HRCredenzialiV2Widget::seguiListe() {
             self->m_liste = liste;
             self->mostraAziende();
         },
-        [](const core::StreamError &) {});
+        [self](const core::StreamError &) {
+            if (!self || self->m_liste)
+                return; // the last answer stays
+            self->m_listeFallita = true;
+            self->mostraAziende();
+        });
 }
 
 void HRCredenzialiV2Widget::mostraAziende() {
@@ -164,7 +172,9 @@ void HRCredenzialiV2Widget::mostraAziende() {
         w->deleteLater();
     }
     if (!m_liste) {
-        m_postoAzienda->layout()->addWidget(new AttesaStandard(m_postoAzienda));
+        m_postoAzienda->layout()->addWidget(
+            m_listeFallita ? static_cast<QWidget *>(new ErroreLettura(m_postoAzienda))
+                           : new AttesaStandard(m_postoAzienda));
         return;
     }
     if (m_liste->isEmpty())

@@ -36,6 +36,7 @@ private:
     InfoUtentiRecord m_info;
     UsersRecord m_utente;
     std::optional<QList<ListeRecord>> m_liste;
+    bool m_listeFallita = false;
     FormFieldController<QString> m_azienda;
     FormFieldController<qint64> m_grado;
     FormFieldController<QString> m_mansione;

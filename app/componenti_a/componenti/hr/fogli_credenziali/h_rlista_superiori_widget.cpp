@@ -106,7 +106,12 @@ HRlistaSuperioriWidget::HRlistaSuperioriWidget(RuoloSuperiore ruolo, InfoUtentiR
             self->m_persone = persone;
             self->mostra();
         },
-        [](const core::StreamError &) {});
+        [self](const core::StreamError &) {
+            if (!self || self->m_persone)
+                return; // the last answer stays
+            self->m_letturaFallita = true;
+            self->mostra();
+        });
     if (!m_persone)
         mostra();
 }
@@ -121,6 +126,11 @@ void HRlistaSuperioriWidget::mostra() {
     }
     m_righe.clear();
     QWidget *interno = m_area->parentWidget();
+    if (!m_persone && m_letturaFallita) {
+        m_area->addWidget(new ErroreLettura(interno));
+        m_area->addStretch(1);
+        return;
+    }
     if (!m_persone) {
         m_area->addWidget(new AttesaStandard(interno), 0, Qt::AlignCenter);
         m_area->addStretch(1);

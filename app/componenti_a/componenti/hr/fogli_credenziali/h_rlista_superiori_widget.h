@@ -32,6 +32,7 @@ private:
     RuoloSuperiore m_ruolo;
     InfoUtentiRecord m_utente;
     std::optional<QList<UsersRecord>> m_persone;
+    bool m_letturaFallita = false;
     QVBoxLayout *m_area = nullptr;
     QList<QWidget *> m_righe;
     core::Subscription m_sottoscrizione;

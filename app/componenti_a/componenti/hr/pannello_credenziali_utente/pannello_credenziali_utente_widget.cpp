@@ -11,6 +11,7 @@
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/multiazienda/pannello_account_collegati.h"
 #include "components/navigazione/righe_etichetta.h"
+#include "components/navigazione/segui_query.h"
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "platform/core/clock.h"
@@ -81,7 +82,8 @@ PannelloCredenzialiUtenteWidget::PannelloCredenzialiUtenteWidget(
             if (self)
                 self->ridisegna();
         },
-        [](const core::StreamError &) {});
+        // The record stream prints its own read errors and goes on.
+        erroreSoloConsole("pannello_credenziali_utente_widget: record utente"));
     ridisegna();
     QMetaObject::invokeMethod(
         this,
@@ -141,6 +143,7 @@ void PannelloCredenzialiUtenteWidget::aggiornaFlussi() {
     if (m_chiave == chiave)
         return;
     m_chiave = chiave;
+    m_letturaFallita = false;
     m_account.reset();
     m_info.reset();
     QPointer<PannelloCredenzialiUtenteWidget> self(this);
@@ -151,7 +154,12 @@ void PannelloCredenzialiUtenteWidget::aggiornaFlussi() {
             self->m_account = lista;
             self->ridisegna();
         },
-        [](const core::StreamError &) {});
+        [self](const core::StreamError &) {
+            if (!self || self->m_account)
+                return; // the last answer stays
+            self->m_letturaFallita = true;
+            self->ridisegna();
+        });
     if (m_dato->idUtente() <= 0) {
         m_info = QList<InfoUtentiRecord>();
         return;
@@ -171,7 +179,12 @@ void PannelloCredenzialiUtenteWidget::aggiornaFlussi() {
             self->m_info = lista;
             self->ridisegna();
         },
-        [](const core::StreamError &) {});
+        [self](const core::StreamError &) {
+            if (!self || self->m_info)
+                return; // the last answer stays
+            self->m_letturaFallita = true;
+            self->ridisegna();
+        });
 }
 
 void PannelloCredenzialiUtenteWidget::ridisegna() {
@@ -188,7 +201,9 @@ void PannelloCredenzialiUtenteWidget::ridisegna() {
     } else {
         aggiornaFlussi();
         const std::optional<InfoUtentiRecord> mostrato = recordMostrato();
-        if (!m_account || !m_info || !mostrato) {
+        if ((!m_account || !m_info) && m_letturaFallita) {
+            nuovo = new ErroreLettura;
+        } else if (!m_account || !m_info || !mostrato) {
             auto *attesa = new QWidget;
             auto *al = new QVBoxLayout(attesa);
             al->addWidget(new AttesaStandard(attesa), 0, Qt::AlignCenter);

@@ -49,6 +49,7 @@ private:
     std::optional<bool> m_operativo;
     std::optional<QString> m_chiave;
     std::optional<QList<UsersRecord>> m_account;
+    bool m_letturaFallita = false;
     std::optional<QList<InfoUtentiRecord>> m_info;
     core::Subscription m_sottoAccount;
     core::Subscription m_sottoInfo;

@@ -142,6 +142,7 @@ void PannelloOrariUtenteWidget::aggiornaFlusso() {
         return;
     m_chiaveFlusso = chiave;
     m_vivi.reset();
+    m_letturaFallita = false;
     QPointer<PannelloOrariUtenteWidget> self(this);
     m_flusso = streamAccountDipendente(*m_info).subscribe(
         [self](const QList<UsersRecord> &lista) {
@@ -150,7 +151,12 @@ void PannelloOrariUtenteWidget::aggiornaFlusso() {
             self->m_vivi = lista;
             self->ridisegna();
         },
-        [](const core::StreamError &) {});
+        [self](const core::StreamError &) {
+            if (!self || self->m_vivi)
+                return; // the last answer stays
+            self->m_letturaFallita = true;
+            self->ridisegna();
+        });
 }
 
 void PannelloOrariUtenteWidget::ridisegna() {
@@ -158,7 +164,9 @@ void PannelloOrariUtenteWidget::ridisegna() {
     const int scorrimento = m_scorrimento->verticalScrollBar()->value();
     const auto tema = TesselFlowTheme::of(this);
     QWidget *nuovo = nullptr;
-    if (m_info && !m_vivi) {
+    if (m_info && !m_vivi && m_letturaFallita) {
+        nuovo = new ErroreLettura;
+    } else if (m_info && !m_vivi) {
         auto *attesa = new QWidget;
         auto *al = new QVBoxLayout(attesa);
         al->addWidget(new AttesaStandard(attesa), 0, Qt::AlignCenter);

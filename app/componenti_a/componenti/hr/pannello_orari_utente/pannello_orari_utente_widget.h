@@ -89,6 +89,7 @@ private:
 
     std::optional<QString> m_chiaveFlusso;
     std::optional<QList<UsersRecord>> m_vivi;
+    bool m_letturaFallita = false;
     core::Subscription m_flusso;
     QScrollArea *m_scorrimento = nullptr;
 };
