@@ -94,3 +94,12 @@ function(orvanto_add_test)
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANTO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;${ORVANTO_SANITIZER_ENVIRONMENT}")
 endfunction()
+
+# GCC 12 at -O1 with the sanitizers warns that a std::optional made from
+# std::nullopt "may be used uninitialized" (a known false positive of its
+# middle end); the files where it fires drop that one warning in that build.
+function(orvanto_no_maybe_uninitialized)
+  if(ORVANTO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
+  endif()
+endfunction()
