@@ -29,6 +29,9 @@ std::shared_ptr<Database> openProject(const QString &projectId, const QString &h
     CloudDatabaseOptions options;
     options.projectId = projectId;
     options.emulatorAddress = hostPort;
+    // A fresh emulator's first commit can take longer than the default
+    // deadline; with an unknown outcome no longer retried, it must be waited for.
+    options.deadline = std::chrono::seconds(60);
     options.idToken = [](bool) -> QCoro::Task<core::Result<QString>> {
         co_return QStringLiteral("owner");
     };

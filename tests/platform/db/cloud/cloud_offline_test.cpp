@@ -274,7 +274,7 @@ TEST(CloudDatabaseOffline, TheDeadlineCountsFromTheCallsStartTokenIncluded) {
     options.emulatorAddress = server.address();
     options.deadline = 800ms;
     options.idToken = [](bool) -> QCoro::Task<core::Result<QString>> {
-        co_await QCoro::sleepFor(4s);
+        co_await QCoro::sleepFor(2500ms);
         co_return QStringLiteral("owner");
     };
     const auto db = openCloudDatabase(options).value();
@@ -282,6 +282,8 @@ TEST(CloudDatabaseOffline, TheDeadlineCountsFromTheCallsStartTokenIncluded) {
     EXPECT_EQ(write.status.errorCode(), QStringLiteral("unavailable"));
     EXPECT_GE(write.elapsedMs, 700);
     EXPECT_LT(write.elapsedMs, 2000);
+    // The token's wait ends too, so nothing of the call outlives the test.
+    run([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(2500ms); }());
 }
 
 // The UI thread keeps running its event loop while a call waits.
