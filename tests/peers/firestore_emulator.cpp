@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTcpSocket>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -17,6 +18,20 @@ namespace orv::test {
 namespace {
 
 QString g_lastError;
+
+// A fresh emulator answers its first request only after seconds of start-up
+// work: one read here pays for it, so that no test's first call meets its
+// deadline (an unknown outcome is not retried).
+void warmUp(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(10000))
+        return;
+    socket.write("GET /v1/projects/demo-warmup/databases/(default)/documents/warmup/a HTTP/1.1\r\n"
+                 "Host: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    socket.waitForBytesWritten(10000);
+    socket.waitForReadyRead(60000);
+}
 
 const QString kReady = QStringLiteral("Dev App Server is now running");
 
@@ -120,6 +135,7 @@ std::unique_ptr<FirestoreEmulator> FirestoreEmulator::start(const QString &rules
                             .arg(tail(output)));
         }
     }
+    warmUp(emulator->m_port);
     return emulator;
 }
 

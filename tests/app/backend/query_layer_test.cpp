@@ -263,11 +263,11 @@ TEST_F(QueryLayer, MaybeCreateUserCreatesOnlyAMissingDocument) {
         EXPECT_EQ(currentUserRecord()->createdTime(), clock.now());
     }
 
-    // An existing document is read, never written.
+    // An existing document is not created again: only its e-mail follows the sign-in's.
     put("users/u5", fields({{"email", "old@x.it"}, {"grado", 2}}));
     ASSERT_TRUE(run(maybeCreateUser(auth::AuthUser{.uid = "u5", .email = "new@x.it"})).ok());
     const auto existing = run(firestore().get(db::DocumentReference("users/u5")));
-    EXPECT_EQ(existing.value().data(), fields({{"email", "old@x.it"}, {"grado", 2}}));
+    EXPECT_EQ(existing.value().data(), fields({{"email", "new@x.it"}, {"grado", 2}}));
     EXPECT_EQ(currentUserRecord()->grado(), 2);
 }
 

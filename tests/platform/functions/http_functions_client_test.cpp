@@ -213,6 +213,9 @@ TEST_F(HttpFunctionsClientTest, TheDeadlineCountsFromTheStartOfTheCallTokenInclu
         EXPECT_EQ(QCoro::waitFor(std::move(task)).errorCode(), QStringLiteral("deadline-exceeded"));
         EXPECT_EQ(server.requests().size() > sentBefore, row.requestSent);
         server.closeHeld();
+        // The abandoned token wait ends too, so nothing of the call outlives the row.
+        clock.advance(takes);
+        QTest::qWait(20);
     }
 }
 
