@@ -202,8 +202,12 @@ TEST_F(ParametriAziendaTest, DoppioClicSalvaUnaVolta) {
     modifica();
     commitFatti();
     auto *salva = trova<QAbstractButton>(QStringLiteral("salvaParametriAzienda"));
+    // The direct write is held, as a slow disk would: the second press comes
+    // while the first save is still writing.
+    trattieniScritture();
     QTest::mouseClick(salva, Qt::LeftButton);
     QTest::mouseClick(salva, Qt::LeftButton);
+    rilasciaScritture();
     ASSERT_TRUE(attendi([this] { return !chiamate(QStringLiteral("gestisciListe")).isEmpty(); }));
     QTest::qWait(100);
     EXPECT_EQ(operazioni(), QStringList{QStringLiteral("aggiornaAzienda")});
