@@ -59,7 +59,8 @@ protected:
             if (!finestra->isVisible())
                 continue;
             for (QWidget *w : finestra->findChildren<QWidget *>()) {
-                if (!w->isVisible())
+                // A failure text ("errore_caricamento") is an answer, not a wait.
+                if (!w->isVisible() || w->objectName().startsWith(QLatin1String("errore")))
                     continue;
                 if (nome.match(w->objectName()).hasMatch() ||
                     classe.match(QString::fromLatin1(w->metaObject()->className())).hasMatch() ||
