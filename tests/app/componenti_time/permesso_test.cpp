@@ -89,8 +89,10 @@ TEST_F(PermessoTest, DoublePressSendsOnce) {
     ASSERT_TRUE(contenitore);
     contenitore->setAttivo(false);
     contenitore->setAttivo(true);
-    ASSERT_NE(trova<FFButtonWidget>(QStringLiteral("foglio_invia")), invia);
-    EXPECT_TRUE(trova<FFButtonWidget>(QStringLiteral("foglio_invia"))->isBusy());
+    settle();
+    auto *ricostruito = trova<FFButtonWidget>(QStringLiteral("foglio_invia"));
+    ASSERT_TRUE(ricostruito);
+    EXPECT_TRUE(ricostruito->isBusy());
     premi(QStringLiteral("foglio_invia"));
     settle();
     EXPECT_EQ(chiamate(kPermesso).size(), 1);

@@ -211,7 +211,11 @@ TEST_F(CredenzialiTest, UnNomeConControlliDiDirezioneNonSiSalva) {
         modifica(riga);
         for (const QString &digitato :
              {QStringLiteral("Mario \u202EZQ fdp.exe"), QStringLiteral("\u2066Rossi\u2069")}) {
-            digita(QStringLiteral("campo_testo"), digitato);
+            // Pasted: the test library cannot type characters outside Latin-1.
+            auto *campo = trova<QLineEdit>(QStringLiteral("campo_testo"));
+            ASSERT_TRUE(campo);
+            campo->selectAll();
+            campo->insert(digitato);
             clicca(QStringLiteral("modifica"));
             ASSERT_TRUE(compare(QStringLiteral("errore_campo")));
             EXPECT_EQ(testo(QStringLiteral("errore_campo")), errore);
