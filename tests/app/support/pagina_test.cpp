@@ -17,6 +17,7 @@
 #include "tessel_flow/theme/theme_look.h"
 #include "tests/support/fake_keyring.h"
 
+#include <QKeyEvent>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -422,7 +423,16 @@ void PaginaTest::digita(const QString &nome, const QString &testo) {
     else
         FAIL() << nome.toStdString() << " holds no text field";
     w->setFocus();
-    QTest::keyClicks(w, testo);
+    // The test library types Latin-1 only: anything else is sent as the text
+    // of a key event, as an input method does.
+    for (const QChar c : testo) {
+        if (c.unicode() <= 0xFF) {
+            QTest::keyClick(w, c.toLatin1());
+        } else {
+            QKeyEvent premuto(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &premuto);
+        }
+    }
     settle();
 }
 
