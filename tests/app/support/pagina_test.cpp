@@ -17,10 +17,10 @@
 #include "tessel_flow/theme/theme_look.h"
 #include "tests/support/fake_keyring.h"
 
-#include <QKeyEvent>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
