@@ -207,6 +207,9 @@ TEST_F(ParametriAziendaTest, DoppioClicSalvaUnaVolta) {
     trattieniScritture();
     QTest::mouseClick(salva, Qt::LeftButton);
     QTest::mouseClick(salva, Qt::LeftButton);
+    ASSERT_TRUE(attendi([this] { return scrittureInAttesa() == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(scrittureInAttesa(), 1);
     rilasciaScritture();
     ASSERT_TRUE(attendi([this] { return !chiamate(QStringLiteral("gestisciListe")).isEmpty(); }));
     QTest::qWait(100);
