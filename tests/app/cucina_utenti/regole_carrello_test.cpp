@@ -209,7 +209,8 @@ TEST(RegoleCarrello, ReversalRuleItsTwoCases) {
                   .value(QStringLiteral("subTotale")),
               db::Value(0.0));
 
-    // The batch: the counter down by one, the cart, the line deleted.
+    // The batch: the line touched first (a line already gone fails it whole),
+    // the counter down by one, the cart, the line deleted.
     const App2OrdiniRecord riga =
         App2OrdiniRecord::getDocumentFromData({{QStringLiteral("prezzo"), 6.0}},
                                               db::DocumentReference(QStringLiteral("app2Ordini/r")))
@@ -220,11 +221,12 @@ TEST(RegoleCarrello, ReversalRuleItsTwoCases) {
             .value();
     db::WriteBatch batch;
     preparaAnnullo(batch, riga, carrello(stato), contatore, adesso);
-    ASSERT_EQ(batch.writes().size(), 3);
-    EXPECT_EQ(batch.writes()[0].reference, contatore.reference());
-    EXPECT_EQ(batch.writes()[1].reference, kCarrello);
-    EXPECT_EQ(batch.writes()[2].type, db::WriteBatch::Write::Type::Delete);
-    EXPECT_EQ(batch.writes()[2].reference, riga.reference());
+    ASSERT_EQ(batch.writes().size(), 4);
+    EXPECT_EQ(batch.writes()[0].reference, riga.reference());
+    EXPECT_EQ(batch.writes()[1].reference, contatore.reference());
+    EXPECT_EQ(batch.writes()[2].reference, kCarrello);
+    EXPECT_EQ(batch.writes()[3].type, db::WriteBatch::Write::Type::Delete);
+    EXPECT_EQ(batch.writes()[3].reference, riga.reference());
 }
 
 TEST(RegoleCarrello, AmountRowsAndTakeawayToggles) {
