@@ -1,6 +1,33 @@
 // Every test executable runs inside one QApplication, like the program.
 #include <QApplication>
+#include <QFile>
+#include <QStringList>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Tests listed in tests/quarantine.txt ("Suite.Name  # why", one a line) are
+// left out of the run and of the listing: each is a known failure that is
+// being fixed, written down where everyone sees it instead of deleted.
+void leaveOutQuarantined() {
+    QFile file(QStringLiteral(ORVANTO_QUARANTINE_FILE));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QStringList names;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).section(QLatin1Char('#'), 0, 0);
+        if (!line.trimmed().isEmpty())
+            names << line.trimmed();
+    }
+    if (names.isEmpty())
+        return;
+    std::string filter = GTEST_FLAG_GET(filter);
+    filter += filter.find('-') == std::string::npos ? "-" : ":";
+    filter += names.join(QLatin1Char(':')).toStdString();
+    GTEST_FLAG_SET(filter, filter);
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     // Tests step the event loop by hand: the embedded database's calls wait
@@ -11,5 +38,6 @@ int main(int argc, char **argv) {
     QApplication::setOrganizationName(QStringLiteral("OrvantoTest"));
     QApplication::setApplicationName(QStringLiteral("orvanto-test"));
     ::testing::InitGoogleTest(&argc, argv);
+    leaveOutQuarantined();
     return RUN_ALL_TESTS();
 }
