@@ -106,7 +106,7 @@ void TimeHRTimbratureV2Widget::mousePressEvent(QMouseEvent *event) {
 }
 
 void TimeHRTimbratureV2Widget::sostituisci(QWidget *&posto, QWidget *nuovo) {
-    m_colonna->replaceWidget(posto, nuovo);
+    delete m_colonna->replaceWidget(posto, nuovo);
     posto->hide();
     posto->deleteLater();
     posto = nuovo;

@@ -222,7 +222,7 @@ void RsppHome2Widget::costruisci() {
     for (QScrollArea *s : m_corpo->findChildren<QScrollArea *>())
         posizioni.insert(s->objectName(), s->verticalScrollBar()->value());
     QWidget *nuovo = corpo(this);
-    m_layout->replaceWidget(m_corpo, nuovo);
+    delete m_layout->replaceWidget(m_corpo, nuovo);
     m_corpo->hide();
     m_corpo->deleteLater();
     m_corpo = nuovo;

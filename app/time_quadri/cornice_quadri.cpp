@@ -119,7 +119,7 @@ QWidget *CorniceQuadri::seguiUtente(QWidget *(CorniceQuadri::*costruisci)(QWidge
 }
 
 QWidget *CorniceQuadri::sostituisci(QWidget *vecchio, QWidget *nuovo) {
-    m_colonna->replaceWidget(vecchio, nuovo);
+    delete m_colonna->replaceWidget(vecchio, nuovo);
     vecchio->hide();
     vecchio->deleteLater();
     return nuovo;

@@ -54,7 +54,7 @@ void NodoEspandibile::imposta(bool aperto) {
     m_aperto = aperto;
     auto *riga = static_cast<QHBoxLayout *>(m_freccia->parentWidget()->layout());
     QWidget *nuova = freccia(m_aperto, m_freccia->parentWidget());
-    riga->replaceWidget(m_freccia, nuova);
+    delete riga->replaceWidget(m_freccia, nuova);
     m_freccia->deleteLater();
     m_freccia = nuova;
     if (m_aperto && !m_figli) {

@@ -104,7 +104,7 @@ void CardDatoreLavoro::disegna() {
             m_salvando, corpo, QStringLiteral("datore_scelta"), 360));
     }
     if (m_corpo) {
-        m_colonna->replaceWidget(m_corpo, corpo);
+        delete m_colonna->replaceWidget(m_corpo, corpo);
         m_corpo->hide();
         m_corpo->deleteLater();
     } else {

@@ -321,7 +321,7 @@ void ProfiloAziendaPage::disegna() {
         col->addWidget(cardDocumenti(testa));
     }
     if (m_testa) {
-        m_colonna->replaceWidget(m_testa, testa);
+        delete m_colonna->replaceWidget(m_testa, testa);
         m_testa->hide();
         m_testa->deleteLater();
     } else {

@@ -123,7 +123,7 @@ void PannelloProfilo::disegna() {
     m_dati.ora = core::clock().now();
     QWidget *nuova = cardProfiloAzienda(m_dati, &m_vista, m_azioni, this);
     if (m_card) {
-        m_colonna->replaceWidget(m_card, nuova);
+        delete m_colonna->replaceWidget(m_card, nuova);
         m_card->hide();
         m_card->deleteLater();
     } else {
