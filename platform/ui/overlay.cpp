@@ -1,5 +1,8 @@
 #include "platform/ui/overlay.h"
 
+#include "platform/ui/form_keys.h"
+
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,6 +45,92 @@ private:
     OverlayOptions m_options;
 };
 
+// The keyboard of an open overlay, as a desktop dialog has it: it takes the
+// focus when shown and gives it back when closed; while it is the top one of
+// its window, Escape closes it as a click outside does (or does nothing when
+// it may not be dismissed), Tab goes round its own fields in visual order,
+// Enter on it presses its content's main button, and keys meant for the
+// page under it are dropped.
+class OverlayKeys : public QObject {
+public:
+    explicit OverlayKeys(ModalOverlay *overlay)
+        : QObject(overlay)
+        , m_overlay(overlay) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_overlay) {
+            if (event->type() == QEvent::Show)
+                takeFocus();
+            else if (event->type() == QEvent::Hide)
+                giveFocusBack();
+        }
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->window() != m_overlay->window() || !isTop())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+            key->accept();
+            if (m_overlay->options().dismissible)
+                m_overlay->dismiss();
+            return true;
+        }
+        const bool inside = w == m_overlay || m_overlay->isAncestorOf(w);
+        if (!inside) {
+            // Only keys that bubbled up past the overlay, or were aimed at
+            // the page under it, get here.
+            key->accept();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (mods & ~Qt::ShiftModifier) == Qt::NoModifier) {
+            const bool forward = key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+            if (!focusNextWithin(m_overlay, forward))
+                m_overlay->setFocus(Qt::TabFocusReason);
+            key->accept();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            mods == Qt::NoModifier && w == m_overlay) {
+            // Enter that no field and no form inside took.
+            pressMainButtonWithin(m_overlay->content());
+            key->accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool isTop() const {
+        const QList<ModalOverlay *> open = ModalOverlay::openOverlays(m_overlay);
+        return !open.isEmpty() && open.last() == m_overlay;
+    }
+
+    void takeFocus() {
+        QWidget *had = QApplication::focusWidget();
+        if (had && had != m_overlay && !m_overlay->isAncestorOf(had))
+            m_previousFocus = had;
+        QWidget *content = m_overlay->content();
+        if (content && content->focusProxy())
+            content->setFocus(Qt::OtherFocusReason);
+        else
+            m_overlay->setFocus(Qt::OtherFocusReason);
+    }
+
+    void giveFocusBack() {
+        if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled())
+            m_previousFocus->setFocus(Qt::OtherFocusReason);
+    }
+
+    ModalOverlay *m_overlay;
+    QPointer<QWidget> m_previousFocus;
+};
+
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const OverlayOptions &options)
@@ -68,6 +157,7 @@ ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const OverlayOpti
     m_card->installEventFilter(this);
     if (context && context != parentWidget())
         connect(context, &QObject::destroyed, this, [this] { dismiss(); });
+    new OverlayKeys(this);
     relayout();
 }
 
@@ -173,8 +263,8 @@ QCoro::Task<QVariant> openOverlay(QWidget *context, QWidget *content, OverlayOpt
     }
     auto *overlay = new ModalOverlay(context, content, options);
     const PendingResult result = overlay->result();
+    // Showing it gives it the keyboard.
     overlay->show();
-    overlay->setFocus();
     co_return co_await result;
 }
 
