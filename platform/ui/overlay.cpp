@@ -46,11 +46,11 @@ private:
 };
 
 // The keyboard of an open overlay, as a desktop dialog has it: it takes the
-// focus when shown and gives it back when closed; while it is the top one of
-// its window, Escape closes it as a click outside does (or does nothing when
-// it may not be dismissed), Tab goes round its own fields in visual order,
-// Enter on it presses its content's main button, and keys meant for the
-// page under it are dropped.
+// focus when shown and gives it back when closed. While it is the top one of
+// its window, Escape that nothing inside took closes it as a click outside
+// does (or does nothing when it may not be dismissed), Tab goes round its
+// own fields in visual order, Enter on it presses its content's main button,
+// and keys meant for the page under it are dropped.
 class OverlayKeys : public QObject {
 public:
     explicit OverlayKeys(ModalOverlay *overlay)
@@ -72,19 +72,26 @@ protected:
         auto *w = static_cast<QWidget *>(watched);
         if (w->window() != m_overlay->window() || !isTop())
             return false;
+        const Layer layer = layerOf(w);
+        // What the window shows above the overlay (an open drop-down's
+        // menu) has its own keys.
+        if (layer == Layer::above)
+            return false;
         auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        if (w == m_overlay->parentWidget()) {
+            // Bubbled up from the overlay or from a layer above it: the
+            // window under a modal overlay does nothing with it.
             key->accept();
-            if (m_overlay->options().dismissible)
-                m_overlay->dismiss();
             return true;
         }
-        const bool inside = w == m_overlay || m_overlay->isAncestorOf(w);
-        if (!inside) {
-            // Only keys that bubbled up past the overlay, or were aimed at
-            // the page under it, get here.
+        if (layer == Layer::below) {
+            // Aimed at the page under the overlay: Escape is the overlay's,
+            // the rest are dropped.
             key->accept();
+            if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier &&
+                m_overlay->options().dismissible)
+                m_overlay->dismiss();
             return true;
         }
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
@@ -106,6 +113,23 @@ protected:
     }
 
 private:
+    enum class Layer { below, inside, above };
+
+    // Where a widget of the overlay's window lies: under the overlay, in it
+    // or in something the window stacks over it.
+    Layer layerOf(const QWidget *w) const {
+        const QWidget *host = m_overlay->parentWidget();
+        const QWidget *top = w;
+        while (top && top->parentWidget() != host)
+            top = top->parentWidget();
+        if (!top)
+            return Layer::below;
+        if (top == m_overlay)
+            return Layer::inside;
+        const QObjectList &stack = host->children();
+        return stack.indexOf(top) > stack.indexOf(m_overlay) ? Layer::above : Layer::below;
+    }
+
     bool isTop() const {
         const QList<ModalOverlay *> open = ModalOverlay::openOverlays(m_overlay);
         return !open.isEmpty() && open.last() == m_overlay;

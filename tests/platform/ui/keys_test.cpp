@@ -189,6 +189,26 @@ TEST(OverlayKeys, EnterAndTabStayInsideTheDialog) {
     EXPECT_EQ(pageForm.presses, 0);
 }
 
+// A layer the window stacks over an open sheet (a drop-down's menu) keeps
+// its keys: typing reaches it and its Escape is not the sheet's.
+TEST(OverlayKeys, WhatLiesAboveTheSheetKeepsItsKeys) {
+    KeysWindow win;
+    QCoro::Task<QVariant> sheet = ui::showBottomSheet(win.page, new QLabel(QStringLiteral("x")));
+    settle();
+    auto *menu = new QLineEdit(win.window.get());
+    menu->show();
+    menu->raise();
+    menu->setFocus();
+    QTest::keyClicks(menu, QStringLiteral("ab"));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(menu->text(), QStringLiteral("ab"));
+    EXPECT_FALSE(sheet.isReady());
+    delete menu;
+    QTest::keyClick(ui::ModalOverlay::openOverlays(win.window.get()).first(), Qt::Key_Escape);
+    EXPECT_FALSE(QCoro::waitFor(sheet).isValid());
+}
+
 TEST(OverlayKeys, EnterConfirmsTheStandardDialogs) {
     KeysWindow win;
     QCoro::Task<bool> question =
