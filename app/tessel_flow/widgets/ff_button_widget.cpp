@@ -26,8 +26,9 @@ void drawSpinner(QPainter &p, const QRectF &box, const QColor &color, qreal angl
     p.drawArc(arc, int(-angle * 16), 270 * 16);
 }
 
-// Disabled controls keep their hue but fade towards grey, fill and
-// content alike, so a press that would do nothing shows it beforehand.
+// Disabled controls fade to the greys of a disabled control, with a hint of
+// their own colour: a light fill and a mid-grey label that stays readable,
+// so a press that would do nothing shows it beforehand.
 QColor faded(const QColor &c, const QColor &grey, qreal amount) {
     QColor out;
     out.setRgbF(c.redF() + (grey.redF() - c.redF()) * amount,
@@ -37,11 +38,11 @@ QColor faded(const QColor &c, const QColor &grey, qreal amount) {
 }
 
 QColor disabledFill(const QColor &c) {
-    return faded(c, QColor(0xDD, 0xDD, 0xDD), 0.6);
+    return faded(c, QColor(0xE3, 0xE3, 0xE3), 0.8);
 }
 
 QColor disabledContent(const QColor &c) {
-    return faded(c, QColor(0x9E, 0x9E, 0x9E), 0.65);
+    return faded(c, QColor(0x7A, 0x7A, 0x7A), 0.85);
 }
 
 } // namespace

@@ -215,8 +215,9 @@ TEST(FFButtonWidget, DisabledLooksDisabled) {
         const DrawnButton on = drawn(pair.on);
         const DrawnButton off = drawn(pair.off);
         EXPECT_NE(on.middle, off.middle);
-        if (std::string_view(pair.name) != "outlined")
+        if (std::string_view(pair.name) != "outlined") {
             EXPECT_NE(on.fill, off.fill);
+        }
     }
     // The filled one fades towards grey: less saturated.
     EXPECT_LT(QColor(drawn(disabled).fill).hsvSaturation(),
