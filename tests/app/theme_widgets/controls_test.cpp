@@ -158,7 +158,7 @@ struct DrawnButton {
     QSet<QRgb> middle;
 };
 
-DrawnButton drawn(QWidget *button) {
+DrawnButton drawnButtonColours(QWidget *button) {
     const QImage img = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     DrawnButton d{img.pixel(img.width() / 40 + 3, img.height() / 2), {}};
     for (int x = img.width() / 4; x < img.width() * 3 / 4; ++x)
@@ -212,20 +212,20 @@ TEST(FFButtonWidget, DisabledLooksDisabled) {
                  {"icon", sendOn, sendOff}};
     for (const auto &pair : pairs) {
         SCOPED_TRACE(pair.name);
-        const DrawnButton on = drawn(pair.on);
-        const DrawnButton off = drawn(pair.off);
+        const DrawnButton on = drawnButtonColours(pair.on);
+        const DrawnButton off = drawnButtonColours(pair.off);
         EXPECT_NE(on.middle, off.middle);
         if (std::string_view(pair.name) != "outlined") {
             EXPECT_NE(on.fill, off.fill);
         }
     }
     // The filled one fades towards grey: less saturated.
-    EXPECT_LT(QColor(drawn(disabled).fill).hsvSaturation(),
-              QColor(drawn(enabled).fill).hsvSaturation());
+    EXPECT_LT(QColor(drawnButtonColours(disabled).fill).hsvSaturation(),
+              QColor(drawnButtonColours(enabled).fill).hsvSaturation());
 
     disabled->setEnabled(true);
     settle();
-    EXPECT_EQ(drawn(disabled).middle, drawn(enabled).middle);
+    EXPECT_EQ(drawnButtonColours(disabled).middle, drawnButtonColours(enabled).middle);
 }
 
 TEST(TesselFlowIconButton, GuardsItsActionAndTakesTheIconColour) {
