@@ -1,5 +1,6 @@
 // The program Orvanto: one window with the application inside.
 #include "host/host_program.h"
+#include "platform/ui/qt_italian.h"
 
 #include <QApplication>
 
@@ -9,5 +10,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("orvanto"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvanto"));
     QApplication::setApplicationVersion(orv::host::programVersion());
+    // Qt's own dialogs and menus speak Italian like the rest of the program.
+    orv::ui::loadQtItalian();
     return orv::host::runHost(orv::host::parseHostArguments(QApplication::arguments()));
 }

@@ -5,6 +5,7 @@
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/invia_messaggio_sibe.h"
 #include "custom_code/widgets/sibe_chat_list.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/side_drawer.h"
 #include "sibe_chat/sessioni_sibe.h"
 #include "tessel_flow/router/nav.h"
@@ -188,6 +189,8 @@ QWidget *SibeChatWidget::_chat() {
     m_campo = new QLineEdit(barra);
     m_campo->setObjectName(QStringLiteral("sibe_campo"));
     m_campo->setPlaceholderText(QStringLiteral("Scrivi un messaggio..."));
+    // Only the send button sends.
+    ui::setEnterPressesNothing(m_campo);
     m_campo->setMinimumHeight(44);
     m_campo->setFont(tema->bodyMedium().toFont());
     m_campo->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid %1; "

@@ -1,6 +1,7 @@
 #include "utente_profilo/iscrizione_invito_form.h"
 
 #include "components/navigazione/testo_con_stile.h"
+#include "platform/ui/form_keys.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 #include "utente_profilo/campo_testo.h"
@@ -111,6 +112,7 @@ IscrizioneInvitoForm::IscrizioneInvitoForm(OnIscrivi onIscrivi, OnAccedi onAcced
         QStringLiteral("Iscriviti"), [this]() { return iscriviti(); }, opzioni, {}, corpo);
     m_bottone->setObjectName(QStringLiteral("bottoneIscriviti"));
     col->addWidget(m_bottone);
+    ui::setMainButton(this, m_bottone);
     col->addStretch();
     aggiorna();
 }

@@ -1,6 +1,7 @@
 #include "utente_profilo/modulo_email_account.h"
 
 #include "components/navigazione/testo_con_stile.h"
+#include "platform/ui/form_keys.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 #include "utente_profilo/campo_testo.h"
@@ -39,6 +40,7 @@ ModuloEmailAccount::ModuloEmailAccount(const TestiModuloEmail &testi, const QStr
         testi.bottone, [this, invia]() { return invia(m_campo->text()); }, opzioni, {}, this);
     m_invia->setObjectName(nome + QStringLiteral("_invia"));
     col->addWidget(m_invia);
+    ui::setMainButton(this, m_invia);
 
     QLabel *info = testoConStile(QStringLiteral("<b>INFO: </b>") + testi.info.toHtmlEscaped(),
                                  tema->bodyMedium(), this);

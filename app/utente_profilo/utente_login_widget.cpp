@@ -9,6 +9,7 @@
 #include "components/navigazione/larghezza_finestra.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/call_cloud_function.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/tab_controller.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -138,6 +139,7 @@ QWidget *UtenteLoginWidget::costruisciAccedi() {
         QStringLiteral("Accedi"), [this]() { return accedi(); }, opzioni, {}, scheda);
     m_accedi->setObjectName(QStringLiteral("login_accedi"));
     col->addWidget(m_accedi);
+    ui::setMainButton(scheda, m_accedi);
     col->addStretch();
 
     for (QLineEdit *e : {m_email, m_password})

@@ -65,7 +65,8 @@ FileSaver::~FileSaver() = default;
 QCoro::Task<core::Result<QList<PickedFile>>> DialogFilePicker::pickFiles(PickOptions options) {
     QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(options.parent), options.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // The desktop's own chooser (through its portal) where the platform
+    // theme offers one; Qt's, in the application's look, otherwise.
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(options.allowMultiple ? QFileDialog::ExistingFiles
                                               : QFileDialog::ExistingFile);
@@ -113,7 +114,6 @@ QCoro::Task<core::Result<QString>> DialogFileSaver::saveFile(SaveOptions options
 
     QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(options.parent), options.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDirectory(folder);

@@ -1,8 +1,10 @@
 #include "platform/ui/dialogs.h"
 
 #include "platform/core/clock.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/plain_text.h"
+#include "platform/ui/typed_time.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -186,6 +188,7 @@ QCoro::Task<void> showAlert(QWidget *context, const QString &title, const QStrin
     row->addWidget(ok);
     static_cast<QVBoxLayout *>(card->layout())->addLayout(row);
     QObject::connect(ok, &QPushButton::clicked, card, [card] { closeOverlay(card, true); });
+    setMainButton(card, ok);
     // Built before the await: g++ 12 destroys a braced temporary inside co_await twice.
     const OverlayOptions options = messageDialogOptions();
     co_await showDialog(context, card, options);
@@ -209,6 +212,7 @@ QCoro::Task<bool> showConfirm(QWidget *context, const QString &title, const QStr
     static_cast<QVBoxLayout *>(card->layout())->addLayout(row);
     QObject::connect(cancel, &QPushButton::clicked, card, [card] { closeOverlay(card, false); });
     QObject::connect(confirm, &QPushButton::clicked, card, [card] { closeOverlay(card, true); });
+    setMainButton(card, confirm);
     const OverlayOptions options = messageDialogOptions();
     const QVariant r = co_await showDialog(context, card, options);
     co_return r.isValid() && r.toBool();
@@ -324,6 +328,7 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate initial
                      [panel, calendar] { closeOverlay(panel, calendar->selectedDate()); });
     QObject::connect(calendar, &QCalendarWidget::activated, panel,
                      [panel](QDate d) { closeOverlay(panel, d); });
+    setMainButton(panel, ok);
 
     OverlayOptions options;
     options.backgroundColor = look.bodyBackground;
@@ -366,6 +371,7 @@ QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial
     // Steps come from the picker's own buttons beside the field, drawn in the look.
     edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edit->setAlignment(Qt::AlignCenter);
+    acceptTypedTimes(edit);
     QFont big = edit->font();
     big.setPixelSize(40);
     edit->setFont(big);
@@ -417,6 +423,9 @@ QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, QTime initial
     QObject::connect(cancel, &QPushButton::clicked, panel, [panel] { closeOverlay(panel); });
     QObject::connect(ok, &QPushButton::clicked, panel,
                      [panel, edit] { closeOverlay(panel, edit->time()); });
+    setMainButton(panel, ok);
+    // Opened, the picker takes typing at once.
+    panel->setFocusProxy(edit);
 
     OverlayOptions options;
     options.backgroundColor = look.background;

@@ -1,5 +1,8 @@
 #include "platform/ui/overlay.h"
 
+#include "platform/ui/form_keys.h"
+
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,6 +45,116 @@ private:
     OverlayOptions m_options;
 };
 
+// The keyboard of an open overlay, as a desktop dialog has it: it takes the
+// focus when shown and gives it back when closed. While it is the top one of
+// its window, Escape that nothing inside took closes it as a click outside
+// does (or does nothing when it may not be dismissed), Tab goes round its
+// own fields in visual order, Enter on it presses its content's main button,
+// and keys meant for the page under it are dropped.
+class OverlayKeys : public QObject {
+public:
+    explicit OverlayKeys(ModalOverlay *overlay)
+        : QObject(overlay)
+        , m_overlay(overlay) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_overlay) {
+            if (event->type() == QEvent::Show)
+                takeFocus();
+            else if (event->type() == QEvent::Hide)
+                giveFocusBack();
+        }
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->window() != m_overlay->window() || !isTop())
+            return false;
+        const Layer layer = layerOf(w);
+        // What the window shows above the overlay (an open drop-down's
+        // menu) has its own keys.
+        if (layer == Layer::above)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (w == m_overlay->parentWidget()) {
+            // Bubbled up from the overlay or from a layer above it: the
+            // window under a modal overlay does nothing with it.
+            key->accept();
+            return true;
+        }
+        if (layer == Layer::below) {
+            // Aimed at the page under the overlay: Escape is the overlay's,
+            // the rest are dropped.
+            key->accept();
+            if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier &&
+                m_overlay->options().dismissible)
+                m_overlay->dismiss();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (mods & ~Qt::ShiftModifier) == Qt::NoModifier) {
+            const bool forward = key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+            if (!focusNextWithin(m_overlay, forward))
+                m_overlay->setFocus(Qt::TabFocusReason);
+            key->accept();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            mods == Qt::NoModifier && w == m_overlay) {
+            // Enter that no field and no form inside took.
+            pressMainButtonWithin(m_overlay->content());
+            key->accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    enum class Layer { below, inside, above };
+
+    // Where a widget of the overlay's window lies: under the overlay, in it
+    // or in something the window stacks over it.
+    Layer layerOf(const QWidget *w) const {
+        const QWidget *host = m_overlay->parentWidget();
+        const QWidget *top = w;
+        while (top && top->parentWidget() != host)
+            top = top->parentWidget();
+        if (!top)
+            return Layer::below;
+        if (top == m_overlay)
+            return Layer::inside;
+        const QObjectList &stack = host->children();
+        return stack.indexOf(top) > stack.indexOf(m_overlay) ? Layer::above : Layer::below;
+    }
+
+    bool isTop() const {
+        const QList<ModalOverlay *> open = ModalOverlay::openOverlays(m_overlay);
+        return !open.isEmpty() && open.last() == m_overlay;
+    }
+
+    void takeFocus() {
+        QWidget *had = QApplication::focusWidget();
+        if (had && had != m_overlay && !m_overlay->isAncestorOf(had))
+            m_previousFocus = had;
+        QWidget *content = m_overlay->content();
+        if (content && content->focusProxy())
+            content->setFocus(Qt::OtherFocusReason);
+        else
+            m_overlay->setFocus(Qt::OtherFocusReason);
+    }
+
+    void giveFocusBack() {
+        if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled())
+            m_previousFocus->setFocus(Qt::OtherFocusReason);
+    }
+
+    ModalOverlay *m_overlay;
+    QPointer<QWidget> m_previousFocus;
+};
+
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const OverlayOptions &options)
@@ -68,6 +181,7 @@ ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const OverlayOpti
     m_card->installEventFilter(this);
     if (context && context != parentWidget())
         connect(context, &QObject::destroyed, this, [this] { dismiss(); });
+    new OverlayKeys(this);
     relayout();
 }
 
@@ -173,8 +287,8 @@ QCoro::Task<QVariant> openOverlay(QWidget *context, QWidget *content, OverlayOpt
     }
     auto *overlay = new ModalOverlay(context, content, options);
     const PendingResult result = overlay->result();
+    // Showing it gives it the keyboard.
     overlay->show();
-    overlay->setFocus();
     co_return co_await result;
 }
 

@@ -11,11 +11,13 @@
 #include "tessel_flow/widgets/widget_animations.h"
 #include "tests/app/theme_widgets/widgets_test_util.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,7 +108,7 @@ TEST(FFButtonWidget, ClosedDuringItsActionDoesNotTouchItself) {
 
 TEST(FFButtonWidget, LabelLookAndLayouts) {
     TestWindow win;
-    // Without an action: same colours, no reaction.
+    // Without an action: no reaction.
     auto *disabled =
         new FFButtonWidget(QStringLiteral("Chiudi"), {}, buttonOptions(), {}, win.get());
     EXPECT_FALSE(disabled->isEnabled());
@@ -141,6 +143,89 @@ TEST(FFButtonWidget, LabelLookAndLayouts) {
                         FFIcon{QStringLiteral("add"), 24, std::nullopt});
     EXPECT_FALSE(icon.hasLabel());
     EXPECT_TRUE(icon.shownLabel().isEmpty());
+}
+
+namespace {
+
+QCoro::Task<void> buttonDoesNothing() {
+    co_return;
+}
+
+// The colours drawn in a button: the fill at its left edge, and every
+// colour of its middle (where the label or icon is).
+struct DrawnButton {
+    QRgb fill;
+    QSet<QRgb> middle;
+};
+
+DrawnButton drawnButtonColours(QWidget *button) {
+    const QImage img = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    DrawnButton d{img.pixel(img.width() / 40 + 3, img.height() / 2), {}};
+    for (int x = img.width() / 4; x < img.width() * 3 / 4; ++x)
+        for (int y = img.height() / 4; y < img.height() * 3 / 4; ++y)
+            d.middle.insert(img.pixel(x, y));
+    return d;
+}
+
+} // namespace
+
+// A disabled button is drawn faded, fill and label (or icon) alike, so that
+// a press that would do nothing shows it beforehand; enabling it again
+// brings its colours back.
+TEST(FFButtonWidget, DisabledLooksDisabled) {
+    TestWindow win;
+    QWidget row(win.get());
+    auto *layout = new QHBoxLayout(&row);
+    FFButtonOptions o = buttonOptions();
+    o.width = 140;
+    auto *enabled = new FFButtonWidget(QStringLiteral("Iscriviti"), buttonDoesNothing, o, {}, &row);
+    auto *disabled =
+        new FFButtonWidget(QStringLiteral("Iscriviti"), buttonDoesNothing, o, {}, &row);
+    disabled->setEnabled(false);
+    FFButtonOptions outlined = buttonOptions();
+    outlined.width = 140;
+    outlined.color = QColor(Qt::white);
+    outlined.textStyle.color = QColor::fromRgba(0xFF1A9DD9);
+    outlined.borderSide = BorderSide{QColor::fromRgba(0xFF1A9DD9), 1};
+    auto *noAction = new FFButtonWidget(QStringLiteral("Data  Fine"), {}, outlined, {}, &row);
+    auto *withAction =
+        new FFButtonWidget(QStringLiteral("Data  Fine"), buttonDoesNothing, outlined, {}, &row);
+    TesselFlowIconButton::Settings send{FFIcon{QStringLiteral("send"), 22, QColor(Qt::black)}, 8.0,
+                                        44.0, QColor::fromRgba(0xFFFFD54F)};
+    auto *sendOn = new TesselFlowIconButton(send, buttonDoesNothing, &row);
+    auto *sendOff = new TesselFlowIconButton(send, buttonDoesNothing, &row);
+    sendOff->setEnabled(false);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{enabled, disabled, withAction, noAction, sendOn, sendOff})
+        layout->addWidget(w);
+    row.resize(row.sizeHint());
+    row.show();
+    settle();
+    save(&row, QStringLiteral("bottoni_abilitati_e_no"));
+
+    const struct {
+        const char *name;
+        QWidget *on;
+        QWidget *off;
+    } pairs[] = {{"filled", enabled, disabled},
+                 {"outlined", withAction, noAction},
+                 {"icon", sendOn, sendOff}};
+    for (const auto &pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        const DrawnButton on = drawnButtonColours(pair.on);
+        const DrawnButton off = drawnButtonColours(pair.off);
+        EXPECT_NE(on.middle, off.middle);
+        if (std::string_view(pair.name) != "outlined") {
+            EXPECT_NE(on.fill, off.fill);
+        }
+    }
+    // The filled one fades towards grey: less saturated.
+    EXPECT_LT(QColor(drawnButtonColours(disabled).fill).hsvSaturation(),
+              QColor(drawnButtonColours(enabled).fill).hsvSaturation());
+
+    disabled->setEnabled(true);
+    settle();
+    EXPECT_EQ(drawnButtonColours(disabled).middle, drawnButtonColours(enabled).middle);
 }
 
 TEST(TesselFlowIconButton, GuardsItsActionAndTakesTheIconColour) {

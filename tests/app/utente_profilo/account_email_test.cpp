@@ -3,6 +3,7 @@
 #include "tests/app/support/pagina_test.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <chrono>
@@ -79,6 +80,25 @@ TEST_F(AccountEmailTest, ResetInfoInteraNellaCarta) {
     QWidget *carta = info->parentWidget();
     EXPECT_LE(info->geometry().bottom(), carta->height() - 1);
     salvaPng(QStringLiteral("reset_password_1440"));
+}
+
+// Enter in the field presses "Invia Link di Ripristino", not while it is
+// disabled.
+TEST_F(AccountEmailTest, ResetConInvio) {
+    account(QStringLiteral("anna@example.com"), {});
+    avvia();
+    m_app->router()->pushNamed(QStringLiteral("utenteResetPasswordV2"));
+    ASSERT_TRUE(attendiPagina(kReset));
+    auto *campo = trova<QLineEdit>(QStringLiteral("reset_email"));
+    ASSERT_TRUE(campo);
+    QTest::keyClick(campo, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(paginaMostrata(), kReset);
+    digita(QStringLiteral("reset_email"), QStringLiteral("anna@example.com"));
+    QTest::keyClick(campo, Qt::Key_Return);
+    ASSERT_TRUE(attendiMessaggio(QStringLiteral("Email di ripristino inviata")));
+    EXPECT_EQ(destinatari(auth::ActionKind::PasswordReset),
+              QStringList{QStringLiteral("anna@example.com")});
 }
 
 // A known and an unknown address read the same; only the known one gets the

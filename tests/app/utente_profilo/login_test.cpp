@@ -131,6 +131,24 @@ TEST_F(LoginTest, SecondaPressioneDuranteLAccessoNonFaNulla) {
     EXPECT_EQ(m_app->router()->pages().size(), 2);
 }
 
+// Enter in a field presses "Accedi", as a click does.
+TEST_F(LoginTest, InvioDallaPasswordAccede) {
+    account(QStringLiteral("anna@example.com"), {{QStringLiteral("privacy"), true}});
+    avvia();
+    auto *password = trova<QLineEdit>(QStringLiteral("login_password"));
+    ASSERT_TRUE(password);
+    QTest::keyClick(password, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(sotto(QStringLiteral("login_password_errore")), QStringLiteral("Campo Obbligatorio"));
+    EXPECT_FALSE(loggedIn());
+
+    digita(QStringLiteral("login_email"), QStringLiteral("anna@example.com"));
+    digita(QStringLiteral("login_password"), QString::fromLatin1(kPassword));
+    QTest::keyClick(password, Qt::Key_Return);
+    ASSERT_TRUE(attendiPagina(kHome)) << paginaMostrata().toStdString();
+    EXPECT_TRUE(loggedIn());
+}
+
 TEST_F(LoginTest, OcchioEPasswordDimenticata) {
     avvia();
     auto *password = trova<QLineEdit>(QStringLiteral("login_password"));
@@ -206,6 +224,20 @@ TEST_F(InvitoTest, IscrizioneAccettataAccedeEMostraLaPrivacy) {
                            {QStringLiteral("codice"), QStringLiteral("123456")},
                            {QStringLiteral("password"), QStringLiteral("Segreta 1")}}));
     EXPECT_EQ(currentUserEmail(), QStringLiteral("nuovo@example.com"));
+}
+
+// Enter presses "Iscriviti" only once the form is complete.
+TEST_F(InvitoTest, InvioIscriveSoloAModuloCompleto) {
+    compila(QStringLiteral("nuovo@example.com"), QStringLiteral("123456"),
+            QStringLiteral("Segreta 1"), QString());
+    auto *conferma = trova<QLineEdit>(QStringLiteral("campoConferma"));
+    QTest::keyClick(conferma, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(chiamate(QStringLiteral("completaIscrizione")).isEmpty());
+    digita(QStringLiteral("campoConferma"), QStringLiteral("Segreta 1"));
+    QTest::keyClick(conferma, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(attendiPagina(kPrivacy)) << paginaMostrata().toStdString();
+    EXPECT_EQ(chiamate(QStringLiteral("completaIscrizione")).size(), 1);
 }
 
 // A pasted code keeps its digits, the first six, wherever the blanks and

@@ -108,7 +108,8 @@ TEST_F(PrivacyTest, LInformativaTieneFinoAllaDecisione) {
 
     clicca(QStringLiteral("privacy_accetta"));
     ASSERT_TRUE(attendiPagina(kProfilo)) << paginaMostrata().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return vociColonna().contains(QStringLiteral("richieste")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return vociColonna().contains(QStringLiteral("richieste")); }, 5000));
     m_app->naviga(QStringLiteral("timeCalendarioV2"));
     EXPECT_TRUE(attendiPagina(QStringLiteral("orv::TimeCalendarioV2Widget")));
 }

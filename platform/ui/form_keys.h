@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+
+class QAbstractButton;
+class QWidget;
+
+namespace orv::ui {
+
+// Makes `button` the main button of `form`: Enter or Return in a one-line
+// field of the form presses it, only while it is shown and enabled (a
+// disabled one makes Enter do nothing). Multi-line fields keep Enter as a
+// new line, since they take the key themselves. A form inside a form has
+// its own main button.
+void setMainButton(QWidget *form, QAbstractButton *button);
+
+// Enter in this field does nothing: it never presses a main button.
+void setEnterPressesNothing(QWidget *field);
+
+// The first shown main button registered on `root` or inside it, or nullptr.
+QAbstractButton *mainButtonWithin(const QWidget *root);
+
+// Presses the main button within `root` when one is shown and enabled.
+// Returns true when it was pressed.
+bool pressMainButtonWithin(const QWidget *root);
+
+// The widgets within `root` that Tab stops at, in the order a reader sees
+// them: top to bottom, then left to right on the same line.
+QList<QWidget *> tabStopsInVisualOrder(const QWidget *root);
+
+// Moves the focus to the next (or previous) tab stop within `root`, from the
+// widget that has it, wrapping around. Returns false when `root` has none.
+bool focusNextWithin(QWidget *root, bool forward);
+
+} // namespace orv::ui

@@ -1,0 +1,325 @@
+// The desktop's keyboard habits in forms, sheets and dialogs, the typed time
+// of the time picker, and Qt's own texts in Italian.
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form_keys.h"
+#include "platform/ui/overlay.h"
+#include "platform/ui/qt_italian.h"
+#include "platform/ui/typed_time.h"
+#include "tests/support/test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using orv::test::settle;
+
+namespace {
+
+struct KeysWindow {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QPointer<QWidget> page;
+
+    KeysWindow() {
+        window->resize(400, 600);
+        page = new QWidget(window.get());
+        page->setGeometry(window->rect());
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+};
+
+// A form with a one-line field, a multi-line one, a silent one and a main
+// button that counts its presses.
+struct KeysForm {
+    QWidget *form = new QWidget;
+    QLineEdit *line = new QLineEdit(form);
+    QPlainTextEdit *notes = new QPlainTextEdit(form);
+    QLineEdit *silent = new QLineEdit(form);
+    QPushButton *main = new QPushButton(QStringLiteral("Invia"), form);
+    int presses = 0;
+
+    KeysForm() {
+        auto *col = new QVBoxLayout(form);
+        for (QWidget *w : std::initializer_list<QWidget *>{line, notes, silent, main})
+            col->addWidget(w);
+        QObject::connect(main, &QPushButton::clicked, form, [this] { ++presses; });
+        ui::setMainButton(form, main);
+        ui::setEnterPressesNothing(silent);
+    }
+};
+
+} // namespace
+
+TEST(FormKeys, EnterPressesTheEnabledMainButtonFromOneLineFieldsOnly) {
+    KeysWindow win;
+    KeysForm f;
+    f.form->setParent(win.page);
+    f.form->resize(400, 400);
+    f.form->show();
+
+    QTest::keyClick(f.line, Qt::Key_Return);
+    QTest::keyClick(f.line, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(f.presses, 2);
+
+    // A multi-line field keeps Enter as a new line.
+    QTest::keyClicks(f.notes, QStringLiteral("a"));
+    QTest::keyClick(f.notes, Qt::Key_Return);
+    EXPECT_EQ(f.notes->toPlainText(), QStringLiteral("a\n"));
+    // A field where Enter does nothing, and Enter with a modifier.
+    QTest::keyClick(f.silent, Qt::Key_Return);
+    QTest::keyClick(f.line, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(f.presses, 2);
+
+    // Disabled or hidden, the main button is not pressed.
+    f.main->setEnabled(false);
+    QTest::keyClick(f.line, Qt::Key_Return);
+    f.main->setEnabled(true);
+    f.main->hide();
+    QTest::keyClick(f.line, Qt::Key_Return);
+    EXPECT_EQ(f.presses, 2);
+    EXPECT_EQ(ui::mainButtonWithin(win.window.get()), nullptr);
+    f.main->show();
+    EXPECT_EQ(ui::mainButtonWithin(win.window.get()), f.main);
+}
+
+TEST(FormKeys, TabStopsFollowWhatTheReaderSees) {
+    KeysWindow win;
+    // Made bottom-up and right to left: the focus chain's order is not the
+    // visual one.
+    auto *bottom = new QLineEdit(win.page);
+    bottom->setGeometry(10, 300, 100, 30);
+    auto *right = new QLineEdit(win.page);
+    right->setGeometry(200, 52, 100, 30);
+    auto *left = new QLineEdit(win.page);
+    left->setGeometry(10, 50, 100, 30);
+    auto *label = new QLabel(QStringLiteral("Nome"), win.page);
+    label->setGeometry(10, 10, 100, 30);
+    auto *hidden = new QLineEdit(win.page);
+    hidden->setGeometry(10, 200, 100, 30);
+    hidden->hide();
+    for (QWidget *w : win.page->findChildren<QWidget *>())
+        if (w != hidden)
+            w->show();
+    EXPECT_EQ(ui::tabStopsInVisualOrder(win.page), (QList<QWidget *>{left, right, bottom}));
+}
+
+TEST(OverlayKeys, EscapeClosesASheetButNotOneThatMayNotBeDismissed) {
+    KeysWindow win;
+    auto *pageField = new QLineEdit(win.page);
+    pageField->show();
+    pageField->setFocus();
+
+    KeysForm f;
+    QCoro::Task<QVariant> sheet = ui::showBottomSheet(win.page, f.form);
+    settle();
+    // The sheet has the keyboard; a field inside it takes typing.
+    EXPECT_NE(QApplication::focusWidget(), pageField);
+    f.line->setFocus();
+
+    // A loading sheet over it: Escape, wherever the focus is, closes nothing.
+    auto *loading = new QLabel(QStringLiteral("Attendere"));
+    ui::OverlayOptions fixed{ui::OverlayPlacement::bottomSheet};
+    fixed.dismissible = false;
+    auto *loadingSheet = new ui::ModalOverlay(win.page, loading, fixed);
+    loadingSheet->show();
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), loadingSheet);
+    QTest::keyClick(loadingSheet, Qt::Key_Escape);
+    QTest::keyClick(f.line, Qt::Key_Escape);
+    QTest::keyClick(pageField, Qt::Key_Escape);
+    // Keys meant for what lies under it are dropped too.
+    QTest::keyClicks(f.line, QStringLiteral("xy"));
+    QTest::keyClick(f.line, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(sheet.isReady());
+    EXPECT_EQ(ui::ModalOverlay::openOverlays(win.window.get()).size(), 2);
+    EXPECT_TRUE(f.line->text().isEmpty());
+    EXPECT_EQ(f.presses, 0);
+
+    // Once the loading sheet is gone, Escape closes the sheet as a click
+    // outside does, and the page has its focus back.
+    loadingSheet->closeWith({});
+    settle();
+    f.line->setFocus();
+    QTest::keyClick(f.line, Qt::Key_Escape);
+    EXPECT_FALSE(QCoro::waitFor(sheet).isValid());
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), pageField);
+    EXPECT_EQ(f.presses, 0);
+}
+
+TEST(OverlayKeys, EnterAndTabStayInsideTheDialog) {
+    KeysWindow win;
+    // The page's own form must not see keys typed in the dialog.
+    KeysForm pageForm;
+    pageForm.form->setParent(win.page);
+    pageForm.form->show();
+
+    KeysForm f;
+    QObject::connect(f.main, &QPushButton::clicked, f.form, [&f] { ui::closeOverlay(f.form, 5); });
+    QCoro::Task<QVariant> dialog = ui::showDialog(win.page, f.form);
+    settle();
+    // Tab goes round the dialog's fields and never reaches the page.
+    QList<QWidget *> seen;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen << QApplication::focusWidget();
+    }
+    EXPECT_EQ(seen, (QList<QWidget *>{f.line, f.notes, f.silent, f.main, f.line}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), f.main);
+
+    // Enter on the dialog itself presses its main button.
+    QTest::keyClick(ui::ModalOverlay::openOverlays(win.window.get()).first(), Qt::Key_Return);
+    EXPECT_EQ(QCoro::waitFor(dialog).toInt(), 5);
+    EXPECT_EQ(pageForm.presses, 0);
+}
+
+// A layer the window stacks over an open sheet (a drop-down's menu) keeps
+// its keys: typing reaches it and its Escape is not the sheet's.
+TEST(OverlayKeys, WhatLiesAboveTheSheetKeepsItsKeys) {
+    KeysWindow win;
+    QCoro::Task<QVariant> sheet = ui::showBottomSheet(win.page, new QLabel(QStringLiteral("x")));
+    settle();
+    auto *menu = new QLineEdit(win.window.get());
+    menu->show();
+    menu->raise();
+    menu->setFocus();
+    QTest::keyClicks(menu, QStringLiteral("ab"));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(menu->text(), QStringLiteral("ab"));
+    EXPECT_FALSE(sheet.isReady());
+    delete menu;
+    QTest::keyClick(ui::ModalOverlay::openOverlays(win.window.get()).first(), Qt::Key_Escape);
+    EXPECT_FALSE(QCoro::waitFor(sheet).isValid());
+}
+
+TEST(OverlayKeys, EnterConfirmsTheStandardDialogs) {
+    KeysWindow win;
+    QCoro::Task<bool> question =
+        ui::showConfirm(win.page, QStringLiteral("Elimina"), QStringLiteral("Sei sicuro?"));
+    settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(QCoro::waitFor(question));
+
+    QCoro::Task<std::optional<QDate>> day =
+        ui::showDatePicker(win.page, QDate(2026, 3, 4), QDate(2026, 1, 1), QDate(2026, 12, 31));
+    settle();
+    QTest::keyClick(ui::ModalOverlay::openOverlays(win.window.get()).first(), Qt::Key_Return);
+    EXPECT_EQ(QCoro::waitFor(day), std::optional<QDate>(QDate(2026, 3, 4)));
+}
+
+TEST(TypedTime, ReadsTheWaysATimeIsTyped) {
+    const struct {
+        const char *typed;
+        std::optional<QTime> time;
+    } cases[] = {
+        {"1530", QTime(15, 30)}, {"15:30", QTime(15, 30)}, {"15.30", QTime(15, 30)},
+        {"930", QTime(9, 30)},   {"9:5", QTime(9, 5)},     {"9", QTime(9, 0)},
+        {"15", QTime(15, 0)},    {"15:", QTime(15, 0)},    {"0000", QTime(0, 0)},
+        {"2400", std::nullopt},  {"1560", std::nullopt},   {"99", std::nullopt},
+        {"12345", std::nullopt}, {"", std::nullopt},       {":30", std::nullopt},
+        {"1:2:3", std::nullopt}, {"ab", std::nullopt},     {"123:4", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ui::parseTypedTime(QString::fromLatin1(c.typed)), c.time) << c.typed;
+}
+
+TEST(TypedTime, ThePickerTakesTypedDigitsWithinItsBounds) {
+    KeysWindow win;
+    const struct {
+        const char *keys;
+        QTime expected;
+    } cases[] = {
+        {"1530", QTime(15, 30)},
+        {"15:30", QTime(15, 30)},
+        {"9", QTime(9, 0)},
+        {"930", QTime(9, 30)},
+        // After the bounds (08:00 to 18:00): refused, the time stays.
+        {"2000", QTime(12, 0)},
+        {"0730", QTime(12, 0)},
+        // Five digits start over with the fifth.
+        {"15309", QTime(9, 0)},
+    };
+    for (const auto &c : cases) {
+        QCoro::Task<std::optional<QTime>> task =
+            ui::showTimePicker(win.page, QTime(12, 0), {}, QTime(8, 0), QTime(18, 0));
+        settle();
+        auto *edit = win.window->findChild<QTimeEdit *>(QStringLiteral("time_picker_edit"));
+        ASSERT_NE(edit, nullptr);
+        // Opened, the field has the keyboard: typing needs no click first.
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.keys));
+        EXPECT_EQ(edit->time(), c.expected) << c.keys;
+        // Enter confirms.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QCoro::waitFor(task), std::optional<QTime>(c.expected)) << c.keys;
+        settle();
+    }
+}
+
+TEST(TypedTime, ArrowsAndStepButtonsStillWorkAndStartTypingOver) {
+    KeysWindow win;
+    QCoro::Task<std::optional<QTime>> task =
+        ui::showTimePicker(win.page, QTime(12, 0), {}, QTime(8, 0), QTime(18, 0));
+    settle();
+    auto *edit = win.window->findChild<QTimeEdit *>(QStringLiteral("time_picker_edit"));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("9"));
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->time(), QTime(10, 0));
+    // The up arrow started over: "30" is not read as 10:30 or 9:30.
+    QTest::keyClicks(edit, QStringLiteral("16"));
+    EXPECT_EQ(edit->time(), QTime(16, 0));
+    QTest::mouseClick(win.window->findChild<QWidget *>(QStringLiteral("time_picker_down")),
+                      Qt::LeftButton);
+    QTest::keyClicks(edit, QStringLiteral("1"));
+    EXPECT_EQ(edit->time(), QTime(15, 0)) << "01:00 lies outside the bounds";
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(QCoro::waitFor(task), std::nullopt);
+}
+
+TEST(QtItalian, TextFieldMenusAndTheFileChooserSpeakItalian) {
+    ASSERT_TRUE(ui::loadQtItalian());
+    QLineEdit field(QStringLiteral("testo"));
+    std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << a->text().section(u'\t', 0, 0);
+    // Undo, redo, cut, copy, paste, delete, select all, with separators.
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Ann&ulla"),
+                                  QStringLiteral("&Rifai"),
+                                  {},
+                                  QStringLiteral("&Taglia"),
+                                  QStringLiteral("&Copia"),
+                                  QStringLiteral("&Incolla"),
+                                  QStringLiteral("Elimina"),
+                                  {},
+                                  QStringLiteral("Seleziona tutto")}));
+
+    QFileDialog chooser(nullptr, QStringLiteral("Scegli un file"));
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setNameFilter(QStringLiteral("File (*.pdf *.PDF)"));
+    chooser.resize(720, 480);
+    chooser.show();
+    settle();
+    auto *lookIn = chooser.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_NE(lookIn->text(), QStringLiteral("Look in:"));
+    test::salvaPng(&chooser, QStringLiteral("scelta_file_italiano"));
+}
