@@ -83,8 +83,10 @@ bool writeSelfTestDump(const MainWindow &window, const QString &path, const QJso
                 QJsonArray::fromStringList(firstMenuItems(window.menuBar())));
     dump.insert(QStringLiteral("geometry"), rectArray(window.geometry()));
     dump.insert(QStringLiteral("frame"), rectArray(window.frameGeometry()));
-    if (const QWidget *view = window.centralWidget())
+    if (const QWidget *view = window.centralWidget()) {
         dump.insert(QStringLiteral("view"), QString::fromLatin1(view->metaObject()->className()));
+        dump.insert(QStringLiteral("viewName"), view->objectName());
+    }
     if (QScreen *screen = QGuiApplication::primaryScreen())
         dump.insert(QStringLiteral("available"), rectArray(screen->availableGeometry()));
     QFile file(path);
@@ -120,6 +122,31 @@ QCoro::Task<> selfTest(const PlatformServices &services, QPointer<MainWindow> wi
         qWarning("Self-test dump could not be written");
     window->close();
 }
+
+// The file's check runs off the UI thread while the window shows its
+// placeholder; a program that cannot work says why in the whole window.
+QCoro::Task<> startOrRefuse(PlatformServices &services, QPointer<MainWindow> window,
+                            HostOptions options) {
+    co_await awaitDatabaseCheck(services);
+    if (!window)
+        co_return;
+    if (services.unusable.isEmpty()) {
+        if (options.selfTestDump)
+            co_await selfTest(services, window, *options.selfTestDump);
+        else
+            co_await startApplication(services, window.data());
+        co_return;
+    }
+    window->setCentralWidget(createUnusableView(services.unusable, window));
+    if (!options.selfTestDump)
+        co_return;
+    const QJsonObject shown{{QStringLiteral("unusable"), services.unusable}};
+    if (!writeSelfTestDump(*window, *options.selfTestDump, shown))
+        qWarning("Self-test dump could not be written");
+    // This may run before the event loop has started: the window closes from
+    // inside it, so that closing ends the program.
+    QMetaObject::invokeMethod(window.data(), &QWidget::close, Qt::QueuedConnection);
+}
 } // namespace
 
 int runHost(const HostOptions &options) {
@@ -140,12 +167,7 @@ int runHost(const HostOptions &options) {
 
     window.restoreOrFit();
     window.show();
-    if (!services.unusable.isEmpty())
-        window.setCentralWidget(createUnusableView(services.unusable, &window));
-    else if (options.selfTestDump)
-        selfTest(services, &window, *options.selfTestDump);
-    else
-        startApplication(services, &window);
+    startOrRefuse(services, &window, options);
     updater.checkAtLaunch();
 
     return QApplication::exec();

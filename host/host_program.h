@@ -26,7 +26,8 @@ QString programVersion();
 
 // What the command line asks of the host. Only a test-only switch exists:
 // "--self-test-dump <file>" writes the first menu's items and the window's
-// place to <file> as JSON once the application has started, then closes the
+// place to <file> as JSON once the application has started (or, when the
+// program cannot work, with "unusable": the text it shows), then closes the
 // window.
 struct HostOptions {
     std::optional<QString> selfTestDump;
@@ -41,8 +42,8 @@ QWidget *createPlaceholderView(QWidget *parent);
 QWidget *createUnusableView(const QString &text, QWidget *parent);
 
 // {"menu": [...], "geometry": [x, y, w, h], "frame": [...], "available": [...],
-// "view": class}: the window's inside, its frame, the screen's available area
-// and the class of the view the window shows.
+// "view": class, "viewName": objectName}: the window's inside, its frame, the
+// screen's available area and the view the window shows.
 bool writeSelfTestDump(const MainWindow &window, const QString &path,
                        const QJsonObject &extra = {});
 

@@ -46,6 +46,25 @@ void unusable(PlatformServices &services, const QString &what, const QString &re
         services.unusable += QStringLiteral("\nFile: ") + QDir::toNativeSeparators(file);
 }
 
+void refuseDamaged(PlatformServices &services, const core::Error &error, const QString &file) {
+    services.unusable = damagedDatabaseText(error.message, file);
+}
+
+void openEmbedded(PlatformServices &services, const QString &databasePath) {
+    db::EmbeddedOptions databaseOptions;
+    databaseOptions.indexFile = indexDefinitionsFile();
+    auto opened = db::openEmbeddedDatabase(databasePath, databaseOptions);
+    if (opened.ok()) {
+        services.database = opened.value();
+        return;
+    }
+    problem(services, QStringLiteral("Database non disponibile: ") + opened.error().message);
+    if (opened.error().code == QLatin1String("data-loss"))
+        refuseDamaged(services, opened.error(), databasePath);
+    else
+        unusable(services, QStringLiteral("il database"), opened.error().message, databasePath);
+}
+
 QCoro::Task<> openQuietly(std::shared_ptr<desktop::LinkOpener> opener, QUrl url) {
     const core::Status status = co_await opener->openLink(url);
     if (!status)
@@ -94,11 +113,16 @@ PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
         storage::EmbeddedFileStorage::folderIn(services.dataDirectory));
     services.storage = storage;
 
+    // The database opens before the accounts in the same file: a damaged or
+    // emptied file is refused before anything writes to it.
+    if (!cloud)
+        openEmbedded(services, databasePath);
+
     auto keyring = std::make_shared<auth::SystemKeyring>(kKeyringService);
     if (cloud) {
         services.auth = std::make_shared<auth::CloudAuthService>(
             auth::CloudAuthOptions{config.cloud.apiKey, config.emulators.auth}, keyring);
-    } else {
+    } else if (services.database) {
         auth::EmbeddedAuthOptions options;
         options.databasePath = databasePath;
         options.allowDirectEmailChange = config.allowDirectEmailChange;
@@ -125,16 +149,6 @@ PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
         }
         // Cloud file storage is not available on this platform yet.
         problem(services, QStringLiteral("Archivio file cloud non disponibile: uso quello locale"));
-    } else {
-        db::EmbeddedOptions databaseOptions;
-        databaseOptions.indexFile = indexDefinitionsFile();
-        if (auto opened = db::openEmbeddedDatabase(databasePath, databaseOptions); opened.ok()) {
-            services.database = opened.value();
-        } else {
-            problem(services,
-                    QStringLiteral("Database non disponibile: ") + opened.error().message);
-            unusable(services, QStringLiteral("il database"), opened.error().message, databasePath);
-        }
     }
 
     functions::FunctionsEndpoint endpoint;
@@ -164,6 +178,28 @@ PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
     services.updateFeed = QUrl(config.updateFeed.trimmed());
     services.privacyPolicyUrl = config.privacyPolicyUrl;
     return services;
+}
+
+QString damagedDatabaseText(const QString &reason, const QString &file) {
+    const QString native = QDir::toNativeSeparators(file);
+    return reason +
+           QStringLiteral("\n\nOrvanto non usa un file danneggiato, per non perdere altri dati."
+                          "\nChiudi il programma e rimetti al suo posto una copia di sicurezza "
+                          "del file.\nPer un controllo completo: orvanto-admin check ") +
+           native;
+}
+
+QCoro::Task<> awaitDatabaseCheck(PlatformServices &services) {
+    auto embedded = std::dynamic_pointer_cast<db::EmbeddedDatabase>(services.database);
+    if (!embedded)
+        co_return;
+    const QString file = embedded->filePath();
+    const core::Status verdict = co_await embedded->fileCheck();
+    if (!verdict) {
+        problem(services, verdict.error().message);
+        // The damage is the reason, whatever else failed on the same file.
+        refuseDamaged(services, verdict.error(), file);
+    }
 }
 
 PlatformServices buildPlatformServices() {

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <QCoro/QCoroTask>
+
 namespace orv::host {
 
 class Updater;
@@ -48,6 +50,15 @@ struct PlatformServices : ApplicationPlatform {
 
 // The services for a loaded configuration (embedded backend by default).
 PlatformServices buildPlatformServices(const config::LoadedConfig &loaded);
+
+// What the window shows for a damaged database file: the reason (which starts
+// with "Database danneggiato: <path>") and what the user can do.
+QString damagedDatabaseText(const QString &reason, const QString &file);
+
+// Waits for the check of the embedded database's file, which runs off the UI
+// thread from the opening on; a damaged file makes the program unusable.
+// Nothing to wait for on the cloud backend.
+QCoro::Task<> awaitDatabaseCheck(PlatformServices &services);
 
 // Reads the platform configuration from its usual place and builds the services.
 PlatformServices buildPlatformServices();

@@ -398,6 +398,8 @@ struct Env {
     double importIndexed = 0;
     double importUnindexed = 0;
     double importBaseline = 0;
+    double startupOpen = 0;
+    double startupFirstAnswer = 0;
 };
 
 Env *env = nullptr;
@@ -486,6 +488,26 @@ int main(int argc, char **argv) {
     e.importUnindexed = importCards(*e.unindexed, e.cards, e.cards.size());
     e.importBaseline =
         e.baseline.import(e.dir.filePath(QStringLiteral("baseline.sqlite")), e.cards);
+    // The first start after an import that left no composite index: the
+    // declared indexes are built at opening, off the UI thread. The opening
+    // itself is a stall; the first query waits (on the worker) for the build.
+    {
+        const QString file = e.dir.filePath(QStringLiteral("startup.sqlite"));
+        {
+            auto imported = openDb(file, QString(), false);
+            importCards(*imported, e.cards, e.cards.size());
+        }
+        QElapsedTimer startup;
+        startup.start();
+        auto opened = openDb(file, indexFile, true);
+        e.startupOpen = double(startup.nsecsElapsed()) / 1e9;
+        noteStall("opening a file without its composite indexes", startup.nsecsElapsed());
+        const auto first = timed("first query while the composite indexes are built",
+                                 [&] { return opened->get(monthQuery(companyName(0), 0)); });
+        e.startupFirstAnswer = double(startup.nsecsElapsed()) / 1e9;
+        if (!first.ok())
+            std::fprintf(stderr, "startup query: %s\n", qPrintable(first.error().message));
+    }
     // A quarter of the data, for the memory comparison.
     {
         auto small = openDb(e.dir.filePath(QStringLiteral("small.sqlite")), indexFile, true);
@@ -784,6 +806,12 @@ int main(int argc, char **argv) {
     std::printf("| equality with limit 1 (company == X) | %.1f us | %.1f us | %.2fx | |\n",
                 t("equality_limit/embedded") * 1e6, t("equality_limit/sqlite") * 1e6,
                 t("equality_limit/embedded") / t("equality_limit/sqlite"));
+    std::printf("| opening a file without its composite indexes (UI thread) | %.2f ms | | | "
+                "< 16 ms |\n",
+                e.startupOpen * 1e3);
+    std::printf("| from opening to the first answer (the indexes built on the worker) | %.0f ms "
+                "| | | |\n",
+                e.startupFirstAnswer * 1e3);
     std::printf("\nLongest UI-thread stall per operation (target: 16 ms)\n");
     std::printf("| operation | longest stall |\n|---|---|\n");
     for (const auto &[op, seconds] : longestStall)

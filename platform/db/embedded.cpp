@@ -23,10 +23,18 @@ public:
         const core::Status status = m_impl->open(path, options);
         if (!status)
             return status;
+        const bool buildIndexes = m_impl->missingDeclaredIndexes();
+        // A second connection sees the same data only in a file on disk.
+        const bool onDisk = !path.isEmpty() && !path.startsWith(QLatin1Char(':')) &&
+                            !path.startsWith(QLatin1String("file:"));
+        if (auto reader = std::make_unique<DirectReader>(); onDisk && reader->open(path))
+            m_impl->directReader = std::move(reader);
         m_impl->startWorker();
         // The check reads the whole file: it runs on the worker before any
         // call, off the UI thread, and every call after it sees its verdict.
         m_impl->submit([](Impl &d) { d.checkFile(); }, [] {}, {}, false);
+        if (buildIndexes)
+            m_impl->submit([](Impl &d) { d.buildDeclaredIndexes(); }, [] {}, {}, false);
         return status;
     }
 
@@ -35,6 +43,8 @@ public:
     QCoro::Task<core::Result<DocumentSnapshot>> get(DocumentReference reference, Source) override {
         if (!reference.isValid())
             co_return invalid(reference.error());
+        if (auto direct = m_impl->readDirectly(reference))
+            co_return std::move(*direct);
         using Answer = core::Result<DocumentSnapshot>;
         CallAwaiter<Answer> awaiter{m_impl->call<Answer>([reference](Impl &d) -> Answer {
             core::Status status;
@@ -197,6 +207,14 @@ FaultInjection &EmbeddedDatabase::faults() {
 
 QString EmbeddedDatabase::filePath() const {
     return m_impl->filePath;
+}
+
+QCoro::Task<core::Status> EmbeddedDatabase::fileCheck() {
+    // The check was the worker's first job: any job after it sees its verdict.
+    CallAwaiter<core::Status> awaiter{m_impl->call<core::Status>(
+        [](Impl &d) { return d.damage ? core::Status(*d.damage) : core::Status(); })};
+    core::Status verdict = co_await awaiter;
+    co_return verdict;
 }
 
 core::Result<std::shared_ptr<EmbeddedDatabase>>

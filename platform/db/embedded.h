@@ -47,6 +47,10 @@ public:
 
     FaultInjection &faults();
     QString filePath() const;
+    // The verdict of the file's check run on opening, once it is known (off the
+    // UI thread): "data-loss" with "Database danneggiato: <path> (...)" when the
+    // file is damaged, and every read and write fails the same way.
+    QCoro::Task<core::Status> fileCheck();
 
     struct Impl;
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -112,35 +113,98 @@ TEST(PlatformServices, CloudBackendSaysWhatServesLocally) {
 }
 
 // A database file that cannot be opened leaves the program unusable: the
-// window says so with the reason and the file.
+// window says so with the reason and the file. A file that is no database
+// (or an emptied one) is damaged, and the window says what to do.
 TEST(PlatformServices, AnUnopenableDatabaseIsShownInTheWholeWindow) {
+    struct Case {
+        const char *name;
+        QByteArray content; // a folder in the file's place when null
+        QString shownFirst;
+    };
+    const QList<Case> cases{
+        {"non è un database", QByteArray(8192, 'x'), QStringLiteral("Database danneggiato: ")},
+        {"vuoto", QByteArray(""), QStringLiteral("Database danneggiato: ")},
+        {"una cartella", QByteArray(), QStringLiteral("Impossibile aprire ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        config::LoadedConfig loaded{config::defaultPlatformConfig(), {}};
+        loaded.config.dataDirectory = dir.path();
+        const QString file = dir.filePath(QStringLiteral("orvanto.db"));
+        if (c.content.isNull()) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("orvanto.db")));
+        } else {
+            QFile garbage(file);
+            ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+            garbage.write(c.content);
+        }
+
+        const PlatformServices services = buildPlatformServices(loaded);
+        EXPECT_FALSE(services.database);
+        EXPECT_TRUE(services.unusable.startsWith(c.shownFirst)) << services.unusable.toStdString();
+        EXPECT_TRUE(services.unusable.contains(QDir::toNativeSeparators(file)));
+        if (c.content.isNull()) {
+            EXPECT_TRUE(services.unusable.contains(QStringLiteral("Motivo: ")));
+            continue;
+        }
+        EXPECT_TRUE(services.unusable.startsWith(QStringLiteral("Database danneggiato: ") + file));
+        EXPECT_TRUE(services.unusable.contains(QStringLiteral("orvanto-admin check ") + file));
+        // Nothing wrote to it: the accounts were not opened on it.
+        EXPECT_EQ(QFileInfo(file).size(), c.content.size());
+
+        QWidget window;
+        window.resize(800, 500);
+        QWidget *view = createUnusableView(services.unusable, &window);
+        view->resize(window.size());
+        window.show();
+        test::settle();
+        auto *label = qobject_cast<QLabel *>(view);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), services.unusable);
+        if (c.content.size() > 0)
+            test::salvaPng(&window, QStringLiteral("avvio_impossibile"));
+    }
+}
+
+// Pages overwritten inside the file: opening succeeds, the check off the UI
+// thread finds the damage, and the program is unusable whatever else failed.
+TEST(PlatformServices, TheFileCheckMakesADamagedDatabaseUnusable) {
     QTemporaryDir dir;
     config::LoadedConfig loaded{config::defaultPlatformConfig(), {}};
     loaded.config.dataDirectory = dir.path();
     const QString file = dir.filePath(QStringLiteral("orvanto.db"));
     {
-        QFile garbage(file);
-        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-        garbage.write(QByteArray(8192, 'x'));
+        PlatformServices sound = buildPlatformServices(loaded);
+        ASSERT_TRUE(sound.database);
+        test::run(awaitDatabaseCheck(sound));
+        EXPECT_TRUE(sound.unusable.isEmpty()) << sound.unusable.toStdString();
+        db::WriteBatch batch = sound.database->batch();
+        for (int i = 0; i < 3000; ++i) {
+            batch.set(
+                db::Database::doc(QStringLiteral("cose/c%1").arg(i)),
+                {{QStringLiteral("v"), i}, {QStringLiteral("s"), QString(40, QLatin1Char('x'))}});
+            if (batch.writes().size() == 500) {
+                ASSERT_TRUE(test::run(batch.commit()).ok());
+                batch = sound.database->batch();
+            }
+        }
     }
-
-    const PlatformServices services = buildPlatformServices(loaded);
-    EXPECT_FALSE(services.database);
-    EXPECT_TRUE(services.unusable.startsWith(QStringLiteral("Impossibile aprire ")))
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 4096;
+        ASSERT_GT(pages, 20);
+        for (qint64 page = pages / 2; page < pages / 2 + 3; ++page) {
+            f.seek(page * 4096);
+            f.write(QByteArray(4096, char(0x5A)));
+        }
+    }
+    PlatformServices services = buildPlatformServices(loaded);
+    test::run(awaitDatabaseCheck(services));
+    EXPECT_TRUE(services.unusable.startsWith(QStringLiteral("Database danneggiato: ") + file))
         << services.unusable.toStdString();
-    EXPECT_TRUE(services.unusable.contains(QStringLiteral("Motivo: ")));
-    EXPECT_TRUE(services.unusable.contains(QDir::toNativeSeparators(file)));
-
-    QWidget window;
-    window.resize(800, 500);
-    QWidget *view = createUnusableView(services.unusable, &window);
-    view->resize(window.size());
-    window.show();
-    test::settle();
-    auto *label = qobject_cast<QLabel *>(view);
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), services.unusable);
-    test::salvaPng(&window, QStringLiteral("avvio_impossibile"));
+    EXPECT_TRUE(services.unusable.contains(QStringLiteral("orvanto-admin check ") + file));
 }
 
 } // namespace

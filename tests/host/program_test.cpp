@@ -1,6 +1,11 @@
+#include "host/platform_services.h"
 #include "host/window_geometry.h"
+#include "platform/db/database.h"
+#include "tests/support/run_task.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,6 +91,75 @@ TEST_F(ProgramTest, FirstMenuAndWindowPlaceAcrossTwoStarts) {
 
     const QJsonObject second = runOnce(QStringLiteral("second.json"));
     EXPECT_EQ(rect(second.value(QStringLiteral("geometry"))), QRect(30, 40, 500, 350));
+}
+
+// A damaged or emptied database file: the window says so with the file and
+// what to do, and the file is left as it was (an emptied one stays empty).
+TEST_F(ProgramTest, ADamagedDatabaseFileIsShownInTheWindow) {
+    const QString data = path(QStringLiteral("dati"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("config/orvanto"))));
+    {
+        QFile config(path(QStringLiteral("config/orvanto/platform.json")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(QJsonDocument(QJsonObject{{QStringLiteral("dataDirectory"), data}}).toJson());
+    }
+    const QString file = data + QStringLiteral("/orvanto.db");
+
+    struct Case {
+        const char *name;
+        bool empty;
+    };
+    for (const Case &c : {Case{"vuoto", true}, Case{"pagine sovrascritte", false}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        if (c.empty) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        } else {
+            {
+                // The file as the program makes it: accounts and documents.
+                config::LoadedConfig loaded{config::defaultPlatformConfig(), {}};
+                loaded.config.dataDirectory = data;
+                const PlatformServices services = buildPlatformServices(loaded);
+                ASSERT_TRUE(services.database && services.auth);
+                db::WriteBatch batch = services.database->batch();
+                for (int i = 0; i < 3000; ++i) {
+                    batch.set(db::Database::doc(QStringLiteral("things/t%1").arg(i)),
+                              {{QStringLiteral("v"), i},
+                               {QStringLiteral("s"), QString(40, QLatin1Char('x'))}});
+                    if (batch.writes().size() == 500) {
+                        ASSERT_TRUE(test::run(batch.commit()).ok());
+                        batch = services.database->batch();
+                    }
+                }
+            }
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const qint64 pages = f.size() / 4096;
+            ASSERT_GT(pages, 20);
+            for (qint64 page = pages / 2; page < pages / 2 + 3; ++page) {
+                f.seek(page * 4096);
+                f.write(QByteArray(4096, char(0x5A)));
+            }
+        }
+        const qint64 sizeBefore = QFileInfo(file).size();
+
+        const QJsonObject shown = runOnce(QStringLiteral("danneggiato.json"));
+        ASSERT_FALSE(shown.isEmpty()) << "no dump written";
+        EXPECT_EQ(shown.value(QStringLiteral("viewName")).toString(),
+                  QStringLiteral("vista_avvio_impossibile"));
+        const QString text = shown.value(QStringLiteral("unusable")).toString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Database danneggiato: ") + file))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("orvanto-admin check ") + file))
+            << text.toStdString();
+        if (c.empty)
+            EXPECT_EQ(QFileInfo(file).size(), 0);
+        else
+            EXPECT_EQ(QFileInfo(file).size(), sizeBefore);
+        QFile::remove(path(QStringLiteral("danneggiato.json")));
+    }
 }
 
 } // namespace

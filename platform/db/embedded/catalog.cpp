@@ -39,12 +39,21 @@ core::Error damaged(const QString &path, const QString &why) {
 } // namespace
 
 void EmbeddedDatabase::Impl::checkFile() {
-    Statement check = conn.prepare("PRAGMA quick_check(1)");
-    const int rc = check.step();
-    if (rc == SQLITE_ROW && check.text(0) == QLatin1String("ok"))
+    // The check reads every page once: through a small cache, so that it does
+    // not leave the whole file in memory.
+    conn.exec("PRAGMA cache_size=-2048");
+    int rc;
+    QString why;
+    {
+        Statement check = conn.prepare("PRAGMA quick_check(1)");
+        rc = check.step();
+        why = rc == SQLITE_ROW ? check.text(0) : QString::fromUtf8(sqlite3_errmsg(conn.db()));
+    }
+    conn.exec("PRAGMA cache_size=-65536");
+    if (rc == SQLITE_ROW && why == QLatin1String("ok")) {
+        fileSound = true;
         return;
-    const QString why =
-        rc == SQLITE_ROW ? check.text(0) : QString::fromUtf8(sqlite3_errmsg(conn.db()));
+    }
     if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
         return; // held by another process: no verdict
     damage = damaged(filePath, why);
@@ -136,13 +145,6 @@ core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOpt
     }
     loadNames();
     loadComposites();
-    for (const IndexDefinition &def : declared) {
-        const core::Status st = registerComposite(def);
-        if (!st) {
-            conn.exec("ROLLBACK");
-            return st;
-        }
-    }
     rc = conn.exec("COMMIT");
     if (rc != SQLITE_OK) {
         const core::Error e =
@@ -153,8 +155,9 @@ core::Status EmbeddedDatabase::Impl::open(const QString &path, const EmbeddedOpt
     return finishOpen();
 }
 
-// Whether the file already holds the schema, a known format and every declared
-// index: then opening only reads, and waits for no other program's write.
+// Whether the file already holds the schema and a known format: then opening
+// only reads, and waits for no other program's write. Declared indexes that
+// are missing are built later, on the worker.
 core::Result<bool> EmbeddedDatabase::Impl::openReady() {
     const QString what = QStringLiteral("Apertura del database %1").arg(filePath);
     int rc = conn.exec("BEGIN");
@@ -191,14 +194,50 @@ core::Result<bool> EmbeddedDatabase::Impl::openReady() {
     }
     loadNames();
     loadComposites();
-    for (const IndexDefinition &def : declared) {
-        const bool registered =
-            std::any_of(composites.cbegin(), composites.cend(),
-                        [&](const Composite &c) { return c.def.signature() == def.signature(); });
-        if (!registered)
-            return end(false);
-    }
     return end(true);
+}
+
+bool EmbeddedDatabase::Impl::missingDeclaredIndexes() const {
+    return std::any_of(declared.cbegin(), declared.cend(), [&](const IndexDefinition &def) {
+        return std::none_of(composites.cbegin(), composites.cend(), [&](const Composite &c) {
+            return c.def.signature() == def.signature();
+        });
+    });
+}
+
+void EmbeddedDatabase::Impl::buildDeclaredIndexes() {
+    if (damage || !missingDeclaredIndexes())
+        return;
+    // Another process may have built them meanwhile: look again under the lock.
+    // An import elsewhere may hold the file a while: this waits on the worker.
+    sqlite3_busy_timeout(conn.db(), kOpenBusyTimeoutMs);
+    int rc = conn.exec("BEGIN IMMEDIATE");
+    sqlite3_busy_timeout(conn.db(), kBusyTimeoutMs);
+    if (rc == SQLITE_OK) {
+        loadNames();
+        loadComposites();
+        core::Status status;
+        for (const IndexDefinition &def : declared) {
+            status = registerComposite(def);
+            if (!status)
+                break;
+        }
+        if (status) {
+            rc = conn.exec("COMMIT");
+            if (rc == SQLITE_OK)
+                return;
+            status = sqliteError(conn.db(), rc, QStringLiteral("Costruzione degli indici"));
+        }
+        conn.exec("ROLLBACK");
+        loadNames();
+        loadComposites();
+        qWarning("Database: indici dichiarati non costruiti: %s",
+                 qPrintable(status.error().message));
+        return;
+    }
+    qWarning(
+        "Database: indici dichiarati non costruiti: %s",
+        qPrintable(sqliteError(conn.db(), rc, QStringLiteral("Costruzione degli indici")).message));
 }
 
 core::Status EmbeddedDatabase::Impl::finishOpen() {

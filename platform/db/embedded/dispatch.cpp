@@ -3,6 +3,7 @@
 // event loop in the order the calls were made. A call waits for its answer
 // at most a few milliseconds, so a quick one still answers at once.
 
+#include "platform/db/codec.h"
 #include "platform/db/embedded/impl.h"
 
 #include <QCoreApplication>
@@ -108,6 +109,21 @@ void EmbeddedDatabase::Impl::submit(std::function<void(Impl &)> work, std::funct
         if (ours || alive.expired())
             return; // the database may be closed by now: nothing of it is touched
     }
+}
+
+std::optional<core::Result<DocumentSnapshot>>
+EmbeddedDatabase::Impl::readDirectly(const DocumentReference &reference) {
+    if (!directReader || !handovers.empty() || !fileSound.load(std::memory_order_acquire))
+        return std::nullopt;
+    const auto stored = directReader->document(reference.parent().path(), reference.id());
+    if (!stored)
+        return std::nullopt;
+    if (!*stored)
+        return core::Result<DocumentSnapshot>(DocumentSnapshot(reference, std::nullopt));
+    auto data = codec::decodeDocument(**stored);
+    if (!data)
+        return std::nullopt; // the worker reports it
+    return core::Result<DocumentSnapshot>(DocumentSnapshot(reference, std::move(*data)));
 }
 
 void EmbeddedDatabase::Impl::pump() {

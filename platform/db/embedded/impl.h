@@ -7,6 +7,7 @@
 #include "platform/core/clock.h"
 #include "platform/db/embedded.h"
 #include "platform/db/embedded/connection.h"
+#include "platform/db/embedded/direct_reads.h"
 #include "platform/db/embedded/query_rows.h"
 #include "platform/db/embedded/worker.h"
 #include "platform/db/index_definitions.h"
@@ -158,6 +159,11 @@ struct EmbeddedDatabase::Impl {
     int appliedMaxPageCount = 0;
     // Set when the file's check found it damaged (worker).
     std::optional<core::Error> damage;
+    // Set once the file's check found it sound: reads may then be answered
+    // on the UI thread (set by the worker).
+    std::atomic<bool> fileSound{false};
+    // The UI thread's own read-only connection for point reads.
+    std::unique_ptr<embedded::DirectReader> directReader;
 
     QHash<QString, qint64> collectionIds;
     QHash<QStringList, qint64> fieldIds;
@@ -204,6 +210,15 @@ struct EmbeddedDatabase::Impl {
     // Runs the file's quick check (worker): a damaged file refuses every
     // read and write from then on.
     void checkFile();
+    // A point read answered on the UI thread when nothing handed to the
+    // worker is still unanswered (so it sees every earlier write and keeps
+    // the answers in order); nothing when the worker must answer.
+    std::optional<core::Result<DocumentSnapshot>> readDirectly(const DocumentReference &reference);
+    // Builds the declared indexes the file lacks (worker, after the check):
+    // after an import this reads every document, so it never runs on the
+    // UI thread. Calls given after it wait for it.
+    void buildDeclaredIndexes();
+    bool missingDeclaredIndexes() const;
     void loadNames();
     qint64 collectionId(const QString &path, bool create, core::Status *status = nullptr);
     qint64 fieldId(const QStringList &path, bool create, core::Status *status = nullptr);

@@ -2,13 +2,17 @@
 // number of each batch once its commit has returned. With "step" after the
 // batch size it commits one batch per line read from its input instead; with
 // "pipeline" it keeps several batches handed over at once, each printed when
-// its own commit returns.
+// its own commit returns. With "listen" it writes nothing: it listens to
+// "cards" where emp == 7 and prints, for each snapshot, the highest "round"
+// among the documents and the system's monotonic clock in milliseconds.
 #include "platform/db/embedded.h"
 
 #include <QCoreApplication>
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -73,6 +77,30 @@ int pipeline(Database &db, qint64 next, int perBatch) {
     }
 }
 
+int listenAndReport(Database &db) {
+    const auto registration = db.listen(
+        Database::collection(QStringLiteral("cards"))
+            .query()
+            .where(QStringLiteral("emp"), Op::Equal, 7),
+        [](const QuerySnapshot &snapshot) {
+            qint64 highest = 0;
+            for (const DocumentSnapshot &doc : snapshot.docs)
+                highest = std::max(highest,
+                                   doc.get(QStringLiteral("round")).value_or(Value(0)).toInteger());
+            std::printf(
+                "%lld %lld\n", static_cast<long long>(highest),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count()));
+            std::fflush(stdout);
+        },
+        [](const orv::core::Error &error) {
+            std::fprintf(stderr, "listen: %s\n", qPrintable(error.message));
+            std::exit(1);
+        });
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -91,6 +119,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     auto db = opened.value();
+    if (argc > 3 && std::strcmp(argv[3], "listen") == 0)
+        return listenAndReport(*db);
     auto counter = wait(db->get(Database::doc(QStringLiteral("meta/counter"))));
     if (!counter.ok())
         return 1;

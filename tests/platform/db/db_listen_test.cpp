@@ -3,7 +3,12 @@
 #include "platform/core/clock.h"
 #include "platform/db/codec.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
+
+#include <chrono>
+#include <cstdio>
 
 #include <sqlite3.h>
 
@@ -414,6 +419,98 @@ TEST_F(Listen, AListenerHeldUpBySecondsOfLockIsCurrentRightAfter) {
     EXPECT_EQ(log.lastIds().size(), 5);
 }
 
+// Large: run by hand with ORVANTO_LARGE_TESTS=1 (ORVANTO_LARGE_DOCS sets the
+// collection's size, 200,000 by default). Two other processes listen to a
+// query on the large collection while this one writes into it: each of them
+// is current within 500 ms of every write.
+TEST_F(DbTest, LargeTwoListeningProcessesKeepUpWithWrites) {
+    if (qEnvironmentVariableIntValue("ORVANTO_LARGE_TESTS") != 1)
+        GTEST_SKIP() << "large test: ORVANTO_LARGE_TESTS=1 runs it";
+    const int docs = qEnvironmentVariableIsSet("ORVANTO_LARGE_DOCS")
+                         ? qEnvironmentVariableIntValue("ORVANTO_LARGE_DOCS")
+                         : 200'000;
+    auto db = open();
+    {
+        auto batch = db->batch();
+        for (int i = 0; i < docs; ++i) {
+            batch.set(Database::doc(QStringLiteral("cards/k%1").arg(i)),
+                      {{QStringLiteral("emp"), i % 500},
+                       {QStringLiteral("company"), QStringLiteral("C%1").arg(i % 20)},
+                       {QStringLiteral("text"), QString(60, QLatin1Char('a' + i % 26))}});
+            if (batch.writes().size() == 500) {
+                ASSERT_TRUE(run(batch.commit()).ok());
+                batch = db->batch();
+            }
+        }
+        if (!batch.writes().isEmpty()) {
+            ASSERT_TRUE(run(batch.commit()).ok());
+        }
+    }
+    struct Follower {
+        std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+        QByteArray pending;
+        qint64 round = -1;
+        qint64 at = 0;
+        // Reads what the process printed: the last round it has seen, and when.
+        void drain() {
+            pending += process->readAllStandardOutput();
+            qsizetype end;
+            while ((end = pending.indexOf('\n')) >= 0) {
+                const QList<QByteArray> parts = pending.left(end).split(' ');
+                pending.remove(0, end + 1);
+                if (parts.size() == 2) {
+                    round = parts[0].toLongLong();
+                    at = parts[1].toLongLong();
+                }
+            }
+        }
+    };
+    std::vector<Follower> followers(2);
+    for (Follower &f : followers) {
+        f.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        f.process->start(QStringLiteral(DB_CRASH_WRITER),
+                         {path(), QStringLiteral("0"), QStringLiteral("listen")});
+        ASSERT_TRUE(f.process->waitForStarted(5000));
+    }
+    for (Follower &f : followers) {
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                f.process->waitForReadyRead(10);
+                f.drain();
+                return f.round >= 0;
+            },
+            120'000))
+            << "no first snapshot";
+    }
+    qint64 worst = 0;
+    for (int round = 1; round <= 30; ++round) {
+        const qint64 writtenAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+        put(*db, QStringLiteral("cards/w%1").arg(round),
+            {{QStringLiteral("emp"), 7}, {QStringLiteral("round"), round}});
+        for (Follower &f : followers) {
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    f.process->waitForReadyRead(5);
+                    f.drain();
+                    return f.round >= round;
+                },
+                30'000))
+                << "round " << round;
+            worst = std::max(worst, f.at - writtenAt);
+            EXPECT_LT(f.at - writtenAt, 500) << "round " << round;
+        }
+        QThread::msleep(50);
+    }
+    std::printf("[ large ] %d documents: the slower listener was %lld ms behind at worst\n", docs,
+                static_cast<long long>(worst));
+    for (Follower &f : followers) {
+        f.process->kill();
+        f.process->waitForFinished(5000);
+    }
+}
+
 TEST_F(Listen, StreamsAndDestroyedDatabase) {
     QList<QuerySnapshot> seen;
     QList<core::StreamError> errors;
@@ -499,6 +596,43 @@ TEST_F(DbTest, AnswersFromTheEventLoopKeepTheOrderOfTheCalls) {
     EXPECT_EQ(order.last(), QStringLiteral("read at close"));
     ASSERT_TRUE(atClose->ok());
     EXPECT_TRUE(atClose->value().exists());
+}
+
+// A point read with nothing unanswered before it is answered inside the call,
+// without waiting for the worker, even when every answer of the worker comes
+// from the event loop; one made after an unanswered write waits its turn and
+// sees the write.
+TEST_F(DbTest, APointReadIsAnsweredOnTheCallingThreadWhenNothingIsPending) {
+    const QByteArray saved = qgetenv("ORVANTO_DB_ANSWER_WAIT_MS");
+    qputenv("ORVANTO_DB_ANSWER_WAIT_MS", "0");
+    auto db = open();
+    qputenv("ORVANTO_DB_ANSWER_WAIT_MS", saved);
+    const DocumentReference c1 = Database::doc(kColl + QStringLiteral("/c1"));
+    const DocumentReference none = Database::doc(kColl + QStringLiteral("/none"));
+    ASSERT_TRUE(run(db->set(c1, card(1))).ok());
+    settle();
+
+    QStringList order;
+    std::optional<core::Result<DocumentSnapshot>> read;
+    std::optional<core::Result<DocumentSnapshot>> missing;
+    auto first = noteWhenDone(db->get(c1), &order, QStringLiteral("read"), &read);
+    auto second = noteWhenDone(db->get(none), &order, QStringLiteral("missing"), &missing);
+    EXPECT_EQ(order, (QStringList{"read", "missing"}));
+    ASSERT_TRUE(read && read->ok());
+    EXPECT_EQ(read->value().get(QStringLiteral("n")), Value(1));
+    ASSERT_TRUE(missing && missing->ok());
+    EXPECT_FALSE(missing->value().exists());
+
+    order.clear();
+    std::optional<core::Result<DocumentSnapshot>> afterWrite;
+    auto write = noteWhenDone(db->update(c1, Map{{QStringLiteral("n"), 2}}), &order,
+                              QStringLiteral("write"));
+    auto third = noteWhenDone(db->get(c1), &order, QStringLiteral("read"), &afterWrite);
+    EXPECT_TRUE(order.isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (QStringList{"write", "read"}));
+    ASSERT_TRUE(afterWrite->ok());
+    EXPECT_EQ(afterWrite->value().get(QStringLiteral("n")), Value(2));
 }
 
 } // namespace

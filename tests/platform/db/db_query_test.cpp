@@ -2,6 +2,7 @@
 
 #include "platform/db/codec.h"
 
+#include <QElapsedTimer>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -353,6 +354,57 @@ TEST_F(CardQueries, CompositeIndexesGiveTheSameAnswersAsSingleFieldOnes) {
         }
         EXPECT_EQ(run(indexed->count(query)).value(), run(plain->count(query)).value()) << name;
     }
+}
+
+// Declared indexes a file lacks (as after an import) are built on the
+// backend's thread: opening waits neither for the build nor for another
+// process's write, and the first query waits for the build.
+TEST_F(CardQueries, MissingDeclaredIndexesAreBuiltAfterOpening) {
+    {
+        auto first = open();
+        auto batch = first->batch();
+        for (int i = 0; i < 20000; ++i) {
+            batch.set(Database::doc(QStringLiteral("cards/k%1").arg(i)),
+                      {{QStringLiteral("company"), QStringLiteral("C%1").arg(i % 3)},
+                       {QStringLiteral("emp"), i % 5},
+                       {QStringLiteral("date"), Timestamp{1'700'000'000 + i, 0}},
+                       {QStringLiteral("marks"), Array{i % 4}}});
+            if (batch.writes().size() == 500) {
+                ASSERT_TRUE(run(batch.commit()).ok());
+                batch = first->batch();
+            }
+        }
+    }
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    EmbeddedOptions strict;
+    strict.strictIndexes = true;
+    strict.indexFile = writeIndexFile(indexJson());
+    QElapsedTimer timer;
+    timer.start();
+    auto opened = openEmbeddedDatabase(path(), strict);
+    const qint64 took = timer.elapsed();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(opened.ok()) << qPrintable(opened.error().message);
+    EXPECT_LT(took, 1000);
+
+    const Query month = Database::collection(QStringLiteral("cards"))
+                            .query()
+                            .where(QStringLiteral("company"), Op::Equal, QStringLiteral("C1"))
+                            .orderBy(QStringLiteral("date"), Direction::Descending)
+                            .limit(5);
+    const auto answer = run(opened.value()->get(month));
+    ASSERT_TRUE(answer.ok()) << qPrintable(answer.error().message);
+    EXPECT_EQ(ids(answer.value()), (QStringList{QStringLiteral("k19999"), QStringLiteral("k19996"),
+                                                QStringLiteral("k19993"), QStringLiteral("k19990"),
+                                                QStringLiteral("k19987")}));
+    // Built once: a second opening has nothing left to build.
+    opened.value().reset();
+    auto again = open(strict);
+    EXPECT_EQ(run(again->get(month)).value().docs.size(), 5);
 }
 
 TEST_F(CardQueries, StrictModeRefusesAQueryWithoutItsCompositeIndex) {
