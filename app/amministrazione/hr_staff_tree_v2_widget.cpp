@@ -196,17 +196,27 @@ HRStaffTreeV2Widget::HRStaffTreeV2Widget(QWidget *parent)
         },
         // The record stream prints its own read errors and goes on.
         erroreSoloConsole("hr_staff_tree_v2_widget: record utente"));
-    m_subAziende = streamNomiAziendePerimetro(FFAppState::instance().aziendePredefinite)
-                       .subscribe(
-                           [self](const QStringList &nomi) {
-                               if (!self)
-                                   return;
-                               self->m_aziende = nomi;
-                               self->costruisciBarraAzienda();
-                               self->applicaDefaultApertura();
-                           },
-                           // The last company list stays; the tree goes on with it.
-                           erroreSoloConsole("albero del personale: perimetro"));
+    // After a first list its errors change nothing: the last list stays.
+    m_aziendeQuery.segui(streamNomiAziendePerimetro(FFAppState::instance().aziendePredefinite),
+                         [self] {
+                             if (!self)
+                                 return;
+                             if (self->m_aziendeQuery.fallita()) {
+                                 qWarning("albero del personale: perimetro: %s",
+                                          qPrintable(self->m_aziendeQuery.errore().code));
+                                 if (!self->m_aziendaScelta) {
+                                     svuotaPostoPagina(self->m_postoAlbero);
+                                     self->m_postoAlbero->layout()->addWidget(
+                                         new ErroreLettura(self->m_postoAlbero));
+                                 }
+                                 return;
+                             }
+                             if (!self->m_aziendeQuery.dati())
+                                 return;
+                             self->m_aziende = *self->m_aziendeQuery.dati();
+                             self->costruisciBarraAzienda();
+                             self->applicaDefaultApertura();
+                         });
     costruisciBarraAzienda();
     m_barra->monta();
     QMetaObject::invokeMethod(

@@ -2,6 +2,7 @@
 
 #include "backend/schema/users_record.h"
 #include "componenti_a/componenti/hr/h_rnome_gerarchia/h_rnome_gerarchia_widget.h"
+#include "components/navigazione/segui_query.h"
 #include "platform/core/stream.h"
 #include "tessel_flow/utils/form_field_controller.h"
 #include "tessel_flow/utils/tessel_flow_model.h"
@@ -59,7 +60,9 @@ private:
     QWidget *m_postoAlbero = nullptr;
     BarraPersonale *m_barra = nullptr;
     core::Subscription m_subUtente;
-    core::Subscription m_subAziende;
+    // The perimeter's companies: refused before a first list, the tree area
+    // shows the read failure (there is no company to build a tree for).
+    SeguiQuery<QStringList> m_aziendeQuery;
 };
 
 } // namespace orv

@@ -284,6 +284,9 @@ void DatiArchivio::segui(Lettura<R> &lettura, const QString &chiave,
                 return;
             qWarning().noquote() << "Archivio: lettura fallita" << l->chiave << errore.code
                                  << errore.message;
+            // After a first answer the last values stay.
+            if (l->stato == StatoLettura::consegnata)
+                return;
             l->valori.clear();
             l->stato = StatoLettura::fallita;
             self->ricostruisci();

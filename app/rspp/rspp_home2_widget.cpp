@@ -254,6 +254,12 @@ QWidget *RsppHome2Widget::corpo(QWidget *parent) {
         l->addStretch();
         return box;
     }
+    // The scope is made of the folders: without them nothing can be shown.
+    if (d.statoCartelle == StatoLettura::fallita) {
+        l->addWidget(new ErroreLettura(box));
+        l->addStretch();
+        return box;
+    }
     l->addWidget(header(box));
     l->addWidget(boxAmbito(box));
     l->addWidget(areaSchede(box), 1);

@@ -240,8 +240,9 @@ TEST_F(CreaPiattoTest, DuplicazioneSuTreGiorni) {
 // The form changed while the duplication reads its days (price cleared, name
 // changed): the batch writes what the form held at the press.
 TEST_F(CreaPiattoTest, DuplicazioneScriveIValoriDellaPressione) {
+    // A whole dish: the form is valid at the press.
     piatto(QStringLiteral("orig"), QStringLiteral("Pasta"), roma(5, 13),
-           {{"categoria", "Primo"}, {"abitudiniAlimentari", "Onnivoro"}});
+           {{"categoria", "Primo"}, {"abitudiniAlimentari", "Onnivoro"}, {"ingredienti", "Sugo"}});
     apriCrea({{QStringLiteral("piattoDaDuplicare"), QVariant::fromValue(record("orig"))}});
     ASSERT_TRUE(bottone());
     clicca(QStringLiteral("day_2026-01-06"));

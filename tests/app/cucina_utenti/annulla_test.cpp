@@ -1,5 +1,6 @@
 #include "tests/app/cucina_utenti/mensa_test.h"
 
+#include "components/diario_azioni/diario_azioni.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 
 namespace orv::test {
@@ -7,6 +8,21 @@ namespace {
 
 class AnnullaPagina : public MensaTest {
 protected:
+    // Whether a closed journal entry of `azione` ended with `esito`, kept or
+    // already uploaded (waits up to 5 s). With several entries of one kind
+    // there is no "last": the uploaded ones come back in id order.
+    bool annotata(const QString &azione, const QString &esito) {
+        return presto([&] {
+            for (const VoceDiario &v : DiarioAzioni::vociSalvate())
+                if (v.azione() == azione && v.finalizzata() && v.esito() == esito)
+                    return true;
+            for (const auto &[id, d] : documenti(QStringLiteral("diagnosticaAzioni")))
+                if (d.value(QStringLiteral("azione")) == azione &&
+                    d.value(QStringLiteral("esito")) == esito)
+                    return true;
+            return false;
+        });
+    }
     void apriRiga(const QString &id) {
         apri(QStringLiteral("mensaAnnullaOrdineV2"),
              QStringLiteral("orv::MensaAnnullaOrdineV2Widget"),
@@ -94,8 +110,8 @@ TEST_F(AnnullaPagina, ASecondCancellationOfTheSameLineChangesNothing) {
     EXPECT_GT(messaggio().size(), QStringLiteral("Errore: ").size());
     EXPECT_EQ(leggi(QStringLiteral("app2Carrello/c1")), carrelloDopo);
     EXPECT_EQ(leggi(QStringLiteral("app2OrdiniRaggruppati/g1")), contatoreDopo);
-    EXPECT_EQ(voceDiario(QStringLiteral("annullo_ordine")).value(QStringLiteral("esito")),
-              QStringLiteral("fallita"));
+    EXPECT_TRUE(annotata(QStringLiteral("annullo_ordine"), QStringLiteral("riuscita")));
+    EXPECT_TRUE(annotata(QStringLiteral("annullo_ordine"), QStringLiteral("fallita")));
 }
 
 TEST_F(AnnullaPagina, WithoutItsDayCounterNothingIsWritten) {

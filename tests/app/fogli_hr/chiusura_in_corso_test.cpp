@@ -13,8 +13,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long the server takes to answer (on the test's clock).
-constexpr auto kRisposta = 1h;
+// How long the server takes to answer (on the test's clock): well within the
+// calls' own time limits, which would otherwise end them first.
+constexpr auto kRisposta = 10s;
 
 // Every HR sheet closed while its action is pending, then the action lets
 // finish: what the sheet leaves to run after its close still runs, nothing

@@ -28,6 +28,8 @@ struct CasoRotta {
     bool mostraErrore = true;
     // Collections the page writes to on opening.
     QStringList scritture;
+    // The failure text the page's design names in place of the standard one.
+    QString testoErrore;
 };
 
 void PrintTo(const CasoRotta &c, std::ostream *os) {
@@ -43,7 +45,8 @@ QDateTime roma(int ora) {
 const CasoRotta kRotte[] = {
     {"_initialize"},
     {"utenteLogin", {}, false},
-    {"ChefCreaPiattoV2", {{"piattoDaDuplicare", "m1"}}},
+    // The form reads its dish through the route and follows no query.
+    {"ChefCreaPiattoV2", {{"piattoDaDuplicare", "m1"}}, false},
     {"mensaOrdinaProdottoV2", {{"prodottoSelezionatoDaMenu", "m1"}}},
     {"mensaListaOrdiniV2"},
     {"ChefListaOrdiniV2"},
@@ -66,7 +69,8 @@ const CasoRotta kRotte[] = {
     {"sendGridEmail", {}, false},
     {"listaPastiV2"},
     {"HRGestioneUtenteV2", {{"infoUtentiHRGestDipendente", "mario"}}},
-    {"HRabitudiniAlimentariV2", {{"utenteInfoHRDieta", "mario"}}},
+    // The route's record, accepted for an administrator without the perimeter.
+    {"HRabitudiniAlimentariV2", {{"utenteInfoHRDieta", "mario"}}, false},
     {"hRDipendentiSearchV2"},
     {"HRConfermaQuadroV2", {{"ricevoUtente", "mario"}, {"ricevoQuadro", "capo"}}},
     {"HRConfermaResponsabileV2", {{"ricevoUtente", "mario"}, {"ricevoResponsabile", "capo"}}},
@@ -75,22 +79,26 @@ const CasoRotta kRotte[] = {
     {"hRStaffTreeV2"},
     {"utenteHomeV2", {}, false},
     {"timeHomeV2"},
-    {"timeCalendarioV2"},
+    {"timeCalendarioV2", {}, true, {}, QStringLiteral("Non riesco a leggere le tue richieste")},
     {"timeStoricoTimbratureV2"},
     {"mensaHomeV2", {}, true, {"users"}},
-    {"utenteAbitudiniAlimentariV2"},
+    // The signed-in user's record, already delivered before the fault.
+    {"utenteAbitudiniAlimentariV2", {}, false},
     {"timeQuadriTrasferteV2"},
-    {"SibeChat"},
+    {"SibeChat", {}, true, {}, QStringLiteral("Cronologia non disponibile.")},
     {"privacySibe", {}, false},
     {"HRorariUtenteV2", {{"infoUtenteHRModCredenziali", "mario"}}},
     {"RsppHome2"},
-    {"GestioneIncarichi"},
+    // Server calls and one-shot reads only.
+    {"GestioneIncarichi", {}, false},
     {"RevisioneArchivista"},
     {"GestioneCucine"},
-    {"TimeQuadriAssenzeV2", {{"azienda", "Acme"}}},
-    {"MieiDocumenti"},
+    // One-shot reads only.
+    {"TimeQuadriAssenzeV2", {{"azienda", "Acme"}}, false},
+    {"MieiDocumenti", {}, true, {}, QStringLiteral("Non è stato possibile caricare i documenti.")},
     {"GestioneListe", {{"azienda", "Acme"}}},
-    {"GestioneAbbonamenti"},
+    // One-shot reads and server calls only.
+    {"GestioneAbbonamenti", {}, false},
     {"AggiornamentiNormativi"},
     {"ProfiloAzienda"},
     {"CreaAzienda", {}, false},
@@ -198,10 +206,11 @@ protected:
         return out;
     }
     bool erroreMostrato() const {
+        const QString atteso = GetParam().testoErrore.isEmpty() ? ErroreLettura::testoStandard()
+                                                                : GetParam().testoErrore;
         const QList<QLabel *> etichette = pagina()->findChildren<QLabel *>();
-        return std::any_of(etichette.begin(), etichette.end(), [](const QLabel *l) {
-            return l->isVisible() && l->text() == ErroreLettura::testoStandard();
-        });
+        return std::any_of(etichette.begin(), etichette.end(),
+                           [&](const QLabel *l) { return l->isVisible() && l->text() == atteso; });
     }
     // What the page shows: its visible texts, in order.
     QStringList testi() const {

@@ -61,7 +61,17 @@ public:
     // The requester's name, the note and the re-evaluation reason of a leave
     // request, on its head of department's page.
     void nomeNelleFerie(const QString &valore) { ferie({{"nomeUtente", valore}}); }
-    void notaDelleFerie(const QString &valore) { ferie({{"note", valore}}); }
+    // The note is shown on the request's detail sheet, which a tap on its card opens.
+    void notaDelleFerie(const QString &valore) {
+        ferie({{"note", valore}});
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return trova(QStringLiteral("riga_UTENTE:")); }, 5000));
+        clicca(QStringLiteral("riga_UTENTE:"));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return trova(QStringLiteral("dettaglio_ferie")); }, 5000));
+    }
     void motivoRivalutazione(const QString &valore) {
         ferie({{"rivalutazioneRichiesta", true}, {"rivalutazioneMotivo", valore}});
     }

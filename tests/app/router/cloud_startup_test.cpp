@@ -13,6 +13,7 @@
 #include "tessel_flow/utils/custom_functions.h"
 #include "tests/peers/firebase_emulator.h"
 #include "tests/peers/firestore_emulator.h"
+#include "tests/platform/db/cloud/cloud_warm_up.h"
 #include "tests/support/fake_keyring.h"
 #include "tests/support/run_task.h"
 #include "tools/orvanto-admin/admin.h"
@@ -60,6 +61,7 @@ TEST(CloudStartUp, SignedInThePageShowsImportedDataAndFollowsAnotherClient) {
         GTEST_SKIP() << "ORVANTO_SKIP_CLOUD_PEERS=1";
     const auto database = FirestoreEmulator::start();
     ASSERT_TRUE(database) << FirestoreEmulator::lastError().toStdString();
+    test::warmUpCloudDatabase(database->hostPort());
     const auto signIn = FirebaseEmulator::start({QStringLiteral("auth")});
     ASSERT_TRUE(signIn) << FirebaseEmulator::lastError().toStdString();
     core::ScopedClock clock(QDateTime::currentDateTimeUtc());

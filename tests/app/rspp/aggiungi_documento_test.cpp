@@ -175,7 +175,7 @@ TEST_F(AggiungiDocumentoTest, FileTrascinatiEScelti) {
     QFile(grande.toLocalFile()).resize(qint64(60) * 1024 * 1024);
     lascia(popup, {grande});
     EXPECT_TRUE(attendi(
-        [&] { return messaggio() == QLatin1String("File troppo grande: il massimo è 50 MB"); }));
+        [&] { return messaggio() == QStringLiteral("File troppo grande: il massimo è 50 MB"); }));
     m_picker->queue(QList<desktop::PickedFile>{
         desktop::PickedFile{"grande.pdf", grande.toLocalFile(), {}, qint64(60) * 1024 * 1024}});
     clicca(QStringLiteral("aggiungi_scegli_file"));

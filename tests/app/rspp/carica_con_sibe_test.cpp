@@ -236,7 +236,9 @@ TEST_F(CaricaConSibeTest, VenticinqueFileTrascinatiSenzaFermareLaFinestra) {
     battiti << 0;
     lascia(p, urls);
     battiti << orologio.elapsed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inizioCaricamenti.has_value(); }, 30000));
+    // Reading and measuring 160 MB off the UI thread takes its time under the
+    // sanitizers on a busy machine; the UI thread's beat is what is checked.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inizioCaricamenti.has_value(); }, 120000));
     battito.stop();
     qint64 pausaMassima = 0;
     qint64 prima = 0;

@@ -11,7 +11,7 @@ class PercorsoArchivioTest : public ArchivioPaginaTest {};
 // 1280 wide, opens "Archivio documenti" from the side column, finds an
 // employee and his documents, then Acme's expected-but-absent document.
 TEST_F(PercorsoArchivioTest, SafetyOfficerFromSignInToTheExpectedDocument) {
-    const QString rita = rspp();
+    const QString rita = rspp({{"privacy", true}});
     categoria(QStringLiteral("formazione"), QStringLiteral("Formazione"), false);
     categoria(QStringLiteral("valutazione_rischi"), QStringLiteral("Valutazione rischi"), true);
     dipendente(QStringLiteral("anna"), QStringLiteral("Acme"), QStringLiteral("Anna"),

@@ -11,7 +11,7 @@ class PercorsoCartelleTest : public ArchivioPaginaTest {};
 // The real start-up: a safety officer following two companies, each with an
 // HR user, makes a folder of one company, narrows to it and sends the reminder.
 TEST_F(PercorsoCartelleTest, FolderThenReminderFromSignIn) {
-    rspp();
+    rspp({{"privacy", true}});
     dipendente(QStringLiteral("ugo"), QStringLiteral("Acme"), QStringLiteral("Ugo"),
                QStringLiteral("Hr"), 0,
                {{"livelloGestione", "QuadroHR"}, {"email", "ugo@acme.it"}});

@@ -10,7 +10,7 @@ class PercorsoDialoghiTest : public DialoghiArchivioTest {};
 // The real start-up: a safety officer following one company adds a company
 // document from the documents menu, downloads it from its detail and deletes it.
 TEST_F(PercorsoDialoghiTest, UnDocumentoAziendaleCaricatoScaricatoEdEliminato) {
-    rspp({{"aziendeGestiteRspp", QStringList{"Acme"}}});
+    rspp({{"aziendeGestiteRspp", QStringList{"Acme"}}, {"privacy", true}});
     categoria(QStringLiteral("valutazione_rischi"), QStringLiteral("Valutazione rischi"), true);
     rispondi("apriDocumento", [this](const QJsonObject &args) {
         const QString id = args.value("documentoId").toString();

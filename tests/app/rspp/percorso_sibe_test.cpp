@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(PercorsoSibeTest, DueDocumentiCaricatiUnoCorrettoEConfermato) {
-    m_uid = rspp({{"aziendeGestiteRspp", QStringList{"Acme"}}});
+    m_uid = rspp({{"aziendeGestiteRspp", QStringList{"Acme"}}, {"privacy", true}});
     categoria(QStringLiteral("valutazione_rischi"), QStringLiteral("Valutazione rischi"), true,
               {{"ordine", 1}});
     categoria(QStringLiteral("riunioni_certificazioni"),

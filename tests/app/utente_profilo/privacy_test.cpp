@@ -15,9 +15,13 @@ const QString kProfilo = QStringLiteral("orv::UtenteHomeV2Widget");
 class PrivacyTest : public PaginaTest {
 protected:
     // Signs in through the login page; a user who has not accepted lands here.
-    QString entra(const QVariantMap &campi) {
+    // `programma`: the real start-up, which installs the route access rules.
+    QString entra(const QVariantMap &campi, bool programma = false) {
         const QString uid = account(QStringLiteral("anna@example.com"), campi);
-        avvia();
+        if (programma)
+            avviaProgramma();
+        else
+            avvia();
         accediDalLogin(QStringLiteral("anna@example.com"));
         return uid;
     }
@@ -29,10 +33,17 @@ protected:
                 out << l->text();
         return out;
     }
+    // The desktop column, also when the real start-up placed it.
+    ColonnaNavDesktop *colonnaMostrata() const {
+        if (ColonnaNavDesktop *c = colonna())
+            return c;
+        ColonnaNavDesktop *c = m_app ? m_app->window()->findChild<ColonnaNavDesktop *>() : nullptr;
+        return c && c->isVisible() ? c : nullptr;
+    }
     // The ids of the column's entries, in order.
     QStringList vociColonna() const {
         QStringList out;
-        if (ColonnaNavDesktop *c = colonna())
+        if (ColonnaNavDesktop *c = colonnaMostrata())
             for (PillVoceNav *p : c->pillMostrate())
                 out << p->voce().id;
         return out;
@@ -84,9 +95,10 @@ TEST_F(PrivacyTest, AccettaScriveIlProprioDocumentoEApreIlProfilo) {
 TEST_F(PrivacyTest, LInformativaTieneFinoAllaDecisione) {
     entra({{QStringLiteral("numeroID"), 57},
            {QStringLiteral("azienda"), QStringLiteral("Acme")},
-           {QStringLiteral("privacy"), false}});
+           {QStringLiteral("privacy"), false}},
+          true);
     ASSERT_EQ(paginaMostrata(), kPrivacy);
-    ASSERT_TRUE(colonna());
+    ASSERT_TRUE(colonnaMostrata());
     EXPECT_EQ(vociColonna(), QStringList({QStringLiteral("informativa"), QStringLiteral("esci")}));
     EXPECT_FALSE(trova(QStringLiteral("nav_richieste")));
     salvaPng(QStringLiteral("privacy_obbligata"));

@@ -5,6 +5,7 @@
 
 #include "platform/db/cloud/cloud_database.h"
 #include "tests/peers/firestore_emulator.h"
+#include "tests/platform/db/cloud/cloud_warm_up.h"
 #include "tests/support/run_task.h"
 
 #include <QFile>
@@ -46,6 +47,8 @@ protected:
             rules.write(kRules);
         rules.close();
         emulator = FirestoreEmulator::start(rules.fileName()).release();
+        if (emulator)
+            orv::test::warmUpCloudDatabase(emulator->hostPort());
     }
     static void TearDownTestSuite() {
         delete emulator;

@@ -66,6 +66,7 @@ TEST_F(CloudEmulatorTest, AListenerTheRulesRefuseFailsAlone) {
 TEST_F(CloudEmulatorTest, ListenersCatchUpAfterTheEmulatorRestarts) {
     auto own = FirestoreEmulator::start({}, 120s);
     ASSERT_TRUE(own) << FirestoreEmulator::lastError().toStdString();
+    orv::test::warmUpCloudDatabase(own->hostPort());
     CloudDatabaseOptions options;
     options.projectId = projectId();
     options.emulatorAddress = own->hostPort();
@@ -94,6 +95,7 @@ TEST_F(CloudEmulatorTest, ListenersCatchUpAfterTheEmulatorRestarts) {
 
     own = FirestoreEmulator::start({}, 120s, port);
     ASSERT_TRUE(own) << FirestoreEmulator::lastError().toStdString();
+    orv::test::warmUpCloudDatabase(own->hostPort());
     // The channel's reconnect backoff grew while the emulator was down: the
     // first call after the restart still goes through.
     ASSERT_TRUE(write("c"));

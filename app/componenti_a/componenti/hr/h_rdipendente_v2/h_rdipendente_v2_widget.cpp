@@ -4,6 +4,7 @@
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "platform/core/clock.h"
+#include "platform/core/text_direction.h"
 #include "platform/ui/plain_text.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions.h"
@@ -22,7 +23,8 @@ class TestoTroncato : public QLabel {
 public:
     TestoTroncato(QString testo, int righe, QWidget *parent)
         : QLabel(parent)
-        , m_testo(std::move(testo))
+        // Drawn without directional controls: they would reorder what follows.
+        , m_testo(core::withoutDirectionalControls(testo))
         , m_righe(righe) {
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
