@@ -1,7 +1,6 @@
 #include "amministrazione/elenco_giorni_hr.h"
 
 #include "amministrazione/ricalcolo_periodo_logic.h"
-#include "backend/backend.h"
 #include "componenti_a/componenti/hr/avviso_lista_vuota/avviso_lista_vuota.h"
 #include "components/giorno_hr/time_computo_giornaliero_quadro_v11_widget.h"
 #include "components/navigazione/stato_query.h"
@@ -9,7 +8,6 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -44,18 +42,22 @@ ElencoGiorniHR::ElencoGiorniHR(FiltroGiorniHR filtro, QWidget *parent)
         return q.orderBy(QStringLiteral("data"), db::Direction::Descending);
     };
     QPointer<ElencoGiorniHR> io(this);
-    m_sottoscrizione = queryTimeComputoGiornalieroRecord(opzioni).subscribe(
-        [io](const QList<TimeComputoGiornalieroRecord> &giorni) {
-            if (io)
-                io->mostra(giorni);
-        },
-        [io](const core::StreamError &errore) {
-            qWarning() << "elenco giorni HR:" << errore.code << errore.message;
-            if (io && io->m_attesa) {
-                io->m_attesa = false;
-                io->mostraAlPosto(statoQuery(StatoConnessione::conclusa, false, io));
-            }
-        });
+    m_query.segui(queryConModifiche<TimeComputoGiornalieroRecord>(opzioni), [io] {
+        if (io)
+            io->arrivati();
+    });
+}
+
+void ElencoGiorniHR::arrivati() {
+    if (m_query.dati()) {
+        mostra(*m_query.dati());
+        return;
+    }
+    if (m_query.fallita() && m_attesa) {
+        qWarning() << "elenco giorni HR:" << m_query.errore().code << m_query.errore().message;
+        m_attesa = false;
+        mostraAlPosto(statoQuery(StatoConnessione::conclusa, false, this));
+    }
 }
 
 void ElencoGiorniHR::mostraAlPosto(QWidget *w) {
@@ -64,82 +66,98 @@ void ElencoGiorniHR::mostraAlPosto(QWidget *w) {
         m_avviso->deleteLater();
     }
     m_avviso = w;
-    layout()->addWidget(w);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, w, 1);
 }
 
-void ElencoGiorniHR::mostra(const QList<TimeComputoGiornalieroRecord> &giorni) {
-    if (!m_contenuto) {
-        auto *area = new QScrollArea(this);
-        area->setObjectName(QStringLiteral("elenco_giorni_scroll"));
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidgetResizable(true);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *interno = new QWidget(area);
-        m_contenuto = new QVBoxLayout(interno);
-        m_contenuto->setContentsMargins(0, 0, 0, 0);
-        m_contenuto->setSpacing(6);
-        area->setWidget(interno);
-        mostraAlPosto(area);
+void ElencoGiorniHR::mostra(const RecordConModifiche<TimeComputoGiornalieroRecord> &giorni) {
+    if (!m_vista) {
+        m_giorni = new ui::KeyedListModel<TimeComputoGiornalieroRecord>(this);
+        m_filtro = new ui::RowFilter(this);
+        m_filtro->setSourceModel(m_giorni);
+        m_vista = new ui::LongListView(this);
+        m_vista->setObjectName(QStringLiteral("elenco_giorni_scroll"));
+        m_vista->setSpacing(6);
+        m_vista->setEstimatedRowHeight(260);
+        auto *giorniModello = m_giorni;
+        auto *filtro = m_filtro;
+        m_vista->setRowFactory([giorniModello, filtro](const QModelIndex &i, QWidget *parent) {
+            const TimeComputoGiornalieroRecord &r =
+                giorniModello->value(filtro->mapToSource(i).row());
+            auto *scheda =
+                new TimeComputoGiornalieroQuadroV11Widget(datiCardDaRecord(r), parent, r);
+            scheda->setObjectName(QStringLiteral("Keyxdt_") + r.reference().id());
+            return scheda;
+        });
+        m_vista->setRowUpdater([giorniModello, filtro](QWidget *w, const QModelIndex &i) {
+            auto *scheda = qobject_cast<TimeComputoGiornalieroQuadroV11Widget *>(w);
+            if (!scheda)
+                return false;
+            const TimeComputoGiornalieroRecord &r =
+                giorniModello->value(filtro->mapToSource(i).row());
+            scheda->impostaRecordEDati(r, datiCardDaRecord(r));
+            return true;
+        });
+        m_filtro->setPredicate([this](int riga) {
+            return !m_filtroAlert || !m_giorni->value(riga).warnings().isEmpty();
+        });
+        m_vista->setModel(m_filtro);
+        mostraAlPosto(m_vista);
     }
     m_attesa = false;
-    QWidget *interno = m_contenuto->parentWidget();
-    while (QLayoutItem *item = m_contenuto->takeAt(0)) {
-        if (item->widget() && item->widget()->objectName() == QLatin1String("avviso_limite"))
-            delete item->widget();
-        delete item;
-    }
-    QHash<QString, QPointer<TimeComputoGiornalieroQuadroV11Widget>> tenute;
-    m_ordine.clear();
-    for (const TimeComputoGiornalieroRecord &r : giorni) {
-        const QString id = r.reference().id();
-        QPointer<TimeComputoGiornalieroQuadroV11Widget> scheda = m_schede.take(id);
-        if (scheda) {
-            scheda->impostaRecord(r);
-            scheda->impostaDati(datiCardDaRecord(r));
-        } else {
-            scheda = new TimeComputoGiornalieroQuadroV11Widget(datiCardDaRecord(r), interno);
-            scheda->setObjectName(QStringLiteral("Keyxdt_") + id);
-            scheda->impostaRecord(r);
-        }
-        m_contenuto->addWidget(scheda);
-        tenute.insert(id, scheda);
-        m_ordine << id;
-    }
-    // Cards of days no longer listed go.
-    for (const auto &vecchia : std::as_const(m_schede))
-        if (vecchia)
-            vecchia->deleteLater();
-    m_schede = tenute;
-    if (giorni.size() >= kLimiteGiorniHR) {
+    QSet<QString> cambiati;
+    for (const ModificaRecord &m : giorni.modifiche)
+        if (m.tipo == ModificaRecord::Tipo::modificato)
+            cambiati.insert(m.id);
+    m_giorni->update(giorni.ids, giorni.records, cambiati);
+    const bool limite = giorni.records.size() >= kLimiteGiorniHR;
+    if (limite && !m_avvisoLimite) {
         const auto t = TesselFlowTheme::of(this);
         QLabel *avviso = testoConStile(
             QStringLiteral("Sono i primi 3000 giorni del periodo: restringi le date o scegli una "
                            "persona per vederli tutti."),
-            t->bodyMedium().override({.color = t->error()}), interno);
+            t->bodyMedium().override({.color = t->error()}), this);
         avviso->setObjectName(QStringLiteral("avviso_limite"));
         avviso->setAlignment(Qt::AlignCenter);
         avviso->setWordWrap(true);
-        m_contenuto->addWidget(avviso);
+        layout()->addWidget(avviso);
+        m_avvisoLimite = avviso;
+    } else if (!limite && m_avvisoLimite) {
+        m_avvisoLimite->hide();
+        m_avvisoLimite->deleteLater();
+        m_avvisoLimite = nullptr;
     }
-    m_contenuto->addStretch();
-    applicaFiltro();
 }
 
 void ElencoGiorniHR::impostaFiltroAlert(bool attivo) {
+    if (m_filtroAlert == attivo)
+        return;
     m_filtroAlert = attivo;
-    applicaFiltro();
+    if (m_filtro)
+        m_filtro->refilter();
 }
 
-void ElencoGiorniHR::applicaFiltro() {
-    for (TimeComputoGiornalieroQuadroV11Widget *s : schede())
-        s->setVisible(!m_filtroAlert || !s->dati().warnings.isEmpty());
+TimeComputoGiornalieroQuadroV11Widget *ElencoGiorniHR::scheda(const QString &id) {
+    if (!m_vista)
+        return nullptr;
+    m_vista->layoutNow();
+    for (int r = 0; r < m_filtro->rowCount(); ++r)
+        if (m_filtro->index(r, 0).data(ui::kRowKeyRole).toString() == id) {
+            m_vista->scrollToRow(r);
+            return qobject_cast<TimeComputoGiornalieroQuadroV11Widget *>(m_vista->rowWidget(id));
+        }
+    return nullptr;
+}
+
+int ElencoGiorniHR::giorniMostrati() const {
+    return m_filtro ? m_filtro->rowCount() : 0;
 }
 
 QList<TimeComputoGiornalieroQuadroV11Widget *> ElencoGiorniHR::schede() const {
     QList<TimeComputoGiornalieroQuadroV11Widget *> out;
-    for (const QString &id : m_ordine)
-        if (TimeComputoGiornalieroQuadroV11Widget *s = m_schede.value(id))
-            out << s;
+    if (m_vista)
+        for (QWidget *w : m_vista->rowWidgets())
+            if (auto *s = qobject_cast<TimeComputoGiornalieroQuadroV11Widget *>(w))
+                out << s;
     return out;
 }
 

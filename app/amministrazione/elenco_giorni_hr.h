@@ -1,7 +1,9 @@
 #pragma once
 
+#include "backend/query_con_modifiche.h"
 #include "components/giorno_hr/logica_card_giorno.h"
-#include "platform/core/stream.h"
+#include "components/navigazione/segui_query.h"
+#include "platform/ui/long_list.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -9,8 +11,6 @@
 #include <QWidget>
 
 #include <optional>
-
-class QVBoxLayout;
 
 namespace orv {
 
@@ -30,30 +30,37 @@ struct FiltroGiorniHR {
 inline constexpr int kLimiteGiorniHR = 3000;
 
 // The live list of day cards, with the notice when the limit is reached and
-// the "Alert" filter over the loaded days.
+// the "Alert" filter over the loaded days. Cards exist only for the days in
+// view (a card made again starts anew); a live change touches only the
+// cards of the days it changed.
 class ElencoGiorniHR : public QWidget {
     Q_OBJECT
 public:
     explicit ElencoGiorniHR(FiltroGiorniHR filtro, QWidget *parent = nullptr);
 
     void impostaFiltroAlert(bool attivo);
-    // The cards in list order (hidden ones included).
+    // The cards that exist, in list order.
     QList<TimeComputoGiornalieroQuadroV11Widget *> schede() const;
+    // Scrolls to the card of day `id` (when it passes the filter) and gives it.
+    TimeComputoGiornalieroQuadroV11Widget *scheda(const QString &id);
+    // How many days pass the filter.
+    int giorniMostrati() const;
+    ui::LongListView *vista() const { return m_vista; }
     bool inAttesa() const { return m_attesa; }
 
 private:
-    void mostra(const QList<TimeComputoGiornalieroRecord> &giorni);
+    void arrivati();
+    void mostra(const RecordConModifiche<TimeComputoGiornalieroRecord> &giorni);
     void mostraAlPosto(QWidget *w);
-    void applicaFiltro();
 
-    QVBoxLayout *m_contenuto = nullptr;
     QWidget *m_avviso = nullptr;
+    QWidget *m_avvisoLimite = nullptr;
+    ui::LongListView *m_vista = nullptr;
+    ui::KeyedListModel<TimeComputoGiornalieroRecord> *m_giorni = nullptr;
+    ui::RowFilter *m_filtro = nullptr;
     bool m_attesa = true;
     bool m_filtroAlert = false;
-    // Cards keep their state while the list changes around them.
-    QHash<QString, QPointer<TimeComputoGiornalieroQuadroV11Widget>> m_schede;
-    QList<QString> m_ordine;
-    core::Subscription m_sottoscrizione;
+    SeguiQuery<RecordConModifiche<TimeComputoGiornalieroRecord>> m_query;
 };
 
 } // namespace orv

@@ -27,7 +27,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -119,17 +119,35 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
     new QVBoxLayout(m_postoStato);
     m_postoStato->layout()->setContentsMargins(0, 0, 0, 0);
     colonna->addWidget(m_postoStato, 1);
-    auto *scorri = new QScrollArea(pannello);
-    scorri->setWidgetResizable(true);
-    scorri->setFrameShape(QFrame::NoFrame);
-    m_elenco = new QWidget(scorri);
-    m_elencoLayout = new QVBoxLayout(m_elenco);
-    m_elencoLayout->setContentsMargins(0, 0, 0, 8);
-    m_elencoLayout->setSpacing(8);
-    m_elencoLayout->addStretch(1);
-    scorri->setWidget(m_elenco);
+    m_righe = new ui::KeyedListModel<RigaPersonale>(this);
+    auto *scorri = new ui::LongListView(pannello);
+    scorri->setObjectName(QStringLiteral("elenco_personale"));
+    scorri->setSpacing(8);
+    scorri->setListMargins(QMargins(0, 0, 0, 8));
+    scorri->setEstimatedRowHeight(110);
     scorri->viewport()->setAutoFillBackground(false);
-    m_elenco->setAutoFillBackground(false);
+    {
+        QPointer<HRDipendentiSearchV2Widget> io(this);
+        auto *righe = m_righe;
+        scorri->setRowFactory([io, righe](const QModelIndex &i, QWidget *parent) -> QWidget * {
+            const RigaPersonale riga = righe->value(i.row());
+            const InfoUtentiRecord record = riga.record;
+            auto *area = new AreaCliccabile(
+                [io, record]() -> QCoro::Task<void> {
+                    if (io)
+                        io->apriScheda(record);
+                    co_return;
+                },
+                parent);
+            area->setObjectName(QStringLiteral("dipendente_%1").arg(i.row()));
+            auto *l = new QVBoxLayout(area);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->addWidget(new HRdipendenteV2Widget(riga.record, riga.incarichi, area));
+            return area;
+        });
+    }
+    scorri->setModel(m_righe);
+    m_vista = scorri;
     m_scorri = scorri;
     colonna->addWidget(scorri, 1);
 
@@ -308,6 +326,16 @@ void HRDipendentiSearchV2Widget::ridisegna() {
 }
 
 void HRDipendentiSearchV2Widget::costruisciFiltri(const QStringList &sceltaAziende) {
+    // A live change of the people that leaves the choices as they were keeps
+    // the drop-downs (an open one stays open).
+    const QString chiave = sceltaAziende.join(QLatin1Char('\n')) + QLatin1Char('|') +
+                           m_aziendaSelezionata.value_or(kTutte) + QLatin1Char('|') +
+                           QString::number(int(m_ordine)) + QLatin1Char('|') +
+                           QString::number(int(m_filtro)) + QLatin1Char('|') +
+                           QString::number(int(qualcunoConIncarichi(m_incarichi)));
+    if (chiave == m_chiaveFiltri)
+        return;
+    m_chiaveFiltri = chiave;
     svuotaPostoPagina(m_postoFiltri);
     svuotaPostoPagina(m_postoFiltroIncarico);
     QPointer<HRDipendentiSearchV2Widget> self(this);
@@ -361,30 +389,40 @@ void HRDipendentiSearchV2Widget::costruisciFiltri(const QStringList &sceltaAzien
 }
 
 void HRDipendentiSearchV2Widget::costruisciElenco(const QList<InfoUtentiRecord> &elenco) {
-    for (QWidget *w : std::as_const(m_righe)) {
-        w->hide();
-        w->deleteLater();
-    }
-    m_righe.clear();
     m_mostratiOra = elenco;
-    QPointer<HRDipendentiSearchV2Widget> self(this);
-    for (qsizetype i = 0; i < elenco.size(); ++i) {
-        const InfoUtentiRecord record = elenco[i];
-        auto *riga = new AreaCliccabile(
-            [self, record]() -> QCoro::Task<void> {
-                if (self)
-                    self->apriScheda(record);
-                co_return;
-            },
-            m_elenco);
-        riga->setObjectName(QStringLiteral("dipendente_%1").arg(i));
-        auto *l = new QVBoxLayout(riga);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(
-            new HRdipendenteV2Widget(record, incarichiDi(m_incarichi, record.email()), riga));
-        m_elencoLayout->insertWidget(int(i), riga);
-        m_righe << riga;
+    // Only the rows whose person or roles changed are made anew.
+    QStringList chiavi;
+    QSet<QString> viste;
+    QList<RigaPersonale> righe;
+    QSet<QString> cambiate;
+    chiavi.reserve(elenco.size());
+    righe.reserve(elenco.size());
+    for (const InfoUtentiRecord &r : elenco) {
+        const QString chiave = r.reference().path();
+        if (viste.contains(chiave))
+            continue;
+        viste.insert(chiave);
+        RigaPersonale riga{r, incarichiDi(m_incarichi, r.email())};
+        const int prima = m_righe->rowOf(chiave);
+        if (prima >= 0) {
+            const RigaPersonale &vecchia = m_righe->value(prima);
+            if (vecchia.record.snapshotData() != r.snapshotData() ||
+                vecchia.incarichi != riga.incarichi)
+                cambiate.insert(chiave);
+        }
+        chiavi << chiave;
+        righe << riga;
     }
+    m_righe->update(chiavi, righe, cambiate);
+    m_vista->layoutNow();
+    // Rows are named by their place in the list.
+    for (int i = 0; i < chiavi.size(); ++i)
+        if (QWidget *w = m_vista->rowWidget(chiavi[i]))
+            w->setObjectName(QStringLiteral("dipendente_%1").arg(i));
+}
+
+QList<QWidget *> HRDipendentiSearchV2Widget::righe() const {
+    return m_vista->rowWidgets();
 }
 
 void HRDipendentiSearchV2Widget::apriScheda(const InfoUtentiRecord &record) {

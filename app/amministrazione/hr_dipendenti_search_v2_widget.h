@@ -5,6 +5,7 @@
 #include "components/elenco_aziende/liste_ereditate.h"
 #include "platform/core/clock.h"
 #include "platform/core/stream.h"
+#include "platform/ui/long_list.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -29,8 +30,9 @@ public:
     explicit HRDipendentiSearchV2Widget(QWidget *parent = nullptr);
     ~HRDipendentiSearchV2Widget() override;
 
-    // The rows now shown, in order.
-    QList<QWidget *> righe() const { return m_righe; }
+    // The rows that exist (those near the view), in order.
+    QList<QWidget *> righe() const;
+    ui::LongListView *vista() const { return m_vista; }
     // The records behind the rows now shown.
     QList<InfoUtentiRecord> mostrati() const { return m_mostratiOra; }
     // The autocomplete suggestions now offered.
@@ -72,11 +74,17 @@ private:
     QWidget *m_postoFiltri = nullptr;
     QWidget *m_postoFiltroIncarico = nullptr;
     QWidget *m_postoStato = nullptr;
+    // One row of the list: a person and the safety roles shown with them.
+    struct RigaPersonale {
+        InfoUtentiRecord record;
+        std::optional<IncarichiPersona> incarichi;
+    };
     QWidget *m_scorri = nullptr;
-    QWidget *m_elenco = nullptr;
-    QVBoxLayout *m_elencoLayout = nullptr;
+    ui::LongListView *m_vista = nullptr;
+    ui::KeyedListModel<RigaPersonale> *m_righe = nullptr;
     BarraPersonale *m_barra = nullptr;
-    QList<QWidget *> m_righe;
+    // What the filter drop-downs were last built from: rebuilt only when it changes.
+    QString m_chiaveFiltri;
     std::unique_ptr<core::TimerToken> m_timerRicerca;
 
     core::Subscription m_subPerimetro;

@@ -81,6 +81,17 @@ QSize FlipCard::sizeHint() const {
     return s;
 }
 
+bool FlipCard::event(QEvent *event) {
+    // A face whose content changed asks for a new size: the card has no
+    // layout to pass it on, so its own size hint is renewed here.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        if (!isFlipping())
+            showFaces();
+    }
+    return QWidget::event(event);
+}
+
 void FlipCard::paintEvent(QPaintEvent *) {
     if (!isFlipping())
         return;

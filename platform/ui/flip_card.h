@@ -30,6 +30,7 @@ Q_SIGNALS:
     void flipped(bool frontShown);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -124,9 +124,10 @@ QWidget *faccia(const QString &nome) {
 
 } // namespace
 
-TimeComputoGiornalieroQuadroV11Widget::TimeComputoGiornalieroQuadroV11Widget(DatiCardGiorno dati,
-                                                                             QWidget *parent)
+TimeComputoGiornalieroQuadroV11Widget::TimeComputoGiornalieroQuadroV11Widget(
+    DatiCardGiorno dati, QWidget *parent, std::optional<TimeComputoGiornalieroRecord> record)
     : QWidget(parent)
+    , m_record(std::move(record))
     , m_dati(std::move(dati)) {
     setObjectName(QStringLiteral("card_giorno"));
     m_fronte = faccia(QStringLiteral("card_fronte"));
@@ -156,12 +157,24 @@ void TimeComputoGiornalieroQuadroV11Widget::impostaDati(DatiCardGiorno dati) {
         caricaPeriodi();
 }
 
+void TimeComputoGiornalieroQuadroV11Widget::impostaRecordEDati(TimeComputoGiornalieroRecord record,
+                                                               DatiCardGiorno dati) {
+    m_record = std::move(record);
+    impostaDati(std::move(dati));
+}
+
 void TimeComputoGiornalieroQuadroV11Widget::ricostruisci() {
     costruisciFronte();
     costruisciRetro();
-    for (QWidget *f : {m_fronte, m_retro})
+    for (QWidget *f : {m_fronte, m_retro}) {
+        // Children made in a shown face stay hidden until shown, and a layout
+        // counts them as empty: the rows would collapse onto each other.
+        for (QWidget *c : f->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!c->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                c->show();
         if (f->layout())
             f->layout()->activate();
+    }
     m_card->updateGeometry();
     updateGeometry();
 }

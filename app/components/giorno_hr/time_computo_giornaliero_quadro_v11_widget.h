@@ -25,7 +25,9 @@ class FlipCard;
 class TimeComputoGiornalieroQuadroV11Widget : public QWidget {
     Q_OBJECT
 public:
-    explicit TimeComputoGiornalieroQuadroV11Widget(DatiCardGiorno dati, QWidget *parent = nullptr);
+    explicit TimeComputoGiornalieroQuadroV11Widget(
+        DatiCardGiorno dati, QWidget *parent = nullptr,
+        std::optional<TimeComputoGiornalieroRecord> record = std::nullopt);
 
     // New inputs from the page; the period texts are asked again only when the
     // day, employee, leave hours or absence kind changed.
@@ -33,6 +35,8 @@ public:
     // The day's document, which the HR actions of the back work on; without
     // it the back shows no action.
     void impostaRecord(TimeComputoGiornalieroRecord record);
+    // Both at once, with one rebuild of the faces (a list's live update).
+    void impostaRecordEDati(TimeComputoGiornalieroRecord record, DatiCardGiorno dati);
 
     ui::FlipCard *card() const { return m_card; }
     const DatiCardGiorno &dati() const { return m_dati; }

@@ -32,6 +32,8 @@ struct VoceRichiesta {
     std::optional<QDateTime> fineTrasferta;
     std::optional<QDateTime> inizioAssenza;
     std::optional<QDateTime> fineAssenza;
+
+    bool operator==(const VoceRichiesta &) const = default;
 };
 
 // One shown field: its text when it has one, else its date in the pattern.

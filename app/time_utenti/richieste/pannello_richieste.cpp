@@ -13,7 +13,7 @@
 
 #include <QBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 
 namespace orv {
@@ -174,6 +174,30 @@ CorpoRichieste::CorpoRichieste(GestoriRichieste gestori, QWidget *parent)
     col->addLayout(barra);
     m_colonne = new QStackedWidget(this);
     col->addWidget(m_colonne, 1);
+    // Each column keeps its list: a search or a live change touches only the
+    // rows it concerns, and the scroll position stays.
+    for (int i = 0; i < 3; ++i) {
+        auto *c = new QWidget();
+        c->setObjectName(QStringLiteral("colonna_") + QLatin1String(kStati[i]));
+        auto *l = new QVBoxLayout(c);
+        l->setContentsMargins(0, 0, 0, 0);
+        m_voci[i] = new ui::KeyedListModel<VoceRichiesta>(this);
+        auto *vista = new ui::LongListView(c);
+        vista->setSpacing(8);
+        vista->setListMargins(QMargins(0, 8, 0, 8));
+        vista->setEstimatedRowHeight(90);
+        vista->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+        vista->viewport()->setAutoFillBackground(false);
+        auto *voci = m_voci[i];
+        const bool conCestino = i == 0;
+        vista->setRowFactory([this, voci, conCestino](const QModelIndex &indice, QWidget *parent) {
+            return riga(voci->value(indice.row()), conCestino, parent);
+        });
+        vista->setModel(voci);
+        l->addWidget(vista, 1);
+        m_viste[i] = vista;
+        m_colonne->addWidget(c);
+    }
 }
 
 int CorpoRichieste::schedaCorrente() const {
@@ -191,15 +215,8 @@ void CorpoRichieste::scegliScheda(int indice) {
 void CorpoRichieste::mostra(const std::array<QList<VoceRichiesta>, 3> &colonne,
                             bool ricercaAttiva) {
     const int scelta = std::max(0, m_colonne->currentIndex());
-    while (m_colonne->count() > 0) {
-        QWidget *vecchia = m_colonne->widget(0);
-        m_colonne->removeWidget(vecchia);
-        vecchia->deleteLater();
-    }
     for (int i = 0; i < 3; ++i) {
-        QWidget *c = colonna(colonne[i], i == 0, ricercaAttiva);
-        c->setObjectName(QStringLiteral("colonna_") + QLatin1String(kStati[i]));
-        m_colonne->addWidget(c);
+        aggiornaColonna(i, colonne[i], ricercaAttiva);
         static_cast<Linguetta *>(m_linguette[i])
             ->imposta(QStringLiteral("%1 %2").arg(QLatin1String(kSchede[i])).arg(colonne[i].size()),
                       i == scelta);
@@ -207,50 +224,73 @@ void CorpoRichieste::mostra(const std::array<QList<VoceRichiesta>, 3> &colonne,
     m_colonne->setCurrentIndex(scelta);
 }
 
-QWidget *CorpoRichieste::colonna(const QList<VoceRichiesta> &voci, bool conCestino,
-                                 bool ricercaAttiva) {
-    const auto tema = TesselFlowTheme::of(this);
-    if (voci.isEmpty()) {
-        auto *vuota = new QWidget();
-        auto *l = new QVBoxLayout(vuota);
-        l->setContentsMargins(24, 24, 24, 24);
-        l->addStretch();
-        QLabel *testo =
-            testoConStile(ricercaAttiva ? QStringLiteral("Nessun risultato in questa colonna")
-                                        : QStringLiteral("Nessuna richiesta"),
-                          tema->bodyMedium(), vuota);
-        testo->setObjectName(QStringLiteral("colonna_vuota"));
-        testo->setAlignment(Qt::AlignCenter);
-        l->addWidget(testo);
-        if (ricercaAttiva) {
-            l->addWidget(bottoneTesto(
-                             QStringLiteral("Azzera ricerca"), QStringLiteral("azzera_ricerca"),
-                             [this]() -> QCoro::Task<void> {
-                                 if (m_gestori.azzeraRicerca)
-                                     m_gestori.azzeraRicerca();
-                                 co_return;
-                             },
-                             vuota),
-                         0, Qt::AlignHCenter);
-        }
-        l->addStretch();
-        return vuota;
+void CorpoRichieste::aggiornaColonna(int indice, const QList<VoceRichiesta> &voci,
+                                     bool ricercaAttiva) {
+    ui::KeyedListModel<VoceRichiesta> *modello = m_voci[indice];
+    QStringList chiavi;
+    QSet<QString> viste;
+    QList<VoceRichiesta> valori;
+    QSet<QString> cambiate;
+    for (const VoceRichiesta &v : voci) {
+        if (viste.contains(v.documentId))
+            continue;
+        viste.insert(v.documentId);
+        const int prima = modello->rowOf(v.documentId);
+        if (prima >= 0 && !(modello->value(prima) == v))
+            cambiate.insert(v.documentId);
+        chiavi << v.documentId;
+        valori << v;
     }
-    auto *scorri = new QScrollArea();
-    scorri->setWidgetResizable(true);
-    scorri->setFrameShape(QFrame::NoFrame);
-    scorri->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *lista = new QWidget(scorri);
-    lista->setAutoFillBackground(false);
-    auto *l = new QVBoxLayout(lista);
-    l->setContentsMargins(0, 8, 0, 8);
-    l->setSpacing(8);
-    for (const VoceRichiesta &v : voci)
-        l->addWidget(riga(v, conCestino, lista));
+    modello->update(chiavi, valori, cambiate);
+    m_viste[indice]->setVisible(!voci.isEmpty());
+    if (!voci.isEmpty()) {
+        if (m_vuote[indice]) {
+            m_vuote[indice]->hide();
+            m_vuote[indice]->deleteLater();
+        }
+        m_vuotaRicerca[indice].reset();
+        return;
+    }
+    if (m_vuote[indice] && m_vuotaRicerca[indice] == ricercaAttiva)
+        return;
+    if (m_vuote[indice]) {
+        m_vuote[indice]->hide();
+        m_vuote[indice]->deleteLater();
+    }
+    QWidget *c = m_colonne->widget(indice);
+    m_vuote[indice] = vuota(ricercaAttiva);
+    m_vuote[indice]->setParent(c);
+    c->layout()->addWidget(m_vuote[indice]);
+    m_vuote[indice]->show();
+    m_vuotaRicerca[indice] = ricercaAttiva;
+}
+
+QWidget *CorpoRichieste::vuota(bool ricercaAttiva) {
+    const auto tema = TesselFlowTheme::of(this);
+    auto *vuota = new QWidget();
+    auto *l = new QVBoxLayout(vuota);
+    l->setContentsMargins(24, 24, 24, 24);
     l->addStretch();
-    scorri->setWidget(lista);
-    scorri->viewport()->setAutoFillBackground(false);
-    return scorri;
+    QLabel *testo =
+        testoConStile(ricercaAttiva ? QStringLiteral("Nessun risultato in questa colonna")
+                                    : QStringLiteral("Nessuna richiesta"),
+                      tema->bodyMedium(), vuota);
+    testo->setObjectName(QStringLiteral("colonna_vuota"));
+    testo->setAlignment(Qt::AlignCenter);
+    l->addWidget(testo);
+    if (ricercaAttiva) {
+        l->addWidget(bottoneTesto(
+                         QStringLiteral("Azzera ricerca"), QStringLiteral("azzera_ricerca"),
+                         [this]() -> QCoro::Task<void> {
+                             if (m_gestori.azzeraRicerca)
+                                 m_gestori.azzeraRicerca();
+                             co_return;
+                         },
+                         vuota),
+                     0, Qt::AlignHCenter);
+    }
+    l->addStretch();
+    return vuota;
 }
 
 QWidget *CorpoRichieste::riga(const VoceRichiesta &v, bool conCestino, QWidget *parent) {

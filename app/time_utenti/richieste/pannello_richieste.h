@@ -2,6 +2,7 @@
 
 #include "backend/backend.h"
 #include "platform/core/stream.h"
+#include "platform/ui/long_list.h"
 #include "time_utenti/richieste/logica_ricerca_richieste.h"
 
 #include <QCoro/QCoroTask>
@@ -48,13 +49,21 @@ public:
     int schedaCorrente() const;
     void scegliScheda(int indice);
 
+    // The list of a column (its rows exist only near the view).
+    ui::LongListView *vista(int indice) const { return m_viste[indice]; }
+
 private:
-    QWidget *colonna(const QList<VoceRichiesta> &voci, bool conCestino, bool ricercaAttiva);
+    void aggiornaColonna(int indice, const QList<VoceRichiesta> &voci, bool ricercaAttiva);
+    QWidget *vuota(bool ricercaAttiva);
     QWidget *riga(const VoceRichiesta &voce, bool conCestino, QWidget *parent);
 
     GestoriRichieste m_gestori;
     std::array<QWidget *, 3> m_linguette{};
     QStackedWidget *m_colonne = nullptr;
+    std::array<ui::KeyedListModel<VoceRichiesta> *, 3> m_voci{};
+    std::array<ui::LongListView *, 3> m_viste{};
+    std::array<QPointer<QWidget>, 3> m_vuote{};
+    std::array<std::optional<bool>, 3> m_vuotaRicerca{};
 };
 
 // The lower part of the requests page: the live queries, the search applied

@@ -21,9 +21,8 @@ class AzioniCardGiornoTest : public TimeHRTimbratureTest {
 protected:
     // The card of document `id`, turned to its back.
     TimeComputoGiornalieroQuadroV11Widget *retro(const QString &id) {
-        for (auto *s : pagina->elenco()->schede()) {
-            if (s->objectName() != QStringLiteral("Keyxdt_") + id)
-                continue;
+        // The list makes the card when it comes into view.
+        if (auto *s = pagina->elenco()->scheda(id)) {
             s->card()->flip();
             s->card()->finishFlip();
             settle();
@@ -211,7 +210,7 @@ TEST_F(AzioniCardGiornoTest, TheDeletionOutcomeIsShownAfterTheCardClosed) {
             ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRTimbratureV2Widget")));
             pagina = qobject_cast<TimeHRTimbratureV2Widget *>(paginaCorrente());
             ASSERT_TRUE(attendi(
-                [this] { return pagina->elenco() && pagina->elenco()->schede().size() == 5; }));
+                [this] { return pagina->elenco() && pagina->elenco()->giorniMostrati() == 5; }));
             settle();
         }
         rispondiOk(QString::fromLatin1(c.funzione), 5s);

@@ -34,11 +34,15 @@ protected:
                       mapToFirestore(campi)));
         ASSERT_TRUE(ok.ok());
     }
-    static QStringList nomi(const ElencoGiorniHR &e, bool soloVisibili = false) {
+    // The cards' names of the days listed (those the filter lets through),
+    // whether or not their card exists yet.
+    static QStringList nomi(const ElencoGiorniHR &e) {
         QStringList out;
-        for (auto *s : e.schede())
-            if (!soloVisibili || !s->isHidden())
-                out << s->objectName();
+        if (!e.vista())
+            return out;
+        QAbstractItemModel *m = e.vista()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << QStringLiteral("Keyxdt_") + m->index(r, 0).data(ui::kRowKeyRole).toString();
         return out;
     }
     static void attendi(const ElencoGiorniHR &e) {
@@ -70,9 +74,9 @@ TEST_F(ElencoGiorniHRTest, CompanyPeriodPersonNewestFirstThroughTheWholeLastDay)
         EXPECT_TRUE(letti.contains(a)) << a.toStdString();
 
     tutti.impostaFiltroAlert(true);
-    EXPECT_EQ(nomi(tutti, true), QStringList{QStringLiteral("Keyxdt_a15")});
+    EXPECT_EQ(nomi(tutti), QStringList{QStringLiteral("Keyxdt_a15")});
     tutti.impostaFiltroAlert(false);
-    EXPECT_EQ(nomi(tutti, true).size(), 3);
+    EXPECT_EQ(nomi(tutti).size(), 3);
 
     ElencoGiorniHR uno({QStringLiteral("Alfa"), roma(3, 1), roma(3, 15), qint64(8)});
     attendi(uno);

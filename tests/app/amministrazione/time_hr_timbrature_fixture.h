@@ -51,7 +51,7 @@ protected:
                 campi.insert(QString::fromLatin1(zero), QStringLiteral("00:00"));
         scrivi(QStringLiteral("timeComputoGiornaliero/") + id, campi);
     }
-    // Opens the page and waits for `schede` cards (the three of the month by default).
+    // Opens the page and waits for `schede` days listed (the three of the month by default).
     void apriComeHR(int schede = 3) {
         account(QStringLiteral("hr@acme.it"), {{"azienda", "Acme"},
                                                {"livelloGestione", "QuadroHR"},
@@ -66,7 +66,7 @@ protected:
         pagina = qobject_cast<TimeHRTimbratureV2Widget *>(paginaCorrente());
         ASSERT_TRUE(QTest::qWaitFor(
             [this, schede] {
-                return pagina->elenco() && pagina->elenco()->schede().size() == schede;
+                return pagina->elenco() && pagina->elenco()->giorniMostrati() == schede;
             },
             5000));
         settle();

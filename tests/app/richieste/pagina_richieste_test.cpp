@@ -1,3 +1,4 @@
+#include "backend/schema/util/firestore_util.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "platform/core/clock.h"
 #include "platform/ui/messages.h"
@@ -12,6 +13,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 namespace orv::test {
@@ -430,6 +432,73 @@ TEST_F(PaginaRichiesteTest, RefusedQueryShowsRetry) {
     clicca(QStringLiteral("richieste_riprova"));
     ASSERT_TRUE(attendiTabelle());
     EXPECT_EQ(scheda("zero"), QStringLiteral("In Corso 1"));
+}
+
+} // namespace
+} // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// 300 requests in one tab: a search keystroke and a live change touch only
+// the rows they concern, and the scroll position stays.
+TEST_F(PaginaRichiesteTest, ALongTabKeepsItsRowsAcrossSearchAndLiveChanges) {
+    db::WriteBatch batch(m_db.get());
+    for (int i = 0; i < 300; ++i) {
+        const bool permesso = i % 30 == 0;
+        QVariantMap campi{{"statoRichiesta", "zero"},
+                          {"tipoRichiesta", permesso ? "permesso" : "ferie"},
+                          {"IdUtente", 57},
+                          {"azienda", "Acme"},
+                          // r000 newest, at the top.
+                          {"dataAggiornamento", roma(6, 1, 10).addSecs(-60 * i)}};
+        if (permesso)
+            campi.insert(QStringLiteral("dataPermit"), roma(4, 1 + i % 28));
+        else
+            campi.insert(QStringLiteral("inizioFerie"), roma(3, 1 + i % 28));
+        batch.set(db::DocumentReference(
+                      QStringLiteral("tutteLeRichieste/r%1").arg(i, 3, 10, QLatin1Char('0'))),
+                  mapToFirestore(campi));
+    }
+    ASSERT_TRUE(QCoro::waitFor(batch.commit()).ok());
+    entra();
+    ASSERT_TRUE(attendiTabelle());
+    ASSERT_TRUE(attendi([this] { return scheda("zero") == QStringLiteral("In Corso 300"); }));
+    ui::LongListView *vista = pagina()->pannello()->corpo()->vista(0);
+    // Only the rows near the view exist.
+    EXPECT_GT(righe("zero").size(), 2);
+    EXPECT_LT(righe("zero").size(), 60);
+
+    vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->maximum() / 2);
+    settle();
+    const int valore = vista->verticalScrollBar()->value();
+    QList<QPointer<QWidget>> prima;
+    for (QWidget *w : vista->rowWidgets())
+        prima << w;
+    ASSERT_GE(prima.size(), 3);
+    const QString id = prima[prima.size() / 2]->objectName().mid(5);
+    unisci(QStringLiteral("tutteLeRichieste/") + id, {{"rivalutazioneRichiesta", true}});
+    ASSERT_TRUE(
+        attendi([&] { return inRiga(id, QStringLiteral("riga_rivalutazione_richiesta")); }));
+    int stesse = 0;
+    for (const auto &w : prima)
+        if (w && vista->rowWidgets().contains(w.data()))
+            ++stesse;
+    EXPECT_EQ(stesse, prima.size() - 1);
+    EXPECT_EQ(vista->verticalScrollBar()->value(), valore);
+
+    // The search narrows the tab; the rows it keeps are the same widgets.
+    vista->verticalScrollBar()->setValue(0);
+    settle();
+    QPointer<QWidget> primoPermesso = vista->rowWidget(QStringLiteral("r000"));
+    ASSERT_TRUE(primoPermesso);
+    clicca(QStringLiteral("richieste_cerca"));
+    digita(QStringLiteral("cerca_testo"), QStringLiteral("permesso"));
+    ASSERT_TRUE(attendi([this] { return scheda("zero") == QStringLiteral("In Corso 10"); }));
+    EXPECT_FALSE(primoPermesso.isNull());
+    EXPECT_TRUE(vista->rowWidgets().contains(primoPermesso.data()));
+    EXPECT_EQ(righe("zero").size(), 10);
+    salvaPng(QStringLiteral("richieste_lunghe_ricerca"));
 }
 
 } // namespace

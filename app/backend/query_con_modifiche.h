@@ -1,0 +1,123 @@
+#pragma once
+
+#include "backend/backend.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace orv {
+
+// How one record changed since the previous list of the same query.
+struct ModificaRecord {
+    enum class Tipo { aggiunto, modificato, rimosso };
+    Tipo tipo = Tipo::aggiunto;
+    // The document's id.
+    QString id;
+    // Its position in the previous list (-1 when added) and in the new one
+    // (-1 when removed): positions in the lists of records, not of documents,
+    // so unreadable documents left out do not shift them.
+    int vecchiaPos = -1;
+    int nuovaPos = -1;
+};
+
+// A live query's answer: the records, their documents' ids in the same order,
+// and what changed since the previous answer (everything added in the first).
+template <typename R> struct RecordConModifiche {
+    QList<R> records;
+    QStringList ids;
+    QList<ModificaRecord> modifiche;
+    bool prima = true;
+};
+
+namespace detail {
+
+// The records of a snapshot with the changes between the ids of the previous
+// answer and these. A document that becomes readable counts as added, one that
+// stops being readable as removed.
+template <typename R>
+RecordConModifiche<R> recordConModifiche(const db::QuerySnapshot &snapshot,
+                                         const RecordBuilder<R> &builder,
+                                         const QHash<QString, int> &prima, bool primaRisposta) {
+    RecordConModifiche<R> out;
+    out.prima = primaRisposta;
+    for (const db::DecodeError &error : snapshot.decodeErrors)
+        printSerializingError(error.reference.path(), error.message);
+    out.records.reserve(snapshot.docs.size());
+    out.ids.reserve(snapshot.docs.size());
+    QHash<QString, int> dopo;
+    dopo.reserve(snapshot.docs.size());
+    for (const db::DocumentSnapshot &doc : snapshot.docs) {
+        const QString path = doc.reference().path();
+        std::optional<R> record =
+            safeGet([&] { return builder(doc); },
+                    [&](const QString &failure) { printSerializingError(path, failure); });
+        if (!record)
+            continue;
+        dopo.insert(doc.id(), int(out.records.size()));
+        out.ids.append(doc.id());
+        out.records.append(std::move(*record));
+    }
+    using Tipo = ModificaRecord::Tipo;
+    for (const db::DocumentChange &c : snapshot.changes) {
+        const QString id = c.document.id();
+        const int v = prima.value(id, -1);
+        const int n = dopo.value(id, -1);
+        if (v < 0 && n < 0)
+            continue;
+        Tipo tipo = Tipo::modificato;
+        if (v < 0)
+            tipo = Tipo::aggiunto;
+        else if (n < 0)
+            tipo = Tipo::rimosso;
+        out.modifiche.append(ModificaRecord{tipo, id, v, n});
+    }
+    return out;
+}
+
+} // namespace detail
+
+// Live, as `queryCollection`, with the change list beside the records.
+template <typename R>
+core::Stream<RecordConModifiche<R>>
+queryCollectionConModifiche(const db::CollectionReference &collection,
+                            RecordBuilder<R> recordBuilder, QueryBuilder queryBuilder = {},
+                            int limit = -1) {
+    const db::Query query = detail::buildQuery(collection, queryBuilder, limit, false);
+    return core::Stream<RecordConModifiche<R>>::create(
+        [query, collection, recordBuilder](core::Observer<RecordConModifiche<R>> observer) {
+            struct Stato {
+                bool consegnato = false;
+                QHash<QString, int> posizioni;
+            };
+            auto stato = std::make_shared<Stato>();
+            return firestore().listen(
+                query,
+                [observer, recordBuilder, stato](const db::QuerySnapshot &snapshot) {
+                    RecordConModifiche<R> r = detail::recordConModifiche<R>(
+                        snapshot, recordBuilder, stato->posizioni, !stato->consegnato);
+                    stato->consegnato = true;
+                    stato->posizioni.clear();
+                    stato->posizioni.reserve(r.ids.size());
+                    for (int i = 0; i < r.ids.size(); ++i)
+                        stato->posizioni.insert(r.ids[i], i);
+                    observer.next(r);
+                },
+                [observer, collection, stato](const core::Error &error) {
+                    detail::printQueryingError(collection, error);
+                    if (!stato->consegnato)
+                        observer.error(core::StreamError{error.code, error.message});
+                });
+        });
+}
+
+// The same for a record class: `queryConModifiche<InfoUtentiRecord>(opzioni)`.
+template <typename R>
+core::Stream<RecordConModifiche<R>> queryConModifiche(const QueryOptions &options = {}) {
+    return queryCollectionConModifiche<R>(R::collection(), &R::fromSnapshot, options.queryBuilder,
+                                          options.limit);
+}
+
+} // namespace orv

@@ -1,0 +1,303 @@
+#include "platform/ui/long_list.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace orv::ui {
+
+RowFilter::RowFilter(QObject *parent)
+    : QSortFilterProxyModel(parent) {}
+
+void RowFilter::setPredicate(std::function<bool(int)> predicate) {
+    m_predicate = std::move(predicate);
+    refilter();
+}
+
+void RowFilter::refilter() {
+    invalidateRowsFilter();
+}
+
+bool RowFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const {
+    return !m_predicate || m_predicate(sourceRow);
+}
+
+LongListView::LongListView(QWidget *parent)
+    : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(24);
+}
+
+LongListView::~LongListView() {
+    for (const QMetaObject::Connection &c : std::as_const(m_connections))
+        disconnect(c);
+}
+
+void LongListView::setModel(QAbstractItemModel *model) {
+    for (const QMetaObject::Connection &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_model = model;
+    if (model) {
+        // Structural changes are gathered and applied at the next layout.
+        auto sync = [this] {
+            m_dirty = true;
+            schedule();
+        };
+        m_connections << connect(model, &QAbstractItemModel::modelReset, this, sync)
+                      << connect(model, &QAbstractItemModel::rowsInserted, this, sync)
+                      << connect(model, &QAbstractItemModel::rowsRemoved, this, sync)
+                      << connect(model, &QAbstractItemModel::rowsMoved, this, sync)
+                      << connect(model, &QAbstractItemModel::layoutChanged, this, sync)
+                      << connect(
+                             model, &QAbstractItemModel::dataChanged, this,
+                             [this](const QModelIndex &a, const QModelIndex &b) { changed(a, b); });
+    }
+    resync();
+}
+
+void LongListView::setSpacing(int spacing) {
+    m_spacing = spacing;
+    schedule();
+}
+
+void LongListView::setListMargins(const QMargins &margins) {
+    m_margins = margins;
+    schedule();
+}
+
+QList<QWidget *> LongListView::rowWidgets() const {
+    QList<QWidget *> out;
+    for (const QString &k : m_keys)
+        if (QWidget *w = m_widgets.value(k))
+            out << w;
+    return out;
+}
+
+void LongListView::resync() {
+    m_dirty = false;
+    m_keys.clear();
+    if (m_model) {
+        const int n = m_model->rowCount();
+        m_keys.reserve(n);
+        for (int r = 0; r < n; ++r)
+            m_keys << m_model->index(r, 0).data(kRowKeyRole).toString();
+    }
+    // Widgets of rows that left the list (or the filter) go; the others stay.
+    const QSet<QString> presenti(m_keys.begin(), m_keys.end());
+    const QStringList costruite = m_widgets.keys();
+    for (const QString &k : costruite)
+        if (!presenti.contains(k))
+            drop(k);
+}
+
+void LongListView::changed(const QModelIndex &top, const QModelIndex &bottom) {
+    if (!m_model || !top.isValid())
+        return;
+    for (int r = top.row(); r <= bottom.row(); ++r) {
+        const QModelIndex i = m_model->index(r, 0);
+        const QString k = i.data(kRowKeyRole).toString();
+        QWidget *w = m_widgets.value(k);
+        if (!w)
+            continue;
+        if (!m_updater || !m_updater(w, i))
+            drop(k);
+    }
+    schedule();
+}
+
+void LongListView::schedule() {
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_scheduled)
+            relayout();
+    });
+}
+
+void LongListView::layoutNow() {
+    relayout();
+}
+
+void LongListView::drop(const QString &key) {
+    QPointer<QWidget> w = m_widgets.take(key);
+    if (!w)
+        return;
+    // Its own event may be running (a press that removed its row).
+    w->hide();
+    w->removeEventFilter(this);
+    w->deleteLater();
+}
+
+int LongListView::rowWidth() const {
+    return std::max(0, viewport()->width() - m_margins.left() - m_margins.right());
+}
+
+int LongListView::measure(QWidget *w) const {
+    const int larghezza = rowWidth();
+    int h = w->hasHeightForWidth() ? w->heightForWidth(larghezza) : -1;
+    if (h < 0)
+        h = w->sizeHint().height();
+    h = std::max(h, w->minimumSizeHint().height());
+    h = std::max(h, w->minimumHeight());
+    if (w->maximumHeight() < QWIDGETSIZE_MAX)
+        h = std::min(h, w->maximumHeight());
+    return std::max(h, 1);
+}
+
+int LongListView::heightOf(const QString &key) const {
+    return m_heights.value(key, m_estimate);
+}
+
+void LongListView::computeOffsets() {
+    m_offsets.resize(m_keys.size() + 1);
+    int y = m_margins.top();
+    for (int i = 0; i < m_keys.size(); ++i) {
+        m_offsets[i] = y;
+        y += heightOf(m_keys[i]) + (i + 1 < m_keys.size() ? m_spacing : 0);
+    }
+    m_offsets[m_keys.size()] = y + m_margins.bottom();
+}
+
+int LongListView::rowAt(int y) const {
+    // The last row starting at or above y.
+    auto it = std::upper_bound(m_offsets.begin(), m_offsets.end() - 1, y);
+    return std::max(0, int(it - m_offsets.begin()) - 1);
+}
+
+void LongListView::relayout() {
+    m_scheduled = false;
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+    QScrollBar *barra = verticalScrollBar();
+    const int altezza = std::max(1, viewport()->height());
+    if (rowWidth() != m_lastWidth) {
+        // Heights measured at another width no longer hold.
+        m_heights.clear();
+        m_lastWidth = rowWidth();
+    }
+    // The first row in view and how far into it the view starts: it stays put
+    // while rows above it are measured, added or removed.
+    QString ancora;
+    int dentro = 0;
+    if (m_offsets.size() == m_keys.size() + 1 && !m_keys.isEmpty()) {
+        const int r = rowAt(barra->value());
+        ancora = m_keys[r];
+        dentro = barra->value() - m_offsets[r];
+    }
+    if (m_dirty)
+        resync();
+    int valore = barra->value();
+    for (int giro = 0; giro < 4; ++giro) {
+        computeOffsets();
+        if (!ancora.isEmpty()) {
+            const int r = int(m_keys.indexOf(ancora));
+            if (r >= 0)
+                valore = m_offsets[r] + dentro;
+        }
+        const int totale = m_offsets.isEmpty() ? 0 : m_offsets.last();
+        valore = std::clamp(valore, 0, std::max(0, totale - altezza));
+        if (m_keys.isEmpty())
+            break;
+        // Rows in view plus half a screen either side get their widget.
+        const int primo = rowAt(std::max(0, valore - altezza / 2));
+        const int ultimo = rowAt(valore + altezza + altezza / 2);
+        bool misureCambiate = false;
+        for (int r = primo; r <= ultimo && r < m_keys.size(); ++r) {
+            const QString &k = m_keys[r];
+            QPointer<QWidget> w = m_widgets.value(k);
+            if (!w) {
+                if (!m_factory)
+                    continue;
+                w = m_factory(m_model->index(r, 0), viewport());
+                if (!w)
+                    continue;
+                if (w->parentWidget() != viewport())
+                    w->setParent(viewport());
+                w->installEventFilter(this);
+                w->ensurePolished();
+                m_widgets.insert(k, w);
+            }
+            const int h = measure(w);
+            if (m_heights.value(k, -1) != h) {
+                m_heights.insert(k, h);
+                misureCambiate = true;
+            }
+        }
+        if (!misureCambiate)
+            break;
+    }
+    const int totale = m_offsets.isEmpty() ? 0 : m_offsets.last();
+    barra->blockSignals(true);
+    barra->setRange(0, std::max(0, totale - altezza));
+    barra->setPageStep(altezza);
+    barra->setValue(valore);
+    barra->blockSignals(false);
+    // Widgets far out of view go (not the one holding the focus).
+    const int via = 3 * altezza;
+    QWidget *fuoco = QApplication::focusWidget();
+    const QStringList costruite = m_widgets.keys();
+    QHash<QString, int> righe;
+    for (int r = 0; r < m_keys.size(); ++r)
+        righe.insert(m_keys[r], r);
+    for (const QString &k : costruite) {
+        QWidget *w = m_widgets.value(k);
+        const int r = righe.value(k, -1);
+        if (!w || r < 0) {
+            drop(k);
+            continue;
+        }
+        const int top = m_offsets[r];
+        const int bottom = top + heightOf(k);
+        const bool lontana = bottom < valore - via || top > valore + altezza + via;
+        if (lontana && !(fuoco && (w == fuoco || w->isAncestorOf(fuoco)))) {
+            drop(k);
+            continue;
+        }
+        w->setGeometry(m_margins.left(), top - valore, rowWidth(), heightOf(k));
+        if (w->isHidden())
+            w->show();
+    }
+    m_inLayout = false;
+}
+
+void LongListView::scrollToRow(int row) {
+    relayout();
+    if (row < 0 || row >= m_keys.size())
+        return;
+    verticalScrollBar()->setValue(m_offsets[row]);
+    relayout();
+}
+
+void LongListView::resizeEvent(QResizeEvent *event) {
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void LongListView::scrollContentsBy(int, int) {
+    if (!m_inLayout)
+        relayout();
+}
+
+bool LongListView::viewportEvent(QEvent *event) {
+    // A row widget whose size hint changed asks its parent to lay out again.
+    if (event->type() == QEvent::LayoutRequest)
+        schedule();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool LongListView::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::LayoutRequest && watched->parent() == viewport())
+        schedule();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+} // namespace orv::ui

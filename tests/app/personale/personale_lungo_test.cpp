@@ -1,0 +1,97 @@
+#include "tests/app/personale/personale_fixture.h"
+
+#include "backend/schema/util/firestore_util.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+// A company's staff list far longer than a screen.
+class PersonaleLungoTest : public PersonaleTest {
+protected:
+    void molte(int quante) {
+        int n = 0;
+        while (n < quante) {
+            db::WriteBatch batch(m_db.get());
+            for (int i = 0; i < 450 && n < quante; ++i, ++n)
+                batch.set(db::DocumentReference(QStringLiteral("infoUtenti/p%1").arg(n)),
+                          mapToFirestore({{"azienda", "Acme"},
+                                          {"idUtente", n + 1},
+                                          {"name", QStringLiteral("Nome%1").arg(n)},
+                                          {"surname", n % 50 == 0 ? QStringLiteral("Speciale")
+                                                                  : QStringLiteral("Cognome")},
+                                          {"email", QStringLiteral("p%1@persone.it").arg(n)}}));
+            const core::Status ok = QCoro::waitFor(batch.commit());
+            ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
+        }
+    }
+    QScrollBar *barra() const { return pagina()->vista()->verticalScrollBar(); }
+    static QList<QPointer<QWidget>> puntatori(const QList<QWidget *> &righe) {
+        QList<QPointer<QWidget>> out;
+        for (QWidget *w : righe)
+            out << w;
+        return out;
+    }
+};
+
+TEST_F(PersonaleLungoTest, OnlyAScreenfulOfRowsAndALiveChangeTouchesOneRow) {
+    molte(600);
+    apri("hr.uno@acme.it", "Acme");
+    ASSERT_TRUE(attendi([this] { return pagina() && pagina()->mostrati().size() == 600; }));
+    settle();
+    EXPECT_GT(pagina()->righe().size(), 2);
+    EXPECT_LT(pagina()->righe().size(), 40);
+
+    barra()->setValue(barra()->maximum() / 2);
+    settle();
+    const int valore = barra()->value();
+    const auto prima = puntatori(pagina()->righe());
+    ASSERT_GE(prima.size(), 3);
+    // A canteen order writes the last access of one person in view.
+    auto *card = prima[prima.size() / 2]->findChild<HRdipendenteV2Widget *>();
+    ASSERT_TRUE(card);
+    const QString chi = card->nome();
+    const QString id = QStringLiteral("p%1").arg(chi.section(QLatin1Char(' '), 0, 0).mid(4));
+    unisci(QStringLiteral("infoUtenti/") + id, {{"ultimoAccesso", QDateTime::currentDateTime()}});
+    // And another person's surname changes.
+    unisci(QStringLiteral("infoUtenti/") + id, {{"surname", "Cambiato"}});
+    ASSERT_TRUE(attendi([&] {
+        for (QWidget *r : pagina()->righe())
+            if (auto *c = r->findChild<HRdipendenteV2Widget *>();
+                c && c->nome().endsWith(QStringLiteral("Cambiato")))
+                return true;
+        return false;
+    }));
+    settle();
+    int stesse = 0;
+    for (const auto &r : prima)
+        if (r && pagina()->righe().contains(r.data()))
+            ++stesse;
+    // Every row but the changed one is the same widget, and the view stayed.
+    EXPECT_EQ(stesse, prima.size() - 1);
+    EXPECT_EQ(barra()->value(), valore);
+}
+
+TEST_F(PersonaleLungoTest, TheSearchNarrowsWithoutRemakingTheRowsItKeeps) {
+    molte(600);
+    apri("hr.uno@acme.it", "Acme");
+    ASSERT_TRUE(attendi([this] { return pagina() && pagina()->mostrati().size() == 600; }));
+    settle();
+    // The first row (ID 1) is one of the twelve "Speciale".
+    const QPointer<QWidget> primaRiga = pagina()->righe().first();
+    digita(QStringLiteral("cercaPersonale"), QStringLiteral("Speciale"));
+    m_clock.advance(std::chrono::seconds(3));
+    ASSERT_TRUE(attendi([this] { return pagina()->mostrati().size() == 12; }));
+    settle();
+    EXPECT_FALSE(primaRiga.isNull());
+    EXPECT_TRUE(pagina()->righe().contains(primaRiga.data()));
+    for (QWidget *r : pagina()->righe())
+        EXPECT_TRUE(r->findChild<HRdipendenteV2Widget *>()->nome().endsWith("Speciale"));
+    salvaPng(QStringLiteral("personale_ricerca_lunga"));
+}
+
+} // namespace
