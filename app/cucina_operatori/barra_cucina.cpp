@@ -18,7 +18,8 @@ QWidget *barraCucina(QWidget *context) {
         [pagina](QWidget *dentro) -> QWidget * {
             MenuBottomParametri p;
             p.modalitaMensa = true;
-            p.iconaMensa = FFIcon{QStringLiteral("restaurant"), 24, Qt::white};
+            // Dark on the yellow button: a white icon there is hardly seen.
+            p.iconaMensa = FFIcon{QStringLiteral("own3:E807"), 36, QColor(Qt::black)};
             p.iconaHome = FFIcon{QStringLiteral("home"), 28, Qt::black};
             p.azioneSinistra = [pagina]() -> QCoro::Task<void> {
                 if (pagina)

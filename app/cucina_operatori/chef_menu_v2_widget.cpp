@@ -233,12 +233,16 @@ QWidget *MenuGiornoCucina::card(const App2MenuRecord &piatto, QWidget *parent) {
     QLabel *ingredienti = testoConStile(
         piatto.ingredienti(), tema->bodySmall().override({.color = tema->secondaryText()}), c);
     ingredienti->setWordWrap(true);
+    ingredienti->setVisible(!piatto.ingredienti().trimmed().isEmpty());
     col->addWidget(ingredienti);
     auto *ultima = new QHBoxLayout();
-    QLabel *dieta = pillola(piatto.abitudiniAlimentari(),
-                            coloreDieta(piatto.abitudiniAlimentari(), tema->accent1()), c);
-    dieta->setObjectName(QStringLiteral("dieta_piatto"));
-    ultima->addWidget(dieta);
+    // No diet stored: no pill (an empty one would show as a bare coloured chip).
+    if (!piatto.abitudiniAlimentari().trimmed().isEmpty()) {
+        QLabel *dieta = pillola(piatto.abitudiniAlimentari(),
+                                coloreDieta(piatto.abitudiniAlimentari(), tema->accent1()), c);
+        dieta->setObjectName(QStringLiteral("dieta_piatto"));
+        ultima->addWidget(dieta);
+    }
     if (!piatto.apportoCalorico().isEmpty()) {
         QLabel *speciale = testoConStile(QStringLiteral("Piatto Speciale"),
                                          tema->bodySmall().override({.fontWeight = 600}), c);

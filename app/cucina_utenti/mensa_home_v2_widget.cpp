@@ -195,6 +195,9 @@ void MensaHomeV2Widget::ricostruisciMenu() {
     gate->setObjectName(QStringLiteral("menu_del_giorno"));
     m_piatti.clear();
     sostituisciContenuto(m_menu, gate);
+    // The list takes the whole area down to the link; the trailing stretch
+    // would otherwise share it and leave an empty band under the dishes.
+    static_cast<QBoxLayout *>(m_menu->layout())->setStretchFactor(gate, 1);
 }
 
 QWidget *MensaHomeV2Widget::menu(QWidget *parent, const QString &cucina) {

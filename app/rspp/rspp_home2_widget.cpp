@@ -477,7 +477,8 @@ QWidget *RsppHome2Widget::barraInferiore(QWidget *context) {
     QPointer<RsppHome2Widget> self(this);
     MenuBottomParametri p;
     p.modalitaMensa = true;
-    p.iconaMensa = FFIcon{QStringLiteral("restaurant"), 24, Qt::white};
+    // Dark on the yellow button: a white icon there is hardly seen.
+    p.iconaMensa = FFIcon{QStringLiteral("own3:E807"), 36, QColor(Qt::black)};
     p.iconaHome = FFIcon{QStringLiteral("own1:E800"), 48, QColor(Qt::black)};
     p.azioneSinistra = apriRotta(this, QStringLiteral("mensaHomeV2"));
     p.azioneHome = apriRotta(this, QStringLiteral("timeHomeV2"));

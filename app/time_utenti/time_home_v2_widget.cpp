@@ -330,7 +330,8 @@ void TimeHomeV2Widget::montaBarra(QWidget *posto) {
         delete vecchia;
     MenuBottomParametri p;
     p.modalitaMensa = true;
-    p.iconaMensa = FFIcon{QStringLiteral("restaurant"), 24, Qt::white};
+    // Dark on the yellow button: a white icon there is hardly seen.
+    p.iconaMensa = FFIcon{QStringLiteral("own3:E807"), 36, QColor(Qt::black)};
     p.azioneSinistra = [this]() -> QCoro::Task<void> {
         AppRouter::of(this)->pushNamed(QStringLiteral("mensaHomeV2"));
         co_return;

@@ -6,8 +6,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orv::ui {
@@ -35,6 +37,23 @@ void evidenzia(QCalendarWidget *calendario, const Scelta &prima, const Scelta &o
     colora(ora, segnato);
 }
 
+// A chevron turned left or right, drawn in the look's colour: the style's own
+// month arrows are coloured icons of another look.
+QIcon frecciaMese(const QColor &colore, int lato, qreal giro) {
+    QPixmap pm(lato * 2, lato * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(lato / 2.0, lato / 2.0);
+    p.rotate(giro);
+    p.setPen(QPen(colore, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal a = lato * 0.22;
+    p.drawPolyline(QPolygonF({QPointF(-a, a / 2), QPointF(0, -a / 2), QPointF(a, a / 2)}));
+    p.end();
+    return QIcon(pm);
+}
+
 // The picker's look as a style sheet: header, body, navigation and buttons.
 QString foglioDiStile(const DatePickerLook &look) {
     const auto rgba = [](const QColor &c) {
@@ -52,6 +71,7 @@ QString foglioDiStile(const DatePickerLook &look) {
                "#date_range_calendar QToolButton { color: %4; background: transparent;"
                " border: none; padding: 4px 8px; font-weight: 600; }"
                "#date_range_calendar QToolButton:hover { background: %5; border-radius: 8px; }"
+               "#date_range_calendar QToolButton::menu-indicator { image: none; width: 0; }"
                "#date_range_calendar QAbstractItemView { background: %1; color: %6;"
                " selection-background-color: %2; selection-color: %3; outline: 0; }"
                "#date_range_calendar QAbstractItemView:disabled { color: %7; }"
@@ -98,6 +118,16 @@ QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, QDat
         QTextCharFormat giorno;
         giorno.setForeground(look.dayColor);
         calendario->setWeekdayTextFormat(Qt::DayOfWeek(g), giorno);
+    }
+    const struct {
+        const char *nome;
+        qreal giro;
+    } frecce[] = {{"qt_calendar_prevmonth", -90}, {"qt_calendar_nextmonth", 90}};
+    for (const auto &f : frecce) {
+        if (auto *b = calendario->findChild<QToolButton *>(QLatin1String(f.nome))) {
+            b->setIcon(frecciaMese(look.dayColor, look.iconSize, f.giro));
+            b->setIconSize(QSize(look.iconSize, look.iconSize));
+        }
     }
     auto *corpo = new QVBoxLayout;
     corpo->setContentsMargins(12, 8, 12, 0);

@@ -117,7 +117,9 @@ QCoro::Task<core::Result<QList<desktop::PickedFile>>> scegliFileDocumento(QWidge
 std::optional<QString> rifiutoFileDocumento(const desktop::PickedFile &file) {
     if (file.size > kMassimoCaricamento)
         return testoFileTroppoGrande();
-    if (file.bytes.isEmpty())
+    // An empty file is a file like any other; only content that was not read
+    // (fewer bytes than the file holds) is refused.
+    if (file.bytes.size() != file.size)
         return QStringLiteral("File non leggibile, riprova");
     return std::nullopt;
 }

@@ -60,7 +60,7 @@ QCoro::Task<void> salvaFileDocumento(QString fileName, QByteArray byte);
 // empty list when the user cancels or no picker is installed.
 QCoro::Task<core::Result<QList<desktop::PickedFile>>> scegliFileDocumento(QWidget *parent);
 // Why a picked file cannot be stored: the size text, or "File non leggibile,
-// riprova" for one without content.
+// riprova" for one whose content was not read. An empty file is accepted.
 std::optional<QString> rifiutoFileDocumento(const desktop::PickedFile &file);
 
 enum class EsitoCondivisione { condiviso, annullato, linkCopiato };

@@ -7,6 +7,7 @@
 #include "tests/app/amministrazione/parametri_azienda_fixture.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimeZone>
+#include <QToolButton>
 
 using namespace orv;
 using namespace orv::test;
@@ -288,6 +290,22 @@ TEST_F(ParametriAziendaTest, SogliaTraUnoETrentaEChiusureDalCalendario) {
         // The picked days in the theme's picker colours, not the desktop's.
         EXPECT_EQ(calendario->dateTextFormat(a).background().color(),
                   TesselFlowTheme::of(calendario)->primary());
+        // The month arrows are drawn in the theme's text colour, not the style's icons.
+        for (const char *freccia : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+            auto *b = calendario->findChild<QToolButton *>(QLatin1String(freccia));
+            ASSERT_TRUE(b) << freccia;
+            const QImage img = b->icon().pixmap(QSize(24, 24)).toImage();
+            int tinta = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    if (c.alpha() > 64) {
+                        ++tinta;
+                        EXPECT_LT(std::max({c.red(), c.green(), c.blue()}), 40) << freccia;
+                    }
+                }
+            EXPECT_GT(tinta, 0) << freccia;
+        }
         salvaPng(QStringLiteral("parametri_azienda_chiusure_picker"));
         clicca(QStringLiteral("date_range_ok"));
         QTest::qWait(50);

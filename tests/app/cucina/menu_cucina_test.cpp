@@ -4,6 +4,7 @@
 #include "tessel_flow/widgets/ff_button_widget.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 
 namespace orv::test {
@@ -66,7 +67,24 @@ TEST_F(MenuCucinaTest, OrdineEliminazioneEConferma) {
                   ->findChild<QLabel *>(QStringLiteral("prezzo_piatto"))
                   ->text(),
               QStringLiteral("€4,75"));
+    // A diet is a pill; a dish without one shows no empty chip.
+    EXPECT_EQ(pollo->findChild<QLabel *>(QStringLiteral("dieta_piatto"))->text(),
+              QStringLiteral("Vegetariano"));
+    EXPECT_FALSE(
+        trova(QStringLiteral("piatto_d"))->findChild<QLabel *>(QStringLiteral("dieta_piatto")));
     salvaPng(QStringLiteral("menu_cucina"));
+    // The bar's "Mensa" icon is dark on its yellow: no white pixel in the button.
+    QWidget *mensa = trova(QStringLiteral("bottone_sinistra"));
+    ASSERT_TRUE(mensa);
+    const QImage bottone = mensa->grab().toImage();
+    int bianchi = 0;
+    // Inside the rounded border, where only the fill, the icon and the word are.
+    for (int y = 6; y < bottone.height() - 6; ++y)
+        for (int x = 14; x < bottone.width() - 14; ++x) {
+            const QColor c = bottone.pixelColor(x, y);
+            bianchi += c.red() > 235 && c.green() > 235 && c.blue() > 235;
+        }
+    EXPECT_EQ(bianchi, 0);
 
     // A counter at quantity 0 and a dish at 12:00 block; the others do not.
     EXPECT_FALSE(elimina("a")->isEnabled());

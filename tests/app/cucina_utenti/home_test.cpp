@@ -76,6 +76,15 @@ TEST_F(HomePagina, TheColumnIsFortyPerCentOfTheWindow) {
     auto *colonna = home->findChild<QWidget *>(QStringLiteral("mensa_colonna"));
     ASSERT_TRUE(colonna);
     EXPECT_EQ(colonna->width(), 512);
+    ASSERT_TRUE(presto([&] { return home->piattiMostrati().size() == 1; }));
+    settle();
+    // The list's area runs down to the orders link: no empty band between.
+    auto *lista = trova(QStringLiteral("menu_del_giorno"));
+    auto *link = trova(QStringLiteral("link_ordini"));
+    ASSERT_TRUE(lista && link);
+    const int fineLista = lista->mapTo(home, QPoint(0, lista->height())).y();
+    const int inizioLink = link->mapTo(home, QPoint(0, 0)).y();
+    EXPECT_LE(inizioLink - fineLista, 12) << fineLista << " " << inizioLink;
     m_app->window()->resize(1440, 900);
     settle();
     EXPECT_EQ(colonna->width(), 576);

@@ -183,12 +183,37 @@ TEST_F(AggiungiDocumentoTest, FileTrascinatiEScelti) {
     EXPECT_EQ(messaggio(), QStringLiteral("File troppo grande: il massimo è 50 MB"));
     ASSERT_EQ(m_picker->calls().size(), 1);
     EXPECT_EQ(m_picker->calls()[0].maxBytes, qint64(50) * 1024 * 1024);
-    // A file the picker could not read.
-    m_picker->queue(QList<desktop::PickedFile>{desktop::PickedFile{"vuoto.pdf", "/x", {}, 0}});
+    // A file the picker could not read: it has content, none came.
+    m_picker->queue(
+        QList<desktop::PickedFile>{desktop::PickedFile{"illeggibile.pdf", "/x", {}, 12}});
     clicca(QStringLiteral("aggiungi_scegli_file"));
     settle();
     EXPECT_EQ(messaggio(), QStringLiteral("File non leggibile, riprova"));
     EXPECT_FALSE(trova(QStringLiteral("aggiungi_file_scelto")));
+}
+
+// An empty file is taken like any other, dropped or picked, and stored.
+TEST_F(AggiungiDocumentoTest, UnFileVuotoSiPrendeTrascinatoOScelto) {
+    PopupAggiungiDocumento *popup = mostra({"Acme"});
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(attendiCategorie());
+    lascia(popup, {fileLocale("vuoto.pdf", "")});
+    ASSERT_TRUE(attendi([&] { return testo("aggiungi_nome_file") == QLatin1String("vuoto.pdf"); }))
+        << messaggio().toStdString();
+    EXPECT_EQ(messaggio(), QString());
+    clicca(QStringLiteral("aggiungi_togli_file"));
+    settle();
+
+    digita(QStringLiteral("aggiungi_titolo"), QStringLiteral("Modulo vuoto"));
+    scegli(QStringLiteral("aggiungi_categoria"), 0);
+    scegliFile(QStringLiteral("scelto.pdf"), QByteArray());
+    EXPECT_EQ(messaggio(), QString());
+    ASSERT_EQ(testo("aggiungi_nome_file"), QStringLiteral("scelto.pdf"));
+    clicca(QStringLiteral("aggiungi_carica"));
+    ASSERT_TRUE(attendiMessaggio(QStringLiteral("Documento \"Modulo vuoto\" caricato")));
+    const auto documenti = documentiSalvati();
+    ASSERT_EQ(documenti.size(), 1);
+    EXPECT_EQ(documenti.first().value("fileName"), QStringLiteral("scelto.pdf"));
 }
 
 TEST_F(AggiungiDocumentoTest, SottocategoriaSenzaScadenzaENomeConCaratteriRiservati) {
