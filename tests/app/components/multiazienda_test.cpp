@@ -218,6 +218,16 @@ TEST_F(MultiaziendaTest, PannelloMostraCollegaEScollega) {
     utenteDoc(QStringLiteral("r"), {{QStringLiteral("email"), "r@x.it"},
                                     {QStringLiteral("azienda"), "Brina"},
                                     {QStringLiteral("name"), "Rita"}});
+    // Outside the signed-in HR user's group: never read, never offered.
+    utenteDoc(QStringLiteral("fuori"), {{QStringLiteral("email"), "brenda@fuori.it"},
+                                        {QStringLiteral("azienda"), "Fuori"},
+                                        {QStringLiteral("name"), "Brenda"}});
+    scrivi(QStringLiteral("liste/alfa"),
+           {{QStringLiteral("azienda"), "Alfa"},
+            {QStringLiteral("aziendeGrup"), vl({"Alfa", "Beta", "Brina"})}});
+    accedi(utente(QStringLiteral("hr"), {{QStringLiteral("azienda"), "Alfa"},
+                                         {QStringLiteral("livelloGestione"), "QuadroHR"}}),
+           false);
     fake->answer(QStringLiteral("collegaAccountUtente"),
                  functions::CallResult::success(QJsonObject{{QStringLiteral("gruppo"), 1}}));
     auto *pannello = new PannelloAccountCollegati(QStringLiteral(" p@x.it"));
