@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/backend.h"
+#include "backend/schema/users_record.h"
 #include "platform/core/result.h"
 #include "platform/core/stream.h"
 #include "platform/core/stream_ops.h"
@@ -22,6 +23,10 @@ namespace orv {
 // Read once: the companies the signed-in user may choose; none for the platform
 // operator (every company); an empty list when signed out or without a company.
 QCoro::Task<core::Result<std::optional<QStringList>>> aziendePerimetroCorrente();
+// The companies whose records the server gives the user: the own company, the
+// group kept on the account, the employer's company and those followed as
+// safety officer (while one) or company doctor. Trimmed, without blanks or repeats.
+QStringList aziendeRaggiungibili(const UsersRecord &utente);
 // One `in` filter takes at most this many values.
 inline constexpr int kAziendePerQuery = 30;
 
@@ -59,6 +64,29 @@ seguiPerAziende(const QStringList &aziende,
                              tutti += p;
                          return tutti;
                      });
+}
+
+// Read once: the records of the given companies, one query `azienda in group`
+// per group, joined in group order; the first failure is the answer.
+template <typename R>
+QCoro::Task<core::Result<QList<R>>>
+leggiPerAziende(QStringList aziende,
+                std::function<QCoro::Task<core::Result<QList<R>>>(QueryOptions)> query) {
+    QList<R> tutti;
+    for (const QStringList &gruppo : gruppiAziendePerQuery(aziende)) {
+        db::Array nomi;
+        for (const QString &a : gruppo)
+            nomi << db::Value(a);
+        QueryOptions opzioni;
+        opzioni.queryBuilder = [nomi](db::Query q) {
+            return q.where(db::FieldPath(QStringLiteral("azienda")), db::Op::In, db::Value(nomi));
+        };
+        core::Result<QList<R>> letti = co_await query(opzioni);
+        if (!letti.ok())
+            co_return letti.error();
+        tutti += letti.value();
+    }
+    co_return tutti;
 }
 
 } // namespace orv

@@ -152,6 +152,20 @@ QString aziendaDiApertura(const QString &aziendaPropria, const QStringList &nomi
         .value_or(nomi.first());
 }
 
+QStringList aziendeRaggiungibili(const UsersRecord &utente) {
+    QStringList tutte{utente.azienda()};
+    tutte += utente.aziendeGrup();
+    tutte << utente.datoreDi();
+    if (utente.isRspp())
+        tutte += utente.aziendeGestiteRspp();
+    tutte += utente.aziendeSeguiteMedico();
+    QStringList out;
+    for (const QString &a : std::as_const(tutte))
+        if (const QString nome = a.trimmed(); !nome.isEmpty() && !out.contains(nome))
+            out << nome;
+    return out;
+}
+
 QList<QStringList> gruppiAziendePerQuery(const QStringList &aziende) {
     QStringList valide;
     for (const QString &a : aziende) {

@@ -4,7 +4,9 @@
 // open page without a restart.
 #include "backend/firestore.h"
 #include "components/accesso_menu/accesso_rotte.h"
+#include "components/accesso_menu/menu_voci.h"
 #include "components/cucine_aziende/cucine_aziende.h"
+#include "components/navigazione/stato_query.h"
 #include "main/main.h"
 #include "main/my_app.h"
 #include "platform/auth/cloud_auth_service.h"
@@ -18,6 +20,9 @@
 #include "tests/support/run_task.h"
 #include "tools/orvanto-admin/admin.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -136,35 +141,115 @@ TEST(CloudStartUp, SignedInThePageShowsImportedDataAndFollowsAnotherClient) {
     setFirestore(nullptr);
 }
 
-// One role's account, its first data and the page its menu opens.
-struct RuoloAvvio {
-    QString email;
-    QString campi; // the users document's fields, as JSON
-    QString rotta; // empty: the home page alone
-    QString pagina;
-    QString oggetto; // a widget the page shows once its data arrived
+// Forwards to the cloud database and notes every read or write it refuses
+// for lack of permission, with what was asked.
+class DatabaseCheAnnotaRifiuti : public db::Database {
+public:
+    explicit DatabaseCheAnnotaRifiuti(std::shared_ptr<db::Database> vero)
+        : m_vero(std::move(vero)) {}
+
+    QStringList rifiuti;
+
+    QCoro::Task<core::Result<db::DocumentSnapshot>> get(db::DocumentReference reference,
+                                                        db::Source source) override {
+        const QString chiesto = reference.path();
+        auto esito = co_await m_vero->get(std::move(reference), source);
+        if (!esito.ok())
+            annota(esito.error(), chiesto);
+        co_return esito;
+    }
+    QCoro::Task<core::Result<db::QuerySnapshot>> get(db::Query query, db::Source source) override {
+        const QString chiesto = query.toString();
+        auto esito = co_await m_vero->get(std::move(query), source);
+        if (!esito.ok())
+            annota(esito.error(), chiesto);
+        co_return esito;
+    }
+    QCoro::Task<core::Result<qint64>> count(db::Query query) override {
+        const QString chiesto = query.toString();
+        auto esito = co_await m_vero->count(std::move(query));
+        if (!esito.ok())
+            annota(esito.error(), QStringLiteral("count ") + chiesto);
+        co_return esito;
+    }
+    QCoro::Task<core::Status> commit(db::WriteBatch batch) override {
+        auto esito = co_await m_vero->commit(std::move(batch));
+        if (!esito.ok())
+            annota(esito.error(), QStringLiteral("commit"));
+        co_return esito;
+    }
+    db::ListenerRegistration listen(const db::DocumentReference &reference,
+                                    std::function<void(const db::DocumentSnapshot &)> onSnapshot,
+                                    std::function<void(const core::Error &)> onError) override {
+        return m_vero->listen(reference, std::move(onSnapshot),
+                              inoltra(QStringLiteral("listen ") + reference.path(), onError));
+    }
+    db::ListenerRegistration listen(const db::Query &query,
+                                    std::function<void(const db::QuerySnapshot &)> onSnapshot,
+                                    std::function<void(const core::Error &)> onError) override {
+        return m_vero->listen(query, std::move(onSnapshot),
+                              inoltra(QStringLiteral("listen ") + query.toString(), onError));
+    }
+
+private:
+    void annota(const core::Error &e, const QString &chiesto) {
+        if (e.code == QLatin1String(db::code::PermissionDenied))
+            rifiuti << chiesto;
+    }
+    std::function<void(const core::Error &)>
+    inoltra(QString chiesto, std::function<void(const core::Error &)> onError) {
+        std::weak_ptr<db::Database> io = weak_from_this();
+        return [this, io, chiesto, onError](const core::Error &e) {
+            if (!io.expired())
+                annota(e, chiesto);
+            if (onError)
+                onError(e);
+        };
+    }
+
+    std::shared_ptr<db::Database> m_vero;
 };
 
-// The first data of two companies of different groups, with employee 7 in both.
-QByteArray datiRuoli(const QHash<QString, QString> &uid, const QList<RuoloAvvio> &ruoli) {
-    QStringList documenti;
-    for (const RuoloAvvio &r : ruoli)
-        documenti << QStringLiteral(R"({"path": "users/%1", "fields": {"email": "%2", %3}})")
-                         .arg(uid.value(r.email), r.email, r.campi);
-    documenti << QStringLiteral(
-        R"({"path": "liste/alfa", "fields": {"azienda": "Alfa", "aziendeGrup": ["Alfa"]}},
-  {"path": "liste/beta", "fields": {"azienda": "Beta"}},
-  {"path": "cucineAziende/Alfa", "fields": {"cucina": "K1"}},
-  {"path": "infoUtenti/a7", "fields": {"azienda": "Alfa", "idUtente": 7, "name": "Anna", "surname": "Alfa"}},
-  {"path": "infoUtenti/b7", "fields": {"azienda": "Beta", "idUtente": 7, "name": "Bea", "surname": "Beta"}})");
-    return (QStringLiteral(R"({"documents": [)") + documenti.join(QStringLiteral(",\n")) +
-            QStringLiteral(R"(], "accounts": []})"))
-        .toUtf8();
+// The sample first data with the accounts' uids of the sign-in emulator, each
+// person past the privacy notice (the notice is a page of its own).
+QByteArray datiDiEsempio(const QHash<QString, QString> &uidVeri) {
+    QFile f(QStringLiteral(ORVANTO_FIRST_IMPORT));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject radice = QJsonDocument::fromJson(f.readAll()).object();
+    radice.insert(QStringLiteral("accounts"), QJsonArray());
+    QString testo = QString::fromUtf8(QJsonDocument(radice).toJson());
+    for (auto it = uidVeri.cbegin(); it != uidVeri.cend(); ++it) {
+        testo.replace(QStringLiteral("\"users/%1\"").arg(it.key()),
+                      QStringLiteral("\"users/%1\"").arg(it.value()));
+        testo.replace(QStringLiteral("\"%1\"").arg(it.key()),
+                      QStringLiteral("\"%1\"").arg(it.value()));
+    }
+    testo.replace(QStringLiteral("\"privacy\": false"), QStringLiteral("\"privacy\": true"));
+    return testo.toUtf8();
 }
 
-// On the rules-enforcing emulator, each role signs in and opens its page:
-// nothing the program asks for is refused.
-TEST(CloudStartUp, OgniRuoloApreLaSuaPaginaSenzaRifiuti) {
+// A failure the page shows: the standard read failure or an "Errore" text.
+QStringList fallimentiMostrati(QWidget *radice) {
+    QStringList out;
+    for (QWidget *w : radice->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (w->inherits("orv::ErroreLettura"))
+            out << QStringLiteral("ErroreLettura in %1")
+                       .arg(QString::fromLatin1(w->parentWidget()->metaObject()->className()));
+        else if (auto *l = qobject_cast<QLabel *>(w);
+                 l && (l->text().startsWith(QLatin1String("Errore")) ||
+                       l->text().contains(ErroreLettura::testoStandard())))
+            out << l->text();
+    }
+    return out;
+}
+
+// The program's own start-up on the rules-enforcing emulator: each role of the
+// sample data signs in and opens every page of its menu, and nothing it reads
+// or shows is refused.
+TEST(CloudStartUp, OgniRuoloApreLeSuePagineSenzaRifiuti) {
     if (FirestoreEmulator::skipRequested())
         GTEST_SKIP() << "ORVANTO_SKIP_CLOUD_PEERS=1";
     const auto database = FirestoreEmulator::start(QStringLiteral(ORVANTO_RULES_FILE));
@@ -173,40 +258,50 @@ TEST(CloudStartUp, OgniRuoloApreLaSuaPaginaSenzaRifiuti) {
     ASSERT_TRUE(signIn) << FirebaseEmulator::lastError().toStdString();
     core::ScopedClock clock(QDateTime::currentDateTimeUtc());
 
-    const QList<RuoloAvvio> ruoli = {
-        {"dip@alfa.it",
-         R"("azienda": "Alfa", "numeroID": 7, "grado": 1, "privacy": true)",
-         {},
-         "orv::TimeHomeV2Widget",
-         {}},
-        {"hr@alfa.it",
-         R"("azienda": "Alfa", "numeroID": 2, "livelloGestione": "QuadroHR", "privacy": true)",
-         "hRDipendentiSearchV2", "orv::HRDipendentiSearchV2Widget", "dipendente_0"},
-        {"cuoco@alfa.it",
-         R"("azienda": "Alfa", "numeroID": 3, "livelloGestione": "Cucina", "privacy": true)",
-         "ChefListaClientiV2",
-         "orv::ChefListaClientiV2Widget",
-         {}},
+    // Employee, head of department, manager, HR, kitchen, safety officer,
+    // employer and platform administrator of the sample data.
+    const QStringList persone = {QStringLiteral("mario-rossi"),  QStringLiteral("carla-verdi"),
+                                 QStringLiteral("luca-bianchi"), QStringLiteral("giulia-neri"),
+                                 QStringLiteral("paolo-conti"),  QStringLiteral("sara-gallo"),
+                                 QStringLiteral("franco-ferri"), QStringLiteral("anna-russo")};
+    const auto email = [](const QString &persona) {
+        return QString(persona).replace(QLatin1Char('-'), QLatin1Char('.')) +
+               QStringLiteral("@example.com");
     };
     QHash<QString, std::shared_ptr<auth::CloudAuthService>> servizi;
-    QHash<QString, QString> uid;
-    for (const RuoloAvvio &r : ruoli) {
+    QHash<QString, QString> uidVeri;
+    for (const QString &p : persone) {
         auto auth = std::make_shared<auth::CloudAuthService>(
             auth::CloudAuthOptions{QStringLiteral("demo-key"), signIn->hostPort("auth")},
             std::make_shared<orv::test::FakeKeyring>());
         const auto user =
-            run(auth->createUserWithEmailAndPassword(r.email, QStringLiteral("segreta-1")));
+            run(auth->createUserWithEmailAndPassword(email(p), QStringLiteral("segreta-1")));
         ASSERT_TRUE(user.ok()) << user.error().message.toStdString();
         run(auth->signOut());
-        servizi.insert(r.email, auth);
-        uid.insert(r.email, user->uid);
+        servizi.insert(p, auth);
+        uidVeri.insert(p, user->uid);
     }
+
+    // A fresh emulator answers its first write slowly: one with a long
+    // deadline before the import.
+    db::CloudDatabaseOptions proprietario;
+    proprietario.projectId = kProject;
+    proprietario.emulatorAddress = database->hostPort();
+    proprietario.deadline = 60s;
+    proprietario.idToken = [](bool) -> QCoro::Task<core::Result<QString>> {
+        co_return QStringLiteral("owner");
+    };
+    const auto primo = db::openCloudDatabase(proprietario).value();
+    ASSERT_TRUE(run(primo->set(db::Database::doc(QStringLiteral("avvio/primo")), {})).ok());
+
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("first.json"));
     {
+        const QByteArray dati = datiDiEsempio(uidVeri);
+        ASSERT_FALSE(dati.isEmpty());
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(datiRuoli(uid, ruoli));
+        f.write(dati);
     }
     QString input, output, errors;
     QTextStream in(&input), out(&output), err(&errors);
@@ -217,18 +312,20 @@ TEST(CloudStartUp, OgniRuoloApreLaSuaPaginaSenzaRifiuti) {
               0)
         << errors.toStdString();
 
-    for (const RuoloAvvio &r : ruoli) {
-        SCOPED_TRACE(r.email.toStdString());
-        const auto auth = servizi.value(r.email);
+    for (const QString &p : persone) {
+        SCOPED_TRACE(p.toStdString());
+        const auto auth = servizi.value(p);
         ASSERT_TRUE(
-            run(auth->signInWithEmailAndPassword(r.email, QStringLiteral("segreta-1"))).ok());
+            run(auth->signInWithEmailAndPassword(email(p), QStringLiteral("segreta-1"))).ok());
         orv::test::ConsoleCapture console;
         ApplicationPlatform platform;
         db::CloudDatabaseOptions options;
         options.projectId = kProject;
         options.emulatorAddress = database->hostPort();
         options.idToken = [auth](bool forceRefresh) { return auth->idToken(forceRefresh); };
-        platform.database = db::openCloudDatabase(options).value();
+        auto annotati =
+            std::make_shared<DatabaseCheAnnotaRifiuti>(db::openCloudDatabase(options).value());
+        platform.database = annotati;
         platform.auth = auth;
 
         auto *window = new QMainWindow();
@@ -237,25 +334,28 @@ TEST(CloudStartUp, OgniRuoloApreLaSuaPaginaSenzaRifiuti) {
         QPointer<MyApp> app = QCoro::waitFor(runApplication(platform, window));
         ASSERT_TRUE(app);
         clock.advance(1000ms); // past the splash
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                RoutePage *p = app->router()->currentPage();
-                return p && p->page() &&
-                       QString::fromLatin1(p->page()->metaObject()->className()) ==
-                           QStringLiteral("orv::TimeHomeV2Widget");
-            },
-            20'000));
-        if (!r.rotta.isEmpty())
-            app->router()->pushNamed(r.rotta);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                RoutePage *p = app->router()->currentPage();
-                return p && p->page() &&
-                       QString::fromLatin1(p->page()->metaObject()->className()) == r.pagina &&
-                       (r.oggetto.isEmpty() || window->findChild<QWidget *>(r.oggetto));
-            },
-            20'000));
-        QTest::qWait(1500); // the page's later reads
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sezioniNavCorrenti(0).isEmpty(); }, 20'000));
+        QTest::qWait(1500); // the first page's reads
+        QStringList mostrati = fallimentiMostrati(window);
+        EXPECT_TRUE(mostrati.isEmpty()) << app->getRoute().toStdString() << ": "
+                                        << mostrati.join(QLatin1Char('\n')).toStdString();
+
+        QStringList rotte;
+        for (const SezioneNav &sezione : sezioniNavCorrenti(0))
+            for (const VoceNav &voce : sezione.voci)
+                if (voce.nomeRotta && !voce.nomeRotta().isEmpty() &&
+                    !rotte.contains(voce.nomeRotta()))
+                    rotte << voce.nomeRotta();
+        EXPECT_FALSE(rotte.isEmpty());
+        for (const QString &rotta : rotte) {
+            app->naviga(rotta);
+            QTest::qWait(1500); // the page's reads
+            mostrati = fallimentiMostrati(window);
+            EXPECT_TRUE(mostrati.isEmpty())
+                << rotta.toStdString() << ": " << mostrati.join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_TRUE(annotati->rifiuti.isEmpty())
+            << annotati->rifiuti.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(console.count(QStringLiteral("permission-denied")), 0)
             << console.lines().join(QLatin1Char('\n')).toStdString();
 
