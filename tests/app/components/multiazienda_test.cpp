@@ -186,8 +186,12 @@ TEST_F(MultiaziendaTest, PannelloSenzaEmail) {
     EXPECT_FALSE(
         pannello->findChild<QPushButton *>(QStringLiteral("scollega_gruppo"))->isVisible());
     // Linking from it ends with the message about the missing parameters.
-    utenteDoc(QStringLiteral("x"),
-              {{QStringLiteral("email"), "x@x.it"}, {QStringLiteral("name"), "Xeno"}});
+    utenteDoc(QStringLiteral("x"), {{QStringLiteral("email"), "x@x.it"},
+                                    {QStringLiteral("azienda"), "Alfa"},
+                                    {QStringLiteral("name"), "Xeno"}});
+    accedi(utente(QStringLiteral("hr"), {{QStringLiteral("azienda"), "Alfa"},
+                                         {QStringLiteral("livelloGestione"), "QuadroHR"}}),
+           false);
     trova<QPushButton>("collega_account")->click();
     auto *ricerca = trova<QLineEdit>("cerca_collega");
     ASSERT_TRUE(ricerca);

@@ -50,7 +50,7 @@ QByteArray firstData(const QString &uid, const QString &dayCode, const QDateTime
     return QStringLiteral(R"({"documents": [
   {"path": "users/%1", "fields": {"email": "anna@example.com", "livelloGestione": "QuadroHR",
    "azienda": "AZ1", "numeroID": 7}},
-  {"path": "timeComputoGiornaliero/g1", "fields": {"azienda": "AZ1", "codiceTimbrComp": "%2",
+  {"path": "timeComputoGiornaliero/g1", "fields": {"azienda": "AZ1", "IdUtente": 7, "codiceTimbrComp": "%2",
    "numTimb": 1, "stato": "presente", "timbrature": [{"$timestamp": "%3"}]}}
 ], "accounts": []})")
         .arg(uid, dayCode, stampOf(clockIn))
