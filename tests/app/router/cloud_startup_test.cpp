@@ -246,6 +246,20 @@ QStringList fallimentiMostrati(QWidget *radice) {
     return out;
 }
 
+// Lets a page's reads answer: until it shows no waiting look, at most 4 s.
+void aspettaLetture(QWidget *radice) {
+    QTest::qWait(300);
+    QTest::qWaitFor(
+        [radice] {
+            for (QWidget *w : radice->findChildren<AttesaStandard *>())
+                if (w->isVisible())
+                    return false;
+            return true;
+        },
+        4000);
+    QTest::qWait(300); // the reads a first answer starts
+}
+
 // The program's own start-up on the rules-enforcing emulator: each role of the
 // sample data signs in and opens every page of its menu, and nothing it reads
 // or shows is refused.
@@ -335,7 +349,7 @@ TEST(CloudStartUp, OgniRuoloApreLeSuePagineSenzaRifiuti) {
         ASSERT_TRUE(app);
         clock.advance(1000ms); // past the splash
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sezioniNavCorrenti(0).isEmpty(); }, 20'000));
-        QTest::qWait(1500); // the first page's reads
+        aspettaLetture(window);
         QStringList mostrati = fallimentiMostrati(window);
         EXPECT_TRUE(mostrati.isEmpty()) << app->getRoute().toStdString() << ": "
                                         << mostrati.join(QLatin1Char('\n')).toStdString();
@@ -349,7 +363,7 @@ TEST(CloudStartUp, OgniRuoloApreLeSuePagineSenzaRifiuti) {
         EXPECT_FALSE(rotte.isEmpty());
         for (const QString &rotta : rotte) {
             app->naviga(rotta);
-            QTest::qWait(1500); // the page's reads
+            aspettaLetture(window);
             mostrati = fallimentiMostrati(window);
             EXPECT_TRUE(mostrati.isEmpty())
                 << rotta.toStdString() << ": " << mostrati.join(QLatin1Char('\n')).toStdString();
