@@ -1,9 +1,6 @@
 #include "rspp/referenti_ambito.h"
 
 #include "backend/backend.h"
-#include "components/accesso_menu/accesso_menu.h"
-#include "components/elenco_aziende/aziende_in_query.h"
-#include "components/utente_corrente/utente_corrente.h"
 #include "rspp/componenti_archivio.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "rspp/popup_mattoni/posto_popup.h"
@@ -58,16 +55,7 @@ ReferentiAmbito::ReferentiAmbito(QStringList ambito, QList<ReferenteAmbito> hrNo
     l->setContentsMargins(0, 0, 0, 0);
     ridisegna();
     QPointer<ReferentiAmbito> self(this);
-    // Only the settings of the user's companies are in the query, so a server
-    // can refuse the rest; the platform operator reads them all.
-    const std::optional<UsersRecord> utente = currentUserRecord();
-    const core::Stream<QList<ListeRecord>> liste =
-        utente && isAmministratore(utente->livelloGestione())
-            ? queryListeRecord()
-            : seguiPerAziende<ListeRecord>(
-                  utente ? aziendeRaggiungibili(*utente) : QStringList(),
-                  [](QueryOptions o) { return queryListeRecord(std::move(o)); });
-    m_liste = liste.subscribe(
+    m_liste = queryListeRecord().subscribe(
         [self](const QList<ListeRecord> &liste) {
             if (!self)
                 return;
