@@ -194,8 +194,15 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
                                  self->ascoltaIncarichi(nomi);
                                  self->ascoltaPersone(nomi);
                              },
-                             // The page keeps the last companies of the perimeter.
-                             erroreSoloConsole("personale: perimetro"));
+                             [self](const core::StreamError &errore) {
+                                 // The page keeps the last companies of the perimeter;
+                                 // without any, the people cannot be asked for.
+                                 qWarning() << "personale: perimetro" << errore.code;
+                                 if (!self || self->m_aziendePersone)
+                                     return;
+                                 self->m_letturaFallita = true;
+                                 self->ridisegna();
+                             });
     m_barra->monta();
     ridisegna();
     QMetaObject::invokeMethod(
