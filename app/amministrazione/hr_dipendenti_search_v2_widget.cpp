@@ -9,6 +9,7 @@
 #include "backend/backend.h"
 #include "componenti_a/componenti/hr/h_rdipendente_v2/h_rdipendente_v2_widget.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/elenco_aziende/aziende_in_query.h"
 #include "components/elenco_aziende/elenco_aziende.h"
 #include "components/navigazione/area_cliccabile.h"
 #include "components/navigazione/componenti_condivisi.h"
@@ -209,12 +210,51 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
                                  self->m_aziendePerimetro = nomi;
                                  self->ridisegna();
                                  self->ascoltaIncarichi(nomi);
+                                 self->ascoltaPersone(nomi);
                              },
-                             // The page keeps the last companies of the perimeter.
-                             erroreSoloConsole("personale: perimetro"));
-    QueryOptions opzioni;
-    opzioni.queryBuilder = [](db::Query q) { return q.orderBy(QStringLiteral("idUtente")); };
-    m_subPersone = queryInfoUtentiRecord(opzioni).subscribe(
+                             [self](const core::StreamError &errore) {
+                                 // The page keeps the last companies of the perimeter;
+                                 // without any, the people cannot be asked for.
+                                 qWarning() << "personale: perimetro" << errore.code;
+                                 if (!self || self->m_aziendePersone)
+                                     return;
+                                 self->m_letturaFallita = true;
+                                 self->ridisegna();
+                             });
+    m_barra->monta();
+    ridisegna();
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            FFAppState::instance().ricercaAttiva = false;
+            self->ridisegna();
+            static_cast<void>(self->m_barra->contaPending());
+        },
+        Qt::QueuedConnection);
+}
+
+HRDipendentiSearchV2Widget::~HRDipendentiSearchV2Widget() = default;
+
+void HRDipendentiSearchV2Widget::ascoltaPersone(const QStringList &aziende) {
+    const bool amministratore = isAmministratoreCorrente();
+    const QStringList daUsare = amministratore ? QStringList{kTutte} : aziende;
+    if (daUsare == m_aziendePersone)
+        return;
+    m_aziendePersone = daUsare;
+    m_subPersone = {};
+    const QueryBuilder perNumero = [](db::Query q) {
+        return q.orderBy(QStringLiteral("idUtente"));
+    };
+    const core::Stream<QList<InfoUtentiRecord>> flusso =
+        amministratore
+            ? queryInfoUtentiRecord({.queryBuilder = perNumero})
+            : seguiPerAziende<InfoUtentiRecord>(
+                  aziende, [](QueryOptions o) { return queryInfoUtentiRecord(std::move(o)); },
+                  perNumero);
+    QPointer<HRDipendentiSearchV2Widget> self(this);
+    m_subPersone = flusso.subscribe(
         [self](const QList<InfoUtentiRecord> &persone) {
             if (!self)
                 return;
@@ -232,21 +272,7 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
             self->m_persone.reset();
             self->ridisegna();
         });
-    m_barra->monta();
-    ridisegna();
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (!self)
-                return;
-            FFAppState::instance().ricercaAttiva = false;
-            self->ridisegna();
-            static_cast<void>(self->m_barra->contaPending());
-        },
-        Qt::QueuedConnection);
 }
-
-HRDipendentiSearchV2Widget::~HRDipendentiSearchV2Widget() = default;
 
 void HRDipendentiSearchV2Widget::ascoltaIncarichi(const QStringList &aziende) {
     const bool amministratore = isAmministratoreCorrente();

@@ -45,6 +45,9 @@ protected:
 
 private:
     void ascoltaIncarichi(const QStringList &aziende);
+    // The people of the perimeter's companies (every company for the platform
+    // operator), read with the companies in the query.
+    void ascoltaPersone(const QStringList &aziende);
     void ridisegna();
     void costruisciFiltri(const QStringList &sceltaAziende);
     void costruisciElenco(const QList<InfoUtentiRecord> &elenco);
@@ -64,6 +67,8 @@ private:
     QList<InfoUtentiRecord> m_risultati;
     // None while the people list has not arrived.
     std::optional<QList<InfoUtentiRecord>> m_persone;
+    // The companies the people query was made for (kTutte: all).
+    std::optional<QStringList> m_aziendePersone;
     bool m_letturaFallita = false;
     // The shown list of the last build: what a search runs over.
     QList<InfoUtentiRecord> m_mostrati;

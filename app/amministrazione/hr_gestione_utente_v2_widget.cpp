@@ -36,7 +36,7 @@ QWidget *rigaTesta(const QString &etichetta, const QString &valore, const QStrin
 
 } // namespace
 
-RigaIncarichi::RigaIncarichi(QString email, QWidget *parent)
+RigaIncarichi::RigaIncarichi(QString email, QString azienda, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("testa_incarichi"));
     auto *l = new QVBoxLayout(this);
@@ -45,8 +45,10 @@ RigaIncarichi::RigaIncarichi(QString email, QWidget *parent)
     if (email.isEmpty())
         return;
     QueryOptions opzioni;
-    opzioni.queryBuilder = [email](db::Query q) {
-        return q.where(db::FieldPath(QStringLiteral("email")), db::Op::Equal, db::Value(email));
+    // The employee's company in the query: a server refuses other companies' accounts.
+    opzioni.queryBuilder = [email, azienda](db::Query q) {
+        return q.where(db::FieldPath(QStringLiteral("email")), db::Op::Equal, db::Value(email))
+            .where(db::FieldPath(QStringLiteral("azienda")), db::Op::Equal, db::Value(azienda));
     };
     opzioni.singleRecord = true;
     QPointer<RigaIncarichi> self(this);
@@ -111,7 +113,8 @@ QWidget *datiInTestaPersona(QWidget *context, const std::optional<InfoUtentiReco
     col->addWidget(rigaTesta(QStringLiteral("Mansione"),
                              livello.isEmpty() ? kTrattino : etichettaMansione(livello),
                              QStringLiteral("testa_mansione"), testa));
-    col->addWidget(new RigaIncarichi(record ? record->email() : QString(), testa));
+    col->addWidget(new RigaIncarichi(record ? record->email() : QString(),
+                                     record ? record->azienda() : QString(), testa));
     const qint64 grado = record ? record->grado() : 0;
     col->addWidget(
         rigaTesta(QStringLiteral("Grado"),

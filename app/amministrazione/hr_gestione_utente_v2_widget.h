@@ -21,11 +21,11 @@ class SeguiDipendente;
 enum class AreaScheda { credenziali, abitudini, orari };
 
 // The "Incarichi" row of the card's header: the safety roles of the account
-// with the record's e-mail (exactly), followed live; "—" without one.
+// with the record's e-mail (exactly) in the record's company, followed live; "—" without one.
 class RigaIncarichi : public QWidget {
     Q_OBJECT
 public:
-    explicit RigaIncarichi(QString email, QWidget *parent = nullptr);
+    RigaIncarichi(QString email, QString azienda, QWidget *parent = nullptr);
     QString valoreMostrato() const;
 
 private:

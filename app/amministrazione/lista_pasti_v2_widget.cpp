@@ -5,6 +5,7 @@
 #include "backend/backend.h"
 #include "componenti_a/componenti/bs/b_slista_dipendenti_v/b_slista_dipendenti_v_widget.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/cucine_aziende/cucine_aziende.h"
 #include "components/elenco_aziende/elenco_aziende.h"
 #include "components/elenco_aziende/liste_ereditate.h"
 #include "components/navigazione/componenti_condivisi.h"
@@ -55,15 +56,18 @@ QString importo(double valore) {
 }
 
 // The served carts of the accounts with a menu day from the start of the
-// first day to the end of the last.
+// first day to the end of the last, in the kitchen of the chosen company (so
+// that a server can tell they are carts its user may read).
 QueryBuilder carrelliServiti(const QList<db::DocumentReference> &account, const QDateTime &inizio,
-                             const QDateTime &fine) {
+                             const QDateTime &fine, const QString &azienda) {
+    const QString cucina = CucineAziende::instance().cucinaDi(azienda);
     db::Array riferimenti;
     for (const db::DocumentReference &r : account)
         riferimenti.append(db::Value::reference(r.path()));
     const QDateTime da = mensaInizioGiorno2(inizio).value_or(QDateTime());
     const QDateTime a = mensaFineGiorno(fine).value_or(QDateTime());
-    return [riferimenti, da, a](db::Query q) {
+    return [riferimenti, da, a, cucina](db::Query q) {
+        q = q.where(db::FieldPath(QStringLiteral("cucina")), db::Op::Equal, db::Value(cucina));
         q = q.where(db::FieldPath(QStringLiteral("userRifRef")), db::Op::In,
                     db::Value(riferimenti));
         q = q.where(db::FieldPath(QStringLiteral("statoCarrello")), db::Op::Equal,
@@ -312,7 +316,8 @@ QWidget *ListaPastiV2Widget::tabella(QWidget *parent) {
     }
     QPointer<ListaPastiV2Widget> self(this);
     QueryOptions o;
-    o.queryBuilder = carrelliServiti(m_account, *m_model->dataInizio, *m_model->dataFine);
+    o.queryBuilder = carrelliServiti(m_account, *m_model->dataInizio, *m_model->dataFine,
+                                     m_model->aziendaScelta.value_or(QString()));
     o.limit = kMassimoCarrelli;
     auto *scorri = new QScrollArea(w);
     scorri->setWidgetResizable(true);
@@ -463,7 +468,7 @@ QCoro::Task<void> ListaPastiV2Widget::eseguiCalcolo() {
         QCoro::Task<core::Result<QList<App2CarrelloRecord>>> lettura =
             queryCollectionOnce<App2CarrelloRecord>(
                 App2CarrelloRecord::collection(), &App2CarrelloRecord::fromSnapshot,
-                carrelliServiti(account, inizio, fine), kMassimoCarrelli);
+                carrelliServiti(account, inizio, fine, azienda), kMassimoCarrelli);
         const core::Result<QList<App2CarrelloRecord>> letti = co_await std::move(lettura);
         if (!self)
             co_return;

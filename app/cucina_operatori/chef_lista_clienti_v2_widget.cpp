@@ -51,7 +51,7 @@ public:
         }
         // The allergies are the customer's own: found through the cart's user.
         auto *segui = new SeguiInfoCliente(
-            utente, numero,
+            utente,
             [self, numero, asporto](const std::optional<InfoUtentiRecord> &info) {
                 if (self)
                     self->riempi(info, numero, asporto);

@@ -197,6 +197,11 @@ ClienteCucina::ClienteCucina(QString cucina, std::optional<QDateTime> dataMenu,
                                               ? std::nullopt
                                               : std::optional<App2CarrelloRecord>(lista.first());
                 self->disegnaBottone();
+                // Opened with the number alone: the customer is the cart's user.
+                self->seguiAllergie(self->m_carrelloAttuale &&
+                                                self->m_carrelloAttuale->hasUserRifRef()
+                                            ? std::optional(self->m_carrelloAttuale->userRifRef())
+                                            : std::nullopt);
             },
             [self](const core::StreamError &) {
                 if (!self || self->m_carrelloLetto)
@@ -205,8 +210,24 @@ ClienteCucina::ClienteCucina(QString cucina, std::optional<QDateTime> dataMenu,
                 self->m_postoBottone->addWidget(new ErroreLettura(self->m_colonna));
             });
     }
-    auto *info = new SeguiInfoCliente(
-        utente, numero,
+    if (utente)
+        seguiAllergie(utente);
+    disegnaRighe();
+    disegnaBottone();
+    disegnaAllergie();
+}
+
+ClienteCucina::~ClienteCucina() = default;
+
+void ClienteCucina::seguiAllergie(const std::optional<db::DocumentReference> &utente) {
+    const QString percorso = utente ? utente->path() : QString();
+    if (m_seguiInfo && percorso == m_utenteAllergie)
+        return;
+    delete m_seguiInfo;
+    m_utenteAllergie = percorso;
+    QPointer<ClienteCucina> self(this);
+    m_seguiInfo = new SeguiInfoCliente(
+        utente,
         [self](const std::optional<InfoUtentiRecord> &info) {
             if (!self)
                 return;
@@ -215,18 +236,13 @@ ClienteCucina::ClienteCucina(QString cucina, std::optional<QDateTime> dataMenu,
             self->disegnaAllergie();
         },
         this);
-    info->seFallisce([self] {
+    m_seguiInfo->seFallisce([self] {
         if (!self || self->m_allergieLette)
             return;
         svuota(self->m_postoAllergie);
         self->m_postoAllergie->addWidget(new ErroreLettura(self->m_colonna));
     });
-    disegnaRighe();
-    disegnaBottone();
-    disegnaAllergie();
 }
-
-ClienteCucina::~ClienteCucina() = default;
 
 void ClienteCucina::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);

@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace orv {
 
+class SeguiInfoCliente;
 template <typename T> class FormFieldController;
 
 // One customer of a kitchen's day: the dishes to prepare, "Completato" and
@@ -46,6 +47,8 @@ private:
     void disegnaRighe();
     void disegnaBottone();
     void disegnaAllergie();
+    // Follows the allergies of the customer with this users document (none: nobody).
+    void seguiAllergie(const std::optional<db::DocumentReference> &utente);
     QCoro::Task<void> completa();
 
     QString m_cucina;
@@ -64,6 +67,9 @@ private:
     std::optional<App2CarrelloRecord> m_carrelloAttuale;
     bool m_allergieLette = false;
     std::optional<InfoUtentiRecord> m_info;
+    QPointer<SeguiInfoCliente> m_seguiInfo;
+    // The users document whose allergies m_seguiInfo follows (empty: nobody).
+    QString m_utenteAllergie;
     FormFieldController<QStringList> *m_sceltaAllergia = nullptr;
     bool m_completando = false;
     std::unique_ptr<core::TimerToken> m_attesaChiusura;

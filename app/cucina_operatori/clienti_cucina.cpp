@@ -24,14 +24,22 @@ QColor coloreStatoCarrello(std::optional<qint64> stato, const TesselFlowTheme &t
     }
 }
 
-SeguiInfoCliente::SeguiInfoCliente(std::optional<db::DocumentReference> utente, qint64 numero,
-                                   Risposta risposta, QObject *parent)
+SeguiInfoCliente::SeguiInfoCliente(std::optional<db::DocumentReference> utente, Risposta risposta,
+                                   QObject *parent)
     : QObject(parent)
     , m_risposta(std::move(risposta)) {
     if (utente) {
         static_cast<void>(leggiUtente(*utente));
     } else {
-        ascolta(numero, std::nullopt);
+        // Answered after the constructor, as a read would be.
+        QPointer<SeguiInfoCliente> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->m_risposta(std::nullopt);
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -47,18 +55,16 @@ QCoro::Task<void> SeguiInfoCliente::leggiUtente(db::DocumentReference utente) {
     ascolta(letto.value().numeroID(), letto.value().azienda());
 }
 
-void SeguiInfoCliente::ascolta(qint64 numero, std::optional<QString> azienda) {
-    if (numero == 0) {
+void SeguiInfoCliente::ascolta(qint64 numero, const QString &azienda) {
+    if (numero == 0 || azienda.isEmpty()) {
         m_risposta(std::nullopt);
         return;
     }
     QPointer<SeguiInfoCliente> self(this);
     QueryOptions opzioni;
     opzioni.queryBuilder = [numero, azienda](db::Query q) {
-        q = q.where(QStringLiteral("idUtente"), db::Op::Equal, numero);
-        if (azienda)
-            q = q.where(QStringLiteral("azienda"), db::Op::Equal, *azienda);
-        return q;
+        return q.where(QStringLiteral("idUtente"), db::Op::Equal, numero)
+            .where(QStringLiteral("azienda"), db::Op::Equal, azienda);
     };
     opzioni.singleRecord = true;
     m_ascolto = queryInfoUtentiRecord(opzioni).subscribe(

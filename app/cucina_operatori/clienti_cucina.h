@@ -20,23 +20,24 @@ class TesselFlowTheme;
 QColor coloreStatoCarrello(std::optional<qint64> stato, const TesselFlowTheme &tema);
 
 // Follows the HR-side record of a customer (its allergies). Employee numbers
-// are unique only within a company and a kitchen serves several, so with the
-// customer's users document the record is the one of that number and that
-// company; without it, the one of the number alone. Number 0 is no number and
-// finds nobody. Calls back with the record or none, at each change.
+// are unique only within a company and a kitchen serves several, so the record
+// is the one of the number and the company of the customer's users document;
+// without that document, or with number 0, nobody is found (never by number
+// alone: another company's person could be shown). Calls back with the record
+// or none, at each change.
 class SeguiInfoCliente : public QObject {
     Q_OBJECT
 public:
     using Risposta = std::function<void(const std::optional<InfoUtentiRecord> &)>;
 
-    SeguiInfoCliente(std::optional<db::DocumentReference> utente, qint64 numero, Risposta risposta,
+    SeguiInfoCliente(std::optional<db::DocumentReference> utente, Risposta risposta,
                      QObject *parent);
     // Called instead of an answer when the live query is refused before its first one.
     void seFallisce(std::function<void()> fallita) { m_fallita = std::move(fallita); }
 
 private:
     QCoro::Task<void> leggiUtente(db::DocumentReference utente);
-    void ascolta(qint64 numero, std::optional<QString> azienda);
+    void ascolta(qint64 numero, const QString &azienda);
 
     Risposta m_risposta;
     std::function<void()> m_fallita;

@@ -2,6 +2,7 @@
 
 #include "backend/backend.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/elenco_aziende/aziende_in_query.h"
 #include "components/utente_corrente/utente_corrente.h"
 #include "platform/core/clock.h"
 #include "rspp/categorie_documenti.h"
@@ -221,7 +222,18 @@ QCoro::Task<void> DatiArchivio::leggiCategorie() {
 
 QCoro::Task<void> DatiArchivio::leggiListe() {
     QPointer<DatiArchivio> self(this);
-    core::Result<QList<ListeRecord>> lette = co_await queryListeRecordOnce();
+    // The settings shared by all companies and those of the user's own: the
+    // companies are in the query, so a server can refuse the rest (the
+    // platform operator reads them all).
+    const std::optional<UsersRecord> utente = currentUserRecord();
+    QCoro::Task<core::Result<QList<ListeRecord>>> lettura =
+        utente && isAmministratore(utente->livelloGestione())
+            ? queryListeRecordOnce()
+            : leggiPerAziende<ListeRecord>(
+                  QStringList{QStringLiteral("TUTTE")} +
+                      (utente ? aziendeRaggiungibili(*utente) : QStringList()),
+                  [](QueryOptions o) { return queryListeRecordOnce(std::move(o)); });
+    core::Result<QList<ListeRecord>> lette = co_await std::move(lettura);
     if (!self)
         co_return;
     if (lette.ok()) {

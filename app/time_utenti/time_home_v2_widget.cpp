@@ -127,8 +127,10 @@ core::Stream<QList<TimeComputoGiornalieroRecord>> giornoDiOggi(const QString &az
         return core::Stream<QList<TimeComputoGiornalieroRecord>>::just({});
     const QString codice = timeCodiceRichiesta(numero, adesso);
     QueryOptions opzioni;
-    opzioni.queryBuilder = [azienda, codice](db::Query q) {
+    // The number in the query too: a server lets a person read only the own days.
+    opzioni.queryBuilder = [azienda, codice, numero](db::Query q) {
         return q.where(db::FieldPath(QStringLiteral("azienda")), db::Op::Equal, azienda)
+            .where(db::FieldPath(QStringLiteral("IdUtente")), db::Op::Equal, qint64(numero))
             .where(db::FieldPath(QStringLiteral("codiceTimbrComp")), db::Op::Equal, codice);
     };
     opzioni.singleRecord = true;

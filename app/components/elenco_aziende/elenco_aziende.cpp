@@ -1,4 +1,5 @@
 #include "components/elenco_aziende/elenco_aziende.h"
+#include "components/elenco_aziende/aziende_in_query.h"
 
 #include "backend/backend.h"
 #include "components/accesso_menu/accesso_menu.h"
@@ -97,6 +98,28 @@ core::Stream<QStringList> streamNomiAziendePerimetro(const QStringList &predefin
     });
 }
 
+QCoro::Task<core::Result<std::optional<QStringList>>> aziendePerimetroCorrente() {
+    using Esito = core::Result<std::optional<QStringList>>;
+    const std::optional<UsersRecord> r = currentUserRecord();
+    if (!r)
+        co_return Esito(std::optional<QStringList>(QStringList()));
+    if (isAmministratore(r->livelloGestione()))
+        co_return Esito(std::optional<QStringList>());
+    const QString azienda = r->azienda().trimmed();
+    if (azienda.isEmpty())
+        co_return Esito(std::optional<QStringList>(QStringList()));
+    QueryOptions options;
+    options.queryBuilder = [azienda](db::Query q) {
+        return q.where("azienda", db::Op::Equal, db::Value(azienda));
+    };
+    options.singleRecord = true;
+    const core::Result<QList<ListeRecord>> liste = co_await queryListeRecordOnce(options);
+    if (!liste.ok())
+        co_return Esito(liste.error());
+    co_return Esito(std::optional<QStringList>(nomiAziendeDelGruppo(
+        azienda, liste.value().isEmpty() ? QStringList() : liste.value().first().aziendeGrup())));
+}
+
 QStringList aziendeDropdown(const QStringList &prima, const QStringList &seconda) {
     QStringList out;
     for (const QStringList *lista : {&prima, &seconda}) {
@@ -127,6 +150,33 @@ QString aziendaDiApertura(const QString &aziendaPropria, const QStringList &nomi
         return QString();
     return aziendaAutoSelezionata(std::nullopt, aziendaPropria.trimmed(), nomi)
         .value_or(nomi.first());
+}
+
+QStringList aziendeRaggiungibili(const UsersRecord &utente) {
+    QStringList tutte{utente.azienda()};
+    tutte += utente.aziendeGrup();
+    tutte << utente.datoreDi();
+    if (utente.isRspp())
+        tutte += utente.aziendeGestiteRspp();
+    tutte += utente.aziendeSeguiteMedico();
+    QStringList out;
+    for (const QString &a : std::as_const(tutte))
+        if (const QString nome = a.trimmed(); !nome.isEmpty() && !out.contains(nome))
+            out << nome;
+    return out;
+}
+
+QList<QStringList> gruppiAziendePerQuery(const QStringList &aziende) {
+    QStringList valide;
+    for (const QString &a : aziende) {
+        const QString nome = a.trimmed();
+        if (!nome.isEmpty() && !valide.contains(nome))
+            valide << nome;
+    }
+    QList<QStringList> gruppi;
+    for (qsizetype i = 0; i < valide.size(); i += kAziendePerQuery)
+        gruppi << valide.mid(i, kAziendePerQuery);
+    return gruppi;
 }
 
 } // namespace orv

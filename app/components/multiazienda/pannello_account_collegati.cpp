@@ -1,6 +1,7 @@
 #include "components/multiazienda/pannello_account_collegati.h"
 
 #include "backend/backend.h"
+#include "components/elenco_aziende/aziende_in_query.h"
 #include "components/multiazienda/account_collegati.h"
 #include "components/navigazione/stato_query.h"
 #include "custom_code/actions/azioni_hr.h"
@@ -326,11 +327,38 @@ QList<UsersRecord> DialogCollegaAccount::risultati() const {
 QCoro::Task<> DialogCollegaAccount::carica() {
     QPointer<DialogCollegaAccount> self = this;
     try {
-        QCoro::Task<core::Result<QList<UsersRecord>>> lettura = queryUsersRecordOnce();
-        const core::Result<QList<UsersRecord>> letti = co_await std::move(lettura);
-        if (!self || !letti.ok())
+        // Only the accounts of the user's companies: the query carries them, so a
+        // server can refuse the rest (the platform operator reads every account).
+        QCoro::Task<core::Result<std::optional<QStringList>>> perimetro =
+            aziendePerimetroCorrente();
+        const core::Result<std::optional<QStringList>> aziende = co_await std::move(perimetro);
+        if (!self || !aziende.ok())
             co_return; // the spinner stays; "Annulla" still closes
-        self->m_tutti = letti.value();
+        QList<UsersRecord> tutti;
+        if (!aziende.value()) {
+            QCoro::Task<core::Result<QList<UsersRecord>>> lettura = queryUsersRecordOnce();
+            const core::Result<QList<UsersRecord>> letti = co_await std::move(lettura);
+            if (!self || !letti.ok())
+                co_return;
+            tutti = letti.value();
+        } else {
+            for (const QStringList &gruppo : gruppiAziendePerQuery(*aziende.value())) {
+                db::Array nomi;
+                for (const QString &a : gruppo)
+                    nomi << db::Value(a);
+                QueryOptions opzioni;
+                opzioni.queryBuilder = [nomi](db::Query q) {
+                    return q.where(QStringLiteral("azienda"), db::Op::In, db::Value(nomi));
+                };
+                QCoro::Task<core::Result<QList<UsersRecord>>> lettura =
+                    queryUsersRecordOnce(opzioni);
+                const core::Result<QList<UsersRecord>> letti = co_await std::move(lettura);
+                if (!self || !letti.ok())
+                    co_return;
+                tutti += letti.value();
+            }
+        }
+        self->m_tutti = tutti;
         self->m_caricamento = false;
         self->aggiorna();
         self->m_ricerca->setFocus();

@@ -186,8 +186,12 @@ TEST_F(MultiaziendaTest, PannelloSenzaEmail) {
     EXPECT_FALSE(
         pannello->findChild<QPushButton *>(QStringLiteral("scollega_gruppo"))->isVisible());
     // Linking from it ends with the message about the missing parameters.
-    utenteDoc(QStringLiteral("x"),
-              {{QStringLiteral("email"), "x@x.it"}, {QStringLiteral("name"), "Xeno"}});
+    utenteDoc(QStringLiteral("x"), {{QStringLiteral("email"), "x@x.it"},
+                                    {QStringLiteral("azienda"), "Alfa"},
+                                    {QStringLiteral("name"), "Xeno"}});
+    accedi(utente(QStringLiteral("hr"), {{QStringLiteral("azienda"), "Alfa"},
+                                         {QStringLiteral("livelloGestione"), "QuadroHR"}}),
+           false);
     trova<QPushButton>("collega_account")->click();
     auto *ricerca = trova<QLineEdit>("cerca_collega");
     ASSERT_TRUE(ricerca);
@@ -218,6 +222,16 @@ TEST_F(MultiaziendaTest, PannelloMostraCollegaEScollega) {
     utenteDoc(QStringLiteral("r"), {{QStringLiteral("email"), "r@x.it"},
                                     {QStringLiteral("azienda"), "Brina"},
                                     {QStringLiteral("name"), "Rita"}});
+    // Outside the signed-in HR user's group: never read, never offered.
+    utenteDoc(QStringLiteral("fuori"), {{QStringLiteral("email"), "brenda@fuori.it"},
+                                        {QStringLiteral("azienda"), "Fuori"},
+                                        {QStringLiteral("name"), "Brenda"}});
+    scrivi(QStringLiteral("liste/alfa"),
+           {{QStringLiteral("azienda"), "Alfa"},
+            {QStringLiteral("aziendeGrup"), vl({"Alfa", "Beta", "Brina"})}});
+    accedi(utente(QStringLiteral("hr"), {{QStringLiteral("azienda"), "Alfa"},
+                                         {QStringLiteral("livelloGestione"), "QuadroHR"}}),
+           false);
     fake->answer(QStringLiteral("collegaAccountUtente"),
                  functions::CallResult::success(QJsonObject{{QStringLiteral("gruppo"), 1}}));
     auto *pannello = new PannelloAccountCollegati(QStringLiteral(" p@x.it"));

@@ -6,6 +6,7 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/tessel_flow_choice_chips.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 
 namespace orv::test {
@@ -208,6 +209,33 @@ TEST_F(ClientiTest, SenzaOraOClienteNessunaLettura) {
         5000));
     settle();
     EXPECT_FALSE(trova(QStringLiteral("bottone_completato")));
+}
+
+// Opened from a notification with the number alone: the allergies are those of
+// the customer of that number's cart, never another company's person who has
+// the same number.
+TEST_F(ClientiTest, DaNotificaLeAllergieDelClienteDelCarrello) {
+    scrivi(QStringLiteral("users/uc"), {{"numeroID", 7}, {"azienda", "Beta"}});
+    scrivi(QStringLiteral("infoUtenti/i7a"),
+           {{"idUtente", 7}, {"azienda", "Acme"}, {"listaAllergie", QStringList{"Glutine"}}});
+    scrivi(QStringLiteral("infoUtenti/i7b"),
+           {{"idUtente", 7}, {"azienda", "Beta"}, {"listaAllergie", QStringList{"Lattosio"}}});
+    carrello("c7", 7, "uc", 1, 0, {{"nomeUtente", "Carla Beta"}});
+    account(
+        QStringLiteral("chef@acme.it"),
+        {{"azienda", "Acme"}, {"livelloGestione", "Cucina"}, {"numeroID", 9}, {"privacy", true}});
+    avvia();
+    accedi(QStringLiteral("chef@acme.it"));
+    m_app->router()->pushNamed(
+        QStringLiteral("ChefPopUp"),
+        {{"ordineClienteGiornataIdUser", "7"},
+         {"ordineClienteGiornataDataMenu",
+          serializeParam(roma(7, 13), ParamType::DateTime).value_or(QString())}});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("allergie_chip")); }, 5000));
+    settle();
+    auto *chips = trova<TesselFlowChoiceChips>(QStringLiteral("allergie_chip"));
+    ASSERT_EQ(chips->chipCount(), 1);
+    EXPECT_EQ(chips->chip(0)->text(), QStringLiteral("Lattosio"));
 }
 
 TEST(ClientiCucina, ColoriDegliStati) {

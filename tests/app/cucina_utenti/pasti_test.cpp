@@ -255,5 +255,34 @@ TEST_F(PastiPagina, AFailedReadSaysTheComputationFailed) {
     EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 0"));
 }
 
+// As the server's rules do, a cart query without the kitchen is refused: the
+// list asks for the chosen company's kitchen and counts only its carts.
+TEST_F(PastiPagina, ICarrelliSiChiedonoConLaCucinaDellAzienda) {
+    gruppo({QStringLiteral("Acme")});
+    servito(QStringLiteral("c1"), m_uidAnna, 2, 5.0);
+    servito(QStringLiteral("altrove"), m_uidAnna, 3, 9.0, {{QStringLiteral("cucina"), "K9"}});
+    QStringList cucine;
+    rifiutaQuery([&cucine](const db::Query &q) {
+        if (q.collection().id() != QLatin1String("app2Carrello"))
+            return QString();
+        for (const db::Filter &f : q.filters())
+            if (f.field.toString() == QLatin1String("cucina") && f.op == db::Op::Equal) {
+                cucine << f.value.toString();
+                return QString();
+            }
+        return QStringLiteral("permission-denied");
+    });
+    ListaPastiV2Widget *pagina = apriPasti();
+    ASSERT_TRUE(pagina);
+    ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QStringLiteral("Acme"); }));
+    scegliAnna();
+    ASSERT_TRUE(presto([&] { return pagina->modello()->calcolato; }));
+    EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 1"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("pasto_c1")); }));
+    EXPECT_FALSE(trova(QStringLiteral("pasto_altrove")));
+    ASSERT_FALSE(cucine.isEmpty());
+    EXPECT_EQ(cucine.last(), QStringLiteral("K1"));
+}
+
 } // namespace
 } // namespace orv::test

@@ -218,3 +218,35 @@ TEST_F(PersonaleTest, InvitiDueAziende) {
 }
 
 } // namespace
+
+// As the cloud rules do, the database refuses a people query that does not
+// carry the user's companies: the list reads only its group's companies, and
+// another company's person with the same number is never shown.
+TEST_F(PersonaleTest, LaQueryPortaLeAziendeDelGruppo) {
+    persona("anna", "Acme", 7, "Anna", "Rossi");
+    persona("elio", "Beta", 5, "Elio", "Gialli");
+    persona("omonimo", "Altra", 7, "Otto", "Altri");
+    QList<QStringList> chieste;
+    rifiutaQuery([&chieste](const db::Query &q) {
+        if (q.collection().id() != QLatin1String("infoUtenti"))
+            return QString();
+        const std::optional<QStringList> aziende = aziendeDellaQuery(q);
+        if (!aziende)
+            return QStringLiteral("permission-denied");
+        chieste << *aziende;
+        for (const QString &a : *aziende) {
+            if (a != QLatin1String("Acme") && a != QLatin1String("Beta"))
+                return QStringLiteral("permission-denied");
+        }
+        return QString();
+    });
+    apri("hr.tre@acme.it", "Acme", {"Beta"});
+    ASSERT_TRUE(mostra({"Anna Rossi", "Elio Gialli"}));
+    ASSERT_FALSE(chieste.isEmpty());
+    EXPECT_EQ(chieste.last(), (QStringList{"Acme", "Beta"}));
+
+    // A search by number finds the group's person only.
+    digita("cercaPersonale", "7");
+    m_clock.advance(std::chrono::milliseconds(2100));
+    ASSERT_TRUE(mostra({"Anna Rossi"}));
+}

@@ -4,7 +4,9 @@
 // open page without a restart.
 #include "backend/firestore.h"
 #include "components/accesso_menu/accesso_rotte.h"
+#include "components/accesso_menu/menu_voci.h"
 #include "components/cucine_aziende/cucine_aziende.h"
+#include "components/navigazione/stato_query.h"
 #include "main/main.h"
 #include "main/my_app.h"
 #include "platform/auth/cloud_auth_service.h"
@@ -14,10 +16,14 @@
 #include "tests/peers/firebase_emulator.h"
 #include "tests/peers/firestore_emulator.h"
 #include "tests/platform/db/cloud/cloud_warm_up.h"
+#include "tests/support/console_capture.h"
 #include "tests/support/fake_keyring.h"
 #include "tests/support/run_task.h"
 #include "tools/orvanto-admin/admin.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -45,7 +51,7 @@ QByteArray firstData(const QString &uid, const QString &dayCode, const QDateTime
     return QStringLiteral(R"({"documents": [
   {"path": "users/%1", "fields": {"email": "anna@example.com", "livelloGestione": "QuadroHR",
    "azienda": "AZ1", "numeroID": 7}},
-  {"path": "timeComputoGiornaliero/g1", "fields": {"azienda": "AZ1", "codiceTimbrComp": "%2",
+  {"path": "timeComputoGiornaliero/g1", "fields": {"azienda": "AZ1", "IdUtente": 7, "codiceTimbrComp": "%2",
    "numTimb": 1, "stato": "presente", "timbrature": [{"$timestamp": "%3"}]}}
 ], "accounts": []})")
         .arg(uid, dayCode, stampOf(clockIn))
@@ -135,6 +141,249 @@ TEST(CloudStartUp, SignedInThePageShowsImportedDataAndFollowsAnotherClient) {
     navHooks() = {};
     AppStateNotifier::instance()->resetForTesting();
     setFirestore(nullptr);
+}
+
+// Forwards to the cloud database and notes every read or write it refuses
+// for lack of permission, with what was asked.
+class DatabaseCheAnnotaRifiuti : public db::Database {
+public:
+    explicit DatabaseCheAnnotaRifiuti(std::shared_ptr<db::Database> vero)
+        : m_vero(std::move(vero)) {}
+
+    QStringList rifiuti;
+
+    QCoro::Task<core::Result<db::DocumentSnapshot>> get(db::DocumentReference reference,
+                                                        db::Source source) override {
+        const QString chiesto = reference.path();
+        auto esito = co_await m_vero->get(std::move(reference), source);
+        if (!esito.ok())
+            annota(esito.error(), chiesto);
+        co_return esito;
+    }
+    QCoro::Task<core::Result<db::QuerySnapshot>> get(db::Query query, db::Source source) override {
+        const QString chiesto = query.toString();
+        auto esito = co_await m_vero->get(std::move(query), source);
+        if (!esito.ok())
+            annota(esito.error(), chiesto);
+        co_return esito;
+    }
+    QCoro::Task<core::Result<qint64>> count(db::Query query) override {
+        const QString chiesto = query.toString();
+        auto esito = co_await m_vero->count(std::move(query));
+        if (!esito.ok())
+            annota(esito.error(), QStringLiteral("count ") + chiesto);
+        co_return esito;
+    }
+    QCoro::Task<core::Status> commit(db::WriteBatch batch) override {
+        auto esito = co_await m_vero->commit(std::move(batch));
+        if (!esito.ok())
+            annota(esito.error(), QStringLiteral("commit"));
+        co_return esito;
+    }
+    db::ListenerRegistration listen(const db::DocumentReference &reference,
+                                    std::function<void(const db::DocumentSnapshot &)> onSnapshot,
+                                    std::function<void(const core::Error &)> onError) override {
+        return m_vero->listen(reference, std::move(onSnapshot),
+                              inoltra(QStringLiteral("listen ") + reference.path(), onError));
+    }
+    db::ListenerRegistration listen(const db::Query &query,
+                                    std::function<void(const db::QuerySnapshot &)> onSnapshot,
+                                    std::function<void(const core::Error &)> onError) override {
+        return m_vero->listen(query, std::move(onSnapshot),
+                              inoltra(QStringLiteral("listen ") + query.toString(), onError));
+    }
+
+private:
+    void annota(const core::Error &e, const QString &chiesto) {
+        if (e.code == QLatin1String(db::code::PermissionDenied))
+            rifiuti << chiesto;
+    }
+    std::function<void(const core::Error &)>
+    inoltra(QString chiesto, std::function<void(const core::Error &)> onError) {
+        std::weak_ptr<db::Database> io = weak_from_this();
+        return [this, io, chiesto, onError](const core::Error &e) {
+            if (!io.expired())
+                annota(e, chiesto);
+            if (onError)
+                onError(e);
+        };
+    }
+
+    std::shared_ptr<db::Database> m_vero;
+};
+
+// The sample first data with the accounts' uids of the sign-in emulator, each
+// person past the privacy notice (the notice is a page of its own).
+QByteArray datiDiEsempio(const QHash<QString, QString> &uidVeri) {
+    QFile f(QStringLiteral(ORVANTO_FIRST_IMPORT));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject radice = QJsonDocument::fromJson(f.readAll()).object();
+    radice.insert(QStringLiteral("accounts"), QJsonArray());
+    QString testo = QString::fromUtf8(QJsonDocument(radice).toJson());
+    for (auto it = uidVeri.cbegin(); it != uidVeri.cend(); ++it) {
+        testo.replace(QStringLiteral("\"users/%1\"").arg(it.key()),
+                      QStringLiteral("\"users/%1\"").arg(it.value()));
+        testo.replace(QStringLiteral("\"%1\"").arg(it.key()),
+                      QStringLiteral("\"%1\"").arg(it.value()));
+    }
+    testo.replace(QStringLiteral("\"privacy\": false"), QStringLiteral("\"privacy\": true"));
+    return testo.toUtf8();
+}
+
+// A failure the page shows: the standard read failure or an "Errore" text.
+QStringList fallimentiMostrati(QWidget *radice) {
+    QStringList out;
+    for (QWidget *w : radice->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (w->inherits("orv::ErroreLettura"))
+            out << QStringLiteral("ErroreLettura in %1")
+                       .arg(QString::fromLatin1(w->parentWidget()->metaObject()->className()));
+        else if (auto *l = qobject_cast<QLabel *>(w);
+                 l && (l->text().startsWith(QLatin1String("Errore")) ||
+                       l->text().contains(ErroreLettura::testoStandard())))
+            out << l->text();
+    }
+    return out;
+}
+
+// Lets a page's reads answer: until it shows no waiting look, at most 4 s.
+void aspettaLetture(QWidget *radice) {
+    QTest::qWait(300);
+    QTest::qWaitFor(
+        [radice] {
+            for (QWidget *w : radice->findChildren<AttesaStandard *>())
+                if (w->isVisible())
+                    return false;
+            return true;
+        },
+        4000);
+    QTest::qWait(300); // the reads a first answer starts
+}
+
+// The program's own start-up on the rules-enforcing emulator: each role of the
+// sample data signs in and opens every page of its menu, and nothing it reads
+// or shows is refused.
+TEST(CloudStartUp, OgniRuoloApreLeSuePagineSenzaRifiuti) {
+    if (FirestoreEmulator::skipRequested())
+        GTEST_SKIP() << "ORVANTO_SKIP_CLOUD_PEERS=1";
+    const auto database = FirestoreEmulator::start(QStringLiteral(ORVANTO_RULES_FILE));
+    ASSERT_TRUE(database) << FirestoreEmulator::lastError().toStdString();
+    const auto signIn = FirebaseEmulator::start({QStringLiteral("auth")});
+    ASSERT_TRUE(signIn) << FirebaseEmulator::lastError().toStdString();
+    core::ScopedClock clock(QDateTime::currentDateTimeUtc());
+
+    // Employee, head of department, manager, HR, kitchen, safety officer,
+    // employer and platform administrator of the sample data.
+    const QStringList persone = {QStringLiteral("mario-rossi"),  QStringLiteral("carla-verdi"),
+                                 QStringLiteral("luca-bianchi"), QStringLiteral("giulia-neri"),
+                                 QStringLiteral("paolo-conti"),  QStringLiteral("sara-gallo"),
+                                 QStringLiteral("franco-ferri"), QStringLiteral("anna-russo")};
+    const auto email = [](const QString &persona) {
+        return QString(persona).replace(QLatin1Char('-'), QLatin1Char('.')) +
+               QStringLiteral("@example.com");
+    };
+    QHash<QString, std::shared_ptr<auth::CloudAuthService>> servizi;
+    QHash<QString, QString> uidVeri;
+    for (const QString &p : persone) {
+        auto auth = std::make_shared<auth::CloudAuthService>(
+            auth::CloudAuthOptions{QStringLiteral("demo-key"), signIn->hostPort("auth")},
+            std::make_shared<orv::test::FakeKeyring>());
+        const auto user =
+            run(auth->createUserWithEmailAndPassword(email(p), QStringLiteral("segreta-1")));
+        ASSERT_TRUE(user.ok()) << user.error().message.toStdString();
+        run(auth->signOut());
+        servizi.insert(p, auth);
+        uidVeri.insert(p, user->uid);
+    }
+
+    // A fresh emulator answers its first write slowly: one with a long
+    // deadline before the import.
+    db::CloudDatabaseOptions proprietario;
+    proprietario.projectId = kProject;
+    proprietario.emulatorAddress = database->hostPort();
+    proprietario.deadline = 60s;
+    proprietario.idToken = [](bool) -> QCoro::Task<core::Result<QString>> {
+        co_return QStringLiteral("owner");
+    };
+    const auto primo = db::openCloudDatabase(proprietario).value();
+    ASSERT_TRUE(run(primo->set(db::Database::doc(QStringLiteral("avvio/primo")), {})).ok());
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("first.json"));
+    {
+        const QByteArray dati = datiDiEsempio(uidVeri);
+        ASSERT_FALSE(dati.isEmpty());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dati);
+    }
+    QString input, output, errors;
+    QTextStream in(&input), out(&output), err(&errors);
+    ASSERT_EQ(run(admin::runCommand(
+                  {QStringLiteral("import"),
+                   QStringLiteral("firestore://%1/%2").arg(database->hostPort(), kProject), file},
+                  in, out, err)),
+              0)
+        << errors.toStdString();
+
+    for (const QString &p : persone) {
+        SCOPED_TRACE(p.toStdString());
+        const auto auth = servizi.value(p);
+        ASSERT_TRUE(
+            run(auth->signInWithEmailAndPassword(email(p), QStringLiteral("segreta-1"))).ok());
+        orv::test::ConsoleCapture console;
+        ApplicationPlatform platform;
+        db::CloudDatabaseOptions options;
+        options.projectId = kProject;
+        options.emulatorAddress = database->hostPort();
+        options.idToken = [auth](bool forceRefresh) { return auth->idToken(forceRefresh); };
+        auto annotati =
+            std::make_shared<DatabaseCheAnnotaRifiuti>(db::openCloudDatabase(options).value());
+        platform.database = annotati;
+        platform.auth = auth;
+
+        auto *window = new QMainWindow();
+        window->resize(1400, 900);
+        window->show();
+        QPointer<MyApp> app = QCoro::waitFor(runApplication(platform, window));
+        ASSERT_TRUE(app);
+        clock.advance(1000ms); // past the splash
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sezioniNavCorrenti(0).isEmpty(); }, 20'000));
+        aspettaLetture(window);
+        QStringList mostrati = fallimentiMostrati(window);
+        EXPECT_TRUE(mostrati.isEmpty()) << app->getRoute().toStdString() << ": "
+                                        << mostrati.join(QLatin1Char('\n')).toStdString();
+
+        QStringList rotte;
+        for (const SezioneNav &sezione : sezioniNavCorrenti(0))
+            for (const VoceNav &voce : sezione.voci)
+                if (voce.nomeRotta && !voce.nomeRotta().isEmpty() &&
+                    !rotte.contains(voce.nomeRotta()))
+                    rotte << voce.nomeRotta();
+        EXPECT_FALSE(rotte.isEmpty());
+        for (const QString &rotta : rotte) {
+            app->naviga(rotta);
+            aspettaLetture(window);
+            mostrati = fallimentiMostrati(window);
+            EXPECT_TRUE(mostrati.isEmpty())
+                << rotta.toStdString() << ": " << mostrati.join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_TRUE(annotati->rifiuti.isEmpty())
+            << annotati->rifiuti.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(console.count(QStringLiteral("permission-denied")), 0)
+            << console.lines().join(QLatin1Char('\n')).toStdString();
+
+        delete window;
+        run(auth->signOut());
+        disinstallaAccessoRotte();
+        CucineAziende::instance().reimposta();
+        rootHooks() = {};
+        navHooks() = {};
+        AppStateNotifier::instance()->resetForTesting();
+        setFirestore(nullptr);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,10 @@ public:
     QHash<QString, int> ascoltiQuery;
     // While set, one-shot query reads wait for `rilasciaLetture`.
     bool letturaTrattenuta = false;
+    // Gives the refusal code for a query, one-shot or live (empty: it goes
+    // through), as a server's rules refuse a query that could return records
+    // the user may not read.
+    std::function<QString(const db::Query &query)> queryRifiutata;
 
     // Every open live query that has answered fails now with `codice`, as a
     // server drops a listener (e.g. "unavailable"); it delivers nothing more.
@@ -105,6 +111,9 @@ public:
         }
         if (!letturaFallita.isEmpty())
             co_return guasto();
+        if (const QString codice = queryRifiutata ? queryRifiutata(query) : QString();
+            !codice.isEmpty())
+            co_return core::Error{codice, QStringLiteral("query rifiutata")};
         co_return co_await m_vero->get(std::move(query), source);
     }
     QCoro::Task<core::Result<qint64>> count(db::Query query) override {
@@ -170,9 +179,12 @@ public:
                                     std::function<void(const db::QuerySnapshot &)> onSnapshot,
                                     std::function<void(const core::Error &)> onError) override {
         ++ascoltiQuery[query.collection().id()];
-        if (!ascoltoFallito.isEmpty()) {
+        const QString rifiuto = !ascoltoFallito.isEmpty() ? ascoltoFallito
+                                : queryRifiutata          ? queryRifiutata(query)
+                                                          : QString();
+        if (!rifiuto.isEmpty()) {
             QTimer::singleShot(
-                0, [onError, e = core::Error{ascoltoFallito, QStringLiteral("ascolto rifiutato")}] {
+                0, [onError, e = core::Error{rifiuto, QStringLiteral("ascolto rifiutato")}] {
                     onError(e);
                 });
             return {};
@@ -217,5 +229,23 @@ private:
     std::vector<std::shared_ptr<QTimer>> m_attese;
     std::vector<std::shared_ptr<QTimer>> m_commitInAttesa;
 };
+
+// The companies a query is limited to by an `azienda` == or `in` filter; none
+// when it has no such filter (it could return every company's records).
+inline std::optional<QStringList> aziendeDellaQuery(const db::Query &query) {
+    for (const db::Filter &f : query.filters()) {
+        if (f.field.toString() != QLatin1String("azienda"))
+            continue;
+        if (f.op == db::Op::Equal)
+            return QStringList{f.value.toString()};
+        if (f.op == db::Op::In) {
+            QStringList aziende;
+            for (const db::Value &v : f.value.toArray())
+                aziende << v.toString();
+            return aziende;
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace orv::test

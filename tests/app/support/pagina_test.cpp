@@ -188,6 +188,11 @@ void PaginaTest::rifiutaScritture(std::function<QString(const QString &percorso)
     m_guasti->scritturaRifiutata = std::move(codice);
 }
 
+void PaginaTest::rifiutaQuery(std::function<QString(const db::Query &query)> codice) {
+    installaGuasti();
+    m_guasti->queryRifiutata = std::move(codice);
+}
+
 void PaginaTest::falliscanoCommit(const QString &codice, int dopo) {
     installaGuasti();
     m_guasti->commitFallito = codice;

@@ -96,6 +96,8 @@ protected:
     // From now on every write to a document path for which `codice` gives a
     // code is refused with it (an empty function: writes work again).
     void rifiutaScritture(std::function<QString(const QString &percorso)> codice);
+    // Queries for which `codice` gives a code fail with it (see DatabaseConGuasti).
+    void rifiutaQuery(std::function<QString(const db::Query &query)> codice);
     // From now on every batch commit fails with `codice` and writes nothing
     // (empty: commits work again); the next `dopo` commits still go through.
     void falliscanoCommit(const QString &codice, int dopo = 0);

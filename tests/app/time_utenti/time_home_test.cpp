@@ -112,6 +112,7 @@ TEST_F(TimeHomeTest, GiornoSenzaDocumentoPoiTurnoApertoPoiGiornataChiusa) {
 
     giorno(QStringLiteral("oggi"), {{QStringLiteral("azienda"), QStringLiteral("Acme")},
                                     {QStringLiteral("codiceTimbrComp"), kOggi57},
+                                    {QStringLiteral("IdUtente"), 57},
                                     {QStringLiteral("stato"), QStringLiteral("chiuso")},
                                     {QStringLiteral("numTimb"), 2}});
     ASSERT_TRUE(attendiStato(QStringLiteral("Sessione chiusa · 2 timbrature")))
