@@ -115,16 +115,17 @@ void PopupDettaglioDocumento::ridisegna() {
     svuotaPosto(m_posto);
     auto *l = static_cast<QVBoxLayout *>(m_posto->layout());
     const DocumentiRecord &d = m_documento;
-    auto *titolo = testoPopup(d.titolo(), 16, true, m_posto);
-    titolo->setObjectName(QStringLiteral("dettaglio_titolo"));
-    titolo->setAlignment(Qt::AlignCenter);
-    titolo->setWordWrap(true);
-    l->addWidget(titolo);
-
     auto *righe = new QWidget;
     auto *g = new QVBoxLayout(righe);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(10);
+    // A long title scrolls with the rows: kept above them, it could leave the
+    // rows no room at all in a frame of the largest height.
+    auto *titolo = testoPopup(d.titolo(), 16, true, righe);
+    titolo->setObjectName(QStringLiteral("dettaglio_titolo"));
+    titolo->setAlignment(Qt::AlignCenter);
+    titolo->setWordWrap(true);
+    g->addWidget(titolo);
     const QColor secondario = TesselFlowTheme::of(this)->secondaryText();
     const auto riga = [&](const QString &etichetta, const QString &valore) {
         auto *r = new QWidget(righe);
@@ -151,8 +152,8 @@ void PopupDettaglioDocumento::ridisegna() {
     riga(QStringLiteral("scadenza"), giornoDi(d.dataScadenza()));
     riga(QStringLiteral("caricato il"), giornoDi(d.dataCaricamento()));
     riga(QStringLiteral("file"), d.fileName());
-    // The title keeps its whole height; the rows scroll when the frame is full,
-    // so they never run under the buttons.
+    // The title keeps its whole height; title and rows scroll when the frame is
+    // full, so they never run under the buttons.
     titolo->setMinimumHeight(titolo->heightForWidth(kLarghezzaContenuto));
     QWidget *scorri = scorrimentoRighe(righe, kLarghezzaContenuto, m_posto);
     scorri->setObjectName(QStringLiteral("dettaglio_righe"));

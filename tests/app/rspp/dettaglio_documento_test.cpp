@@ -164,7 +164,7 @@ TEST_F(DettaglioDocumentoTest, LeRigheRestanoSopraIBottoni) {
         for (QWidget *w = file; w && !scorri; w = w->parentWidget())
             scorri = qobject_cast<QScrollArea *>(w);
         ASSERT_TRUE(scorri) << c.nome;
-        EXPECT_LE(rettangolo(titolo).bottom(), rettangolo(scorri).top()) << c.nome;
+        EXPECT_TRUE(scorri->isAncestorOf(titolo)) << "the title scrolls with the rows";
         EXPECT_LE(rettangolo(scorri).bottom(), rettangolo(elimina).top()) << c.nome;
         EXPECT_GE(titolo->height(), titolo->heightForWidth(titolo->width())) << c.nome;
         EXPECT_LE(popup->height(), kPopupAltezzaMassima) << c.nome;
