@@ -4,6 +4,7 @@
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/call_cloud_function.h"
 #include "custom_code/actions/mostra_esito_cf.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/overlay.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
@@ -88,6 +89,7 @@ DialogCucina::DialogCucina(QString azienda, QString cucinaAttuale, QStringList n
         },
         o, {}, this);
     salva->setObjectName(QStringLiteral("dialog_cucina_salva"));
+    ui::setMainButton(this, salva);
     azioni->addWidget(annulla);
     azioni->addWidget(salva);
     col->addLayout(azioni);

@@ -14,6 +14,7 @@
 #include "platform/desktop/link_opener.h"
 #include "platform/storage/file_storage.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/overlay.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -307,6 +308,7 @@ QWidget *SheetAssenza::sezioneModifica(QWidget *parent) {
         },
         w);
     salva->setObjectName(QStringLiteral("salva_assenza"));
+    ui::setMainButton(this, salva);
     // Rebuilt while the sheet is busy: the progress indicator takes the label's place.
     salva->setBusy(m_occupato);
     salva->setEnabled(!m_occupato);

@@ -2,6 +2,7 @@
 
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/overlay.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -121,6 +122,7 @@ InvitiDipendentiSheet::InvitiDipendentiSheet(QStringList aziende, LeggiInviti le
                        "8px; font-weight: bold; } QPushButton:disabled { background: #BDBDBD; }")
             .arg(tema->tealPrimaryV2().name()));
     colonna->addWidget(m_invia);
+    ui::setMainButton(this, m_invia);
     QPointer<InvitiDipendentiSheet> self(this);
     connect(m_invia, &QPushButton::clicked, this, [self] {
         if (!self || self->m_occupato)

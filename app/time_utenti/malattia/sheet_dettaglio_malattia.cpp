@@ -5,6 +5,7 @@
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/azioni_hr.h"
 #include "platform/core/clock.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/messages.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/date_format.h"
@@ -139,6 +140,7 @@ void SheetDettaglioMalattia::mostra() {
         },
         this);
     b->setObjectName(QStringLiteral("salva_protocollo"));
+    ui::setMainButton(this, b);
     m_corpo->addWidget(b);
 }
 

@@ -2,6 +2,7 @@
 
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/azioni_richieste.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/overlay.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
@@ -78,6 +79,7 @@ RichiediRivalutazioneDialog::RichiediRivalutazioneDialog(QWidget *parent)
         o, {}, this);
     m_invia->setObjectName(QStringLiteral("rivalutazione_invia"));
     azioni->addWidget(m_invia);
+    ui::setMainButton(this, m_invia);
     col->addLayout(azioni);
 
     connect(m_campo, &QPlainTextEdit::textChanged, this, [this] { aggiorna(); });

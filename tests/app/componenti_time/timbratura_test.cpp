@@ -1,6 +1,9 @@
 #include "componenti_a/componenti/componenti_time/time_b_s_richiedi_timbratura_v2_widget.h"
 #include "tests/app/componenti_time/fogli_test.h"
 
+#include <QLineEdit>
+#include <QTest>
+
 namespace orv::test {
 namespace {
 
@@ -21,6 +24,15 @@ TEST_F(TimbraturaTest, PickedClockInSentWithNoteAndNames) {
     EXPECT_EQ(testo(QStringLiteral("timbratura_orario")), QStringLiteral("00:00"));
     EXPECT_FALSE(attivo(QStringLiteral("foglio_invia")));
     EXPECT_EQ(testo(QStringLiteral("referente_nome")), QStringLiteral("Carla Capo"));
+    // Enter in a field presses the send button only once it may be pressed.
+    const auto invio = [this] {
+        auto *note = trova<QLineEdit>(QStringLiteral("foglio_note"));
+        ASSERT_TRUE(note);
+        QTest::keyClick(note, Qt::Key_Return);
+    };
+    invio();
+    QTest::qWait(50);
+    EXPECT_TRUE(chiamate(kTimbratura).isEmpty());
 
     premi(kScegli);
     EXPECT_EQ(calendario()->minimumDate(), QDate(1900, 1, 1));
@@ -33,7 +45,8 @@ TEST_F(TimbraturaTest, PickedClockInSentWithNoteAndNames) {
     compila(QStringLiteral("foglio_note"), QStringLiteral("badge dimenticato"));
     salvaPng(QStringLiteral("foglio_timbratura"));
 
-    premi(QStringLiteral("foglio_invia"));
+    invio();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !foglioAperto(); }, 3000));
     const Chiamata c = unicaChiamata(kTimbratura);
     EXPECT_EQ(c.args, (QJsonObject{{"idUtente", "57"},
                                    {"email", "anna@example.com"},

@@ -174,5 +174,28 @@ TEST(CucineNote, OgniValoreUnaVoltaNellOrdine) {
     EXPECT_EQ(cucineNote({"B", "", "A", "B", " B", ""}), (QStringList{"B", "", "A", " B"}));
 }
 
+// Enter in the name field saves, as "Salva" does; Esc closes without a call.
+TEST_F(GestioneCucineTest, InvioSalvaEscChiude) {
+    apri(QStringLiteral("Amministratore"));
+    apriDialogo(QStringLiteral("Gamma"));
+    auto *campo = trova<QLineEdit>(QStringLiteral("campo_nome_cucina"));
+    ASSERT_TRUE(campo);
+    QTest::keyClick(campo, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialogo() == nullptr; }, 3000));
+    EXPECT_TRUE(chiamate(QStringLiteral("assegnaCucina")).isEmpty());
+
+    apriDialogo(QStringLiteral("Gamma"));
+    digita(QStringLiteral("campo_nome_cucina"), QStringLiteral("Sud"));
+    campo = trova<QLineEdit>(QStringLiteral("campo_nome_cucina"));
+    ASSERT_TRUE(campo);
+    QTest::keyClick(campo, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialogo() == nullptr; }, 3000));
+    m_clock.advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return chiamate(QStringLiteral("assegnaCucina")).size() == 1; }, 5000));
+    EXPECT_EQ(chiamate(QStringLiteral("assegnaCucina")).at(0).args,
+              (QJsonObject{{"azienda", "Gamma"}, {"cucina", "Sud"}}));
+}
+
 } // namespace
 } // namespace orv::test

@@ -4,6 +4,7 @@
 #include "componenti_a/componenti/bs/pezzi_foglio.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "platform/core/clock.h"
+#include "platform/ui/form_keys.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QHBoxLayout>
@@ -66,6 +67,7 @@ BSaddNoteWidget::BSaddNoteWidget(TimeComputoGiornalieroRecord giorno, QWidget *p
         },
         this);
     b->setObjectName(QStringLiteral("conferma"));
+    ui::setMainButton(this, b);
     colonna->addWidget(b);
 }
 

@@ -6,6 +6,7 @@
 #include "custom_code/actions/azioni_hr.h"
 #include "platform/core/clock.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form_keys.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions.h"
 #include "tessel_flow/utils/date_format.h"
@@ -59,6 +60,7 @@ BSaddTimbraturaV2Widget::BSaddTimbraturaV2Widget(TimeComputoGiornalieroRecord gi
         },
         this);
     b->setObjectName(QStringLiteral("conferma"));
+    ui::setMainButton(this, b);
     colonna->addWidget(b);
 }
 

@@ -7,6 +7,7 @@
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/overlay.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -172,6 +173,13 @@ void BottoneFoglio::costruisci() {
     m_bottone->setObjectName(m_chiave);
     m_inCorso.segui(m_bottone, QStringLiteral("azione"));
     layout()->addWidget(m_bottone);
+    if (m_modulo)
+        ui::setMainButton(m_modulo, m_bottone);
+}
+
+void BottoneFoglio::rendiPrincipale(QWidget *modulo) {
+    m_modulo = modulo;
+    ui::setMainButton(m_modulo, m_bottone);
 }
 
 BottoneFoglio *bottoneScelta(const QString &testo, const QString &chiave, AsyncAction azione,
@@ -200,8 +208,10 @@ BottoneFoglio *bottoneInvio(const QString &testo, AsyncAction azione, QWidget *p
     FFButtonOptions inattivo = o;
     inattivo.color = kGialloInattivo;
     inattivo.textStyle = theme->titleSmall().override({.color = theme->grayTextV2()});
-    return new BottoneFoglio(testo, QStringLiteral("foglio_invia"), std::move(azione), o, inattivo,
-                             parent);
+    auto *b = new BottoneFoglio(testo, QStringLiteral("foglio_invia"), std::move(azione), o,
+                                inattivo, parent);
+    b->rendiPrincipale(parent);
+    return b;
 }
 
 QLabel *etichettaValore(const QString &chiave, QWidget *parent) {

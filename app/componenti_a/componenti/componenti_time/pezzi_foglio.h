@@ -63,6 +63,9 @@ public:
     void setAttivo(bool attivo);
     bool attivo() const { return m_attivo; }
     FFButtonWidget *bottone() const { return m_bottone; }
+    // Enter in a one-line field of `modulo` presses this button while it is
+    // enabled; kept across the rebuilds of the button.
+    void rendiPrincipale(QWidget *modulo);
 
 private:
     void costruisci();
@@ -75,6 +78,7 @@ private:
     std::optional<FFButtonOptions> m_aspettoInattivo;
     bool m_attivo = true;
     QPointer<FFButtonWidget> m_bottone;
+    QPointer<QWidget> m_modulo;
 };
 
 // A button that opens a picker.
