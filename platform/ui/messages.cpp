@@ -75,9 +75,17 @@ private:
         raise();
     }
 
+    // Buttons, and areas that show they take a click by their cursor (bars
+    // whose items are plain widgets).
+    static bool takesClicks(const QWidget *w) {
+        return qobject_cast<const QAbstractButton *>(w) ||
+               (w->testAttribute(Qt::WA_SetCursor) &&
+                w->cursor().shape() == Qt::PointingHandCursor);
+    }
+
     static bool coversButton(QWidget *host, const QRect &area) {
-        for (QAbstractButton *b : host->findChildren<QAbstractButton *>()) {
-            if (!b->isVisibleTo(host) || !b->isEnabled())
+        for (QWidget *b : host->findChildren<QWidget *>()) {
+            if (b == host || !takesClicks(b) || !b->isVisibleTo(host) || !b->isEnabled())
                 continue;
             if (QRect(b->mapTo(host, QPoint(0, 0)), b->size()).intersects(area))
                 return true;

@@ -267,6 +267,16 @@ TEST(Messages, NeverCoverOrSwallowAnEnabledButton) {
     settle();
     EXPECT_EQ(ui::currentMessageWidget(win.page)->geometry().bottom(),
               win.window->height() - 8 - 1);
+
+    // A clickable area that is not a QAbstractButton (a bottom bar's item,
+    // shown by its pointing-hand cursor) is kept clear the same way.
+    auto *barra = new QWidget(win.page);
+    barra->setCursor(Qt::PointingHandCursor);
+    barra->setGeometry(0, win.window->height() - 60, win.window->width(), 60);
+    barra->show();
+    ui::showMessage(win.page, QStringLiteral("Invito inviato"));
+    settle();
+    EXPECT_FALSE(ui::currentMessageWidget(win.page)->geometry().intersects(barra->geometry()));
 }
 
 TEST(Dialogs, AlertAndConfirmGiveBackTheAnswer) {
@@ -318,8 +328,8 @@ TEST(Dialogs, TheDefaultLooksApplyWhereNoneIsGiven) {
     ui::ModalOverlay::openOverlays(win.window.get()).first()->dismiss();
     QCoro::waitFor(confirm);
 
-    auto picker = ui::showDatePicker(win.page, QDate(2026, 3, 1), QDate(2026, 1, 1),
-                                     QDate(2026, 12, 31));
+    auto picker =
+        ui::showDatePicker(win.page, QDate(2026, 3, 1), QDate(2026, 1, 1), QDate(2026, 12, 31));
     settle();
     EXPECT_EQ(find<QWidget>(win.window.get(), QStringLiteral("date_picker_header_box"))
                   ->palette()
