@@ -251,14 +251,15 @@ QStringList fallimentiMostrati(QWidget *radice) {
 // Lets a page's reads answer: until it shows no waiting look, at most 4 s.
 void aspettaLetture(QWidget *radice) {
     QTest::qWait(300);
-    QTest::qWaitFor(
+    // A page still waiting after that is reported by the checks that follow.
+    static_cast<void>(QTest::qWaitFor(
         [radice] {
             for (QWidget *w : radice->findChildren<AttesaStandard *>())
                 if (w->isVisible())
                     return false;
             return true;
         },
-        4000);
+        4000));
     QTest::qWait(300); // the reads a first answer starts
 }
 
