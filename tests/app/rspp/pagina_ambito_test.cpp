@@ -142,7 +142,13 @@ TEST_F(PaginaAmbitoTest, HeaderGreetsAndOpensTheProfile) {
 TEST_F(PaginaAmbitoTest, RefusedDocumentsQueryShowsTheReadFailure) {
     avvia();
     accedi(kRspp);
-    falliscanoAscolti(QStringLiteral("failed-precondition"));
+    // Only the documents are refused: the folders answer, so the body with
+    // its tabs is shown (a refused folder query fails the whole body).
+    rifiutaQuery([](const db::Query &q) {
+        return q.collection().id() == QLatin1String("documenti")
+                   ? QStringLiteral("failed-precondition")
+                   : QString();
+    });
     m_app->router()->pushNamed(QStringLiteral("RsppHome2"));
     ASSERT_TRUE(attendiPagina(QStringLiteral("orv::RsppHome2Widget")));
     ASSERT_TRUE(attendiDati());
