@@ -176,12 +176,18 @@ TEST(CucineNote, OgniValoreUnaVoltaNellOrdine) {
 
 // Enter in the name field saves, as "Salva" does; Esc closes without a call.
 TEST_F(GestioneCucineTest, InvioSalvaEscChiude) {
+    rispondi(QStringLiteral("assegnaCucina"), [](const QJsonObject &) {
+        return successo(QJsonObject{{"ok", true}}, std::chrono::milliseconds(200));
+    });
     apri(QStringLiteral("Amministratore"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return trova(QStringLiteral("card_cucina_Gamma")); }, 5000));
     apriDialogo(QStringLiteral("Gamma"));
     auto *campo = trova<QLineEdit>(QStringLiteral("campo_nome_cucina"));
     ASSERT_TRUE(campo);
     QTest::keyClick(campo, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([this] { return dialogo() == nullptr; }, 3000));
+    QTest::qWait(50);
     EXPECT_TRUE(chiamate(QStringLiteral("assegnaCucina")).isEmpty());
 
     apriDialogo(QStringLiteral("Gamma"));
