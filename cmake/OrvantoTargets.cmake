@@ -33,20 +33,31 @@ function(orvanto_add_child_dirs)
   endforeach()
 endfunction()
 
-# A static library of the application; it joins the library the host links.
+# The test build links the project's libraries as shared objects: linked
+# statically, each of about a hundred test executables carried its own copy of
+# the whole program (about 370 MB each with the sanitizers, 20 GB in all, more
+# than a CI machine's disk holds). The program's release build stays static.
+option(ORVANTO_SHARED_LIBS "Build the project's libraries as shared objects" OFF)
+if(ORVANTO_SHARED_LIBS)
+  set(ORVANTO_LIBRARY_TYPE SHARED)
+else()
+  set(ORVANTO_LIBRARY_TYPE STATIC)
+endif()
+
+# A library of the application; it joins the library the host links.
 function(orvanto_app_library name)
   orvanto_existing_sources(sources ${ARGN})
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${ORVANTO_LIBRARY_TYPE} ${sources})
   target_link_libraries(${name} PUBLIC orvanto_policy)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   set_property(GLOBAL APPEND PROPERTY ORVANTO_APP_LIBRARIES ${name})
 endfunction()
 
-# A static library of the platform layer; public headers are included as
+# A library of the platform layer; public headers are included as
 # "platform/<area>/<header>.h".
 function(orvanto_platform_library name)
   orvanto_existing_sources(sources ${ARGN})
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${ORVANTO_LIBRARY_TYPE} ${sources})
   target_link_libraries(${name} PUBLIC orvanto_policy)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()

@@ -11,6 +11,7 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace orv {

@@ -112,7 +112,8 @@ QWidget *GestioneListeBody::cardMancante(QWidget *parent) {
     FFButtonWidget *b = bottoneGestore(
         QStringLiteral("Crea con valori standard"),
         [crea]() -> QCoro::Task<void> { co_await crea(); }, card, QStringLiteral("crea_doc"));
-    b->setEnabled(!m_occupato);
+    // Rebuilt while its call runs: the new copy shows that call busy.
+    b->setBusy(m_occupato);
     c->addWidget(b);
     QLabel *nota = notaGestore(kPiePagina, card);
     nota->setAlignment(Qt::AlignCenter);
@@ -213,7 +214,7 @@ QWidget *GestioneListeBody::cardGruppo(QWidget *parent) {
             co_await std::move(salvataggio);
         },
         card, QStringLiteral("salva_gruppo"));
-    b->setEnabled(!m_occupato);
+    b->setBusy(m_occupato);
     c->addWidget(b);
     QLabel *nota = notaGestore(QStringLiteral("Le modifiche passano dalla verifica server (solo "
                                               "Amministratore) e finiscono nel registro modifiche"),

@@ -7,13 +7,13 @@
 #include "tessel_flow/widgets/tessel_flow_calendar.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace orv {

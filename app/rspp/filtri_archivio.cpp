@@ -103,6 +103,8 @@ QWidget *bottoneApplica(QPointer<QWidget> popup, const Valori *copia,
         chiudiPopup(popup);
     });
     b->setObjectName(QStringLiteral("popup_applica"));
+    if (popup)
+        b->principaleDi(popup);
     return b;
 }
 

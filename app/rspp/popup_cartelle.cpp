@@ -59,10 +59,12 @@ QWidget *PopupCartellaBase::listaSelezione(const QStringList &etichette, const Q
 QWidget *PopupCartellaBase::bottoneRosso(const QString &testo,
                                          QCoro::Task<void> (PopupCartellaBase::*azione)()) {
     QPointer<PopupCartellaBase> self(this);
-    return new BottoneRossoPopup(testo, m_occupato, [self, azione] {
+    auto *b = new BottoneRossoPopup(testo, m_occupato, [self, azione] {
         if (self && !self->m_occupato)
             static_cast<void>((self.data()->*azione)());
     });
+    b->principaleDi(this);
+    return b;
 }
 
 QCoro::Task<void> PopupCartellaBase::scrivi(std::function<QCoro::Task<core::Status>()> scrittura,

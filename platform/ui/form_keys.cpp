@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <algorithm>
@@ -23,13 +24,23 @@ bool isEnterKey(const QKeyEvent *event) {
 // Sits on a form and catches the Enter that its fields let through.
 class MainButtonKeys : public QObject {
 public:
-    MainButtonKeys(QWidget *form, QAbstractButton *button)
+    MainButtonKeys(QWidget *form, QWidget *control, std::function<void()> press)
         : QObject(form)
-        , m_button(button) {
+        , m_control(control)
+        , m_press(std::move(press)) {
         setObjectName(QStringLiteral("orv_main_button_keys"));
     }
 
-    QAbstractButton *button() const { return m_button; }
+    QWidget *control() const { return m_control; }
+
+    bool pressIfEnabled() {
+        if (!m_control || !m_control->isVisible() || !m_control->isEnabled())
+            return false;
+        // The press may rebuild the form and delete this filter.
+        const auto press = m_press;
+        press();
+        return true;
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
@@ -39,13 +50,13 @@ protected:
         if (!isEnterKey(key))
             return false;
         key->accept();
-        if (m_button && m_button->isVisible() && m_button->isEnabled())
-            m_button->click();
+        pressIfEnabled();
         return true;
     }
 
 private:
-    QPointer<QAbstractButton> m_button;
+    QPointer<QWidget> m_control;
+    std::function<void()> m_press;
 };
 
 // Swallows Enter in a field where it must do nothing.
@@ -69,14 +80,24 @@ bool takesTab(const QWidget *w) {
 
 } // namespace
 
-void setMainButton(QWidget *form, QAbstractButton *button) {
-    if (!form || !button)
+void setMainAction(QWidget *form, QWidget *control, std::function<void()> press) {
+    if (!form || !control || !press)
         return;
     for (MainButtonKeys *old : form->findChildren<MainButtonKeys *>(
              QStringLiteral("orv_main_button_keys"), Qt::FindDirectChildrenOnly))
         delete old;
-    button->setProperty(kMainButtonKey, true);
-    form->installEventFilter(new MainButtonKeys(form, button));
+    control->setProperty(kMainButtonKey, true);
+    form->installEventFilter(new MainButtonKeys(form, control, std::move(press)));
+}
+
+void setMainButton(QWidget *form, QAbstractButton *button) {
+    if (!button)
+        return;
+    QPointer<QAbstractButton> guard(button);
+    setMainAction(form, button, [guard] {
+        if (guard)
+            guard->click();
+    });
 }
 
 void setEnterPressesNothing(QWidget *field) {
@@ -84,25 +105,35 @@ void setEnterPressesNothing(QWidget *field) {
         field->installEventFilter(new SilentEnter(field));
 }
 
-QAbstractButton *mainButtonWithin(const QWidget *root) {
+namespace {
+
+MainButtonKeys *shownMainKeysWithin(const QWidget *root) {
     if (!root)
         return nullptr;
     const auto registered = root->findChildren<MainButtonKeys *>(
         QStringLiteral("orv_main_button_keys"), Qt::FindChildrenRecursively);
     for (MainButtonKeys *keys : registered) {
-        QAbstractButton *b = keys->button();
-        if (b && b->isVisible())
-            return b;
+        QWidget *c = keys->control();
+        if (c && c->isVisible())
+            return keys;
     }
     return nullptr;
 }
 
+} // namespace
+
+QWidget *mainControlWithin(const QWidget *root) {
+    MainButtonKeys *keys = shownMainKeysWithin(root);
+    return keys ? keys->control() : nullptr;
+}
+
+QAbstractButton *mainButtonWithin(const QWidget *root) {
+    return qobject_cast<QAbstractButton *>(mainControlWithin(root));
+}
+
 bool pressMainButtonWithin(const QWidget *root) {
-    QAbstractButton *b = mainButtonWithin(root);
-    if (!b || !b->isEnabled())
-        return false;
-    b->click();
-    return true;
+    MainButtonKeys *keys = shownMainKeysWithin(root);
+    return keys && keys->pressIfEnabled();
 }
 
 QList<QWidget *> tabStopsInVisualOrder(const QWidget *root) {
@@ -110,16 +141,19 @@ QList<QWidget *> tabStopsInVisualOrder(const QWidget *root) {
     if (!root)
         return stops;
     const QList<QWidget *> all = root->findChildren<QWidget *>();
+    QList<QWidget *> candidates;
+    QSet<const QWidget *> holdsStops;
     for (QWidget *w : all) {
         if (!takesTab(w))
             continue;
-        // A scroll area or box that holds fields is passed through, not stopped at.
-        const bool holdsStops = std::any_of(all.begin(), all.end(), [w](QWidget *other) {
-            return other != w && takesTab(other) && w->isAncestorOf(other);
-        });
-        if (!holdsStops)
-            stops << w;
+        candidates << w;
+        for (const QWidget *up = w->parentWidget(); up && up != root; up = up->parentWidget())
+            holdsStops.insert(up);
     }
+    // A scroll area or box that holds fields is passed through, not stopped at.
+    for (QWidget *w : std::as_const(candidates))
+        if (!holdsStops.contains(w))
+            stops << w;
     struct Place {
         QWidget *w;
         QPoint at;
@@ -152,6 +186,25 @@ QList<QWidget *> tabStopsInVisualOrder(const QWidget *root) {
     for (const Place &p : places)
         stops << p.w;
     return stops;
+}
+
+bool focusNextOnPage(QWidget *page, bool forward) {
+    const QList<QWidget *> stops = tabStopsInVisualOrder(page);
+    const QWidget *current = QApplication::focusWidget();
+    if (!current || !page->isAncestorOf(current))
+        return false;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        if (stops[i] == current || stops[i]->isAncestorOf(current)) {
+            at = i;
+            break;
+        }
+    }
+    const qsizetype next = at + (forward ? 1 : -1);
+    if (at < 0 || next < 0 || next >= stops.size())
+        return false;
+    stops[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool focusNextWithin(QWidget *root, bool forward) {

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class QAbstractButton;
 class QWidget;
 
@@ -14,13 +16,20 @@ namespace orv::ui {
 // its own main button.
 void setMainButton(QWidget *form, QAbstractButton *button);
 
+// The same for a control the program draws itself rather than a button:
+// Enter calls `press` while `control` is shown and enabled.
+void setMainAction(QWidget *form, QWidget *control, std::function<void()> press);
+
 // Enter in this field does nothing: it never presses a main button.
 void setEnterPressesNothing(QWidget *field);
 
 // The first shown main button registered on `root` or inside it, or nullptr.
 QAbstractButton *mainButtonWithin(const QWidget *root);
 
-// Presses the main button within `root` when one is shown and enabled.
+// The first shown main control (a button or a drawn one) within `root`.
+QWidget *mainControlWithin(const QWidget *root);
+
+// Presses the main button or control within `root` when one is shown and enabled.
 // Returns true when it was pressed.
 bool pressMainButtonWithin(const QWidget *root);
 
@@ -31,5 +40,10 @@ QList<QWidget *> tabStopsInVisualOrder(const QWidget *root);
 // Moves the focus to the next (or previous) tab stop within `root`, from the
 // widget that has it, wrapping around. Returns false when `root` has none.
 bool focusNextWithin(QWidget *root, bool forward);
+
+// Tab on a page: moves the focus to the page's next (or previous) tab stop in
+// visual order. Returns false when the focus is not on the page or already at
+// its last (first) stop, so that Qt's own chain takes the focus off the page.
+bool focusNextOnPage(QWidget *page, bool forward);
 
 } // namespace orv::ui

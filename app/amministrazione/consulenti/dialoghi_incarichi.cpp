@@ -382,6 +382,7 @@ void PopupNuovoIncarico::ridisegnaQuando() {
                                                   : QStringLiteral("CREA (NOMINA DA REGISTRARE)"),
                                        false, [this] { conferma(); });
     crea->setObjectName(QStringLiteral("crea_incarico"));
+    crea->principaleDi(this);
     m_boxBottone->addWidget(crea);
 }
 
@@ -432,6 +433,7 @@ void PopupDataIncarico::ridisegna() {
     m_box->addWidget(voce);
     auto *b = new BottoneRossoPopup(QStringLiteral("CONFERMA"), false, [this] { conferma(); });
     b->setObjectName(QStringLiteral("conferma_data"));
+    b->principaleDi(this);
     m_box->addWidget(b);
 }
 
@@ -501,6 +503,7 @@ void PopupRevocaIncarico::ridisegna() {
     m_box->addWidget(motivo);
     auto *b = new BottoneRossoPopup(QStringLiteral("REVOCA"), false, [this] { conferma(); });
     b->setObjectName(QStringLiteral("conferma_revoca"));
+    b->principaleDi(this);
     m_box->addWidget(b);
 }
 

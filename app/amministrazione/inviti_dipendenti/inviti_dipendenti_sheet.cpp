@@ -2,6 +2,7 @@
 
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
+#include "platform/ui/busy_button.h"
 #include "platform/ui/form_keys.h"
 #include "platform/ui/overlay.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
@@ -127,6 +128,7 @@ InvitiDipendentiSheet::InvitiDipendentiSheet(QStringList aziende, LeggiInviti le
     connect(m_invia, &QPushButton::clicked, this, [self] {
         if (!self || self->m_occupato)
             return;
+        self->m_premuto = self->m_invia;
         bool ok = false;
         const qint64 numero = self->m_numero->text().toLongLong(&ok);
         const ResultMap argomenti{
@@ -269,6 +271,11 @@ void InvitiDipendentiSheet::aggiornaOccupato() {
     m_invia->setEnabled(!m_occupato);
     for (QPushButton *b : std::as_const(m_bottoniRiga))
         b->setEnabled(!m_occupato);
+    // The pressed button shows its call running; the others only wait.
+    if (m_premuto)
+        ui::setButtonBusy(m_premuto, m_occupato);
+    if (!m_occupato)
+        m_premuto.clear();
     m_esitoLabel->setText(esito());
     m_esitoLabel->setVisible(m_esito.has_value());
 }
@@ -330,17 +337,19 @@ void InvitiDipendentiSheet::corpoLista() {
                 bottone(QStringLiteral("reinvia_%1").arg(n), QStringLiteral("Reinvia"), riga);
             auto *revoca =
                 bottone(QStringLiteral("revoca_%1").arg(n), QStringLiteral("Revoca"), riga);
-            connect(reinvia, &QPushButton::clicked, this, [self, id] {
+            connect(reinvia, &QPushButton::clicked, this, [self, id, reinvia] {
                 if (!self || self->m_occupato)
                     return;
+                self->m_premuto = reinvia;
                 const ResultMap argomenti{{QStringLiteral("azione"), QStringLiteral("reinvia")},
                                           {QStringLiteral("azienda"), self->m_azienda},
                                           {QStringLiteral("idInvito"), id}};
                 static_cast<void>(self->esegui(argomenti, QStringLiteral("Invito reinviato")));
             });
-            connect(revoca, &QPushButton::clicked, this, [self, id] {
+            connect(revoca, &QPushButton::clicked, this, [self, id, revoca] {
                 if (!self || self->m_occupato)
                     return;
+                self->m_premuto = revoca;
                 const ResultMap argomenti{{QStringLiteral("azione"), QStringLiteral("revoca")},
                                           {QStringLiteral("azienda"), self->m_azienda},
                                           {QStringLiteral("idInvito"), id}};

@@ -3,6 +3,7 @@
 #include "amministrazione/inviti_dipendenti/gestisci_inviti.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -62,6 +63,8 @@ private:
     QWidget *m_lista = nullptr;
     QVBoxLayout *m_listaLayout = nullptr;
     QList<QPushButton *> m_bottoniRiga;
+    // The button whose call runs, shown busy until it ends.
+    QPointer<QPushButton> m_premuto;
 };
 
 // Opens the sheet over the window of `context`; completes when it closes.

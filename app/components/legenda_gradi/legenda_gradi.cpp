@@ -6,6 +6,7 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 

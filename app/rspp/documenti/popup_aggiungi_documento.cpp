@@ -220,6 +220,7 @@ void PopupAggiungiDocumento::ridisegna() {
         },
         m_posto);
     carica->setObjectName(QStringLiteral("aggiungi_carica"));
+    carica->principaleDi(this);
     l->addWidget(carica);
     update();
 }

@@ -70,6 +70,7 @@ void PopupEliminaDocumento::ridisegnaLista() {
         },
         m_lista);
     elimina->setObjectName(QStringLiteral("elimina_documenti"));
+    elimina->principaleDi(this);
     l->addWidget(elimina);
 }
 

@@ -118,6 +118,7 @@ void PopupModificaDocumento::ridisegna() {
         },
         m_posto);
     salva->setObjectName(QStringLiteral("modifica_salva"));
+    salva->principaleDi(this);
     l->addWidget(salva);
 }
 

@@ -1,5 +1,6 @@
 #include "rspp/popup_mattoni/popup_bricks.h"
 
+#include "platform/ui/form_keys.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -195,16 +197,21 @@ void RiquadroPopup::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
     const bool eraPremuto = m_premuto;
     m_premuto = false;
-    if (eraPremuto && rect().contains(event->position().toPoint())) {
-        // The caller's action may rebuild the popup and delete this brick.
-        const auto azione = m_azione;
-        try {
-            azione();
-        } catch (const std::exception &e) {
-            qWarning("Popup: azione non riuscita: %s", e.what());
-        } catch (...) {
-            qWarning("Popup: azione non riuscita");
-        }
+    if (eraPremuto && rect().contains(event->position().toPoint()))
+        premi();
+}
+
+void RiquadroPopup::premi() {
+    if (!m_azione)
+        return;
+    // The caller's action may rebuild the popup and delete this brick.
+    const auto azione = m_azione;
+    try {
+        azione();
+    } catch (const std::exception &e) {
+        qWarning("Popup: azione non riuscita: %s", e.what());
+    } catch (...) {
+        qWarning("Popup: azione non riuscita");
     }
 }
 
@@ -333,6 +340,14 @@ BottoneRossoPopup::BottoneRossoPopup(const QString &testo, bool occupato,
     l->setAlignment(Qt::AlignCenter);
     l->setVisible(!occupato);
     layout->addWidget(l);
+}
+
+void BottoneRossoPopup::principaleDi(QWidget *modulo) {
+    QPointer<BottoneRossoPopup> self(this);
+    ui::setMainAction(modulo, this, [self] {
+        if (self)
+            self->premi();
+    });
 }
 
 void BottoneRossoPopup::paintEvent(QPaintEvent *event) {

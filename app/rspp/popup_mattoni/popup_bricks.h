@@ -39,6 +39,8 @@ public:
                   QWidget *parent = nullptr);
 
     void setAzione(std::function<void()> azione) { m_azione = std::move(azione); }
+    // Runs the action as a click does; nothing without one.
+    void premi();
     void setRiempimento(QColor c) {
         m_riempimento = c;
         update();
@@ -122,6 +124,8 @@ public:
     BottoneRossoPopup(const QString &testo, bool occupato, std::function<void()> azione,
                       QWidget *parent = nullptr);
     bool occupato() const { return m_occupato; }
+    // Enter in `modulo` presses this button (nothing while it is busy).
+    void principaleDi(QWidget *modulo);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QList>
-
-class QScrollArea;
-class QWidget;
+#include <QScrollArea>
 
 namespace orv {
 

@@ -1,5 +1,7 @@
 #include "tessel_flow/router/nav.h"
 
+#include "platform/ui/form_keys.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -70,6 +72,14 @@ RoutePage::RoutePage(AppRouter *router, FFRoute route, RouterState state, QWidge
 
 RoutePage::~RoutePage() {
     close(QVariant());
+}
+
+bool RoutePage::focusNextPrevChild(bool next) {
+    // Tab follows what the reader sees, parts rebuilt after loading included;
+    // past the page's last field Qt's own chain takes the focus on.
+    if (ui::focusNextOnPage(this, next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void RoutePage::close(const QVariant &result) {

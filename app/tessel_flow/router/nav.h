@@ -91,6 +91,9 @@ Q_SIGNALS:
     // The page left the stack, with the result it was popped with.
     void closed(const QVariant &result);
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     friend class AppRouter;
     void showSplash();

@@ -52,7 +52,7 @@ public:
                                {{"azienda", azienda}});
             }
             scriviDopo(percorsoListe(azienda), campi);
-            return successo(QJsonObject{{"ok", true}});
+            return successo(QJsonObject{{"ok", true}}, m_ritardoListe);
         });
         rispondi(QStringLiteral("impostaFlagSibe"), [this](const QJsonObject &a) {
             scriviDopo(QStringLiteral("users/") + a.value("targetUid").toString(),
@@ -112,6 +112,7 @@ public:
     bool m_creaNelRegistro = false;
     bool m_elencaRifiutato = false;
     std::chrono::milliseconds m_ritardoFlag{0};
+    std::chrono::milliseconds m_ritardoListe{0};
 };
 
 } // namespace orv::test

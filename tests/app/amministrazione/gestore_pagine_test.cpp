@@ -2,6 +2,7 @@
 #include "amministrazione/gestione_liste/pannello_sibe/pannello_sibe.h"
 #include "amministrazione/gestione_liste_page.h"
 #include "components/navigazione/stato_query.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 #include "tests/app/amministrazione/gestore_fixture.h"
 
@@ -196,9 +197,21 @@ TEST_F(GestorePagineTest, ModificheDelGruppoESalvataggio) {
 
     clicca(QStringLiteral("rimuovi_Gamma"));
     ASSERT_TRUE(attendi([this] { return chip() == QStringList({"Acme", "Beta"}); }));
+    // The button stays busy while the call runs, through the page's rebuilds,
+    // and a second press sends nothing.
+    m_ritardoListe = std::chrono::milliseconds(500);
+    clicca(QStringLiteral("salva_gruppo"));
+    ASSERT_TRUE(attendi([this] {
+        auto *b = trova<FFButtonWidget>(QStringLiteral("salva_gruppo"));
+        return b && b->isBusy();
+    }));
     clicca(QStringLiteral("salva_gruppo"));
     ASSERT_TRUE(attendi([this] { return !messaggio().isEmpty(); }));
     EXPECT_EQ(messaggio(), QStringLiteral("Configurazione di \"Acme\" salvata"));
+    ASSERT_TRUE(attendi([this] {
+        auto *b = trova<FFButtonWidget>(QStringLiteral("salva_gruppo"));
+        return b && !b->isBusy();
+    }));
     const QList<Chiamata> fatte = chiamate(QStringLiteral("gestisciListe"));
     ASSERT_EQ(fatte.size(), 1);
     EXPECT_EQ(fatte[0].args.value("operazione").toString(), QStringLiteral("aggiornaAzienda"));

@@ -2,7 +2,9 @@
 #include "tessel_flow/utils/date_format.h"
 
 #include "tests/app/amministrazione/incarichi_fixture.h"
+
 #include <QPointer>
+#include <QTest>
 
 using namespace orv;
 using namespace orv::test;
@@ -101,7 +103,7 @@ TEST_F(IncarichiPaginaTest, ListaVuotaFiltriEAzioni) {
     clicca(QStringLiteral("revoca_sospeso"));
     ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("popup_revoca_incarico")); }));
     EXPECT_FALSE(nelPopup("popup_revoca_incarico", "aziende_revoca")) << "one company: no list";
-    cliccaNelPopup("popup_revoca_incarico", "conferma_revoca");
+    QTest::keyClick(trova(QStringLiteral("popup_revoca_incarico")), Qt::Key_Enter);
     attendiMessaggio("Scegli il motivo");
     cliccaNelPopup("popup_revoca_incarico", "chip_0");
     cliccaNelPopup("popup_revoca_incarico", "conferma_revoca");
@@ -172,7 +174,8 @@ TEST_F(IncarichiPaginaTest, NuovoIncaricoMessaggiEDipendenti) {
     EXPECT_EQ(testoDi("gia_di"),
               "Questa email è già di Eva Esterna (Studio Rossi): l'incarico va a quell'account.");
     digita(QStringLiteral("nome_esterno"), QStringLiteral("Eva"));
-    cliccaNelPopup(p, "crea_incarico");
+    // Enter in a field presses "CREA", as a click does.
+    QTest::keyClick(trova(QStringLiteral("nome_esterno")), Qt::Key_Return);
     attendiMessaggio("Scrivi nome e cognome");
     // A signed day turns the button into "CREA".
     cliccaNelPopup(p, "giorno_nomina");

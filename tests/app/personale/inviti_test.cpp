@@ -1,8 +1,11 @@
 #include "amministrazione/inviti_dipendenti/inviti_dipendenti_sheet.h"
 #include "tests/app/personale/personale_fixture.h"
 
+#include "platform/ui/busy_button.h"
+
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace orv;
 using namespace orv::test;
@@ -110,6 +113,29 @@ TEST_F(InvitiTest, ElencoCreazioneAvvisoRifiutoEAzioniDiRiga) {
     const QList<Chiamata> dopo = chiamate("gestisciInviti");
     EXPECT_EQ(dopo.at(dopo.size() - 2).args,
               (QJsonObject{{"azione", "revoca"}, {"azienda", "Acme"}, {"idInvito", "i1"}}));
+}
+
+// The pressed button turns busy while its call runs: a second press sends
+// nothing, and the label comes back with the answer.
+TEST_F(InvitiTest, InvioOccupatoFinoAllaRisposta) {
+    apriFoglio();
+    compila();
+    m_esitoAzione = successo(QJsonObject{}, std::chrono::milliseconds(500));
+    clicca("bottoneInviaInvito");
+    auto *invia = trova<QPushButton>("bottoneInviaInvito");
+    ASSERT_TRUE(invia);
+    EXPECT_TRUE(ui::isButtonBusy(invia));
+    EXPECT_TRUE(invia->text().isEmpty());
+    salvaPng(QStringLiteral("personale_inviti_invio_in_corso"));
+    clicca("bottoneInviaInvito");
+    ASSERT_TRUE(attendi([this] { return foglio()->esito() == "Invito inviato"; }));
+    EXPECT_FALSE(ui::isButtonBusy(invia));
+    EXPECT_EQ(invia->text(), "Invia invito");
+    EXPECT_TRUE(invia->isEnabled());
+    int create = 0;
+    for (const Chiamata &c : chiamate("gestisciInviti"))
+        create += c.args.value("azione").toString() == "crea";
+    EXPECT_EQ(create, 1);
 }
 
 TEST_F(InvitiTest, LetturaFallitaERiprova) {

@@ -21,7 +21,10 @@
 #include "utente_profilo/utente_login_widget.h"
 #include "utente_profilo/utente_reset_password_v2_widget.h"
 
+#include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -557,6 +560,35 @@ TEST_F(RouterTest, PageWrapperSurroundsEveryShownPage) {
     EXPECT_EQ(wrapped, 1);
     EXPECT_EQ(page->page()->parentWidget()->objectName(), QStringLiteral("wrapper"));
     EXPECT_EQ(AppRouter::of(page->page()), router.get());
+}
+
+// Tab on a page follows what the reader sees, not the order the widgets were
+// made in (a part rebuilt after loading comes last in Qt's own chain).
+TEST_F(RouterTest, TabOnAPageFollowsTheVisualOrder) {
+    QPointer<QLineEdit> top;
+    QPointer<QLineEdit> bottom;
+    navHooks().wrapPage = [&](QWidget *page) {
+        auto *frame = new QWidget();
+        page->setParent(frame);
+        page->hide();
+        bottom = new QLineEdit(frame);
+        bottom->setGeometry(10, 200, 200, 30);
+        top = new QLineEdit(frame);
+        top->setGeometry(10, 20, 200, 30);
+        return frame;
+    };
+    RoutePage *page = router->pushNamed(QStringLiteral("mensaHomeV2"));
+    ASSERT_TRUE(page && top && bottom);
+    QWidget *window = page->window();
+    window->resize(400, 400);
+    window->show();
+    QApplication::setActiveWindow(window);
+    top->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top->hasFocus(); }, 2000));
+    QTest::keyClick(top, Qt::Key_Tab);
+    EXPECT_TRUE(bottom->hasFocus());
+    QTest::keyClick(bottom, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(top->hasFocus());
 }
 
 struct NotifierStep {

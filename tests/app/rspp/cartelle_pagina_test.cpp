@@ -101,7 +101,8 @@ TEST_F(CartellePaginaTest, CreateKeepsTheTickOrder) {
     digita(QStringLiteral("nome_cartella"), QStringLiteral("Tutte"));
     tocca(QStringLiteral("riga_selezione_1"));
     tocca(QStringLiteral("riga_selezione_0"));
-    tocca(QStringLiteral("bottone_rosso_popup"));
+    // Enter in the name field creates, as "CREA" does.
+    QTest::keyClick(trova(QStringLiteral("nome_cartella")), Qt::Key_Return);
     ASSERT_TRUE(attendi([&] { return chipCartella(QStringLiteral("Tutte")) != nullptr; }));
     const QString id = chipCartella(QStringLiteral("Tutte"))->objectName().mid(9);
     EXPECT_EQ(leggi(QStringLiteral("gruppiAziendeRspp/") + id).value("aziende").toStringList(),

@@ -75,7 +75,8 @@ TEST_F(ModificaEliminaTest, ModificaDiUnDocumento) {
     EXPECT_TRUE(trova(QStringLiteral("popup_modifica_documento")));
     rifiutaScritture({});
 
-    clicca(QStringLiteral("modifica_salva"));
+    // Enter in the title saves, as "SALVA" does.
+    QTest::keyClick(trova(QStringLiteral("modifica_titolo")), Qt::Key_Return);
     ASSERT_TRUE(attendiMessaggio(QStringLiteral("Documento aggiornato")));
     EXPECT_TRUE(attendi([this] {
         return !trova(QStringLiteral("popup_modifica_documento")) &&

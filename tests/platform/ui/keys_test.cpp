@@ -22,6 +22,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -94,6 +96,41 @@ TEST(FormKeys, EnterPressesTheEnabledMainButtonFromOneLineFieldsOnly) {
     EXPECT_EQ(ui::mainButtonWithin(win.window.get()), nullptr);
     f.main->show();
     EXPECT_EQ(ui::mainButtonWithin(win.window.get()), f.main);
+}
+
+// A control the program draws itself (not a button) as a form's main action:
+// pressed by Enter while shown and enabled, also from the sheet's own Enter,
+// and a press that rebuilds the form (registering a new control) is safe.
+TEST(FormKeys, ADrawnControlAsTheMainAction) {
+    KeysWindow win;
+    auto *form = new QWidget(win.page);
+    auto *line = new QLineEdit(form);
+    auto *drawn = new QWidget(form);
+    auto *col = new QVBoxLayout(form);
+    col->addWidget(line);
+    col->addWidget(drawn);
+    form->resize(300, 200);
+    form->show();
+    int presses = 0;
+    std::function<void()> rebuild;
+    rebuild = [&] {
+        ++presses;
+        ui::setMainAction(form, drawn, rebuild);
+    };
+    ui::setMainAction(form, drawn, rebuild);
+
+    QTest::keyClick(line, Qt::Key_Return);
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(ui::mainControlWithin(win.window.get()), drawn);
+    EXPECT_EQ(ui::mainButtonWithin(win.window.get()), nullptr) << "not a button";
+    EXPECT_TRUE(ui::pressMainButtonWithin(win.window.get()));
+    EXPECT_EQ(presses, 3);
+
+    drawn->setEnabled(false);
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_FALSE(ui::pressMainButtonWithin(win.window.get()));
+    EXPECT_EQ(presses, 3);
 }
 
 TEST(FormKeys, TabStopsFollowWhatTheReaderSees) {

@@ -4,6 +4,7 @@
 #include "amministrazione/gestione_liste/profilo_azienda/regole_profilo.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace orv {
