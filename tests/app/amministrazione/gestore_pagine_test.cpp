@@ -206,6 +206,7 @@ TEST_F(GestorePagineTest, ModificheDelGruppoESalvataggio) {
         return b && b->isBusy();
     }));
     clicca(QStringLiteral("salva_gruppo"));
+    m_clock.advance(std::chrono::milliseconds(500));
     ASSERT_TRUE(attendi([this] { return !messaggio().isEmpty(); }));
     EXPECT_EQ(messaggio(), QStringLiteral("Configurazione di \"Acme\" salvata"));
     ASSERT_TRUE(attendi([this] {

@@ -3,8 +3,8 @@
 
 #include "platform/ui/busy_button.h"
 
-#include <QLabel>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -129,6 +129,7 @@ TEST_F(InvitiTest, InvioOccupatoFinoAllaRisposta) {
     EXPECT_TRUE(invia->text().isEmpty());
     salvaPng(QStringLiteral("personale_inviti_invio_in_corso"));
     clicca("bottoneInviaInvito");
+    m_clock.advance(std::chrono::milliseconds(500));
     ASSERT_TRUE(attendi([this] { return foglio()->esito() == "Invito inviato"; }));
     EXPECT_FALSE(ui::isButtonBusy(invia));
     EXPECT_EQ(invia->text(), "Invia invito");
