@@ -1,6 +1,7 @@
 #include "rspp/referenti_ambito.h"
 
 #include "backend/backend.h"
+#include "components/elenco_aziende/aziende_in_query.h"
 #include "rspp/componenti_archivio.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "rspp/popup_mattoni/posto_popup.h"
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace orv {
 
@@ -31,6 +33,34 @@ QueryOptions utentiDi(const QStringList &aziende, const QString &campo, const db
             .where(db::FieldPath(campo), db::Op::Equal, valore);
     };
     return opzioni;
+}
+
+// The settings of the companies whose group lists a company of the scope, one
+// `aziendeGrup array-contains-any` query per 30 companies, joined in order: the
+// scope is in the query, so a server can give them without the rest.
+core::Stream<QList<ListeRecord>> listeDeiGruppiDi(const QStringList &ambito) {
+    const QList<QStringList> gruppi = gruppiAziendePerQuery(ambito);
+    if (gruppi.isEmpty())
+        return core::Stream<QList<ListeRecord>>::just({});
+    std::vector<core::Stream<QList<ListeRecord>>> flussi;
+    for (const QStringList &gruppo : gruppi) {
+        db::Array nomi;
+        for (const QString &a : gruppo)
+            nomi << db::Value(a);
+        QueryOptions opzioni;
+        opzioni.queryBuilder = [nomi](db::Query q) {
+            return q.where(db::FieldPath(QStringLiteral("aziendeGrup")), db::Op::ArrayContainsAny,
+                           db::Value(nomi));
+        };
+        flussi.push_back(queryListeRecord(opzioni));
+    }
+    return core::map(core::combineLatest(std::move(flussi)),
+                     [](const std::vector<QList<ListeRecord>> &parti) {
+                         QList<ListeRecord> tutte;
+                         for (const QList<ListeRecord> &p : parti)
+                             tutte += p;
+                         return tutte;
+                     });
 }
 
 QList<ReferenteAmbito> operativi(const QList<UsersRecord> &utenti) {
@@ -55,7 +85,7 @@ ReferentiAmbito::ReferentiAmbito(QStringList ambito, QList<ReferenteAmbito> hrNo
     l->setContentsMargins(0, 0, 0, 0);
     ridisegna();
     QPointer<ReferentiAmbito> self(this);
-    m_liste = queryListeRecord().subscribe(
+    m_liste = listeDeiGruppiDi(m_ambito).subscribe(
         [self](const QList<ListeRecord> &liste) {
             if (!self)
                 return;
