@@ -1,6 +1,8 @@
 #include "rspp/referenti_ambito.h"
 
 #include "backend/backend.h"
+#include "components/accesso_menu/accesso_menu.h"
+#include "components/elenco_aziende/aziende_in_query.h"
 #include "rspp/componenti_archivio.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "rspp/popup_mattoni/posto_popup.h"
@@ -13,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace orv {
 
@@ -31,6 +34,34 @@ QueryOptions utentiDi(const QStringList &aziende, const QString &campo, const db
             .where(db::FieldPath(campo), db::Op::Equal, valore);
     };
     return opzioni;
+}
+
+// The settings of the companies whose group lists a company of the scope, one
+// `aziendeGrup array-contains-any` query per 30 companies, joined in order: the
+// scope is in the query, so a server can give them without the rest.
+core::Stream<QList<ListeRecord>> listeDeiGruppiDi(const QStringList &ambito) {
+    const QList<QStringList> gruppi = gruppiAziendePerQuery(ambito);
+    if (gruppi.isEmpty())
+        return core::Stream<QList<ListeRecord>>::just({});
+    std::vector<core::Stream<QList<ListeRecord>>> flussi;
+    for (const QStringList &gruppo : gruppi) {
+        db::Array nomi;
+        for (const QString &a : gruppo)
+            nomi << db::Value(a);
+        QueryOptions opzioni;
+        opzioni.queryBuilder = [nomi](db::Query q) {
+            return q.where(db::FieldPath(QStringLiteral("aziendeGrup")), db::Op::ArrayContainsAny,
+                           db::Value(nomi));
+        };
+        flussi.push_back(queryListeRecord(opzioni));
+    }
+    return core::map(core::combineLatest(std::move(flussi)),
+                     [](const std::vector<QList<ListeRecord>> &parti) {
+                         QList<ListeRecord> tutte;
+                         for (const QList<ListeRecord> &p : parti)
+                             tutte += p;
+                         return tutte;
+                     });
 }
 
 QList<ReferenteAmbito> operativi(const QList<UsersRecord> &utenti) {
@@ -55,7 +86,7 @@ ReferentiAmbito::ReferentiAmbito(QStringList ambito, QList<ReferenteAmbito> hrNo
     l->setContentsMargins(0, 0, 0, 0);
     ridisegna();
     QPointer<ReferentiAmbito> self(this);
-    m_liste = queryListeRecord().subscribe(
+    m_liste = listeDeiGruppiDi(m_ambito).subscribe(
         [self](const QList<ListeRecord> &liste) {
             if (!self)
                 return;
@@ -83,11 +114,22 @@ void ReferentiAmbito::listeArrivate(const MappaGruppi &gruppi) {
     m_chiave = chiave;
     m_queryHr.reset();
     m_queryRspp.reset();
+    m_queryHrFuori.reset();
+    m_queryRsppFuori.reset();
     m_hr.reset();
     m_rspp.reset();
+    m_hrFuori.reset();
+    m_rsppFuori.reset();
     m_conQuery = !coprenti.isEmpty();
     if (m_conQuery) {
         const QStringList prime = coprenti.mid(0, kMassimoIn);
+        // The platform operator reaches every company.
+        const std::optional<UsersRecord> utente = currentUserRecord();
+        const bool tutte = utente && isAmministratore(utente->livelloGestione());
+        const QStringList raggiunte = utente ? aziendeRaggiungibili(*utente) : QStringList();
+        QStringList proprie, fuori;
+        for (const QString &a : prime)
+            (tutte || raggiunte.contains(a) ? proprie : fuori) << a;
         QPointer<ReferentiAmbito> self(this);
         const auto segui = [self](std::optional<QList<UsersRecord>> ReferentiAmbito::*dove) {
             return std::make_pair(
@@ -103,13 +145,25 @@ void ReferentiAmbito::listeArrivate(const MappaGruppi &gruppi) {
                         << "Referenti: lettura utenti fallita" << e.code << e.message;
                 });
         };
-        const auto hr = segui(&ReferentiAmbito::m_hr);
-        m_queryHr = queryUsersRecord(utentiDi(prime, QStringLiteral("livelloGestione"),
-                                              db::Value(QStringLiteral("QuadroHR"))))
-                        .subscribe(hr.first, hr.second);
-        const auto rspp = segui(&ReferentiAmbito::m_rspp);
-        m_queryRspp = queryUsersRecord(utentiDi(prime, QStringLiteral("isRspp"), db::Value(true)))
-                          .subscribe(rspp.first, rspp.second);
+        const auto chiedi = [&](const QStringList &aziende,
+                                std::optional<QList<UsersRecord>> ReferentiAmbito::*hrDove,
+                                core::Subscription &hrQuery,
+                                std::optional<QList<UsersRecord>> ReferentiAmbito::*rsppDove,
+                                core::Subscription &rsppQuery) {
+            if (aziende.isEmpty())
+                return;
+            const auto hr = segui(hrDove);
+            hrQuery = queryUsersRecord(utentiDi(aziende, QStringLiteral("livelloGestione"),
+                                                db::Value(QStringLiteral("QuadroHR"))))
+                          .subscribe(hr.first, hr.second);
+            const auto rspp = segui(rsppDove);
+            rsppQuery =
+                queryUsersRecord(utentiDi(aziende, QStringLiteral("isRspp"), db::Value(true)))
+                    .subscribe(rspp.first, rspp.second);
+        };
+        chiedi(proprie, &ReferentiAmbito::m_hr, m_queryHr, &ReferentiAmbito::m_rspp, m_queryRspp);
+        chiedi(fuori, &ReferentiAmbito::m_hrFuori, m_queryHrFuori, &ReferentiAmbito::m_rsppFuori,
+               m_queryRsppFuori);
     }
     ridisegna();
 }
@@ -118,10 +172,15 @@ void ReferentiAmbito::ridisegna() {
     QList<ReferenteAmbito> hr = m_hrNoti;
     QList<ReferenteAmbito> rspp;
     if (m_conQuery) {
-        if (m_hr)
-            hr = hrPerAmbito(operativi(*m_hr), m_gruppi, m_ambito);
-        if (m_rspp)
-            rspp = rsppPerAmbito(operativi(*m_rspp), m_ambito);
+        // Either part alone is shown when the other is refused.
+        if (m_hr || m_hrFuori)
+            hr = hrPerAmbito(operativi(m_hr.value_or(QList<UsersRecord>()) +
+                                       m_hrFuori.value_or(QList<UsersRecord>())),
+                             m_gruppi, m_ambito);
+        if (m_rspp || m_rsppFuori)
+            rspp = rsppPerAmbito(operativi(m_rspp.value_or(QList<UsersRecord>()) +
+                                           m_rsppFuori.value_or(QList<UsersRecord>())),
+                                 m_ambito);
     }
     if (m_mostrato) {
         m_mostrato->hide();

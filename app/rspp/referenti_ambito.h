@@ -35,11 +35,17 @@ private:
     MappaGruppi m_gruppi;
     QString m_chiave;
     bool m_conQuery = false;
+    // The people of the companies the user reaches, and apart those of the
+    // other covering companies, which a server may refuse without the first.
     std::optional<QList<UsersRecord>> m_hr;
     std::optional<QList<UsersRecord>> m_rspp;
+    std::optional<QList<UsersRecord>> m_hrFuori;
+    std::optional<QList<UsersRecord>> m_rsppFuori;
     core::Subscription m_liste;
     core::Subscription m_queryHr;
     core::Subscription m_queryRspp;
+    core::Subscription m_queryHrFuori;
+    core::Subscription m_queryRsppFuori;
     QWidget *m_mostrato = nullptr;
 };
 

@@ -170,6 +170,7 @@ protected:
             {"liste/alfa", {{"azienda", "Alfa"}, {"aziendeGrup", db::Array{"Alfa", "Alfa2"}}}},
             {"liste/beta", {{"azienda", "Beta"}}},
             {"liste/tutte", {{"azienda", "TUTTE"}}},
+            {"liste/gamma", {{"azienda", "Gamma"}, {"aziendeGrup", db::Array{"Gamma", "Beta"}}}},
             {"aziendePubbliche/alfa", {{"azienda", "Alfa"}}},
             {"cucineAziende/Alfa", {{"cucina", "mensaAlfa"}}},
             {"cucineAziende/Beta", {{"cucina", "mensaBeta"}}},
@@ -252,6 +253,7 @@ constexpr bool SI = true;
 constexpr bool NO = false;
 const Op EQ = Op::Equal;
 const Op IN = Op::In;
+const Op ANY = Op::ArrayContainsAny;
 
 TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
     using A = Azione;
@@ -457,6 +459,18 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
          {},
          {{"azienda", "Alfa"}, {"categoria", "nomine"}},
          NO},
+
+        // The archive's referents: the settings of the groups that list a
+        // company of the user's, asked by group; not by an archive-less role,
+        // not for another company's group and not the whole collection.
+        {"rspp", A::cerca, "liste", {{"aziendeGrup", ANY, db::Array{"Beta"}}}, {}, SI},
+        {"rspp", A::leggi, "liste/gamma", {}, {}, SI},
+        {"rspp", A::cerca, "liste", {{"aziendeGrup", ANY, db::Array{"Alfa"}}}, {}, NO},
+        {"rspp", A::cerca, "liste", {}, {}, NO},
+        {"hr", A::cerca, "liste", {{"aziendeGrup", ANY, db::Array{"Alfa", "Alfa2"}}}, {}, SI},
+        {"datore", A::cerca, "liste", {{"aziendeGrup", ANY, db::Array{"Alfa"}}}, {}, SI},
+        {"dipendente", A::cerca, "liste", {{"aziendeGrup", ANY, db::Array{"Alfa"}}}, {}, NO},
+        {"capo", A::leggi, "liste/gamma", {}, {}, NO},
 
         // The employer of Alfa: Alfa's archive.
         {"datore", A::cerca, "documenti", {{"azienda", EQ, "Alfa"}}, {}, SI},

@@ -371,17 +371,9 @@ TEST(CloudStartUp, OgniRuoloApreLeSuePagineSenzaRifiuti) {
             EXPECT_TRUE(mostrati.isEmpty())
                 << rotta.toStdString() << ": " << mostrati.join(QLatin1Char('\n')).toStdString();
         }
-        // One refusal is known and left as it is: the archive's referents read
-        // the settings of companies outside the user's reach (those whose
-        // group lists a company in scope), which the rules refuse; the page
-        // then shows the HR names it already has. Every other read must pass.
-        const int referenti =
-            console.count(QStringLiteral("Referenti: lettura delle liste fallita"));
-        QStringList rifiuti = annotati->rifiuti;
-        for (int i = 0; i < referenti; ++i)
-            rifiuti.removeOne(QStringLiteral("listen Query(liste)"));
-        EXPECT_TRUE(rifiuti.isEmpty()) << rifiuti.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(console.count(QStringLiteral("permission-denied")), 2 * referenti)
+        EXPECT_TRUE(annotati->rifiuti.isEmpty())
+            << annotati->rifiuti.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(console.count(QStringLiteral("permission-denied")), 0)
             << console.lines().join(QLatin1Char('\n')).toStdString();
 
         delete window;
