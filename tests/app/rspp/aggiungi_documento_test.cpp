@@ -286,7 +286,8 @@ TEST_F(AggiungiDocumentoTest, ChiusoMentreCaricaIlDocumentoArrivaSenzaEsito) {
         ASSERT_TRUE(attendiCategorie());
         digita(QStringLiteral("aggiungi_titolo"), QStringLiteral("DVR"));
         scegli(QStringLiteral("aggiungi_categoria"), 0);
-        scegliFile(QStringLiteral("dvr.pdf"), "%PDF");
+        // A name of its own: the stored path is made of the name and the (still) time.
+        scegliFile(QStringLiteral("dvr%1.pdf").arg(attesi), "%PDF");
         trattieniScritture();
         clicca(QStringLiteral("aggiungi_carica"));
         ASSERT_TRUE(attendi([&] { return scrittureInAttesa() > 0; }));
