@@ -197,11 +197,13 @@ TEST_F(GestioneCucineTest, InvioSalvaEscChiude) {
     ASSERT_TRUE(campo);
     QTest::keyClick(campo, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([this] { return dialogo() == nullptr; }, 3000));
-    m_clock.advance(std::chrono::milliseconds(200));
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return chiamate(QStringLiteral("assegnaCucina")).size() == 1; }, 5000));
     EXPECT_EQ(chiamate(QStringLiteral("assegnaCucina")).at(0).args,
               (QJsonObject{{"azienda", "Gamma"}, {"cucina", "Sud"}}));
+    // The answer is let in once the call is out, so the save ends within the test.
+    m_clock.advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pagina->inSalvataggio().isEmpty(); }, 5000));
 }
 
 // Leaving the page while the call runs: the call finishes, nothing is shown after.
