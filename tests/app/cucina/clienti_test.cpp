@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 
 namespace orv::test {
 namespace {
@@ -176,6 +177,30 @@ TEST_F(ClientiTest, CompletatoEGuasto) {
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return colore("ca") == TesselFlowTheme::of(paginaCorrente())->appleRosso(); },
         3000));
+}
+
+// The customer's page left while "Completato" writes: the write goes on, and
+// the page below is neither popped nor given a message.
+TEST_F(ClientiTest, CompletatoConPaginaLasciata) {
+    apriClienti();
+    apriCliente("ca");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return trova(QStringLiteral("bottone_completato")) != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return stato("ca") == 1; }, 3000));
+    trattieniScritture();
+    clicca(QStringLiteral("bottone_completato"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return scrittureInAttesa() > 0; }, 3000));
+    QPointer<QWidget> lasciata(paginaCorrente());
+    m_app->router()->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lasciata.isNull(); }, 5000));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefListaClientiV2Widget")));
+    rilasciaScritture();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return stato("ca") == 2; }, 3000));
+    m_clock.advance(std::chrono::milliseconds(1500));
+    QTest::qWait(50);
+    settle();
+    EXPECT_EQ(paginaMostrata(), QStringLiteral("orv::ChefListaClientiV2Widget"));
+    EXPECT_EQ(messaggio(), QString());
 }
 
 TEST_F(ClientiTest, SenzaOraOClienteNessunaLettura) {

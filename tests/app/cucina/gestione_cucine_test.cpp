@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -196,11 +197,35 @@ TEST_F(GestioneCucineTest, InvioSalvaEscChiude) {
     ASSERT_TRUE(campo);
     QTest::keyClick(campo, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([this] { return dialogo() == nullptr; }, 3000));
-    m_clock.advance(std::chrono::milliseconds(200));
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return chiamate(QStringLiteral("assegnaCucina")).size() == 1; }, 5000));
     EXPECT_EQ(chiamate(QStringLiteral("assegnaCucina")).at(0).args,
               (QJsonObject{{"azienda", "Gamma"}, {"cucina", "Sud"}}));
+    // The answer is let in once the call is out, so the save ends within the test.
+    m_clock.advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pagina->inSalvataggio().isEmpty(); }, 5000));
+}
+
+// Leaving the page while the call runs: the call finishes, nothing is shown after.
+TEST_F(GestioneCucineTest, PaginaLasciataMentreSalva) {
+    rispondi(QStringLiteral("assegnaCucina"), [](const QJsonObject &) {
+        return successo(QJsonObject{{"ok", true}}, std::chrono::milliseconds(200));
+    });
+    apri(QStringLiteral("Amministratore"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return trova(QStringLiteral("card_cucina_Gamma")); }, 5000));
+    apriDialogo(QStringLiteral("Gamma"));
+    salvaCon(QStringLiteral("Sud"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pagina->inSalvataggio() == "Gamma"; }, 3000));
+    QPointer<GestioneCucinePage> lasciata(pagina);
+    m_app->router()->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lasciata.isNull(); }, 5000));
+    pagina = nullptr;
+    m_clock.advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return chiamate(QStringLiteral("assegnaCucina")).size() == 1; }, 5000));
+    QTest::qWait(100);
+    EXPECT_NE(messaggio(), QStringLiteral("Cucina \"Sud\" assegnata a \"Gamma\""));
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "cucina_fixture.h"
 #include "cucina_operatori/chef_menu_v2_widget.h"
 #include "cucina_operatori/menu_giornata.h"
+#include "platform/ui/overlay.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 
 #include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 
 namespace orv::test {
 namespace {
@@ -297,6 +299,48 @@ TEST(MenuGiornata, RegoleDiCopiaEdEliminazione) {
     EXPECT_EQ(coloreDieta(QStringLiteral("Vegano"), accent), accent);
     EXPECT_EQ(coloreDieta(QStringLiteral("Onnivoro"), accent), QColor(0xFB, 0xE3, 0x8B));
     EXPECT_EQ(coloreDieta(QString(), accent), QColor(0xFB, 0xE3, 0x8B));
+}
+
+// The question closed with Esc or a click outside copies nothing; a copy
+// whose write is pending when the page is left is written, with no message.
+TEST_F(MenuCucinaTest, CopiaGiornataChiusaOPaginaLasciata) {
+    piatto("x", "Pasta", roma(7, 13), {{"categoria", "Primo"}});
+    piatto("t1", "Riso", roma(9, 13));
+    apriMenu();
+    const qsizetype prima = piatti().size();
+    for (const bool esc : {true, false}) {
+        SCOPED_TRACE(esc ? "Esc" : "clic fuori");
+        clicca(QStringLiteral("copiaGiornata"));
+        scegliData(QDate(2026, 1, 9));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return trova(QStringLiteral("dialog_confirm")); }, 3000));
+        const QList<ui::ModalOverlay *> aperti = ui::ModalOverlay::openOverlays(m_app);
+        ASSERT_FALSE(aperti.isEmpty());
+        if (esc)
+            QTest::keyClick(aperti.last(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(aperti.last(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !trova(QStringLiteral("dialog_confirm")); }, 3000));
+        QTest::qWait(50);
+        settle();
+        EXPECT_EQ(piatti().size(), prima);
+    }
+
+    trattieniScritture();
+    clicca(QStringLiteral("copiaGiornata"));
+    scegliData(QDate(2026, 1, 8));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return scrittureInAttesa() > 0; }, 3000));
+    QPointer<ChefMenuV2Widget> lasciata(pagina);
+    m_app->router()->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lasciata.isNull(); }, 5000));
+    pagina = nullptr;
+    rilasciaScritture();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return scrittureInAttesa() == 0; }, 3000));
+    QTest::qWait(50);
+    settle();
+    EXPECT_EQ(piatti().size(), prima + 1);
+    EXPECT_NE(messaggio(), QStringLiteral("Copiato 1 piatto sul 08/01"));
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 #include "rspp/documenti/popup_aggiungi_documento.h"
 #include "tests/app/rspp/dialoghi_archivio_test.h"
 
+#include "platform/ui/overlay.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 
 namespace orv::test {
 namespace {
@@ -274,6 +276,43 @@ TEST_F(AggiungiDocumentoTest, UnRifiutoNonLasciaNienteEIlDialogoResta) {
     EXPECT_TRUE(fileArchiviati().isEmpty());
     EXPECT_TRUE(trova(QStringLiteral("popup_aggiungi_documento")));
     EXPECT_EQ(trova<QLineEdit>(QStringLiteral("aggiungi_titolo"))->text(), QStringLiteral("DVR"));
+}
+
+TEST_F(AggiungiDocumentoTest, ChiusoMentreCaricaIlDocumentoArrivaSenzaEsito) {
+    int attesi = 0;
+    for (const bool esc : {true, false}) {
+        SCOPED_TRACE(esc ? "Esc" : "clic fuori");
+        ASSERT_TRUE(mostra({"Acme"}));
+        ASSERT_TRUE(attendiCategorie());
+        digita(QStringLiteral("aggiungi_titolo"), QStringLiteral("DVR"));
+        scegli(QStringLiteral("aggiungi_categoria"), 0);
+        // A name of its own: the stored path is made of the name and the (still) time.
+        scegliFile(QStringLiteral("dvr%1.pdf").arg(attesi), "%PDF");
+        trattieniScritture();
+        clicca(QStringLiteral("aggiungi_carica"));
+        ASSERT_TRUE(attendi([&] { return scrittureInAttesa() > 0; }));
+        const QList<ui::ModalOverlay *> aperti = ui::ModalOverlay::openOverlays(m_app);
+        ASSERT_EQ(aperti.size(), 1);
+        QPointer<ui::ModalOverlay> dialogo = aperti.first();
+        if (esc)
+            QTest::keyClick(dialogo, Qt::Key_Escape);
+        else
+            clicca(QStringLiteral("fuori_popup"));
+        ASSERT_TRUE(attendi([&] { return dialogo.isNull(); }));
+
+        // The upload already started goes on: one record with its file, no outcome shown.
+        rilasciaScritture();
+        ASSERT_TRUE(attendi([&] { return scrittureInAttesa() == 0; }));
+        ++attesi;
+        ASSERT_TRUE(attendi([&] { return documentiSalvati().size() == attesi; }));
+        QTest::qWait(50);
+        settle();
+        EXPECT_EQ(fileArchiviati().size(), attesi);
+        for (const QVariantMap &d : documentiSalvati())
+            EXPECT_TRUE(fileArchiviati().contains(d.value("percorsoStorage").toString()));
+        EXPECT_NE(messaggio(), QStringLiteral("Documento \"DVR\" caricato"));
+        EXPECT_TRUE(ui::ModalOverlay::openOverlays(m_app).isEmpty());
+    }
 }
 
 } // namespace

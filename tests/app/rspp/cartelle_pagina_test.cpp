@@ -4,7 +4,12 @@
 #include "rspp/azioni_cartelle.h"
 #include "rspp/pill_carica_con_sibe.h"
 
+#include "platform/ui/overlay.h"
+
 #include <QLabel>
+#include <QTest>
+
+#include <functional>
 
 namespace orv::test {
 namespace {
@@ -170,6 +175,100 @@ TEST_F(CartellePaginaTest, DeleteStopsAtTheFirstRefusalAndKeepsEarlierDeletions)
     EXPECT_FALSE(trova<BottoneRossoPopup>(QStringLiteral("bottone_rosso_popup"))->occupato());
     EXPECT_TRUE(leggi(QStringLiteral("gruppiAziendeRspp/a_uno")).isEmpty());
     EXPECT_FALSE(leggi(QStringLiteral("gruppiAziendeRspp/b_due")).isEmpty());
+}
+
+// Each folder dialog closed while its write is held: the write goes on once
+// let through, and the dialog's outcome is not shown after its close.
+TEST_F(CartellePaginaTest, DialoghiChiusiMentreScrivono) {
+    cartella(QStringLiteral("a_piena"), QStringLiteral("Piena"),
+             {QStringLiteral("Beta"), QStringLiteral("Acme")});
+    cartella(QStringLiteral("b_vuota"), QStringLiteral("Vuota"), {});
+    ASSERT_TRUE(apri());
+    struct Caso {
+        const char *nome;
+        QString popup;
+        // Sets the folders up, opens the dialog and fills it in.
+        std::function<void()> prepara;
+        std::function<bool()> scritto;
+        QString esitoNonMostrato;
+    };
+    const auto aziendeDi = [this](const QString &id) {
+        return leggi(QStringLiteral("gruppiAziendeRspp/") + id).value("aziende").toStringList();
+    };
+    int creata = 0;
+    const Caso casi[] = {
+        {"togli", QStringLiteral("popup_togli_aziende"),
+         [&] {
+             cartella(QStringLiteral("a_piena"), QStringLiteral("Piena"),
+                      {QStringLiteral("Beta"), QStringLiteral("Acme")});
+             settle();
+             apriVoce(QStringLiteral("menu_togli_aziende"));
+             tocca(QStringLiteral("riga_scelta_0"));
+             tocca(QStringLiteral("riga_selezione_0"));
+         },
+         [&] { return aziendeDi(QStringLiteral("a_piena")) == QStringList{"Acme"}; },
+         QStringLiteral("Aziende tolte da \"Piena\"")},
+        {"aggiungi", QStringLiteral("popup_aggiungi_aziende"),
+         [&] {
+             cartella(QStringLiteral("b_vuota"), QStringLiteral("Vuota"), {});
+             settle();
+             apriVoce(QStringLiteral("menu_aggiungi_aziende"));
+             tocca(QStringLiteral("riga_scelta_1"));
+             tocca(QStringLiteral("riga_selezione_1"));
+         },
+         [&] { return aziendeDi(QStringLiteral("b_vuota")) == QStringList{"Beta"}; },
+         QStringLiteral("Aziende aggiunte a \"Vuota\"")},
+        {"elimina", QStringLiteral("popup_elimina_cartella"),
+         [&] {
+             cartella(QStringLiteral("a_piena"), QStringLiteral("Piena"), {});
+             ASSERT_TRUE(attendi([&] { return chipCartella(QStringLiteral("Piena")); }));
+             apriVoce(QStringLiteral("menu_elimina_cartella"));
+             tocca(QStringLiteral("riga_selezione_0"));
+         },
+         [&] { return leggi(QStringLiteral("gruppiAziendeRspp/a_piena")).isEmpty(); },
+         QStringLiteral("Cartelle eliminate")},
+        // Last: its new folders are listed in no fixed place.
+        {"crea", QStringLiteral("popup_crea_cartella"),
+         [&] {
+             apriVoce(QStringLiteral("menu_crea_cartella"));
+             digita(QStringLiteral("nome_cartella"), QStringLiteral("Nuova %1").arg(++creata));
+         },
+         [&] { return chipCartella(QStringLiteral("Nuova %1").arg(creata)) != nullptr; },
+         QStringLiteral("Cartella \"Nuova %1\" creata")},
+    };
+    for (const Caso &c : casi) {
+        for (const bool esc : {true, false}) {
+            SCOPED_TRACE(std::string(c.nome) + (esc ? ", Esc" : ", clic fuori"));
+            c.prepara();
+            ASSERT_TRUE(trova(c.popup));
+            trattieniScritture();
+            tocca(QStringLiteral("bottone_rosso_popup"));
+            ASSERT_TRUE(attendi([&] { return scrittureInAttesa() > 0; }));
+            if (esc) {
+                const QList<ui::ModalOverlay *> aperti = ui::ModalOverlay::openOverlays(m_app);
+                ASSERT_FALSE(aperti.isEmpty());
+                QTest::keyClick(aperti.last(), Qt::Key_Escape);
+                settle();
+            } else {
+                toccaFuori();
+            }
+            ASSERT_TRUE(attendi([&] { return !trova(c.popup); }));
+
+            rilasciaScritture();
+            ASSERT_TRUE(attendi([&] { return scrittureInAttesa() == 0; }));
+            EXPECT_TRUE(attendi(c.scritto));
+            QTest::qWait(50);
+            settle();
+            QString esito = c.esitoNonMostrato;
+            if (esito.contains(QLatin1String("%1")))
+                esito = esito.arg(creata);
+            EXPECT_NE(messaggio(), esito);
+            // Whatever is still open over the page goes before the next case.
+            for (ui::ModalOverlay *o : ui::ModalOverlay::openOverlays(m_app))
+                QTest::keyClick(o, Qt::Key_Escape);
+            EXPECT_TRUE(attendi([&] { return ui::ModalOverlay::openOverlays(m_app).isEmpty(); }));
+        }
+    }
 }
 
 } // namespace
