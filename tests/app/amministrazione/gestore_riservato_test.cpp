@@ -3,6 +3,8 @@
 #include "amministrazione/gestione_liste_page.h"
 #include "tests/app/amministrazione/gestore_fixture.h"
 
+#include <QLineEdit>
+
 #include <memory>
 
 using namespace orv;

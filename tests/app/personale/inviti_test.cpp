@@ -3,6 +3,7 @@
 
 #include "platform/ui/busy_button.h"
 
+#include <QLabel>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,6 +2,8 @@
 
 #include "components/navigazione/stato_query.h"
 
+#include <QLabel>
+
 namespace orv::test {
 namespace {
 

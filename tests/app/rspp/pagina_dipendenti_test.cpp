@@ -3,6 +3,7 @@
 #include "components/navigazione/menu_bottom.h"
 #include "components/navigazione/stato_query.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 
