@@ -179,7 +179,9 @@ void GestioneCucinePage::apriInterrogazioni() {
             self->m_valoriCucine = valori;
             self->disegna();
         },
-        [self](const core::Error &) {
+        [self](const core::Error &errore) {
+            // Read directly, not through the query layer: print its line here.
+            detail::printQueryingError(db::CollectionReference(kCollezioneCucine), errore);
             if (!self)
                 return;
             self->m_cucineFallite = true;

@@ -7,6 +7,7 @@
 #include "auth/base_auth_user_provider.h"
 #include "auth/firebase_user_provider.h"
 #include "backend/backend.h"
+#include "backend/query_ogni_errore.h"
 #include "componenti_a/componenti/hr/h_rdipendente_v2/h_rdipendente_v2_widget.h"
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/elenco_aziende/aziende_in_query.h"
@@ -247,11 +248,14 @@ void HRDipendentiSearchV2Widget::ascoltaPersone(const QStringList &aziende) {
     const QueryBuilder perNumero = [](db::Query q) {
         return q.orderBy(QStringLiteral("idUtente"));
     };
+    // Every error reaches the page, also after the first list: the list then
+    // waits for the query to deliver again.
     const core::Stream<QList<InfoUtentiRecord>> flusso =
         amministratore
-            ? queryInfoUtentiRecord({.queryBuilder = perNumero})
+            ? queryOgniErrore<InfoUtentiRecord>({.queryBuilder = perNumero})
             : seguiPerAziende<InfoUtentiRecord>(
-                  aziende, [](QueryOptions o) { return queryInfoUtentiRecord(std::move(o)); },
+                  aziende,
+                  [](QueryOptions o) { return queryOgniErrore<InfoUtentiRecord>(std::move(o)); },
                   perNumero);
     QPointer<HRDipendentiSearchV2Widget> self(this);
     m_subPersone = flusso.subscribe(

@@ -1,7 +1,8 @@
 // Every routed page with its live queries failing: refused before their first
 // answer, the page shows a read failure within 2 s, no spinner is left and
 // nothing is written but what the page writes on opening; dropped after their
-// first answer, the page keeps what it showed.
+// first answer, each drop prints a console line and the page keeps what it
+// showed, or waits for the query to deliver again where its design says so.
 
 #include "components/cucine_aziende/cucine_aziende.h"
 #include "components/navigazione/stato_query.h"
@@ -10,6 +11,7 @@
 #include "tessel_flow/router/routes/nav_routes.h"
 #include "tessel_flow/router/serialization_util.h"
 #include "tests/app/support/pagina_test.h"
+#include "tests/support/console_capture.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -19,6 +21,14 @@
 
 namespace orv::test {
 namespace {
+
+// What a page shows when its live queries drop after their first answer.
+enum class DopoCaduta {
+    // The last content stays, no spinner and no failure text.
+    tiene,
+    // The content gives way to the spinner until the query delivers again.
+    attende,
+};
 
 struct CasoRotta {
     const char *rotta;
@@ -30,6 +40,7 @@ struct CasoRotta {
     QStringList scritture;
     // The failure text the page's design names in place of the standard one.
     QString testoErrore;
+    DopoCaduta dopoCaduta = DopoCaduta::tiene;
 };
 
 void PrintTo(const CasoRotta &c, std::ostream *os) {
@@ -71,7 +82,8 @@ const CasoRotta kRotte[] = {
     {"HRGestioneUtenteV2", {{"infoUtentiHRGestDipendente", "mario"}}},
     // The route's record, accepted for an administrator without the perimeter.
     {"HRabitudiniAlimentariV2", {{"utenteInfoHRDieta", "mario"}}, false},
-    {"hRDipendentiSearchV2"},
+    // The staff list drops its people on a later error and waits again.
+    {"hRDipendentiSearchV2", {}, true, {}, {}, DopoCaduta::attende},
     {"HRConfermaQuadroV2", {{"ricevoUtente", "mario"}, {"ricevoQuadro", "capo"}}},
     {"HRConfermaResponsabileV2", {{"ricevoUtente", "mario"}, {"ricevoResponsabile", "capo"}}},
     {"timeHRsettingV2"},
@@ -257,12 +269,25 @@ TEST_P(RotteConQueryFallite, CaduteDopoLaRispostaLascianoLaPagina) {
     QTest::qWait(200);
     settle();
     const QStringList prima = testi();
-    guastaAscoltiAperti(QStringLiteral("unavailable"));
+    ConsoleCapture console;
+    const int cadute = guastaAscoltiAperti(QStringLiteral("unavailable"));
     QTest::qWait(200);
     settle();
-    EXPECT_EQ(testi(), prima) << c.rotta;
-    EXPECT_TRUE(spinner().isEmpty()) << spinner().join(", ").toStdString();
+    // No drop goes unnoticed: each one prints its error.
+    EXPECT_GE(console.count(QStringLiteral("ascolto caduto")), cadute)
+        << console.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(erroreMostrato());
+    switch (c.dopoCaduta) {
+    case DopoCaduta::tiene:
+        EXPECT_EQ(testi(), prima);
+        EXPECT_TRUE(spinner().isEmpty()) << spinner().join(", ").toStdString();
+        break;
+    case DopoCaduta::attende:
+        EXPECT_FALSE(spinner().isEmpty());
+        EXPECT_NE(testi(), prima);
+        break;
+    }
+    salvaPng(QStringLiteral("rotta_caduta_") + QString::fromLatin1(c.rotta));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tutte, RotteConQueryFallite, ::testing::ValuesIn(kRotte),
