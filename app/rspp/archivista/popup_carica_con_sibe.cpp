@@ -170,13 +170,13 @@ private:
     bool m_fatto = false;
 };
 
-// The popup's scrolled list, transparent through its palette: a style sheet
-// would be polished through every row, a long stall on a big batch.
 // Wrapped lines are as tall as they will be in the frame less its padding.
 constexpr int kLarghezzaElenco = 284;
 
 constexpr qsizetype kRighePerGiro = 6;
 
+// The popup's scrolled list, transparent through its palette: a style sheet
+// would be polished through every row, a long stall on a big batch.
 QScrollArea *scorrimentoRighe(QWidget *contenuto, int massimo, bool altreInArrivo) {
     auto *s = new QScrollArea;
     s->setWidgetResizable(true);
@@ -437,15 +437,11 @@ QWidget *PopupCaricaConSibe::_progresso() {
             if (!prosegui)
                 return;
             // A view replaced meanwhile is hidden and on its way out.
-            if (!popup || !vistaViva || vistaViva->isHidden()) {
-                *prosegui = nullptr;
+            if (!popup || !vistaViva || vistaViva->isHidden())
                 return;
-            }
             const qsizetype fin = costruisci(da);
-            if (fin >= n) {
-                *prosegui = nullptr;
+            if (fin >= n)
                 return;
-            }
             QTimer::singleShot(0, vistaViva, [prosegui, fin] {
                 if (*prosegui)
                     (*prosegui)(fin);
