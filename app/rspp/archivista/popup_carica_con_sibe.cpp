@@ -15,7 +15,12 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 #include <coroutine>
 #include <exception>
@@ -164,6 +169,31 @@ private:
     std::optional<QList<PropostaDocumento>> m_esito;
     bool m_fatto = false;
 };
+
+// Wrapped lines are as tall as they will be in the frame less its padding.
+constexpr int kLarghezzaElenco = 284;
+
+constexpr qsizetype kRighePerGiro = 6;
+
+// The popup's scrolled list, transparent through its palette: a style sheet
+// would be polished through every row, a long stall on a big batch.
+QScrollArea *scorrimentoRighe(QWidget *contenuto, int massimo, bool altreInArrivo) {
+    auto *s = new QScrollArea;
+    s->setWidgetResizable(true);
+    s->setFrameShape(QFrame::NoFrame);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s->setAutoFillBackground(false);
+    s->viewport()->setAutoFillBackground(false);
+    s->setWidget(contenuto);
+    contenuto->setAutoFillBackground(false);
+    contenuto->adjustSize();
+    int altezza = contenuto->sizeHint().height();
+    if (contenuto->hasHeightForWidth())
+        altezza = std::max(altezza, contenuto->heightForWidth(kLarghezzaElenco));
+    // Rows still to come fill it to its top height.
+    s->setMinimumHeight(altreInArrivo ? massimo : std::min(massimo, altezza));
+    return s;
+}
 
 // A closed popup is hidden at once and deleted later: both count as gone.
 bool mostrato(const QPointer<PopupCaricaConSibe> &popup) {
@@ -377,12 +407,51 @@ QWidget *PopupCaricaConSibe::_progresso() {
     auto *el = new QVBoxLayout(elenco);
     el->setContentsMargins(0, 0, 0, 0);
     el->setSpacing(6);
-    for (int i = 0; i < _righe.size(); ++i)
-        el->addWidget(rigaDi(_righe[i], i, false));
-    for (int i = 0; i < _scartate.size(); ++i)
-        el->addWidget(rigaDi(_scartate[i], i, true));
+    // A big batch's rows are built a few per turn of the event loop, so that
+    // the window keeps answering while they appear.
+    QList<std::pair<_RigaCaricamento, bool>> tutte;
+    for (const _RigaCaricamento &r : std::as_const(_righe))
+        tutte.append({r, false});
+    for (const _RigaCaricamento &r : std::as_const(_scartate))
+        tutte.append({r, true});
+    const auto costruisci = [this, el, tutte](qsizetype da) {
+        const qsizetype a = std::min(tutte.size(), da + kRighePerGiro);
+        const qsizetype scartateDa = _righe.size();
+        for (qsizetype i = da; i < a; ++i) {
+            const bool scartata = tutte[i].second;
+            el->insertWidget(int(i),
+                             rigaDi(tutte[i].first, int(scartata ? i - scartateDa : i), scartata));
+        }
+        return a;
+    };
     el->addStretch(1);
-    l->addWidget(scorrimentoPopup(elenco, 340), 1);
+    const qsizetype costruite = costruisci(0);
+    l->addWidget(scorrimentoRighe(elenco, 340, costruite < tutte.size()), 1);
+    if (costruite < tutte.size()) {
+        QPointer<QWidget> vistaViva(vista);
+        QPointer<PopupCaricaConSibe> popup(this);
+        auto prosegui = std::make_shared<std::function<void(qsizetype)>>();
+        std::weak_ptr<std::function<void(qsizetype)>> debole = prosegui;
+        *prosegui = [popup, vistaViva, costruisci, debole, n = tutte.size()](qsizetype da) {
+            const auto prosegui = debole.lock();
+            if (!prosegui)
+                return;
+            // A view replaced meanwhile is hidden and on its way out.
+            if (!popup || !vistaViva || vistaViva->isHidden())
+                return;
+            const qsizetype fin = costruisci(da);
+            if (fin >= n)
+                return;
+            QTimer::singleShot(0, vistaViva, [prosegui, fin] {
+                if (*prosegui)
+                    (*prosegui)(fin);
+            });
+        };
+        QTimer::singleShot(0, vista, [prosegui, costruite] {
+            if (*prosegui)
+                (*prosegui)(costruite);
+        });
+    }
 
     if (!_finito()) {
         QLabel *nota =
