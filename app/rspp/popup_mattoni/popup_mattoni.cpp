@@ -3,7 +3,6 @@
 #include "platform/ui/messages.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -234,13 +233,52 @@ CornicePopup::CornicePopup(QList<QWidget *> figli, qreal larghezza, bool ridimen
         this);
     m_grip->hide();
 
-    auto *ombra = new QGraphicsDropShadowEffect(this);
-    ombra->setBlurRadius(0);
-    ombra->setOffset(4, 4);
-    ombra->setColor(Qt::black);
-    setGraphicsEffect(ombra);
-
     aggiorna();
+}
+
+CornicePopup::~CornicePopup() {
+    delete m_ombra;
+}
+
+namespace {
+
+// The frame's outline offset down and right, in black.
+class OmbraCornice : public QWidget {
+public:
+    explicit OmbraCornice(QWidget *parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("ombra_popup"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(rect()), 20.75, 20.75);
+    }
+};
+
+constexpr QPoint kSpostamentoOmbra(4, 4);
+
+} // namespace
+
+// A sibling drawn under the frame rather than a graphics effect: an effect
+// draws the whole frame again whenever anything beneath it changes (a
+// spinner on the page behind kept the window repainting).
+void CornicePopup::piazzaOmbra() {
+    QWidget *genitore = parentWidget();
+    if (m_ombra && m_ombra->parentWidget() != genitore)
+        delete m_ombra;
+    if (!genitore)
+        return;
+    if (!m_ombra)
+        m_ombra = new OmbraCornice(genitore);
+    m_ombra->setGeometry(geometry().translated(kSpostamentoOmbra));
+    m_ombra->setVisible(isVisible());
+    m_ombra->stackUnder(this);
 }
 
 QSize CornicePopup::sizeHint() const {
@@ -291,11 +329,24 @@ void CornicePopup::piazzaGrip() {
 void CornicePopup::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     aggiorna();
+    piazzaOmbra();
+}
+
+void CornicePopup::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    if (m_ombra)
+        m_ombra->hide();
+}
+
+void CornicePopup::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    piazzaOmbra();
 }
 
 void CornicePopup::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     piazzaGrip();
+    piazzaOmbra();
 }
 
 void CornicePopup::mousePressEvent(QMouseEvent *event) {
@@ -313,8 +364,10 @@ void CornicePopup::paintEvent(QPaintEvent *) {
 }
 
 bool CornicePopup::event(QEvent *event) {
-    if (event->type() == QEvent::ParentChange)
+    if (event->type() == QEvent::ParentChange) {
         aggiorna();
+        piazzaOmbra();
+    }
     return QWidget::event(event);
 }
 

@@ -98,9 +98,12 @@ public:
     bool manigliaMostrata() const { return m_maniglia && !m_maniglia->isHidden(); }
 
     QSize sizeHint() const override;
+    ~CornicePopup() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -110,6 +113,7 @@ private:
     void collegaControlli();
     void aggiorna();
     void piazzaGrip();
+    void piazzaOmbra();
 
     qreal m_larghezza;
     bool m_ridimensionabile;
@@ -117,6 +121,8 @@ private:
     QWidget *m_spazioGrip = nullptr;
     QWidget *m_grip = nullptr;
     QPointer<ControlliPopupMobile> m_controlli;
+    // The hard shadow, a sibling under the frame (see piazzaOmbra).
+    QPointer<QWidget> m_ombra;
 };
 
 // Shows the popup in a PopupMobile over the dimmed window; completes with the
