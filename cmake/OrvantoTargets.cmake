@@ -88,9 +88,10 @@ if(ORVANTO_SANITIZE AND NOT ORVANTO_TEST_DEBUG_INFO)
 endif()
 
 # One GoogleTest executable per area. LABEL is one of: unit, page, peer, slow.
-# Usage: orvanto_add_test(NAME test_x LABEL unit SOURCES a.cpp LIBS lib [TIMEOUT s])
+# Usage: orvanto_add_test(NAME test_x LABEL unit SOURCES a.cpp LIBS lib [TIMEOUT s] [SERIAL])
+# SERIAL: its tests run with no other test beside them (they time the UI thread).
 function(orvanto_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -104,7 +105,7 @@ function(orvanto_add_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${T_SERIAL}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANTO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;${ORVANTO_SANITIZER_ENVIRONMENT}")
 endfunction()
 
