@@ -290,19 +290,9 @@ TEST_F(AggiungiDocumentoTest, ChiusoMentreCaricaIlDocumentoArrivaSenzaEsito) {
         scegliFile(QStringLiteral("dvr%1.pdf").arg(attesi), "%PDF");
         trattieniScritture();
         clicca(QStringLiteral("aggiungi_carica"));
-        ASSERT_TRUE(attendi([&] { return scrittureInAttesa() > 0; }));
-        const QList<ui::ModalOverlay *> aperti = ui::ModalOverlay::openOverlays(m_app);
-        ASSERT_EQ(aperti.size(), 1);
-        QPointer<ui::ModalOverlay> dialogo = aperti.first();
-        if (esc)
-            QTest::keyClick(dialogo, Qt::Key_Escape);
-        else
-            clicca(QStringLiteral("fuori_popup"));
-        ASSERT_TRUE(attendi([&] { return dialogo.isNull(); }));
+        ASSERT_NO_FATAL_FAILURE(chiudiMentreScrive(esc));
 
         // The upload already started goes on: one record with its file, no outcome shown.
-        rilasciaScritture();
-        ASSERT_TRUE(attendi([&] { return scrittureInAttesa() == 0; }));
         ++attesi;
         ASSERT_TRUE(attendi([&] { return documentiSalvati().size() == attesi; }));
         QTest::qWait(50);

@@ -2,6 +2,7 @@
 
 #include "custom_code/actions/action_services.h"
 #include "platform/desktop/http_fetcher.h"
+#include "platform/ui/overlay.h"
 #include "rspp/documenti/installa_dialoghi.h"
 #include "tests/app/rspp/archivio_pagina_test.h"
 
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QPointer>
+#include <QTest>
 
 namespace orv::test {
 
@@ -20,6 +23,22 @@ protected:
         installaDialoghiDocumenti();
         // The storage's own addresses are read by the real fetcher.
         setHttpFetcher(std::make_shared<desktop::NetworkHttpFetcher>(m_storage->ownUrlCheck()));
+    }
+
+    // With a write held and one dialog open: closes it (Esc or a click
+    // outside), then lets the write go on and waits until it has ended.
+    void chiudiMentreScrive(bool esc) {
+        ASSERT_TRUE(attendi([&] { return scrittureInAttesa() > 0; }));
+        const QList<ui::ModalOverlay *> aperti = ui::ModalOverlay::openOverlays(m_app);
+        ASSERT_EQ(aperti.size(), 1);
+        QPointer<ui::ModalOverlay> dialogo = aperti.first();
+        if (esc)
+            QTest::keyClick(dialogo, Qt::Key_Escape);
+        else
+            clicca(QStringLiteral("fuori_popup"));
+        ASSERT_TRUE(attendi([&] { return dialogo.isNull(); }));
+        rilasciaScritture();
+        ASSERT_TRUE(attendi([&] { return scrittureInAttesa() == 0; }));
     }
 
     // A stored document with its file (`altri` adds or replaces fields); the

@@ -300,18 +300,7 @@ TEST_F(ModificaEliminaTest, DialoghiChiusiMentreScrivono) {
         for (const bool esc : {true, false}) {
             SCOPED_TRACE(std::string(c.nome) + (esc ? ", Esc" : ", clic fuori"));
             c.avvia();
-            ASSERT_TRUE(attendi([&] { return scrittureInAttesa() > 0; }));
-            const QList<ui::ModalOverlay *> aperti = ui::ModalOverlay::openOverlays(m_app);
-            ASSERT_EQ(aperti.size(), 1);
-            QPointer<ui::ModalOverlay> dialogo = aperti.first();
-            if (esc)
-                QTest::keyClick(dialogo, Qt::Key_Escape);
-            else
-                clicca(QStringLiteral("fuori_popup"));
-            ASSERT_TRUE(attendi([&] { return dialogo.isNull(); }));
-
-            rilasciaScritture();
-            ASSERT_TRUE(attendi([&] { return scrittureInAttesa() == 0; }));
+            ASSERT_NO_FATAL_FAILURE(chiudiMentreScrive(esc));
             QTest::qWait(50);
             settle();
             c.verifica();
