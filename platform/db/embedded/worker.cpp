@@ -1,8 +1,32 @@
 #include "platform/db/embedded/worker.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace orv::db::embedded {
+
+namespace {
+
+// How long a thread looks for what it waits for before it sleeps: about what
+// two wake-ups through the kernel cost on a busy machine.
+constexpr std::chrono::microseconds kWorkerSpin{150};
+
+// Whether ready() came true within the spin (and before the deadline).
+template <typename Ready>
+bool spinBriefly(Ready ready, std::chrono::steady_clock::time_point deadline) {
+    const auto until = std::min(deadline, std::chrono::steady_clock::now() + kWorkerSpin);
+    for (int i = 0;; ++i) {
+        if (ready())
+            return true;
+        if ((i & 15) == 15 && std::chrono::steady_clock::now() >= until)
+            return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
+} // namespace
 
 Worker::Worker(std::function<void()> onJobDone)
     : m_onJobDone(std::move(onJobDone))
@@ -29,18 +53,51 @@ quint64 Worker::post(std::function<void()> job) {
 }
 
 bool Worker::isDone(quint64 job) const {
-    const std::lock_guard lock(m_mutex);
-    return m_done >= job;
+    return m_done.load(std::memory_order_acquire) >= job;
 }
 
 bool Worker::waitUntilDone(quint64 job, std::chrono::steady_clock::time_point deadline) const {
+    if (spinBriefly([&] { return isDone(job); }, deadline))
+        return true;
     std::unique_lock lock(m_mutex);
     return m_finished.wait_until(lock, deadline, [&] { return m_done >= job; });
+}
+
+void Worker::markStaged() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_staged = m_done + 1; // jobs run one at a time, in order
+    }
+    m_finished.notify_all();
+    if (m_onJobDone)
+        m_onJobDone();
+}
+
+bool Worker::isStaged(quint64 job) const {
+    return m_staged.load(std::memory_order_acquire) >= job || isDone(job);
+}
+
+Worker::Reached
+Worker::waitUntilStagedOrDone(quint64 job, std::chrono::steady_clock::time_point deadline) const {
+    if (!spinBriefly([&] { return isStaged(job); }, deadline)) {
+        std::unique_lock lock(m_mutex);
+        m_finished.wait_until(lock, deadline, [&] { return m_staged >= job || m_done >= job; });
+    }
+    if (isDone(job))
+        return Reached::Done;
+    return isStaged(job) ? Reached::Stage : Reached::Nothing;
 }
 
 void Worker::loop() {
     for (;;) {
         std::function<void()> job;
+        // The next call often follows at once: look for it before sleeping.
+        spinBriefly(
+            [&] {
+                return m_stopping.load(std::memory_order_relaxed) ||
+                       m_posted.load(std::memory_order_acquire) > m_done.load();
+            },
+            std::chrono::steady_clock::time_point::max());
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
