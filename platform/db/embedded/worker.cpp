@@ -5,29 +5,6 @@
 
 namespace orv::db::embedded {
 
-namespace {
-
-// How long a thread looks for what it waits for before it sleeps: about what
-// two wake-ups through the kernel cost on a busy machine.
-constexpr std::chrono::microseconds kWorkerSpin{150};
-
-// Whether ready() came true within the spin (and before the deadline).
-template <typename Ready>
-bool spinBriefly(Ready ready, std::chrono::steady_clock::time_point deadline) {
-    const auto until = std::min(deadline, std::chrono::steady_clock::now() + kWorkerSpin);
-    for (int i = 0;; ++i) {
-        if (ready())
-            return true;
-        if ((i & 15) == 15 && std::chrono::steady_clock::now() >= until)
-            return false;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-}
-
-} // namespace
-
 Worker::Worker(std::function<void()> onJobDone)
     : m_onJobDone(std::move(onJobDone))
     , m_thread([this] { loop(); }) {}
@@ -57,8 +34,6 @@ bool Worker::isDone(quint64 job) const {
 }
 
 bool Worker::waitUntilDone(quint64 job, std::chrono::steady_clock::time_point deadline) const {
-    if (spinBriefly([&] { return isDone(job); }, deadline))
-        return true;
     std::unique_lock lock(m_mutex);
     return m_finished.wait_until(lock, deadline, [&] { return m_done >= job; });
 }
@@ -79,7 +54,7 @@ bool Worker::isStaged(quint64 job) const {
 
 Worker::Reached
 Worker::waitUntilStagedOrDone(quint64 job, std::chrono::steady_clock::time_point deadline) const {
-    if (!spinBriefly([&] { return isStaged(job); }, deadline)) {
+    {
         std::unique_lock lock(m_mutex);
         m_finished.wait_until(lock, deadline, [&] { return m_staged >= job || m_done >= job; });
     }
@@ -91,13 +66,6 @@ Worker::waitUntilStagedOrDone(quint64 job, std::chrono::steady_clock::time_point
 void Worker::loop() {
     for (;;) {
         std::function<void()> job;
-        // The next call often follows at once: look for it before sleeping.
-        spinBriefly(
-            [&] {
-                return m_stopping.load(std::memory_order_relaxed) ||
-                       m_posted.load(std::memory_order_acquire) > m_done.load();
-            },
-            std::chrono::steady_clock::time_point::max());
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });

@@ -44,9 +44,7 @@ public:
 private:
     void loop();
 
-    // Both threads look at the counters for a short while before they
-    // sleep: a call made right after another, or answered within that
-    // while, costs no wake-up through the kernel. Changed under the mutex.
+    // The counters change under the mutex; a look at them needs no lock.
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     mutable std::condition_variable m_finished;
