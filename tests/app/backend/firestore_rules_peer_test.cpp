@@ -192,7 +192,8 @@ protected:
              {{"cucina", "mensaAlfa2"},
               {"azienda", "Alfa2"},
               {"userRifRef", Value::reference("users/alfa2x")}}},
-            {"app2Ordini/mio", {{"cucina", "mensaAlfa"}, {"userRifRef", io}, {"numIdUser", 7}}},
+            {"app2Ordini/capo",
+             {{"cucina", "mensaAlfa"}, {"userRifRef", rif("capo")}, {"numIdUser", 4}}},
             // Gamma's group lists Beta: its HR office and its safety officer
             // following Beta answer for Beta too; its other people do not.
             {"users/gammaHr",
@@ -549,8 +550,8 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
          SI},
         {"hr", A::modifica, "app2Carrello/alfa2", {}, {{"statoCarrello", 2}}, NO},
         {"capo", A::cerca, "app2Carrello", {{"azienda", EQ, "Alfa"}}, {}, NO},
-        {"dipendente", A::cerca, "app2Carrello", {{"azienda", EQ, "Alfa"}}, {}, NO},
-        {"dipendente", A::leggi, "app2Carrello/alfa2", {}, {}, NO},
+        {"datore", A::cerca, "app2Carrello", {{"azienda", EQ, "Alfa"}}, {}, NO},
+        {"datore", A::leggi, "app2Carrello/alfa2", {}, {}, NO},
         {"dipendente",
          A::crea,
          "app2Carrello/conAzienda",
@@ -574,9 +575,11 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         {"dipendente", A::modifica, "app2Carrello/mio", {}, {{"azienda", "Alfa2"}}, NO},
         {"cucina", A::modifica, "app2Carrello/altro", {}, {{"azienda", "Alfa"}}, NO},
         {"cucina", A::modifica, "app2Carrello/conAzienda", {}, {{"statoCarrello", 1}}, SI},
-        // The cancellation's touch of the own line changes nothing.
-        {"dipendente", A::modifica, "app2Ordini/mio", {}, {{"cucina", "mensaAlfa"}}, SI},
-        {"dipendente", A::modifica, "app2Ordini/mio", {}, {{"prezzo", 0}}, NO},
+        // The cancellation's touch of the own line changes nothing. (The
+        // employee is a kitchen user by now: the head of department orders.)
+        {"capo", A::modifica, "app2Ordini/capo", {}, {{"cucina", "mensaAlfa"}}, SI},
+        {"capo", A::modifica, "app2Ordini/capo", {}, {{"prezzo", 0}}, NO},
+        {"hr", A::modifica, "app2Ordini/capo", {}, {{"cucina", "mensaAlfa"}}, NO},
 
         // The employer of Alfa: Alfa's archive.
         {"datore", A::cerca, "documenti", {{"azienda", EQ, "Alfa"}}, {}, SI},
