@@ -261,6 +261,10 @@ TEST_F(PastiPagina, AFailedReadSaysTheComputationFailed) {
 // Anna's older carts without a company by Acme's kitchen.
 TEST_F(PastiPagina, ICarrelliSiChiedonoPerAziendaOConLaCucinaPropria) {
     gruppo({QStringLiteral("Acme"), QStringLiteral("Beta")});
+    // The picker lists people by surname.
+    unisci(QStringLiteral("users/") + m_uidBruno,
+           {{QStringLiteral("name"), QStringLiteral("Bruno")},
+            {QStringLiteral("surname"), QStringLiteral("Bianchi")}});
     servito(QStringLiteral("c1"), m_uidAnna, 2, 5.0);
     servito(QStringLiteral("altrove"), m_uidAnna, 3, 9.0, {{QStringLiteral("cucina"), "K9"}});
     servito(QStringLiteral("nuovo"), m_uidAnna, 4, 10.0, {{QStringLiteral("azienda"), "Acme"}});
