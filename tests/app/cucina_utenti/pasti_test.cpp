@@ -269,9 +269,13 @@ TEST_F(PastiPagina, ICarrelliSiChiedonoPerAziendaOConLaCucinaPropria) {
     servito(QStringLiteral("altrove"), m_uidAnna, 3, 9.0, {{QStringLiteral("cucina"), "K9"}});
     servito(QStringLiteral("nuovo"), m_uidAnna, 4, 10.0, {{QStringLiteral("azienda"), "Acme"}});
     servito(QStringLiteral("b1"), m_uidBruno, 2, 20.0,
-            {{QStringLiteral("cucina"), "K2"}, {QStringLiteral("azienda"), "Beta"}});
+            {{QStringLiteral("cucina"), "K2"},
+             {QStringLiteral("azienda"), "Beta"},
+             {QStringLiteral("nomeUtente"), "Bruno Bianchi"}});
     servito(QStringLiteral("b2"), m_uidBruno, 5, 30.0,
-            {{QStringLiteral("cucina"), "K2"}, {QStringLiteral("azienda"), "Beta"}});
+            {{QStringLiteral("cucina"), "K2"},
+             {QStringLiteral("azienda"), "Beta"},
+             {QStringLiteral("nomeUtente"), "Bruno Bianchi"}});
     scrivi(QStringLiteral("app2Ordini/rb1"),
            {{QStringLiteral("nome"), QStringLiteral("Riso")},
             {QStringLiteral("prezzo"), 20.0},

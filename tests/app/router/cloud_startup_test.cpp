@@ -244,7 +244,7 @@ void aggiungiGruppoConDueCucine(QJsonObject &radice, const QDateTime &pasto) {
             R"({"path": "users/elena-riva", "fields": {"uid": "elena-riva",
                 "email": "elena.riva@example.com", "name": "Elena", "surname": "Riva",
                 "azienda": "Borea", "aziendeGrup": ["Acme", "Borea"], "numeroID": 1, "grado": 1,
-                "livelloGestione": "", "onOff": true, "privacy": true}})",
+                "livelloGestione": "", "onOff": true, "noTimb": false, "privacy": true}})",
             R"({"path": "infoUtenti/borea-1", "fields": {"idUtente": 1, "azienda": "Borea",
                 "email": "elena.riva@example.com", "name": "Elena", "surname": "Riva",
                 "nomeUtente": "Elena Riva", "grado": 1, "livelloGestione": ""}})",
