@@ -209,7 +209,7 @@ TimeQuadriFerieV2Widget::lista(const QList<std::pair<QString, QVariant>> &filtri
     for (const auto &[campo, valore] : filtri) {
         if (campo == QLatin1String("idUtente") && valore.toLongLong() <= 0) {
             auto *vuota = new ListaSchedeQuadri(parent);
-            vuota->mostra({});
+            vuota->mostraVuota();
             return vuota;
         }
     }
@@ -224,7 +224,7 @@ TimeQuadriFerieV2Widget::lista(const QList<std::pair<QString, QVariant>> &filtri
         return q;
     };
     return listaSchedeLive<FerieRecord>(
-        queryFerieRecord({.queryBuilder = costruttore}),
+        queryConModifiche<FerieRecord>({.queryBuilder = costruttore}),
         [self, modelli, prefisso, azioni, vistaHR, esitoApprova,
          esitoRifiuta](const FerieRecord &r, int indice, ListaSchedeQuadri *lista) -> QWidget * {
             if (!self)
