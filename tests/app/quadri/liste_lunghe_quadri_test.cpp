@@ -128,7 +128,7 @@ TEST_F(ListeLungheQuadriTest, ManyPendingPermitsBuildOnlyWhatIsSeenAndAChangeTou
     // Approve a card in view: its call stays open on the test clock.
     QList<QWidget *> inVista;
     for (QWidget *s : lista->schede())
-        if (s->geometry().intersects(lista->vista()->viewport()->rect()))
+        if (lista->vista()->viewport()->rect().contains(s->geometry()))
             inVista << s;
     ASSERT_GE(inVista.size(), 2);
     QWidget *spuntata = inVista[0];
