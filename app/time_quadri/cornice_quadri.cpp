@@ -101,6 +101,9 @@ CorniceQuadri::~CorniceQuadri() {
 }
 
 void CorniceQuadri::seguiUtenteCorrente() {
+    // Signed out: the page is about to go; nothing is asked for nobody.
+    if (!currentUserRecord())
+        return;
     const QString utente = currentUserEmail() + QLatin1Char('|') + aziendaPropria();
     if (m_utente && *m_utente != utente) {
         // The choices belonged to the old company's group.
