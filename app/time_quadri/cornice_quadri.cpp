@@ -243,7 +243,8 @@ QWidget *CorniceQuadri::rigaIntestazione(QWidget *context) {
         [self](const ListeRecord &liste, QWidget *parent) -> QWidget * {
             return self ? self->costruisciRigaAziende(liste, parent) : new QWidget(parent);
         },
-        context);
+        context,
+        [](const ListeRecord &liste) { return liste.aziendeGrup().join(QLatin1Char('\n')); });
 }
 
 QWidget *CorniceQuadri::costruisciRigaAziende(const ListeRecord &liste, QWidget *parent) {
@@ -506,13 +507,15 @@ public:
     core::Subscription sottoscrizione;
     QWidget *contenuto = nullptr;
     bool arrivata = false;
+    // What the part shows of the document (none: no document).
+    std::optional<std::optional<QString>> mostrato;
 };
 
 } // namespace
 
 QWidget *conListeAzienda(const QString &azienda,
                          std::function<QWidget *(const ListeRecord &, QWidget *)> costruisci,
-                         QWidget *parent) {
+                         QWidget *parent, std::function<QString(const ListeRecord &)> mostrato) {
     auto *sezione = new SezioneListe(parent);
     auto *l = new QVBoxLayout(sezione);
     l->setContentsMargins(0, 0, 0, 0);
@@ -528,9 +531,17 @@ QWidget *conListeAzienda(const QString &azienda,
                               },
                           .singleRecord = true})
             .subscribe(
-                [guardia, costruisci](const QList<ListeRecord> &liste) {
+                [guardia, costruisci, mostrato](const QList<ListeRecord> &liste) {
                     if (!guardia)
                         return;
+                    if (mostrato) {
+                        const std::optional<QString> ora =
+                            liste.isEmpty() ? std::nullopt
+                                            : std::optional<QString>(mostrato(liste.first()));
+                        if (guardia->mostrato == ora)
+                            return;
+                        guardia->mostrato = ora;
+                    }
                     guardia->arrivata = true;
                     QWidget *nuovo =
                         liste.isEmpty() ? new QWidget(guardia) : costruisci(liste.first(), guardia);

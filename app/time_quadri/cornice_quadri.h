@@ -187,9 +187,13 @@ QWidget *vistaConSchede(const QStringList &titoli, ui::TabController *controller
                         const QList<QWidget *> &liste, QWidget *parent);
 
 // Waits for the first `liste` document of a company: a progress circle until
-// it answers, nothing when there is none, else what `costruisci` makes.
+// it answers, nothing when there is none, else what `costruisci` makes. With
+// `mostrato`, the part is built again only when what it gives of the
+// document changes (a write to other fields keeps the part and its lists);
+// without, at every answer.
 QWidget *conListeAzienda(const QString &azienda,
                          std::function<QWidget *(const ListeRecord &, QWidget *)> costruisci,
-                         QWidget *parent);
+                         QWidget *parent,
+                         std::function<QString(const ListeRecord &)> mostrato = {});
 
 } // namespace orv

@@ -6,6 +6,7 @@
 #include "components/navigazione/stato_query.h"
 #include "platform/ui/long_list.h"
 #include "time_quadri/cornice_quadri.h"
+#include "time_quadri/time_quadri_ferie_v2_widget.h"
 #include "time_quadri/time_quadri_permessi_v2_widget.h"
 #include "time_quadri/time_quadri_trasferte_v2_widget.h"
 
@@ -284,6 +285,38 @@ TEST_F(ListeLungheQuadriTest, HeaderAndListsFollowTheUsersCompany) {
         }
         esci();
     }
+}
+
+// A write to the company's `liste` document keeps the leave lists (they only
+// wait for it); the header row is built again only when its companies change.
+TEST_F(ListeLungheQuadriTest, CompanyDocumentWritesKeepTheLeaveLists) {
+    ferie("f1", {{"livelloRichiesta", 2}});
+    auto *pagina = apriPagina(kHR);
+    ASSERT_TRUE(pagina);
+    ASSERT_TRUE(attendiScheda("hrNuovi_f1"));
+    const auto liste = listeDi(pagina->cornice());
+    ASSERT_EQ(liste.size(), 3);
+    const QPointer<QWidget> scheda = trova("hrNuovi_f1");
+    const QPointer<DropdownAziendePending> selettore = pagina->cornice()->selettore();
+    ASSERT_TRUE(selettore);
+    ascoltiDi("Ferie");
+
+    unisci("liste/acme", {{"emailHR", "nuovo.hr@acme.it"}});
+    settle();
+    settle();
+    EXPECT_FALSE(scheda.isNull());
+    EXPECT_EQ(listeDi(pagina->cornice()), liste);
+    EXPECT_EQ(pagina->cornice()->selettore(), selettore.data());
+    EXPECT_EQ(ascoltiDi("Ferie"), 0);
+
+    // The new selector counts each company's requests; the lists stay.
+    unisci("liste/acme", {{"aziendeGrup", QStringList{"Acme", "Beta"}}});
+    ASSERT_TRUE(presto([&] { return selettore.isNull() && pagina->cornice()->selettore(); }));
+    settle();
+    EXPECT_EQ(pagina->cornice()->selettore()->aziendeTutte(), QStringList({"Acme", "Beta"}));
+    EXPECT_FALSE(scheda.isNull());
+    EXPECT_EQ(listeDi(pagina->cornice()), liste);
+    EXPECT_EQ(spinnerVisibili(pagina), 0);
 }
 
 } // namespace
