@@ -3,6 +3,7 @@
 #include "bench/pages/database_cronometrata.h"
 #include "bench/pages/sonda.h"
 
+#include "auth/base_auth_user_provider.h"
 #include "backend/backend.h"
 #include "backend/schema/util/firestore_util.h"
 #include "main/my_app.h"
@@ -183,11 +184,19 @@ QJsonObject BancoPagina::misura(const PaginaBanco &p, const ScalaDati &scala,
         return out;
     }
     SetUp();
+    // The end of January 2026: the month's days are all in the past.
+    m_clock.setNow(QDateTime(QDate(2026, 1, 30), QTime(19, 0), Qt::UTC));
     m_orologio.start();
     auto cronometro = std::make_shared<DatabaseCronometrata>(m_db, &m_orologio);
     setFirestore(cronometro);
     avvia();
-    accedi(p.email);
+    // Under a loaded machine a sign-in is now and then refused; it is not what is measured.
+    for (int prova = 0; prova < 3 && !currentUserRecord(); ++prova)
+        accedi(p.email);
+    if (paginaMostrata() == QLatin1String("orv::UtenteLoginWidget")) {
+        out.insert("errore", QStringLiteral("sign-in refused: %1").arg(messaggio()));
+        return out;
+    }
     // The manual clock of the set-up follows real time from here on.
     m_sonda = std::make_unique<SondaStalli>([this](qint64) {
         const qint64 ora = m_orologio.elapsed();
