@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QTimeZone>
 #include <QVariantMap>
@@ -77,6 +79,9 @@ public:
     void scrivi(const QString &percorso, const QVariantMap &campi) {
         if (!m_esito.ok())
             return;
+        const QString raccolta = percorso.section(QLatin1Char('/'), 0, 0);
+        for (auto it = campi.cbegin(); it != campi.cend(); ++it)
+            m_campi[raccolta].insert(it.key());
         m_lotto.set(db::DocumentReference(percorso), datiDb(campi));
         if (++m_nelLotto == 500)
             chiudi();
@@ -85,6 +90,22 @@ public:
         if (m_nelLotto > 0)
             chiudi();
         return m_esito;
+    }
+    // A first query on each field written builds its single-field index, as
+    // a program that has been in use has them: the pages measured do not.
+    core::Status costruisciIndici() {
+        for (auto it = m_campi.cbegin(); it != m_campi.cend(); ++it) {
+            for (const QString &campo : it.value()) {
+                const db::Query q =
+                    db::Query(db::CollectionReference(it.key()))
+                        .where(db::FieldPath(campo), db::Op::Equal, db::Value(QStringLiteral("-")))
+                        .limit(1);
+                const auto letto = test::run(m_db->get(q));
+                if (!letto.ok())
+                    return letto.error();
+            }
+        }
+        return {};
     }
 
 private:
@@ -97,6 +118,7 @@ private:
     db::WriteBatch m_lotto;
     int m_nelLotto = 0;
     core::Status m_esito;
+    QHash<QString, QSet<QString>> m_campi;
 };
 
 // The grade of employee `i`: two directors, 40 managers, 200 heads, the rest staff.
@@ -301,7 +323,11 @@ void archivio(ScrittoreLotti &w, const ScalaDati &s) {
 } // namespace
 
 core::Status seminaAzienda(const QString &file, const ScalaDati &scala) {
-    auto aperto = db::openEmbeddedDatabase(file);
+    // The composite indexes are built here, once, not by each measured page's opening.
+    db::EmbeddedOptions indici;
+    indici.indexFile = QStringLiteral(ORVANTO_INDEX_FILE);
+    indici.strictIndexes = true;
+    auto aperto = db::openEmbeddedDatabase(file, indici);
     if (!aperto.ok())
         return aperto.error();
     std::shared_ptr<db::Database> database = aperto.value();
@@ -359,7 +385,8 @@ core::Status seminaAzienda(const QString &file, const ScalaDati &scala) {
     richieste(w, scala);
     approvazioni(w, scala);
     archivio(w, scala);
-    return w.fine();
+    const core::Status scritto = w.fine();
+    return scritto.ok() ? w.costruisciIndici() : scritto;
 }
 
 } // namespace orv::bench
