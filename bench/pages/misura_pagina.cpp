@@ -46,6 +46,9 @@ private:
                                            const QString &valore, qint64 finestraMs);
     std::pair<double, qint64> cambioAltroProcesso(const QString &documento, const QString &campo,
                                                   const QString &valore, qint64 finestraMs);
+    // Waits until what the sign-in started has finished: a small query on the
+    // database's worker answers at once twice in a row. Gives how long it took.
+    qint64 attendiQuiete();
     // Runs `misura` with the benchmark's own looking left out of the stalls.
     template <typename F> auto escludendo(F &&misura) const {
         QElapsedTimer t;
@@ -74,6 +77,26 @@ qint64 BancoPagina::gira(qint64 ms, const std::function<bool()> &fine, int ogniM
         }
     }
     return -1;
+}
+
+qint64 BancoPagina::attendiQuiete() {
+    QElapsedTimer t;
+    t.start();
+    const db::Query piccola = db::Query(db::CollectionReference(QStringLiteral("liste")))
+                                  .where(db::FieldPath(QStringLiteral("azienda")), db::Op::Equal,
+                                         db::Value(QStringLiteral("Acme")))
+                                  .limit(1);
+    int pronte = 0;
+    while (pronte < 2 && t.elapsed() < 120000) {
+        gira(500);
+        QElapsedTimer giro;
+        giro.start();
+        auto lettura = m_db->get(piccola);
+        gira(
+            120000, [&] { return lettura.isReady(); }, 1);
+        pronte = giro.elapsed() < 30 ? pronte + 1 : 0;
+    }
+    return t.elapsed();
 }
 
 QList<QWidget *> BancoPagina::righeVisibili(const PaginaBanco &p) const {
@@ -204,7 +227,8 @@ QJsonObject BancoPagina::misura(const PaginaBanco &p, const ScalaDati &scala,
         m_avanzato = ora;
     });
     m_avanzato = m_orologio.elapsed();
-    gira(1000);
+    const qint64 quiete = attendiQuiete();
+    out.insert("quieteDopoAccessoMs", double(quiete));
     const qint64 memoriaPrima = memoriaResidenteKiB();
 
     // Opening: to the first screenful, then two more seconds of loading.
