@@ -5,6 +5,7 @@
 #include "platform/core/clock.h"
 #include "platform/db/database.h"
 #include "platform/db/embedded.h"
+#include "tessel_flow/utils/custom_functions.h"
 #include "tests/support/fake_keyring.h"
 #include "tests/support/run_task.h"
 
@@ -175,6 +176,8 @@ void giorni(ScrittoreLotti &w, const ScalaDati &s) {
                 {"azienda", "Acme"},
                 {"data", data},
                 {"nomeUtente", nomeDi(i) + QLatin1Char(' ') + cognomeDi(i)},
+                // The day's code, as clock-ins write it: the home page finds today by it.
+                {"codiceTimbrComp", timeCodiceRichiesta(i, data)},
                 {"stato", "chiuso"},
                 {"wsHM", "08:00"},
                 {"effectiveHM", "08:00"},

@@ -41,7 +41,7 @@ ScalaDati scalaDi(const QString &nome) {
 // The data file of `scala` in `cartella`, written once.
 QString datiPronti(const QString &cartella, const ScalaDati &scala) {
     const QString file =
-        QDir(cartella).filePath(QStringLiteral("azienda_%1.sqlite").arg(scala.nome));
+        QDir(cartella).filePath(QStringLiteral("azienda_%1_v2.sqlite").arg(scala.nome));
     if (QFile::exists(file))
         return file;
     QElapsedTimer t;
