@@ -154,7 +154,22 @@ ManualClock::ManualClock(QDateTime start)
     m_state->now = start.toUTC();
 }
 
-ManualClock::~ManualClock() = default;
+ManualClock::~ManualClock() {
+    // Dropping a pending callback may resume what waits on it as cancelled,
+    // and that unwinding cancels or schedules other timers: each is dropped
+    // outside the maps, until none is left.
+    auto state = m_state;
+    for (int round = 0; round < 64 && !state->timers.empty(); ++round) {
+        auto timers = std::move(state->timers);
+        state->timers.clear();
+        state->dueById.clear();
+        while (!timers.empty()) {
+            std::function<void()> fn = std::move(timers.begin()->second);
+            timers.erase(timers.begin());
+            fn = nullptr;
+        }
+    }
+}
 
 QDateTime ManualClock::now() const {
     return m_state->now;
