@@ -1,5 +1,9 @@
 #pragma once
 
+// moc reads this header through Q_OBJECT headers and fails on <coroutine>
+// unless <version> comes first.
+#include <version>
+
 #include <coroutine>
 #include <memory>
 #include <utility>
