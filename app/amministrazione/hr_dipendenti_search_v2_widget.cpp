@@ -38,7 +38,8 @@ namespace {
 
 // The roles query reads at most this many companies at once.
 constexpr int kMassimoAziendeIncarichi = 15;
-constexpr std::chrono::seconds kAttesaRicerca{2};
+// Type-ahead: the list is filtered in place, so a short pause is enough.
+constexpr std::chrono::milliseconds kAttesaRicerca{150};
 const QString kTutte = QStringLiteral("*");
 
 const AccessoriPersona<InfoUtentiRecord> &accessori() {

@@ -18,6 +18,7 @@
 #include "custom_code/actions/conta_pending.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "platform/core/clock.h"
+#include "platform/core/stream_ops.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/overlay.h"
@@ -32,8 +33,11 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace orv {
 
@@ -55,27 +59,68 @@ QString importo(double valore) {
     return formatNumber(valore, DecimalType::automatic);
 }
 
+// The user may ask for carts and lines by kitchen: the own company's kitchen,
+// or any for the platform operator. Those written before they carried the
+// company are found only so.
+bool cucinaPermessa(const QString &cucina) {
+    const std::optional<UsersRecord> u = currentUserRecord();
+    return u && !cucina.isEmpty() &&
+           (isAmministratore(u->livelloGestione()) ||
+            CucineAziende::instance().cucinaDi(u->azienda()) == cucina);
+}
+
 // The served carts of the accounts with a menu day from the start of the
-// first day to the end of the last, in the kitchen of the chosen company (so
-// that a server can tell they are carts its user may read).
-QueryBuilder carrelliServiti(const QList<db::DocumentReference> &account, const QDateTime &inizio,
-                             const QDateTime &fine, const QString &azienda) {
-    const QString cucina = CucineAziende::instance().cucinaDi(azienda);
+// first day to the end of the last: one query by the chosen company (so that
+// a server can tell they are carts its user may read, whatever kitchen
+// served them) and, where allowed, one by its kitchen for older carts.
+QList<QueryBuilder> carrelliServiti(const QList<db::DocumentReference> &account,
+                                    const QDateTime &inizio, const QDateTime &fine,
+                                    const QString &azienda) {
     db::Array riferimenti;
     for (const db::DocumentReference &r : account)
         riferimenti.append(db::Value::reference(r.path()));
     const QDateTime da = mensaInizioGiorno2(inizio).value_or(QDateTime());
     const QDateTime a = mensaFineGiorno(fine).value_or(QDateTime());
-    return [riferimenti, da, a, cucina](db::Query q) {
-        q = q.where(db::FieldPath(QStringLiteral("cucina")), db::Op::Equal, db::Value(cucina));
-        q = q.where(db::FieldPath(QStringLiteral("userRifRef")), db::Op::In,
-                    db::Value(riferimenti));
-        q = q.where(db::FieldPath(QStringLiteral("statoCarrello")), db::Op::Equal,
-                    db::Value(qint64(2)));
-        q = q.where(db::FieldPath(QStringLiteral("dataMenu")), db::Op::GreaterOrEqual,
-                    db::Value(da));
-        return q.where(db::FieldPath(QStringLiteral("dataMenu")), db::Op::Less, db::Value(a));
+    const auto con = [riferimenti, da, a](const QString &campo, const QString &valore) {
+        return QueryBuilder([riferimenti, da, a, campo, valore](db::Query q) {
+            q = q.where(db::FieldPath(campo), db::Op::Equal, db::Value(valore));
+            q = q.where(db::FieldPath(QStringLiteral("userRifRef")), db::Op::In,
+                        db::Value(riferimenti));
+            q = q.where(db::FieldPath(QStringLiteral("statoCarrello")), db::Op::Equal,
+                        db::Value(qint64(2)));
+            q = q.where(db::FieldPath(QStringLiteral("dataMenu")), db::Op::GreaterOrEqual,
+                        db::Value(da));
+            return q.where(db::FieldPath(QStringLiteral("dataMenu")), db::Op::Less, db::Value(a));
+        });
     };
+    QList<QueryBuilder> out{con(QString::fromLatin1(kCampoAziendaCarrello), azienda)};
+    if (const QString cucina = CucineAziende::instance().cucinaDi(azienda); cucinaPermessa(cucina))
+        out << con(QStringLiteral("cucina"), cucina);
+    return out;
+}
+
+// The answers of several queries as one list, each document once, at most `limite`.
+template <typename R> QList<R> unisciSenzaDoppioni(const std::vector<QList<R>> &parti, int limite) {
+    QList<R> out;
+    QSet<QString> visti;
+    for (const QList<R> &parte : parti)
+        for (const R &r : parte) {
+            if (out.size() >= limite)
+                return out;
+            if (!visti.contains(r.reference().path())) {
+                visti.insert(r.reference().path());
+                out << r;
+            }
+        }
+    return out;
+}
+
+template <typename R>
+core::Stream<QList<R>> seguiUniti(std::vector<core::Stream<QList<R>>> flussi, int limite) {
+    return core::map(core::combineLatest(std::move(flussi)),
+                     [limite](const std::vector<QList<R>> &parti) {
+                         return unisciSenzaDoppioni(parti, limite);
+                     });
 }
 
 QWidget *cella(const QString &testo, QWidget *parent, int peso = 400) {
@@ -315,17 +360,22 @@ QWidget *ListaPastiV2Widget::tabella(QWidget *parent) {
         return w;
     }
     QPointer<ListaPastiV2Widget> self(this);
-    QueryOptions o;
-    o.queryBuilder = carrelliServiti(m_account, *m_model->dataInizio, *m_model->dataFine,
-                                     m_model->aziendaScelta.value_or(QString()));
-    o.limit = kMassimoCarrelli;
+    std::vector<core::Stream<QList<App2CarrelloRecord>>> flussi;
+    for (const QueryBuilder &b :
+         carrelliServiti(m_account, *m_model->dataInizio, *m_model->dataFine,
+                         m_model->aziendaScelta.value_or(QString()))) {
+        QueryOptions o;
+        o.queryBuilder = b;
+        o.limit = kMassimoCarrelli;
+        flussi.push_back(queryApp2CarrelloRecord(o));
+    }
     auto *scorri = new QScrollArea(w);
     scorri->setWidgetResizable(true);
     scorri->setFrameShape(QFrame::NoFrame);
     scorri->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
                                          "{ background: transparent; }"));
     auto *lista = new SezioneLive<QList<App2CarrelloRecord>>(
-        queryApp2CarrelloRecord(o),
+        seguiUniti(std::move(flussi), kMassimoCarrelli),
         [self](const QList<App2CarrelloRecord> &carrelli, QWidget *p) -> QWidget * {
             auto *righe = new QWidget(p);
             righe->setObjectName(QStringLiteral("righe_pasti"));
@@ -465,16 +515,22 @@ QCoro::Task<void> ListaPastiV2Widget::eseguiCalcolo() {
         }
     }
     if (riuscita && !account.isEmpty()) {
-        QCoro::Task<core::Result<QList<App2CarrelloRecord>>> lettura =
-            queryCollectionOnce<App2CarrelloRecord>(
-                App2CarrelloRecord::collection(), &App2CarrelloRecord::fromSnapshot,
-                carrelliServiti(account, inizio, fine, azienda), kMassimoCarrelli);
-        const core::Result<QList<App2CarrelloRecord>> letti = co_await std::move(lettura);
-        if (!self)
-            co_return;
-        riuscita = letti.ok();
+        std::vector<QList<App2CarrelloRecord>> parti;
+        for (const QueryBuilder &b : carrelliServiti(account, inizio, fine, azienda)) {
+            QCoro::Task<core::Result<QList<App2CarrelloRecord>>> lettura =
+                queryCollectionOnce<App2CarrelloRecord>(App2CarrelloRecord::collection(),
+                                                        &App2CarrelloRecord::fromSnapshot, b,
+                                                        kMassimoCarrelli);
+            const core::Result<QList<App2CarrelloRecord>> letti = co_await std::move(lettura);
+            if (!self)
+                co_return;
+            riuscita = letti.ok();
+            if (!riuscita)
+                break;
+            parti.push_back(letti.value());
+        }
         if (riuscita)
-            carrelli = letti.value();
+            carrelli = unisciSenzaDoppioni(parti, kMassimoCarrelli);
     }
     if (!riuscita) {
         m_model->totale = 0.0;
@@ -616,17 +672,29 @@ BSdettaglioOrdineWidget::BSdettaglioOrdineWidget(const App2CarrelloRecord &carre
     col->addWidget(pannello);
     const db::DocumentReference utente = carrello.userRifRef();
     const QDateTime giorno = carrello.dataMenu();
-    QueryOptions o;
-    o.limit = 10;
-    o.queryBuilder = [utente, giorno](db::Query q) {
-        q = q.where(QStringLiteral("userRifRef"), db::Op::Equal,
-                    db::Value::reference(utente.path()));
-        return q.where(QStringLiteral("dataMenu"), db::Op::Equal,
-                       giorno.isValid() ? db::Value(giorno) : db::Value());
+    // The lines by the cart's company and, where the user may ask by kitchen,
+    // by the cart's kitchen (lines written before they carried the company).
+    const auto righe = [utente, giorno](const QString &campo, const QString &valore) {
+        QueryOptions o;
+        o.limit = 10;
+        o.queryBuilder = [utente, giorno, campo, valore](db::Query q) {
+            q = q.where(campo, db::Op::Equal, valore);
+            q = q.where(QStringLiteral("userRifRef"), db::Op::Equal,
+                        db::Value::reference(utente.path()));
+            return q.where(QStringLiteral("dataMenu"), db::Op::Equal,
+                           giorno.isValid() ? db::Value(giorno) : db::Value());
+        };
+        return queryApp2OrdiniRecord(o);
     };
+    std::vector<core::Stream<QList<App2OrdiniRecord>>> flussi;
+    if (const QString azienda = aziendaCarrello(carrello); !azienda.isEmpty())
+        flussi.push_back(righe(QString::fromLatin1(kCampoAziendaCarrello), azienda));
+    if (const QString cucina = carrello.cucina(); !cucina.isEmpty() && cucinaPermessa(cucina))
+        flussi.push_back(righe(QStringLiteral("cucina"), cucina));
     col->addWidget(new SezioneLive<QList<App2OrdiniRecord>>(
-        carrello.hasUserRifRef() ? queryApp2OrdiniRecord(o)
-                                 : core::Stream<QList<App2OrdiniRecord>>::just({}),
+        carrello.hasUserRifRef() && !flussi.empty()
+            ? seguiUniti(std::move(flussi), 10)
+            : core::Stream<QList<App2OrdiniRecord>>::just({}),
         [](const QList<App2OrdiniRecord> &righe, QWidget *parent) -> QWidget * {
             auto *w = new QWidget(parent);
             w->setObjectName(QStringLiteral("dettaglio_righe"));

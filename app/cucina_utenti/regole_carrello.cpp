@@ -2,6 +2,8 @@
 
 #include "backend/schema/util/firestore_util.h"
 
+#include <QVariant>
+
 namespace orv {
 
 namespace {
@@ -10,7 +12,19 @@ std::optional<QDateTime> seValida(const QDateTime &d) {
     return d.isValid() ? std::optional<QDateTime>(d) : std::nullopt;
 }
 
+// The orderer's company on a line or cart, so that the HR office of that
+// company can ask for them by company whatever kitchen serves it.
+void conAzienda(db::Map &dati, const QString &azienda) {
+    if (!azienda.isEmpty())
+        dati.insert(QString::fromLatin1(kCampoAziendaCarrello), azienda);
+}
+
 } // namespace
+
+QString aziendaCarrello(const App2CarrelloRecord &carrello) {
+    const QVariant v = carrello.snapshotData().value(QString::fromLatin1(kCampoAziendaCarrello));
+    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
 
 VoceAddebito voceAddebito(std::optional<qint64> totaleUnitaLetto) {
     if (!totaleUnitaLetto || *totaleUnitaLetto < kFranchigiaUnita)
@@ -21,7 +35,7 @@ VoceAddebito voceAddebito(std::optional<qint64> totaleUnitaLetto) {
 db::Map campiRigaOrdine(const App2MenuRecord &piatto, const UtenteOrdine &utente,
                         const QString &cucina, const QDateTime &adesso) {
     const QString nome = piatto.name().isEmpty() ? QStringLiteral("n") : piatto.name();
-    return createApp2OrdiniRecordData({
+    db::Map dati = createApp2OrdiniRecordData({
         .nome = nome,
         .prezzo = piatto.price(),
         .dataMenu = seValida(piatto.dataMenu()),
@@ -36,12 +50,14 @@ db::Map campiRigaOrdine(const App2MenuRecord &piatto, const UtenteOrdine &utente
         .nomeUtente = utente.nomeCompleto,
         .cucina = cucina,
     });
+    conAzienda(dati, utente.azienda);
+    return dati;
 }
 
 db::Map campiNuovoCarrello(const App2MenuRecord &piatto, const App2OrdiniRecord &riga,
                            const UtenteOrdine &utente, const QString &cucina,
                            const QDateTime &adesso) {
-    return createApp2CarrelloRecordData({
+    db::Map dati = createApp2CarrelloRecordData({
         .dataCreazione = adesso,
         .userRifRef = utente.riferimento,
         .numIdUser = utente.numero,
@@ -55,6 +71,8 @@ db::Map campiNuovoCarrello(const App2MenuRecord &piatto, const App2OrdiniRecord 
         .dataTakeaway = seValida(piatto.dataTakeaway()),
         .cucina = cucina,
     });
+    conAzienda(dati, utente.azienda);
+    return dati;
 }
 
 db::Map aggiornamentoCarrelloOrdine(const App2CarrelloRecord &carrello, double prezzo, qint64 unita,
@@ -113,11 +131,14 @@ RigaPreparata preparaOrdine(db::WriteBatch &batch, const OrdineDaScrivere &o) {
     batch.set(riga.riferimento, riga.dati);
     // The later steps take their values from the line as written.
     const App2OrdiniRecord scritta(riga.riferimento, mapFromFirestore(riga.dati));
-    if (o.carrello)
-        batch.update(o.carrello->reference(),
-                     aggiornamentoCarrelloOrdine(*o.carrello, scritta.prezzo(),
-                                                 scritta.numeroUnita(), o.adesso));
-    else
+    if (o.carrello) {
+        db::Map aggiornamento = aggiornamentoCarrelloOrdine(*o.carrello, scritta.prezzo(),
+                                                            scritta.numeroUnita(), o.adesso);
+        // A cart made before carts carried the company gets the orderer's.
+        if (aziendaCarrello(*o.carrello).isEmpty())
+            conAzienda(aggiornamento, o.utente.azienda);
+        batch.update(o.carrello->reference(), aggiornamento);
+    } else
         batch.set(App2CarrelloRecord::collection().doc(db::Database::newId()),
                   campiNuovoCarrello(o.piatto, scritta, o.utente, o.cucina, o.adesso));
     if (o.contatore)

@@ -14,6 +14,12 @@
 
 namespace orv {
 
+// The orderer's company, kept on order lines and carts (carts written before
+// it was kept have none).
+inline constexpr const char *kCampoAziendaCarrello = "azienda";
+// The cart's company; empty when the cart has none.
+QString aziendaCarrello(const App2CarrelloRecord &carrello);
+
 // The subsidised meal units of an employee's day.
 inline constexpr qint64 kFranchigiaUnita = 90;
 

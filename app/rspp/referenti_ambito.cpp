@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -61,6 +62,44 @@ core::Stream<QList<ListeRecord>> listeDeiGruppiDi(const QStringList &ambito) {
                          for (const QList<ListeRecord> &p : parti)
                              tutte += p;
                          return tutte;
+                     });
+}
+
+// The referents of companies the user does not reach, asked by what links
+// them to the scope instead of by their company: HR users whose group (kept
+// on their account) lists a scope company, safety officers who follow one.
+// Only those of `fuori` are kept. The scope is in the query, so a server can
+// give them without opening those companies' other people.
+core::Stream<QList<UsersRecord>> referentiEsterni(const QStringList &ambito,
+                                                  const QStringList &fuori, const QString &lista,
+                                                  const QString &campo, const db::Value &valore) {
+    const QList<QStringList> gruppi = gruppiAziendePerQuery(ambito);
+    if (gruppi.isEmpty() || fuori.isEmpty())
+        return core::Stream<QList<UsersRecord>>::just({});
+    std::vector<core::Stream<QList<UsersRecord>>> flussi;
+    for (const QStringList &gruppo : gruppi) {
+        db::Array nomi;
+        for (const QString &a : gruppo)
+            nomi << db::Value(a);
+        QueryOptions opzioni;
+        opzioni.queryBuilder = [nomi, lista, campo, valore](db::Query q) {
+            return q.where(db::FieldPath(campo), db::Op::Equal, valore)
+                .where(db::FieldPath(lista), db::Op::ArrayContainsAny, db::Value(nomi));
+        };
+        flussi.push_back(queryUsersRecord(opzioni));
+    }
+    return core::map(core::combineLatest(std::move(flussi)),
+                     [fuori](const std::vector<QList<UsersRecord>> &parti) {
+                         QList<UsersRecord> tenuti;
+                         QSet<QString> visti;
+                         for (const QList<UsersRecord> &p : parti)
+                             for (const UsersRecord &u : p)
+                                 if (fuori.contains(u.azienda()) &&
+                                     !visti.contains(u.reference().path())) {
+                                     visti.insert(u.reference().path());
+                                     tenuti << u;
+                                 }
+                         return tenuti;
                      });
 }
 
@@ -162,8 +201,23 @@ void ReferentiAmbito::listeArrivate(const MappaGruppi &gruppi) {
                     .subscribe(rspp.first, rspp.second);
         };
         chiedi(proprie, &ReferentiAmbito::m_hr, m_queryHr, &ReferentiAmbito::m_rspp, m_queryRspp);
-        chiedi(fuori, &ReferentiAmbito::m_hrFuori, m_queryHrFuori, &ReferentiAmbito::m_rsppFuori,
-               m_queryRsppFuori);
+        if (!fuori.isEmpty()) {
+            // Asked only with the scope companies the user reaches.
+            QStringList ambitoRaggiunto;
+            for (const QString &a : m_ambito)
+                if (raggiunte.contains(a.trimmed()))
+                    ambitoRaggiunto << a;
+            const auto hr = segui(&ReferentiAmbito::m_hrFuori);
+            m_queryHrFuori = referentiEsterni(ambitoRaggiunto, fuori, QStringLiteral("aziendeGrup"),
+                                              QStringLiteral("livelloGestione"),
+                                              db::Value(QStringLiteral("QuadroHR")))
+                                 .subscribe(hr.first, hr.second);
+            const auto rspp = segui(&ReferentiAmbito::m_rsppFuori);
+            m_queryRsppFuori =
+                referentiEsterni(ambitoRaggiunto, fuori, QStringLiteral("aziendeGestiteRspp"),
+                                 QStringLiteral("isRspp"), db::Value(true))
+                    .subscribe(rspp.first, rspp.second);
+        }
     }
     ridisegna();
 }

@@ -165,6 +165,7 @@ RsppHome2Widget::RsppHome2Widget(DatiArchivio::Sorgenti sorgenti, QWidget *paren
     m_campoRicerca->controllo()->show();
     m_campoRicerca->hide();
 
+    creaListe();
     connect(m_dati, &DatiArchivio::cambiato, this, &RsppHome2Widget::ridisegna);
     m_dati->avvia();
     costruisci();
@@ -218,6 +219,12 @@ void RsppHome2Widget::costruisci() {
     const bool conFocus = ricerca && ricerca->hasFocus();
     m_campoRicerca->hide();
     m_campoRicerca->setParent(this);
+    // So do the lists, with their rows and where they were scrolled.
+    for (QWidget *lista :
+         {static_cast<QWidget *>(m_vistaDipendenti), static_cast<QWidget *>(m_vistaDocumenti)}) {
+        lista->hide();
+        lista->setParent(this);
+    }
     // A filter tap or a live update keeps the list and the column where they were.
     QHash<QString, int> posizioni;
     for (QScrollArea *s : m_corpo->findChildren<QScrollArea *>())

@@ -2,6 +2,7 @@
 
 #include "rspp/dati_archivio.h"
 #include "rspp/filtri_archivio.h"
+#include "rspp/righe_lista_archivio.h"
 #include "rspp/rspp_home2_model.h"
 
 #include <QPointer>
@@ -54,6 +55,9 @@ public:
 
     RsppHome2Model *modello() const { return m_modello; }
     DatiArchivio *datiArchivio() const { return m_dati; }
+    // The employees' and the company documents' lists.
+    ui::LongListView *elencoDipendenti() const { return m_vistaDipendenti; }
+    ui::LongListView *elencoDocumenti() const { return m_vistaDocumenti; }
     // Asks for one rebuild of the body once the current event is handled.
     void ridisegna();
     // A rebuild has been asked for and not made yet.
@@ -76,6 +80,11 @@ private:
     void scegliAmbito(const ScopeRspp &ambito);
     bool finestraLarga() const;
 
+    // The two long lists live across rebuilds of the body: a live change
+    // remakes only the rows it touched (schede_archivio.cpp).
+    void creaListe();
+    QWidget *rigaArchivio(const RigaListaArchivio &riga, QWidget *parent);
+
     // The employees tab (schede_archivio.cpp).
     QWidget *listaDipendenti(QWidget *parent);
     ListaDipendentiVista vistaDipendenti(const FiltriDipendenti &filtri) const;
@@ -88,6 +97,7 @@ private:
 
     // The company documents tab (schede_archivio.cpp).
     QWidget *listaDocumenti(QWidget *parent);
+    void riempiDocumenti();
     QWidget *colonnaDocumenti(QWidget *parent);
     QWidget *barraDocumenti(QWidget *parent);
     QWidget *piuDocumenti(QWidget *parent);
@@ -105,7 +115,10 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_corpo = nullptr;
     CampoTestoPopup *m_campoRicerca = nullptr;
-    QPointer<QWidget> m_righeDipendenti;
+    ui::LongListView *m_vistaDipendenti = nullptr;
+    ModelloRigheArchivio *m_righeDipendenti = nullptr;
+    ui::LongListView *m_vistaDocumenti = nullptr;
+    ModelloRigheArchivio *m_righeDocumenti = nullptr;
     QList<DocumentiRecord> m_documentiFiltrati;
     CategorieFiltro m_categorieAziendali;
     bool m_categorieAziendaliAvviate = false;

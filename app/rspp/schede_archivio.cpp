@@ -10,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -28,22 +27,20 @@ QLabel *testoCentrato(const QString &testo, const QString &nome, QWidget *parent
     return l;
 }
 
-// A scrolling list whose rows go into the returned container.
-QScrollArea *listaScorrevole(QWidget **righe, QWidget *parent) {
-    auto *s = new QScrollArea(parent);
-    s->setObjectName(QStringLiteral("scorri_lista"));
-    s->setWidgetResizable(true);
-    s->setFrameShape(QFrame::NoFrame);
-    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    s->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                    "{ background: transparent; }"));
-    auto *c = new QWidget(s);
-    auto *l = new QVBoxLayout(c);
-    l->setContentsMargins(0, 0, 4, 0);
-    l->setSpacing(6);
-    s->setWidget(c);
-    *righe = c;
-    return s;
+// A long list of the page: rows only near the view, kept by key.
+ui::LongListView *listaLungaArchivio(const QString &nome, ModelloRigheArchivio *modello,
+                                     QWidget *parent) {
+    auto *v = new ui::LongListView(parent);
+    v->setObjectName(nome);
+    v->setSpacing(6);
+    v->setListMargins(QMargins(0, 0, 4, 0));
+    v->setEstimatedRowHeight(56);
+    v->setAutoFillBackground(false);
+    v->viewport()->setAutoFillBackground(false);
+    v->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+    v->setModel(modello);
+    v->hide();
+    return v;
 }
 
 // Opens a popup over the page and waits until it closes.
@@ -79,6 +76,92 @@ CategorieFiltro RsppHome2Widget::categoriePersonali() const {
 
 // --- Employees --------------------------------------------------------------------
 
+void RsppHome2Widget::creaListe() {
+    QPointer<RsppHome2Widget> self(this);
+    const auto fabbrica = [self](ModelloRigheArchivio *modello) {
+        return [self, modello](const QModelIndex &i, QWidget *parent) -> QWidget * {
+            if (!self)
+                return nullptr;
+            return self->rigaArchivio(modello->value(i.row()), parent);
+        };
+    };
+    m_righeDipendenti = new ModelloRigheArchivio(this);
+    m_vistaDipendenti = listaLungaArchivio(QStringLiteral("scorri_lista"), m_righeDipendenti, this);
+    m_vistaDipendenti->setRowFactory(fabbrica(m_righeDipendenti));
+    m_righeDocumenti = new ModelloRigheArchivio(this);
+    m_vistaDocumenti =
+        listaLungaArchivio(QStringLiteral("scorri_documenti"), m_righeDocumenti, this);
+    m_vistaDocumenti->setRowFactory(fabbrica(m_righeDocumenti));
+}
+
+QWidget *RsppHome2Widget::rigaArchivio(const RigaListaArchivio &r, QWidget *parent) {
+    QPointer<RsppHome2Widget> self(this);
+    switch (r.tipo) {
+    case RigaListaArchivio::Tipo::dipendente: {
+        if (!r.dipendente)
+            return nullptr;
+        const RigaDipendenteVista &v = *r.dipendente;
+        DatiRigaDipendente dr;
+        dr.nome = v.nome;
+        dr.pill1 = v.pill1;
+        dr.pill2 = v.pill2;
+        dr.sfondo = v.sfondo;
+        dr.colorePill2 = v.colorePill2;
+        dr.vista = vistaDipendente(v.utente, v.documentoScelto);
+        if (r.conAggiungi)
+            dr.aggiungi = aggiungiA(v.utente);
+        auto *w = new RsppDipendenteRowWidget(dr, parent);
+        w->setChiave(r.chiave);
+        return w;
+    }
+    case RigaListaArchivio::Tipo::documento: {
+        AsyncAction vedi;
+        if (r.documento.documento && azioniArchivio().dettaglioDocumento) {
+            const DocumentiRecord documento = *r.documento.documento;
+            vedi = [self, documento]() -> QCoro::Task<void> {
+                if (!self)
+                    co_return;
+                auto dettaglio = azioniArchivio().dettaglioDocumento;
+                QCoro::Task<void> attesa = dettaglio(self, documento, std::nullopt);
+                co_await attesa;
+            };
+        }
+        auto *w = new RsppDocRowWidget(r.documento.titolo, r.documento.pill1, r.documento.pill2,
+                                       vedi, r.documento.sfondo, std::nullopt, parent);
+        w->setChiave(r.chiave);
+        // An expected row names a document that is not there: nothing to view.
+        if (r.senzaVista)
+            w->senzaVista();
+        return w;
+    }
+    case RigaListaArchivio::Tipo::cartella: {
+        const bool dipendenti = r.chiave == QLatin1String("cartella_non_operativi");
+        auto *c = new RigaCartellaArchivio(
+            r.numero, r.aperta,
+            [self, dipendenti] {
+                if (!self)
+                    return;
+                if (dipendenti) {
+                    self->m_modello->nonOperativiAperti = !self->m_modello->nonOperativiAperti;
+                    self->riempiDipendenti();
+                } else {
+                    self->m_modello->archivioAziendaleAperto =
+                        !self->m_modello->archivioAziendaleAperto;
+                    self->riempiDocumenti();
+                }
+            },
+            r.etichetta, parent);
+        c->setObjectName(r.chiave);
+        return c;
+    }
+    case RigaListaArchivio::Tipo::testo:
+        return testoCentrato(r.testo, r.chiave, parent);
+    case RigaListaArchivio::Tipo::errore:
+        return new ErroreLettura(parent);
+    }
+    return nullptr;
+}
+
 QWidget *RsppHome2Widget::listaDipendenti(QWidget *parent) {
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("lista_dipendenti"));
@@ -90,77 +173,68 @@ QWidget *RsppHome2Widget::listaDipendenti(QWidget *parent) {
     m_campoRicerca->show();
     if (m_dati->dati().oltre30)
         l->addWidget(testoOltre30(box));
-    QWidget *righe = nullptr;
-    l->addWidget(listaScorrevole(&righe, box), 1);
-    m_righeDipendenti = righe;
+    m_vistaDipendenti->setParent(box);
+    l->addWidget(m_vistaDipendenti, 1);
+    m_vistaDipendenti->show();
     riempiDipendenti();
     return box;
 }
 
 void RsppHome2Widget::riempiDipendenti() {
-    if (!m_righeDipendenti)
-        return;
-    QWidget *righe = m_righeDipendenti;
-    auto *l = static_cast<QVBoxLayout *>(righe->layout());
-    while (QLayoutItem *item = l->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    QList<RigaListaArchivio> righe;
+    const auto aggiorna = [&] {
+        aggiornaRigheArchivio(*m_righeDipendenti, righe);
+        if (m_vistaDipendenti->isVisible())
+            m_vistaDipendenti->layoutNow();
+    };
     const DatiPaginaArchivio &d = m_dati->dati();
     if (d.statoUtenti == StatoLettura::fallita || d.statoDocumenti == StatoLettura::fallita) {
-        l->addWidget(new ErroreLettura(righe));
-        l->addStretch();
+        RigaListaArchivio e;
+        e.tipo = RigaListaArchivio::Tipo::errore;
+        e.chiave = QStringLiteral("errore_lettura");
+        righe << e;
+        aggiorna();
         return;
     }
     const FiltriDipendenti filtri = m_modello->filtriConRicerca();
     const ListaDipendentiVista vista = vistaDipendenti(filtri);
-    const auto riga = [&](const RigaDipendenteVista &r) {
-        DatiRigaDipendente dr;
-        dr.nome = r.nome;
-        dr.pill1 = r.pill1;
-        dr.pill2 = r.pill2;
-        dr.sfondo = r.sfondo;
-        dr.colorePill2 = r.colorePill2;
-        dr.vista = vistaDipendente(r.utente, r.documentoScelto);
-        dr.aggiungi = aggiungiA(r.utente);
-        auto *w = new RsppDipendenteRowWidget(dr, righe);
-        w->setChiave(r.chiave);
-        l->addWidget(w);
+    const bool conAggiungi = !d.soloDatore && azioniArchivio().aggiungiDocumentoA;
+    const auto riga = [&](const RigaDipendenteVista &v) {
+        RigaListaArchivio r;
+        r.tipo = RigaListaArchivio::Tipo::dipendente;
+        r.chiave = v.chiave;
+        r.dipendente = v;
+        r.conAggiungi = conAggiungi;
+        righe << r;
     };
-    for (const RigaDipendenteVista &r : vista.righe)
-        riga(r);
+    for (const RigaDipendenteVista &v : vista.righe)
+        riga(v);
     const bool cartella = vista.cartellaNonOperativi && !vista.nonOperativi.isEmpty();
     if (cartella) {
-        QPointer<RsppHome2Widget> self(this);
-        auto *c = new RigaCartellaArchivio(
-            int(vista.nonOperativi.size()), m_modello->nonOperativiAperti,
-            [self] {
-                if (self)
-                    self->cambiaModello(
-                        [](RsppHome2Model &m) { m.nonOperativiAperti = !m.nonOperativiAperti; });
-            },
-            etichettaCartellaNonOperativi(int(vista.nonOperativi.size())), righe);
-        c->setObjectName(QStringLiteral("cartella_non_operativi"));
-        l->addWidget(c);
+        RigaListaArchivio c;
+        c.tipo = RigaListaArchivio::Tipo::cartella;
+        c.chiave = QStringLiteral("cartella_non_operativi");
+        c.numero = int(vista.nonOperativi.size());
+        c.aperta = m_modello->nonOperativiAperti;
+        c.etichetta = etichettaCartellaNonOperativi(c.numero);
+        righe << c;
         if (m_modello->nonOperativiAperti) {
-            for (const RigaDipendenteVista &r : vista.nonOperativi)
-                riga(r);
+            for (const RigaDipendenteVista &v : vista.nonOperativi)
+                riga(v);
         }
     }
     if (vista.righe.isEmpty() && !cartella) {
-        QString testo;
+        RigaListaArchivio t;
+        t.chiave = QStringLiteral("lista_vuota");
         if (d.statoUtenti == StatoLettura::inAttesa)
-            testo = QStringLiteral("Carico…");
+            t.testo = QStringLiteral("Carico…");
         else if (!filtri.categoria && !filtri.stato && filtri.ricerca.trimmed().isEmpty())
-            testo = QStringLiteral("Nessun dipendente nell'ambito");
+            t.testo = QStringLiteral("Nessun dipendente nell'ambito");
         else
-            testo = QStringLiteral("Nessun dipendente corrisponde al filtro");
-        l->addWidget(testoCentrato(testo, QStringLiteral("lista_vuota"), righe));
+            t.testo = QStringLiteral("Nessun dipendente corrisponde al filtro");
+        righe << t;
     }
-    l->addStretch();
+    aggiorna();
 }
 
 ListaDipendentiVista RsppHome2Widget::vistaDipendenti(const FiltriDipendenti &filtri) const {
@@ -185,10 +259,11 @@ AsyncAction RsppHome2Widget::vistaDipendente(const UsersRecord &utente,
             co_await attesa;
         };
     }
-    const MappaFamiglie famiglie = m_dati->config().famiglie;
-    return [self, utente, famiglie]() -> QCoro::Task<void> {
+    return [self, utente]() -> QCoro::Task<void> {
         if (!self)
             co_return;
+        // Read at the tap: a row lives across changes of the configuration.
+        const MappaFamiglie famiglie = self->m_dati->config().famiglie;
         auto *popup =
             new DipDocPersonaliPopup(utente, famiglie, LarghezzaMassima::larghezzaVista(self));
         QCoro::Task<void> attesa = apriPopup(QPointer<QWidget>(self), popup);
@@ -280,74 +355,72 @@ QWidget *RsppHome2Widget::barraDipendenti(QWidget *parent) {
 // --- Company documents -------------------------------------------------------------
 
 QWidget *RsppHome2Widget::listaDocumenti(QWidget *parent) {
-    const DatiPaginaArchivio &d = m_dati->dati();
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("lista_documenti"));
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);
-    if (d.oltre30)
+    if (m_dati->dati().oltre30)
         l->addWidget(testoOltre30(box));
-    QWidget *righe = nullptr;
-    l->addWidget(listaScorrevole(&righe, box), 1);
-    auto *rl = static_cast<QVBoxLayout *>(righe->layout());
+    m_vistaDocumenti->setParent(box);
+    l->addWidget(m_vistaDocumenti, 1);
+    m_vistaDocumenti->show();
+    riempiDocumenti();
+    return box;
+}
+
+void RsppHome2Widget::riempiDocumenti() {
+    const DatiPaginaArchivio &d = m_dati->dati();
+    QList<RigaListaArchivio> righe;
+    const auto aggiorna = [&] {
+        aggiornaRigheArchivio(*m_righeDocumenti, righe);
+        if (m_vistaDocumenti->isVisible())
+            m_vistaDocumenti->layoutNow();
+    };
     if (d.statoDocumenti == StatoLettura::fallita) {
-        rl->addWidget(new ErroreLettura(righe));
-        rl->addStretch();
-        return box;
+        RigaListaArchivio e;
+        e.tipo = RigaListaArchivio::Tipo::errore;
+        e.chiave = QStringLiteral("errore_lettura");
+        righe << e;
+        aggiorna();
+        return;
     }
     const ListaDocumentiVista vista =
         listaDocumentiAziendali(m_documentiFiltrati, d, m_dati->config().requisiti.profili,
                                 m_modello->filtriDocumenti.stato.has_value());
-    QPointer<RsppHome2Widget> self(this);
-    const auto riga = [&](const RigaDocVista &r) {
-        AsyncAction vedi;
-        if (r.documento && azioniArchivio().dettaglioDocumento) {
-            const DocumentiRecord documento = *r.documento;
-            vedi = [self, documento]() -> QCoro::Task<void> {
-                if (!self)
-                    co_return;
-                auto dettaglio = azioniArchivio().dettaglioDocumento;
-                QCoro::Task<void> attesa = dettaglio(self, documento, std::nullopt);
-                co_await attesa;
-            };
-        }
-        auto *w =
-            new RsppDocRowWidget(r.titolo, r.pill1, r.pill2, vedi, r.sfondo, std::nullopt, righe);
-        w->setChiave(r.chiave);
-        rl->addWidget(w);
-        return w;
+    const auto riga = [&](const RigaDocVista &v, bool senzaVista) {
+        RigaListaArchivio r;
+        r.tipo = RigaListaArchivio::Tipo::documento;
+        r.chiave = v.chiave;
+        r.documento = v;
+        r.senzaVista = senzaVista;
+        righe << r;
     };
-    // An expected row names a document that is not there: nothing to view.
-    for (const RigaDocVista &r : vista.attesi)
-        riga(r)->senzaVista();
-    for (const RigaDocVista &r : vista.correnti)
-        riga(r);
+    for (const RigaDocVista &v : vista.attesi)
+        riga(v, true);
+    for (const RigaDocVista &v : vista.correnti)
+        riga(v, false);
     if (!vista.archiviati.isEmpty()) {
-        auto *c = new RigaCartellaArchivio(
-            int(vista.archiviati.size()), m_modello->archivioAziendaleAperto,
-            [self] {
-                if (self)
-                    self->cambiaModello([](RsppHome2Model &m) {
-                        m.archivioAziendaleAperto = !m.archivioAziendaleAperto;
-                    });
-            },
-            std::nullopt, righe);
-        c->setObjectName(QStringLiteral("cartella_archivio_aziendale"));
-        rl->addWidget(c);
+        RigaListaArchivio c;
+        c.tipo = RigaListaArchivio::Tipo::cartella;
+        c.chiave = QStringLiteral("cartella_archivio_aziendale");
+        c.numero = int(vista.archiviati.size());
+        c.aperta = m_modello->archivioAziendaleAperto;
+        righe << c;
         if (m_modello->archivioAziendaleAperto) {
-            for (const RigaDocVista &r : vista.archiviati)
-                riga(r);
+            for (const RigaDocVista &v : vista.archiviati)
+                riga(v, false);
         }
     }
     if (m_documentiFiltrati.isEmpty() && vista.attesi.isEmpty()) {
-        rl->addWidget(testoCentrato(d.statoDocumenti == StatoLettura::inAttesa
-                                        ? QStringLiteral("Carico…")
-                                        : QStringLiteral("Nessun documento nell'ambito"),
-                                    QStringLiteral("lista_vuota"), righe));
+        RigaListaArchivio t;
+        t.chiave = QStringLiteral("lista_vuota");
+        t.testo = d.statoDocumenti == StatoLettura::inAttesa
+                      ? QStringLiteral("Carico…")
+                      : QStringLiteral("Nessun documento nell'ambito");
+        righe << t;
     }
-    rl->addStretch();
-    return box;
+    aggiorna();
 }
 
 QCoro::Task<void> RsppHome2Widget::leggiCategorieAziendali() {

@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QScrollArea>
+#include <QSet>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -94,7 +94,7 @@ private:
     QString m_completo;
 };
 
-QWidget *rigaSessione(const SessioneSibe &s, bool corrente, const QDateTime &adesso,
+QWidget *rigaSessione(const SessioneSibe &s, bool corrente, const QString &data,
                       const ApriSessione &onApri, QWidget *parent) {
     const auto tema = TesselFlowTheme::of(parent);
     auto *riga = new RigaSessione(
@@ -120,7 +120,6 @@ QWidget *rigaSessione(const SessioneSibe &s, bool corrente, const QDateTime &ade
     titolo->setObjectName(QStringLiteral("sessione_titolo"));
     titolo->setProperty("testoCompleto", titoloSessioneConContesto(s));
     col->addWidget(titolo);
-    const QString data = etichettaDataSessione(s.ultimoMessaggio, adesso);
     if (!data.isEmpty()) {
         QLabel *quando = testoConStile(
             data, tema->bodySmall().override({.color = tema->grayTextLightV2(), .fontSize = 11}),
@@ -164,33 +163,58 @@ ElencoSessioniSibe::ElencoSessioniSibe(const QList<SessioneSibe> &sessioni,
     testa->addWidget(bottone);
     col->addLayout(testa);
 
-    const QList<SessioneSibe> ordinate = ordinaSessioni(sessioni);
-    if (ordinate.isEmpty()) {
-        QLabel *vuoto = testoConStile(
-            QStringLiteral("Nessuna conversazione salvata: scrivi a Sibe e la ritrovi qui."),
-            tema->bodyMedium().override({.color = tema->grayTextLightV2()}), this);
-        vuoto->setObjectName(QStringLiteral("sessioni_vuote"));
-        vuoto->setWordWrap(true);
-        col->addWidget(vuoto);
-        col->addStretch();
-        return;
+    QLabel *vuoto = testoConStile(
+        QStringLiteral("Nessuna conversazione salvata: scrivi a Sibe e la ritrovi qui."),
+        tema->bodyMedium().override({.color = tema->grayTextLightV2()}), this);
+    vuoto->setObjectName(QStringLiteral("sessioni_vuote"));
+    m_vuoto = vuoto;
+    vuoto->setWordWrap(true);
+    m_vuoto->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    col->addWidget(m_vuoto, 0, Qt::AlignTop);
+
+    m_righe = new ui::KeyedListModel<RigaElencoSessioni>(this);
+    m_vista = new ui::LongListView(this);
+    m_vista->setObjectName(QStringLiteral("sessioni_righe"));
+    m_vista->setSpacing(4);
+    m_vista->setEstimatedRowHeight(56);
+    m_vista->setAutoFillBackground(false);
+    m_vista->viewport()->setAutoFillBackground(false);
+    m_vista->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+    {
+        auto *righe = m_righe;
+        ApriSessione apri = onApri;
+        m_vista->setRowFactory([righe, apri](const QModelIndex &i, QWidget *parent) {
+            const RigaElencoSessioni &r = righe->value(i.row());
+            return rigaSessione(r.sessione, r.corrente, r.data, apri, parent);
+        });
     }
-    auto *area = new QScrollArea(this);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *righe = new QWidget(area);
-    righe->setObjectName(QStringLiteral("sessioni_righe"));
-    righe->setStyleSheet(QStringLiteral("#sessioni_righe { background: transparent; }"));
-    area->viewport()->setAutoFillBackground(false);
-    auto *lista = new QVBoxLayout(righe);
-    lista->setContentsMargins(0, 0, 0, 0);
-    lista->setSpacing(4);
-    for (const SessioneSibe &s : ordinate)
-        lista->addWidget(rigaSessione(s, s.id == sessioneCorrente, adesso, onApri, righe));
-    lista->addStretch();
-    area->setWidget(righe);
-    col->addWidget(area, 1);
+    m_vista->setModel(m_righe);
+    col->addWidget(m_vista, 1);
+    aggiorna(sessioni, sessioneCorrente, adesso);
+}
+
+void ElencoSessioniSibe::aggiorna(const QList<SessioneSibe> &sessioni,
+                                  const QString &sessioneCorrente, const QDateTime &adesso) {
+    const QList<SessioneSibe> ordinate = ordinaSessioni(sessioni);
+    QStringList chiavi;
+    QList<RigaElencoSessioni> righe;
+    QSet<QString> viste;
+    QSet<QString> cambiate;
+    for (const SessioneSibe &s : ordinate) {
+        if (viste.contains(s.id))
+            continue;
+        viste.insert(s.id);
+        const RigaElencoSessioni r{s, s.id == sessioneCorrente,
+                                   etichettaDataSessione(s.ultimoMessaggio, adesso)};
+        const int prima = m_righe->rowOf(s.id);
+        if (prima >= 0 && !(m_righe->value(prima) == r))
+            cambiate.insert(s.id);
+        chiavi << s.id;
+        righe << r;
+    }
+    m_righe->update(chiavi, righe, cambiate);
+    m_vuoto->setVisible(righe.isEmpty());
+    m_vista->setVisible(!righe.isEmpty());
 }
 
 SessioniSibe::SessioniSibe(const QString &uid, const QString &sessioneCorrente, ApriSessione onApri,
@@ -253,6 +277,11 @@ void SessioniSibe::impostaSessioneCorrente(const QString &id) {
 }
 
 void SessioniSibe::ridisegna() {
+    // A live change or a new current conversation touches only the rows it changed.
+    if (m_elenco && m_figlio == m_elenco && !m_errore && m_sessioni) {
+        m_elenco->aggiorna(*m_sessioni, m_corrente, core::clock().now());
+        return;
+    }
     if (m_figlio) {
         layout()->removeWidget(m_figlio);
         m_figlio->hide();
@@ -275,8 +304,9 @@ void SessioniSibe::ridisegna() {
         centro->addWidget(giro, 0, Qt::AlignCenter);
         figlio = attesa;
     } else {
-        figlio = new ElencoSessioniSibe(*m_sessioni, m_corrente, core::clock().now(), m_onApri,
-                                        m_onNuova, this);
+        m_elenco = new ElencoSessioniSibe(*m_sessioni, m_corrente, core::clock().now(), m_onApri,
+                                          m_onNuova, this);
+        figlio = m_elenco;
     }
     m_figlio = figlio;
     layout()->addWidget(figlio);

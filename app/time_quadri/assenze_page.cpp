@@ -9,8 +9,8 @@
 #include "components/navigazione/menu_bottom.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "platform/core/clock.h"
-#include "platform/ui/pull_to_refresh.h"
 #include "platform/ui/plain_text.h"
+#include "platform/ui/pull_to_refresh.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 #include "time_quadri/pillola_assenza.h"
@@ -24,13 +24,28 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScrollArea>
+#include <QSet>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 namespace orv {
 
 namespace {
+
+// A row's key: the absence's id, else the company, the person and the
+// run's first day (numbers repeat across companies).
+QString chiaveRigaAssenza(const QString &azienda, const RigaAssenza &r) {
+    if (r.id)
+        return QStringLiteral("a_") + *r.id;
+    return QStringLiteral("ng_") + azienda + QLatin1Char('_') + QString::number(r.idUtente) +
+           QLatin1Char('_') + r.inizio.toString(Qt::ISODateWithMs);
+}
+
+bool stessaRigaAssenza(const RigaAssenza &a, const RigaAssenza &b) {
+    return a.idUtente == b.idUtente && a.nome == b.nome && a.tipo == b.tipo &&
+           a.inizio == b.inizio && a.fine == b.fine && a.id == b.id &&
+           a.protocollo == b.protocollo && a.numeroDocumenti == b.numeroDocumenti;
+}
 
 const QStringList kTipiFiltro = {QString(),
                                  QStringLiteral("Malattia"),
@@ -176,6 +191,36 @@ AssenzePage::AssenzePage(std::optional<QString> azienda, QWidget *parent)
 
     m_postoCorpo = new QVBoxLayout();
     col->addLayout(m_postoCorpo, 1);
+    // The list lives as long as the page: a reload or a filter keeps the
+    // cards of the rows that stay.
+    m_modelloRighe = new ui::KeyedListModel<RigaElencoAssenze>(this);
+    m_filtroRighe = new ui::RowFilter(this);
+    m_filtroRighe->setSourceModel(m_modelloRighe);
+    m_filtroRighe->setPredicate([this](int riga) {
+        return !filtra({m_modelloRighe->value(riga).riga}, m_filtroNome, m_filtroTipo).isEmpty();
+    });
+    m_elenco = new ui::LongListView(this);
+    m_elenco->setObjectName(QStringLiteral("elenco_assenze"));
+    m_elenco->setSpacing(8);
+    m_elenco->setListMargins(QMargins(0, 0, 0, 8));
+    m_elenco->setEstimatedRowHeight(80);
+    m_elenco->setAutoFillBackground(false);
+    m_elenco->viewport()->setAutoFillBackground(false);
+    m_elenco->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+    m_elenco->setRowFactory([self](const QModelIndex &i, QWidget *parent) -> QWidget * {
+        if (!self)
+            return nullptr;
+        const RigaElencoAssenze &r =
+            self->m_modelloRighe->value(self->m_filtroRighe->mapToSource(i).row());
+        return self->rigaWidget(r.riga, r.inCorso, i.row(), parent);
+    });
+    m_elenco->setModel(m_filtroRighe);
+    ui::installPullToRefresh(m_elenco, [self] {
+        if (self)
+            self->ricaricaSeFermo();
+    });
+    m_elenco->hide();
+    m_postoCorpo->addWidget(m_elenco);
     col->addWidget(new BarraMenuPagina(QStringLiteral("quadro"), this));
 
     ridisegna();
@@ -352,6 +397,43 @@ void AssenzePage::ridisegnaSelettore() {
     m_postoSelettore->addWidget(riga);
 }
 
+void AssenzePage::aggiornaElenco() {
+    const QDateTime adesso = core::clock().now();
+    const QString azienda = aziendaInEffetto();
+    QStringList chiavi;
+    QList<RigaElencoAssenze> righe;
+    QSet<QString> viste;
+    QSet<QString> cambiate;
+    chiavi.reserve(m_righe.size());
+    righe.reserve(m_righe.size());
+    for (const RigaAssenza &r : std::as_const(m_righe)) {
+        QString chiave = chiaveRigaAssenza(azienda, r);
+        // Two runs that share a key still get a row each.
+        for (int n = 2; viste.contains(chiave); ++n)
+            chiave = chiaveRigaAssenza(azienda, r) + QLatin1Char('#') + QString::number(n);
+        viste.insert(chiave);
+        const RigaElencoAssenze nuova{r, r.inCorsoIl(adesso)};
+        const int prima = m_modelloRighe->rowOf(chiave);
+        if (prima >= 0) {
+            const RigaElencoAssenze &vecchia = m_modelloRighe->value(prima);
+            if (!stessaRigaAssenza(vecchia.riga, r) || vecchia.inCorso != nuova.inCorso)
+                cambiate.insert(chiave);
+        }
+        chiavi << chiave;
+        righe << nuova;
+    }
+    m_modelloRighe->update(chiavi, righe, cambiate);
+}
+
+void AssenzePage::nominaRighe() {
+    // Rows are named by their place among those shown.
+    for (int i = 0; i < m_filtroRighe->rowCount(); ++i) {
+        const QString chiave = m_filtroRighe->index(i, 0).data(ui::kRowKeyRole).toString();
+        if (QWidget *w = m_elenco->rowWidget(chiave))
+            w->setObjectName(QStringLiteral("riga_assenza_") + QString::number(i));
+    }
+}
+
 void AssenzePage::ridisegnaCorpo() {
     if (m_corpo) {
         m_corpo->hide();
@@ -359,7 +441,10 @@ void AssenzePage::ridisegnaCorpo() {
         m_corpo = nullptr;
     }
     const auto tema = TesselFlowTheme::of(this);
-    const QList<RigaAssenza> mostrate = filtra(m_righe, m_filtroNome, m_filtroTipo);
+    aggiornaElenco();
+    m_filtroRighe->refilter();
+    // Rows that left go now, before a later load can bring back their keys.
+    m_elenco->layoutNow();
     if (m_caricamento) {
         auto *w = new QWidget(this);
         auto *l = new QVBoxLayout(w);
@@ -372,38 +457,24 @@ void AssenzePage::ridisegnaCorpo() {
                                     QStringLiteral("Non è stato possibile caricare le assenze.\n") +
                                         *m_errore,
                                     tema->error(), QStringLiteral("errore_assenze"), this);
-    } else if (mostrate.isEmpty()) {
+    } else if (m_filtroRighe->rowCount() == 0) {
         m_corpo = messaggioCentrato(QStringLiteral("event_available"),
                                     QStringLiteral("Nessuna assenza nel periodo"),
                                     tema->secondaryText(), QStringLiteral("nessuna_assenza"), this);
-    } else {
-        auto *scorri = new QScrollArea(this);
-        scorri->setObjectName(QStringLiteral("elenco_assenze"));
-        scorri->setWidgetResizable(true);
-        scorri->setFrameShape(QFrame::NoFrame);
-        scorri->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                             "{ background: transparent; }"));
-        auto *dentro = new QWidget(scorri);
-        auto *l = new QVBoxLayout(dentro);
-        l->setContentsMargins(0, 0, 0, 8);
-        l->setSpacing(8);
-        for (qsizetype i = 0; i < mostrate.size(); ++i)
-            l->addWidget(rigaWidget(mostrate.at(i), int(i), dentro));
-        l->addStretch();
-        scorri->setWidget(dentro);
-        QPointer<AssenzePage> self(this);
-        ui::installPullToRefresh(scorri, [self] {
-            if (self)
-                self->ricaricaSeFermo();
-        });
-        m_corpo = scorri;
     }
-    m_postoCorpo->addWidget(m_corpo);
+    if (m_corpo) {
+        m_elenco->hide();
+        m_postoCorpo->addWidget(m_corpo);
+        return;
+    }
+    m_elenco->show();
+    m_elenco->layoutNow();
+    nominaRighe();
 }
 
-QWidget *AssenzePage::rigaWidget(const RigaAssenza &riga, int indice, QWidget *parent) {
+QWidget *AssenzePage::rigaWidget(const RigaAssenza &riga, bool inCorso, int indice,
+                                 QWidget *parent) {
     const auto tema = TesselFlowTheme::of(this);
-    const bool inCorso = riga.inCorsoIl(core::clock().now());
     QColor sfondo = Qt::white;
     if (riga.nonGiustificata()) {
         sfondo = tema->error();

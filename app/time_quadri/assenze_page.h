@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/stream.h"
+#include "platform/ui/long_list.h"
 #include "tessel_flow/utils/form_field_controller.h"
 #include "time_quadri/assenze_query.h"
 
@@ -49,7 +50,10 @@ private:
     void ridisegna();
     void ridisegnaSelettore();
     void ridisegnaCorpo();
-    QWidget *rigaWidget(const RigaAssenza &riga, int indice, QWidget *parent);
+    QWidget *rigaWidget(const RigaAssenza &riga, bool inCorso, int indice, QWidget *parent);
+    // Brings the list's rows to the loaded ones: unchanged rows keep their card.
+    void aggiornaElenco();
+    void nominaRighe();
     QString livello() const;
     QString aziendaPropria() const;
 
@@ -78,7 +82,16 @@ private:
     QLabel *m_etichettaMese = nullptr;
     QLineEdit *m_cerca = nullptr;
     QVBoxLayout *m_postoCorpo = nullptr;
+    // The spinner or a message in place of the list.
     QWidget *m_corpo = nullptr;
+    // One row of the list: the absence and whether it is in progress.
+    struct RigaElencoAssenze {
+        RigaAssenza riga;
+        bool inCorso = false;
+    };
+    ui::KeyedListModel<RigaElencoAssenze> *m_modelloRighe = nullptr;
+    ui::RowFilter *m_filtroRighe = nullptr;
+    ui::LongListView *m_elenco = nullptr;
 };
 
 } // namespace orv

@@ -2,6 +2,7 @@
 
 #include "auth/auth_user_stream_widget.h"
 #include "auth/base_auth_user_provider.h"
+#include "auth/firebase_user_provider.h"
 #include "backend/backend.h"
 #include "componenti_a/componenti/bs/b_slista_dipendenti_v/b_slista_dipendenti_v_widget.h"
 #include "componenti_a/componenti/componenti_time/quadri_time/dropdown_aziende_pending.h"
@@ -19,8 +20,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QLayoutItem>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -89,9 +89,41 @@ CorniceQuadri::CorniceQuadri(PaginaQuadri pagina, ModelloPaginaQuadri *modello, 
             self->aggiorna();
     });
     aggiorna();
+    m_sottoscrizioneUtente =
+        authenticatedUserStream().subscribe([self](const std::optional<UsersRecord> &) {
+            if (self)
+                self->seguiUtenteCorrente();
+        });
 }
 
-CorniceQuadri::~CorniceQuadri() = default;
+CorniceQuadri::~CorniceQuadri() {
+    m_sottoscrizioneUtente.reset();
+}
+
+void CorniceQuadri::seguiUtenteCorrente() {
+    // Signed out: the page is about to go; nothing is asked for nobody.
+    if (!currentUserRecord())
+        return;
+    const QString utente = currentUserEmail() + QLatin1Char('|') + aziendaPropria();
+    if (m_utente && *m_utente != utente) {
+        // The choices belonged to the old company's group.
+        m_modello->aziendaScelta.reset();
+        m_modello->idUtenteScelto.reset();
+    }
+    m_utente = utente;
+    aggiorna();
+}
+
+QString CorniceQuadri::chiaveIntestazione() const {
+    const bool hr = haMansionePersonaleCorrente();
+    const bool visibile = hr || !m_modello->accountCollegatiInfo.isEmpty();
+    QStringList parti = {visibile ? QStringLiteral("1") : QStringLiteral("0"),
+                         hr ? QStringLiteral("hr") : QString(), currentUserEmail(),
+                         aziendaPropria()};
+    for (const AccountCollegatoInfo &a : m_modello->accountCollegatiInfo)
+        parti << a.email + QLatin1Char('@') + a.azienda;
+    return parti.join(QLatin1Char('|'));
+}
 
 QCoro::Task<void> CorniceQuadri::caricaIniziale() {
     QPointer<CorniceQuadri> self(this);
@@ -126,13 +158,14 @@ QWidget *CorniceQuadri::sostituisci(QWidget *vecchio, QWidget *nuovo) {
 }
 
 void CorniceQuadri::aggiorna() {
-    // Header row: shown to HR members and users with linked accounts; its
-    // icons follow the chosen company.
-    const bool visibile =
-        haMansionePersonaleCorrente() || !m_modello->accountCollegatiInfo.isEmpty();
-    if (visibile != m_intestazioneVisibile) {
-        m_intestazioneVisibile = visibile;
-        m_intestazione = sostituisci(m_intestazione, seguiUtente(&CorniceQuadri::rigaIntestazione));
+    // Header row: shown to HR members and users with linked accounts, built
+    // again only when what it lists changes; its icons follow the chosen company.
+    const QString chiaveTesta = chiaveIntestazione();
+    if (chiaveTesta != m_chiaveIntestazione) {
+        m_chiaveIntestazione = chiaveTesta;
+        m_selettore = nullptr;
+        m_iconeAzienda.clear();
+        m_intestazione = sostituisci(m_intestazione, rigaIntestazione(this));
     } else if (m_selettore && m_selettore->selezionata() != m_modello->aziendaScelta) {
         // Only the choice changed: the selector keeps its live counts.
         DropdownAziendePending::Ingressi in = m_selettore->ingressi();
@@ -210,7 +243,8 @@ QWidget *CorniceQuadri::rigaIntestazione(QWidget *context) {
         [self](const ListeRecord &liste, QWidget *parent) -> QWidget * {
             return self ? self->costruisciRigaAziende(liste, parent) : new QWidget(parent);
         },
-        context);
+        context,
+        [](const ListeRecord &liste) { return liste.aziendeGrup().join(QLatin1Char('\n')); });
 }
 
 QWidget *CorniceQuadri::costruisciRigaAziende(const ListeRecord &liste, QWidget *parent) {
@@ -370,91 +404,60 @@ bool CorniceQuadri::rigaIndirizzataAMe(const QString &email1, const QString &ema
 ListaSchedeQuadri::ListaSchedeQuadri(QWidget *parent)
     : QWidget(parent) {
     auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto *scorri = new QScrollArea(this);
-    m_scorri = scorri;
-    scorri->setWidgetResizable(true);
-    scorri->setFrameShape(QFrame::NoFrame);
-    scorri->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(scorri->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { completaVista(); });
-    auto *interno = new QWidget(scorri);
-    m_contenuto = new QVBoxLayout(interno);
-    m_contenuto->setContentsMargins(0, 4, 0, 4);
-    m_contenuto->setSpacing(12);
-    m_contenuto->addStretch(1);
-    scorri->setWidget(interno);
-    scorri->viewport()->setAutoFillBackground(false);
-    interno->setAutoFillBackground(false);
-    l->addWidget(scorri);
+    l->setContentsMargins(0, 4, 0, 4);
+    l->addStretch(1);
     mostraAttesa();
+}
+
+void ListaSchedeQuadri::sostituisciStato(QWidget *nuovo, Qt::Alignment allineamento) {
+    if (m_stato) {
+        m_stato->hide();
+        m_stato->deleteLater();
+    }
+    m_stato = nuovo;
+    if (nuovo)
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, nuovo, 0, allineamento);
 }
 
 void ListaSchedeQuadri::mostraAttesa() {
     m_attesa = true;
-    if (!m_spinner) {
-        m_spinner = new AttesaStandard(this);
-        m_contenuto->insertWidget(0, m_spinner, 0, Qt::AlignHCenter);
-    }
+    sostituisciStato(new AttesaStandard(this), Qt::AlignHCenter);
 }
 
 void ListaSchedeQuadri::mostraErrore() {
-    svuota();
-    m_spinner = new ErroreLettura(this);
-    m_contenuto->insertWidget(0, m_spinner);
-}
-
-void ListaSchedeQuadri::svuota() {
     m_attesa = false;
-    delete m_spinner;
-    m_spinner = nullptr;
-    for (QWidget *w : std::as_const(m_schede)) {
-        w->hide();
-        w->deleteLater();
-    }
-    m_schede.clear();
-    m_costruisci = nullptr;
-    m_totale = 0;
+    sostituisciStato(new ErroreLettura(this));
 }
 
-void ListaSchedeQuadri::mostra(const QList<QWidget *> &schede) {
-    svuota();
-    m_schede = schede;
-    for (int i = 0; i < schede.size(); ++i)
-        m_contenuto->insertWidget(i, schede[i]);
+void ListaSchedeQuadri::mostraVuota() {
+    m_attesa = false;
+    sostituisciStato(nullptr);
 }
 
-void ListaSchedeQuadri::mostraPigra(int totale, std::function<QWidget *(int)> costruisci) {
-    const int costruite = m_schede.size();
-    svuota();
-    m_totale = totale;
-    m_costruisci = std::move(costruisci);
-    completaVista(costruite);
+void ListaSchedeQuadri::mostraElenco(QAbstractItemModel *modello,
+                                     ui::LongListView::RowFactory scheda) {
+    m_attesa = false;
+    sostituisciStato(nullptr);
+    // The stretch under the spinner goes too: the cards fill the list.
+    while (QLayoutItem *resto = layout()->takeAt(0))
+        delete resto;
+    layout()->setContentsMargins(0, 0, 0, 0);
+    m_vista = new ui::LongListView(this);
+    m_vista->setObjectName(QStringLiteral("lista_schede"));
+    m_vista->setSpacing(12);
+    m_vista->setListMargins(QMargins(0, 4, 0, 4));
+    m_vista->setEstimatedRowHeight(200);
+    m_vista->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+    m_vista->viewport()->setAutoFillBackground(false);
+    m_vista->setRowFactory(std::move(scheda));
+    // A changed request's card is built again; the others are left alone.
+    m_vista->setRowUpdater([](QWidget *, const QModelIndex &) { return false; });
+    m_vista->setModel(modello);
+    layout()->addWidget(m_vista);
 }
 
-void ListaSchedeQuadri::completaVista(int almeno) {
-    if (!m_costruisci)
-        return;
-    // Before the list has a height, a first screenful.
-    constexpr int kPrimeSchede = 12;
-    constexpr int kSpaziatura = 12;
-    const int vista = m_scorri->viewport()->height();
-    const int fino = m_scorri->verticalScrollBar()->value() + 2 * vista;
-    int altezza = 0;
-    for (QWidget *w : std::as_const(m_schede))
-        altezza += w->sizeHint().height() + kSpaziatura;
-    while (m_schede.size() < m_totale &&
-           (m_schede.size() < std::max(almeno, kPrimeSchede) || altezza < fino)) {
-        QWidget *w = m_costruisci(m_schede.size());
-        m_contenuto->insertWidget(m_schede.size(), w);
-        m_schede << w;
-        altezza += w->sizeHint().height() + kSpaziatura;
-    }
-}
-
-void ListaSchedeQuadri::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    completaVista();
+QList<QWidget *> ListaSchedeQuadri::schede() const {
+    return m_vista ? m_vista->rowWidgets() : QList<QWidget *>();
 }
 
 QString chiaveVistaHR(const std::optional<QString> &azienda, std::optional<qint64> idUtente) {
@@ -504,13 +507,15 @@ public:
     core::Subscription sottoscrizione;
     QWidget *contenuto = nullptr;
     bool arrivata = false;
+    // What the part shows of the document (none: no document).
+    std::optional<std::optional<QString>> mostrato;
 };
 
 } // namespace
 
 QWidget *conListeAzienda(const QString &azienda,
                          std::function<QWidget *(const ListeRecord &, QWidget *)> costruisci,
-                         QWidget *parent) {
+                         QWidget *parent, std::function<QString(const ListeRecord &)> mostrato) {
     auto *sezione = new SezioneListe(parent);
     auto *l = new QVBoxLayout(sezione);
     l->setContentsMargins(0, 0, 0, 0);
@@ -526,9 +531,17 @@ QWidget *conListeAzienda(const QString &azienda,
                               },
                           .singleRecord = true})
             .subscribe(
-                [guardia, costruisci](const QList<ListeRecord> &liste) {
+                [guardia, costruisci, mostrato](const QList<ListeRecord> &liste) {
                     if (!guardia)
                         return;
+                    if (mostrato) {
+                        const std::optional<QString> ora =
+                            liste.isEmpty() ? std::nullopt
+                                            : std::optional<QString>(mostrato(liste.first()));
+                        if (guardia->mostrato == ora)
+                            return;
+                        guardia->mostrato = ora;
+                    }
                     guardia->arrivata = true;
                     QWidget *nuovo =
                         liste.isEmpty() ? new QWidget(guardia) : costruisci(liste.first(), guardia);

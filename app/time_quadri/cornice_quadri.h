@@ -1,21 +1,21 @@
 #pragma once
 
+#include "backend/query_con_modifiche.h"
 #include "backend/schema/liste_record.h"
 #include "custom_code/actions/result_map.h"
 #include "platform/core/stream.h"
+#include "platform/ui/long_list.h"
 #include "tessel_flow/theme/icons.h"
 #include "time_quadri/modelli_quadri.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
 
 class QVBoxLayout;
-
-class QResizeEvent;
-class QScrollArea;
 
 namespace orv {
 
@@ -80,6 +80,10 @@ private:
     QCoro::Task<void> caricaIniziale();
     QCoro::Task<void> decidi(QPointer<QWidget> vista, DecisioneQuadri decisione,
                              std::function<void(const ResultMap &)> memorizza);
+    // Follows the signed-in user's record: a new company or address resets
+    // the company and person chosen for the old one.
+    void seguiUtenteCorrente();
+    QString chiaveIntestazione() const;
     QWidget *rigaIntestazione(QWidget *context);
     QWidget *costruisciRigaAziende(const ListeRecord &liste, QWidget *parent);
     QCoro::Task<void> scegliDipendente();
@@ -97,14 +101,19 @@ private:
     QString m_chiaveCorpo;
     QWidget *m_postoBarra = nullptr;
     std::optional<bool> m_barraRossa;
-    std::optional<bool> m_intestazioneVisibile;
+    QString m_chiaveIntestazione;
+    std::optional<QString> m_utente;
+    core::Subscription m_sottoscrizioneUtente;
     QPointer<DropdownAziendePending> m_selettore;
     // The people icon and the reload button, shown once a company is chosen.
     QList<QPointer<QWidget>> m_iconeAzienda;
 };
 
 // A tab list fed by a live query: a progress circle until the first answer,
-// then one card per document, 12 apart, in a scrolling column.
+// then one card per document, 12 apart. Only the cards in or near view exist
+// (built as the list scrolls, dropped far out of view); a live change builds
+// again only the cards of the requests it names, so the other cards, the
+// scroll position and the boxes ticked on them stay.
 class ListaSchedeQuadri : public QWidget {
     Q_OBJECT
 public:
@@ -112,52 +121,55 @@ public:
     void mostraAttesa();
     // The query ended before its first answer: the read failure in place of the cards.
     void mostraErrore();
-    void mostra(const QList<QWidget *> &schede);
-    // Builds only the cards in or near view: `costruisci` makes card i of
-    // `totale`, the next ones as the list is scrolled towards its end. A new
-    // delivery builds again at least as many as were built.
-    void mostraPigra(int totale, std::function<QWidget *(int)> costruisci);
-    QList<QWidget *> schede() const { return m_schede; }
+    // No query: an empty list.
+    void mostraVuota();
+    // Shows the cards of `modello` (rows keyed by document id), made by `scheda`.
+    void mostraElenco(QAbstractItemModel *modello, ui::LongListView::RowFactory scheda);
+    // The cards that exist now, top to bottom.
+    QList<QWidget *> schede() const;
+    ui::LongListView *vista() const { return m_vista; }
     bool inAttesa() const { return m_attesa; }
     core::Subscription sottoscrizione;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void svuota();
-    void completaVista(int almeno = 0);
+    void sostituisciStato(QWidget *nuovo, Qt::Alignment allineamento = {});
 
-    QScrollArea *m_scorri = nullptr;
-    QVBoxLayout *m_contenuto = nullptr;
-    QWidget *m_spinner = nullptr;
-    QList<QWidget *> m_schede;
+    QPointer<QWidget> m_stato;
+    ui::LongListView *m_vista = nullptr;
     bool m_attesa = true;
-    std::function<QWidget *(int)> m_costruisci;
-    int m_totale = 0;
 };
+
+// The records of a live answer into a list's model: rows added, removed and
+// moved as the answer says, the changed ones signalled so only their cards
+// are built again.
+template <typename R>
+void aggiornaModelloSchede(ui::KeyedListModel<R> *modello, const RecordConModifiche<R> &risposta) {
+    QSet<QString> cambiati;
+    for (const ModificaRecord &m : risposta.modifiche)
+        if (m.tipo == ModificaRecord::Tipo::modificato)
+            cambiati.insert(m.id);
+    modello->update(risposta.ids, risposta.records, cambiati);
+}
 
 template <typename R>
 ListaSchedeQuadri *listaSchedeLive(
-    const core::Stream<QList<R>> &richieste,
+    const core::Stream<RecordConModifiche<R>> &richieste,
     std::function<QWidget *(const R &richiesta, int indice, ListaSchedeQuadri *lista)> scheda,
-    QWidget *parent, bool pigra = false) {
+    QWidget *parent) {
     auto *lista = new ListaSchedeQuadri(parent);
+    auto *modello = new ui::KeyedListModel<R>(lista);
     QPointer<ListaSchedeQuadri> guardia(lista);
     lista->sottoscrizione = richieste.subscribe(
-        [guardia, scheda, pigra](const QList<R> &righe) {
+        [guardia, modello, scheda](const RecordConModifiche<R> &risposta) {
             if (!guardia)
                 return;
-            if (pigra) {
-                guardia->mostraPigra(righe.size(), [righe, scheda, guardia](int i) -> QWidget * {
-                    return scheda(righe[i], i, guardia);
-                });
-                return;
-            }
-            QList<QWidget *> schede;
-            for (int i = 0; i < righe.size(); ++i)
-                schede << scheda(righe[i], i, guardia);
-            guardia->mostra(schede);
+            if (guardia->inAttesa())
+                guardia->mostraElenco(
+                    modello,
+                    [guardia, modello, scheda](const QModelIndex &i, QWidget *) -> QWidget * {
+                        return scheda(modello->value(i.row()), i.row(), guardia);
+                    });
+            aggiornaModelloSchede(modello, risposta);
         },
         [guardia](const core::StreamError &) {
             // A later failure keeps the cards shown.
@@ -175,9 +187,13 @@ QWidget *vistaConSchede(const QStringList &titoli, ui::TabController *controller
                         const QList<QWidget *> &liste, QWidget *parent);
 
 // Waits for the first `liste` document of a company: a progress circle until
-// it answers, nothing when there is none, else what `costruisci` makes.
+// it answers, nothing when there is none, else what `costruisci` makes. With
+// `mostrato`, the part is built again only when what it gives of the
+// document changes (a write to other fields keeps the part and its lists);
+// without, at every answer.
 QWidget *conListeAzienda(const QString &azienda,
                          std::function<QWidget *(const ListeRecord &, QWidget *)> costruisci,
-                         QWidget *parent);
+                         QWidget *parent,
+                         std::function<QString(const ListeRecord &)> mostrato = {});
 
 } // namespace orv

@@ -26,8 +26,6 @@ template <typename M> struct ListaDecisioni {
     QString prefisso;
     std::optional<ResultMap> *esitoApprova = nullptr;
     std::optional<ResultMap> *esitoRifiuta = nullptr;
-    // Cards built only in or near view.
-    bool pigra = false;
 };
 
 // The action of a box: a new request's direct decision, or a decided one's
@@ -68,7 +66,7 @@ inline QString secondoIndirizzo(const RichiestaTrasfertaRecord &r) {
 // from the request, its two actions and whether it may be decided.
 template <typename R, typename M>
 ListaSchedeQuadri *listaDecisioni(
-    std::function<CorniceQuadri *()> cornice, const core::Stream<QList<R>> &richieste,
+    std::function<CorniceQuadri *()> cornice, const core::Stream<RecordConModifiche<R>> &richieste,
     const ListaDecisioni<M> &conf,
     std::function<DecisioneQuadri(const R &, const QString &verbo)> decisione,
     std::function<QWidget *(const R &, AsyncAction, AsyncAction, bool, QWidget *)> scheda,
@@ -110,7 +108,7 @@ ListaSchedeQuadri *listaDecisioni(
             }
             return w;
         },
-        parent, conf.pigra);
+        parent);
 }
 
 // The equality conditions and order of a tab: the state, then the chosen
@@ -187,7 +185,7 @@ inline QString chiaveVistaDecisioni(const ModelloPaginaQuadri &m) {
 // An empty list: a person picked without an employee number files nobody's requests.
 inline ListaSchedeQuadri *listaVuota(QWidget *parent) {
     auto *vuota = new ListaSchedeQuadri(parent);
-    vuota->mostra({});
+    vuota->mostraVuota();
     return vuota;
 }
 

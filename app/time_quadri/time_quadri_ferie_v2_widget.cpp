@@ -58,6 +58,11 @@ void inviaEmail(const QString &destinatario, const QString &oggetto,
         "TimeQuadriFerieV2Widget");
 }
 
+// The lists do not read the company's document, only wait for it.
+QString sempreLeStesseListe(const ListeRecord &) {
+    return QString();
+}
+
 void mostraErrore(QWidget *context, const QString &testo) {
     ui::MessageStyle stile;
     stile.background = TesselFlowTheme::of(context)->redErrorV2();
@@ -161,7 +166,7 @@ QWidget *TimeQuadriFerieV2Widget::vistaQuadro(QWidget *parent) {
                             nullptr, parent)};
             return vistaConSchede(kTabStandard, m->tabQuadro(), liste, parent);
         },
-        parent);
+        parent, sempreLeStesseListe);
 }
 
 QWidget *TimeQuadriFerieV2Widget::vistaHR(QWidget *parent) {
@@ -196,7 +201,7 @@ QWidget *TimeQuadriFerieV2Widget::vistaHR(QWidget *parent) {
                             nullptr, parent)};
             return vistaConSchede(kTabStandard, m->tabHR(), liste, parent);
         },
-        parent);
+        parent, sempreLeStesseListe);
 }
 
 ListaSchedeQuadri *
@@ -209,7 +214,7 @@ TimeQuadriFerieV2Widget::lista(const QList<std::pair<QString, QVariant>> &filtri
     for (const auto &[campo, valore] : filtri) {
         if (campo == QLatin1String("idUtente") && valore.toLongLong() <= 0) {
             auto *vuota = new ListaSchedeQuadri(parent);
-            vuota->mostra({});
+            vuota->mostraVuota();
             return vuota;
         }
     }
@@ -224,7 +229,7 @@ TimeQuadriFerieV2Widget::lista(const QList<std::pair<QString, QVariant>> &filtri
         return q;
     };
     return listaSchedeLive<FerieRecord>(
-        queryFerieRecord({.queryBuilder = costruttore}),
+        queryConModifiche<FerieRecord>({.queryBuilder = costruttore}),
         [self, modelli, prefisso, azioni, vistaHR, esitoApprova,
          esitoRifiuta](const FerieRecord &r, int indice, ListaSchedeQuadri *lista) -> QWidget * {
             if (!self)

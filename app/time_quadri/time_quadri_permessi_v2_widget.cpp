@@ -51,7 +51,7 @@ TimeQuadriPermessiV2Widget::lista(const QString &stato, bool vistaHR,
     QPointer<TimeQuadriPermessiV2Widget> self(this);
     return listaDecisioni<RichiesteRecord, TimeQuadroPermessiModel>(
         [self] { return self ? self->m_cornice : nullptr; },
-        queryRichiesteRecord({.queryBuilder = filtri}), conf,
+        queryConModifiche<RichiesteRecord>({.queryBuilder = filtri}), conf,
         [](const RichiesteRecord &r, const QString &verbo) {
             DecisioneQuadri d;
             d.emailDestinatario = r.referenteEmail();

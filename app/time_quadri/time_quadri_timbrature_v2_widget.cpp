@@ -54,14 +54,12 @@ TimeQuadriTimbratureV2Widget::lista(const QString &stato, bool vistaHR,
         filtriDecisioni(stato, vistaHR, m_model->aziendaScelta.value_or(QString()), dipendente,
                         QStringLiteral("orarioTimbratura"),
                         vistaHR ? std::optional<int>(kMassimoHR) : std::nullopt);
-    // Unlike the other approval pages, these lists build their cards lazily.
     const ListaDecisioni<TimeQuadroTimbraturaModel> conf{
-        vistaHR, stato == QLatin1String("zero"), modelli, prefisso, esitoApprova, esitoRifiuta,
-        true};
+        vistaHR, stato == QLatin1String("zero"), modelli, prefisso, esitoApprova, esitoRifiuta};
     QPointer<TimeQuadriTimbratureV2Widget> self(this);
     return listaDecisioni<RichiesteTimbratureRecord, TimeQuadroTimbraturaModel>(
         [self] { return self ? self->m_cornice : nullptr; },
-        queryRichiesteTimbratureRecord({.queryBuilder = filtri}), conf,
+        queryConModifiche<RichiesteTimbratureRecord>({.queryBuilder = filtri}), conf,
         [](const RichiesteTimbratureRecord &r, const QString &verbo) {
             DecisioneQuadri d;
             d.emailDestinatario = r.referenteEmail();

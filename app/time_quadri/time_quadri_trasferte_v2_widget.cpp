@@ -64,15 +64,11 @@ TimeQuadriTrasferteV2Widget::TimeQuadriTrasferteV2Widget(QWidget *parent)
 }
 
 QString TimeQuadriTrasferteV2Widget::chiaveVista() const {
-    // The role boxes and approve boxes follow the page's role choice: a change
-    // rebuilds the cards.
-    const QString ruolo = m_model->approvaAbilitato
-                              ? QStringLiteral("|ruolo=") + m_model->ruoloScelto.value_or(QString())
-                              : QString();
+    // The role choice is not part of the view: a tick redraws the new cards' boxes.
     if (!haMansionePersonaleCorrente())
         return QStringLiteral("approvatore|") + currentUserEmail() + QLatin1Char('|') +
-               aziendaMia() + ruolo;
-    return chiaveVistaHR(m_model->aziendaScelta, m_model->idUtenteScelto) + ruolo;
+               aziendaMia();
+    return chiaveVistaHR(m_model->aziendaScelta, m_model->idUtenteScelto);
 }
 
 QWidget *TimeQuadriTrasferteV2Widget::costruisciVista(const QString &chiave, QWidget *parent) {
@@ -84,7 +80,18 @@ void TimeQuadriTrasferteV2Widget::scegliRuolo(const QString &ruolo) {
     // An untick is a choice too: no role, shown and sent, until a new tick.
     m_model->ruoloScelto = ruolo;
     m_model->approvaAbilitato = true;
-    m_cornice->aggiorna();
+    mostraRuoloSulleSchede();
+}
+
+void TimeQuadriTrasferteV2Widget::mostraRuoloSulleSchede() {
+    // Only the cards that exist; the others are built with the role shown now.
+    if (!m_cornice || !m_cornice->corpo())
+        return;
+    const QList<TimeQuadroTrasferteWidget *> schede =
+        m_cornice->corpo()->findChildren<TimeQuadroTrasferteWidget *>();
+    for (TimeQuadroTrasferteWidget *scheda : schede)
+        if (scheda->segueRuolo())
+            scheda->mostraRuolo(ruoloMostrato(scheda->record().ruolo()));
 }
 
 ListaSchedeQuadri *
@@ -119,7 +126,7 @@ TimeQuadriTrasferteV2Widget::lista(const QString &stato, bool vistaHR,
     };
     return listaDecisioni<RichiestaTrasfertaRecord, TimeQuadroTrasferteModel>(
         [self] { return self ? self->m_cornice : nullptr; },
-        queryRichiestaTrasfertaRecord({.queryBuilder = filtri}), conf,
+        queryConModifiche<RichiestaTrasfertaRecord>({.queryBuilder = filtri}), conf,
         [self](const RichiestaTrasfertaRecord &r, const QString &verbo) {
             DecisioneQuadri d;
             d.emailDestinatario = r.approvatoreEmail();
@@ -136,8 +143,10 @@ TimeQuadriTrasferteV2Widget::lista(const QString &stato, bool vistaHR,
             // only where the list is still shown.
             if (nuova && verbo == QLatin1String("approva"))
                 d.seAncoraMostrata = [self] {
-                    if (self)
-                        self->m_model->approvaAbilitato = false;
+                    if (!self)
+                        return;
+                    self->m_model->approvaAbilitato = false;
+                    self->mostraRuoloSulleSchede();
                 };
             return d;
         },

@@ -33,6 +33,8 @@ private:
                              std::optional<ResultMap> *esitoRifiuta, QWidget *parent);
     // Sets the page's role (empty: none) and redraws the new requests' cards.
     void scegliRuolo(const QString &ruolo);
+    // The role boxes of the new requests' cards shown show what an approval sends.
+    void mostraRuoloSulleSchede();
     // The role a new request with stored role `salvato` shows and sends: the
     // page's pick while in effect, else its own.
     QString ruoloMostrato(const QString &salvato) const;

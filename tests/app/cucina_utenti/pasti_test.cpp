@@ -255,33 +255,97 @@ TEST_F(PastiPagina, AFailedReadSaysTheComputationFailed) {
     EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 0"));
 }
 
-// As the server's rules do, a cart query without the kitchen is refused: the
-// list asks for the chosen company's kitchen and counts only its carts.
-TEST_F(PastiPagina, ICarrelliSiChiedonoConLaCucinaDellAzienda) {
-    gruppo({QStringLiteral("Acme")});
+// As the server's rules do, HR may ask for carts by the company (one of its
+// group) or by its own company's kitchen; any other cart query is refused.
+// Bruno's carts of Beta, served by another kitchen, are found by company;
+// Anna's older carts without a company by Acme's kitchen.
+TEST_F(PastiPagina, ICarrelliSiChiedonoPerAziendaOConLaCucinaPropria) {
+    gruppo({QStringLiteral("Acme"), QStringLiteral("Beta")});
+    // The picker lists people by surname.
+    unisci(QStringLiteral("users/") + m_uidBruno,
+           {{QStringLiteral("name"), QStringLiteral("Bruno")},
+            {QStringLiteral("surname"), QStringLiteral("Bianchi")}});
     servito(QStringLiteral("c1"), m_uidAnna, 2, 5.0);
     servito(QStringLiteral("altrove"), m_uidAnna, 3, 9.0, {{QStringLiteral("cucina"), "K9"}});
-    QStringList cucine;
-    rifiutaQuery([&cucine](const db::Query &q) {
-        if (q.collection().id() != QLatin1String("app2Carrello"))
+    servito(QStringLiteral("nuovo"), m_uidAnna, 4, 10.0, {{QStringLiteral("azienda"), "Acme"}});
+    servito(QStringLiteral("b1"), m_uidBruno, 2, 20.0,
+            {{QStringLiteral("cucina"), "K2"},
+             {QStringLiteral("azienda"), "Beta"},
+             {QStringLiteral("nomeUtente"), "Bruno Bianchi"}});
+    servito(QStringLiteral("b2"), m_uidBruno, 5, 30.0,
+            {{QStringLiteral("cucina"), "K2"},
+             {QStringLiteral("azienda"), "Beta"},
+             {QStringLiteral("nomeUtente"), "Bruno Bianchi"}});
+    scrivi(QStringLiteral("app2Ordini/rb1"),
+           {{QStringLiteral("nome"), QStringLiteral("Riso")},
+            {QStringLiteral("prezzo"), 20.0},
+            {QStringLiteral("cucina"), QStringLiteral("K2")},
+            {QStringLiteral("azienda"), QStringLiteral("Beta")},
+            {QStringLiteral("dataMenu"), roma(QDate(2026, 3, 2), QTime(13, 0))},
+            {QStringLiteral("userRifRef"),
+             QVariant::fromValue(db::DocumentReference(QStringLiteral("users/") + m_uidBruno))}});
+    QStringList chieste;
+    const auto regola = [&chieste](const db::Query &q) {
+        const QString raccolta = q.collection().id();
+        if (raccolta != QLatin1String("app2Carrello") && raccolta != QLatin1String("app2Ordini"))
             return QString();
-        for (const db::Filter &f : q.filters())
-            if (f.field.toString() == QLatin1String("cucina") && f.op == db::Op::Equal) {
-                cucine << f.value.toString();
+        for (const db::Filter &f : q.filters()) {
+            const QString campo = f.field.toString();
+            if (f.op == db::Op::Equal &&
+                ((campo == QLatin1String("azienda") &&
+                  (f.value.toString() == QLatin1String("Acme") ||
+                   f.value.toString() == QLatin1String("Beta"))) ||
+                 (campo == QLatin1String("cucina") && f.value.toString() == QLatin1String("K1")))) {
+                chieste << raccolta + QLatin1Char(' ') + campo + QLatin1Char('=') +
+                               f.value.toString();
                 return QString();
             }
+        }
         return QStringLiteral("permission-denied");
-    });
+    };
+    rifiutaQuery(regola);
     ListaPastiV2Widget *pagina = apriPasti();
     ASSERT_TRUE(pagina);
     ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QStringLiteral("Acme"); }));
     scegliAnna();
     ASSERT_TRUE(presto([&] { return pagina->modello()->calcolato; }));
-    EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 1"));
-    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("pasto_c1")); }));
+    // Acme's own kitchen: the older cart and the one with the company, once each.
+    EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 2"));
+    ASSERT_TRUE(presto(
+        [&] { return trova(QStringLiteral("pasto_c1")) && trova(QStringLiteral("pasto_nuovo")); }));
     EXPECT_FALSE(trova(QStringLiteral("pasto_altrove")));
-    ASSERT_FALSE(cucine.isEmpty());
-    EXPECT_EQ(cucine.last(), QStringLiteral("K1"));
+    EXPECT_TRUE(chieste.contains(QStringLiteral("app2Carrello azienda=Acme")));
+    EXPECT_TRUE(chieste.contains(QStringLiteral("app2Carrello cucina=K1")));
+
+    // Beta, of the group, is served by K2: its carts are asked by company only.
+    chieste.clear();
+    clicca(QStringLiteral("dropdown_azienda"));
+    clicca(QStringLiteral("dropdown_option_1"));
+    ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QStringLiteral("Beta"); }));
+    scegliAnna(); // number 7 of Beta: Bruno
+    ASSERT_TRUE(presto([&] {
+        return testo(QStringLiteral("riepilogo_pasti_numero")) == QStringLiteral("N.Pasti: 2") &&
+               trova(QStringLiteral("pasto_b1"));
+    }));
+    clicca(QStringLiteral("bottone_calcola"));
+    ASSERT_TRUE(presto([&] {
+        return testo(QStringLiteral("riepilogo_totale")) ==
+               formatNumber(5.0, DecimalType::automatic);
+    }));
+    EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 2"));
+    EXPECT_TRUE(trova(QStringLiteral("pasto_b2")));
+    EXPECT_FALSE(trova(QStringLiteral("pasto_c1")));
+    EXPECT_FALSE(chieste.contains(QStringLiteral("app2Carrello cucina=K2")));
+    EXPECT_TRUE(messaggio().isEmpty()) << messaggio().toStdString();
+
+    // The meal's lines are asked by the cart's company too.
+    clicca(QStringLiteral("pasto_b1"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("dettaglio_righe")); }));
+    ASSERT_TRUE(presto([&] {
+        return trova(QStringLiteral("dettaglio_righe"))->findChildren<QLabel *>().size() == 2;
+    }));
+    EXPECT_TRUE(chieste.contains(QStringLiteral("app2Ordini azienda=Beta")));
+    salvaPng(QStringLiteral("lista_pasti_altra_cucina"));
 }
 
 } // namespace

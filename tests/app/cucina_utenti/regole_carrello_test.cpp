@@ -183,6 +183,60 @@ TEST(RegoleCarrello, NewLineCartCounterAndEntryFields) {
     EXPECT_EQ(info.keys(), (QStringList{QStringLiteral("email"), QStringLiteral("ultimoAccesso")}));
 }
 
+// The line and a new cart carry the orderer's company; a cart made before
+// carts carried it gets it with the next order, one that has it keeps it.
+TEST(RegoleCarrello, LineAndCartCarryTheOrderersCompany) {
+    const QDateTime adesso = roma(2026, 3, 9, 10);
+    const UtenteOrdine u{db::DocumentReference(QStringLiteral("users/u1")), 3,
+                         QStringLiteral("Anna"), QStringLiteral("Acme"),
+                         QStringLiteral("anna@example.com")};
+    const App2MenuRecord p = piatto(QStringLiteral("Pasta"), QStringLiteral("Primo"), 5.0, 35);
+    const auto aziendaScritta = [](const db::WriteBatch::Write &w) {
+        if (w.type != db::WriteBatch::Write::Type::Update)
+            return w.data.value(QStringLiteral("azienda")).toString();
+        for (auto it = w.updates.cbegin(); it != w.updates.cend(); ++it)
+            if (it->first.toString() == QLatin1String("azienda"))
+                return it->second.toString();
+        return QStringLiteral("<none>");
+    };
+    struct Caso {
+        const char *nome;
+        std::optional<db::Map> carrelloLetto;
+        QString aziendaCarrello;
+    } casi[] = {
+        {"new cart", std::nullopt, QStringLiteral("Acme")},
+        {"cart without company", db::Map{{QStringLiteral("totaleUnita"), qint64(10)}},
+         QStringLiteral("Acme")},
+        {"cart with company",
+         db::Map{{QStringLiteral("azienda"), QStringLiteral("Acme")},
+                 {QStringLiteral("totaleUnita"), qint64(10)}},
+         QStringLiteral("<none>")},
+    };
+    for (const Caso &c : casi) {
+        db::WriteBatch batch;
+        OrdineDaScrivere o{p,           u, QStringLiteral("K2"), adesso, std::nullopt, std::nullopt,
+                           std::nullopt};
+        if (c.carrelloLetto)
+            o.carrello = carrello(*c.carrelloLetto);
+        const RigaPreparata riga = preparaOrdine(batch, o);
+        ASSERT_EQ(batch.writes().size(), 4) << c.nome;
+        EXPECT_EQ(riga.dati.value(QStringLiteral("azienda")).toString(), QStringLiteral("Acme"))
+            << c.nome;
+        EXPECT_EQ(aziendaScritta(batch.writes()[1]), c.aziendaCarrello) << c.nome;
+    }
+    EXPECT_EQ(aziendaCarrello(carrello({{QStringLiteral("azienda"), QStringLiteral("Beta")}})),
+              QStringLiteral("Beta"));
+    EXPECT_EQ(aziendaCarrello(carrello({})), QString());
+    // No company on the account: nothing is written for it.
+    UtenteOrdine senza = u;
+    senza.azienda.clear();
+    db::WriteBatch batch;
+    const RigaPreparata riga = preparaOrdine(
+        batch, {p, senza, QStringLiteral("K2"), adesso, std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_FALSE(riga.dati.contains(QStringLiteral("azienda")));
+    EXPECT_FALSE(batch.writes()[1].data.contains(QStringLiteral("azienda")));
+}
+
 TEST(RegoleCarrello, ReversalRuleItsTwoCases) {
     const QDateTime adesso = roma(2026, 3, 9, 10);
     const db::Map stato{{QStringLiteral("subTotale"), 16.0},

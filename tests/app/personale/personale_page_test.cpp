@@ -135,7 +135,7 @@ TEST_F(PersonaleTest, SedicesimaAziendaSenzaRuoli) {
     EXPECT_TRUE(card("Persona A16")->righe().isEmpty());
 }
 
-// The search runs 2 s after the last keystroke; numbers above 0 put their
+// The search runs 150 ms after the last keystroke; numbers above 0 put their
 // person first; autocomplete with Enter; the clear button.
 TEST_F(PersonaleTest, RicercaAutocompletamentoEPulisci) {
     persona("anna", "Acme", 2, "Anna", "Rossi");
@@ -146,10 +146,10 @@ TEST_F(PersonaleTest, RicercaAutocompletamentoEPulisci) {
     ASSERT_TRUE(mostra({"Anna Rossi", "Carla Verdi", "Dino Bianchi", "Bruno Rossini"}));
 
     digita("cercaPersonale", "rossi");
-    m_clock.advance(std::chrono::milliseconds(1900));
+    m_clock.advance(std::chrono::milliseconds(140));
     QTest::qWait(20);
     EXPECT_EQ(nomi().size(), 4) << "not yet";
-    m_clock.advance(std::chrono::milliseconds(200));
+    m_clock.advance(std::chrono::milliseconds(20));
     ASSERT_TRUE(mostra({"Anna Rossi", "Bruno Rossini"}));
     EXPECT_TRUE(FFAppState::instance().ricercaAttiva);
     salvaPng(QStringLiteral("personale_ricerca"));

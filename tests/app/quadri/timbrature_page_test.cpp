@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -114,29 +113,37 @@ TEST_F(TimbraturePagina, HrListsTheLatestHundredAndNarrowsToThePickedEmployee) {
     auto *pagina = apri(kHR);
     ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QString("Acme"); }));
     ASSERT_TRUE(attendiScheda("hrNuovi_t100"));
-    // Built lazily: a screenful first, the rest while scrolling to the end.
+    // Built as the list scrolls: a screenful first, the end reachable, cards
+    // far out of view dropped.
     EXPECT_LT(ordine("hrNuovi_").size(), 40);
     EXPECT_FALSE(trova("hrNuovi_t001"));
-    QScrollArea *scorri = nullptr;
-    for (QWidget *w = trova("hrNuovi_t100"); w && !scorri; w = w->parentWidget())
-        scorri = qobject_cast<QScrollArea *>(w);
-    ASSERT_TRUE(scorri);
+    ListaSchedeQuadri *lista = nullptr;
+    for (QWidget *w = trova("hrNuovi_t100"); w && !lista; w = w->parentWidget())
+        lista = qobject_cast<ListaSchedeQuadri *>(w);
+    ASSERT_TRUE(lista && lista->vista());
+    EXPECT_EQ(lista->vista()->model()->rowCount(), 100);
+    QScrollBar *barra = lista->vista()->verticalScrollBar();
     // Scrolled to the end until the last card is built (a loaded machine needs more rounds).
     presto([&] {
-        scorri->verticalScrollBar()->setValue(scorri->verticalScrollBar()->maximum());
+        barra->setValue(barra->maximum());
         return trova("hrNuovi_t001") != nullptr;
     });
+    settle();
     const QStringList mostrate = ordine("hrNuovi_");
-    EXPECT_EQ(mostrate.size(), 100);
-    EXPECT_EQ(mostrate.first(), "t100");
-    scorri->verticalScrollBar()->setValue(0);
+    EXPECT_LT(mostrate.size(), 40);
+    ASSERT_FALSE(mostrate.isEmpty());
+    EXPECT_EQ(mostrate.last(), "t001");
+    EXPECT_FALSE(trova("hrNuovi_t100"));
+    barra->setValue(0);
+    settle();
     EXPECT_FALSE(trova("hrNuovi_altro")); // older than the hundredth
-    EXPECT_TRUE(trova("hrNuovi_t001"));
+    EXPECT_FALSE(trova("hrNuovi_t001"));
     EXPECT_FALSE(trova("hrNuovi_t000"));
+    ASSERT_TRUE(trova("hrNuovi_t100"));
     EXPECT_FALSE(trova("hrNuovi_t100")->graphicsEffect());
     salvaPng("timbrature_hr_nuovi");
 
-    // The first card, built turns before the last, still has its model: ticking it writes there.
+    // The first card, built again, has its model: ticking it writes there.
     EXPECT_TRUE(pagina->modello()->timeQuadroTimbraturaModels1->contains("t100"));
     clicca("approva_t100");
     ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTimbratura").size() == 1; }));

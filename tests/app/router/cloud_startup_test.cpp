@@ -21,6 +21,7 @@
 #include "tests/support/run_task.h"
 #include "tools/orvanto-admin/admin.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -212,14 +213,71 @@ private:
     std::shared_ptr<db::Database> m_vero;
 };
 
+// Adds to the sample a second company of Acme's group, "Borea", served by
+// another kitchen, with an employee and a served meal of today; every Acme
+// account carries the group as the server keeps it. And a company outside the
+// group, "Cerva", whose own group lists Acme, with its HR office: a referent of
+// Acme's archive.
+void aggiungiGruppoConDueCucine(QJsonObject &radice, const QDateTime &pasto) {
+    const auto json = [](const char *testo) {
+        return QJsonDocument::fromJson(QByteArray(testo)).object();
+    };
+    QJsonArray documenti = radice.value(QStringLiteral("documents")).toArray();
+    const QJsonArray gruppo{QStringLiteral("Acme"), QStringLiteral("Borea")};
+    for (qsizetype i = 0; i < documenti.size(); ++i) {
+        QJsonObject d = documenti.at(i).toObject();
+        QJsonObject campi = d.value(QStringLiteral("fields")).toObject();
+        const QString percorso = d.value(QStringLiteral("path")).toString();
+        if (percorso == QLatin1String("liste/acme") ||
+            (percorso.startsWith(QLatin1String("users/")) &&
+             campi.value(QStringLiteral("azienda")) == QLatin1String("Acme")))
+            campi.insert(QStringLiteral("aziendeGrup"), gruppo);
+        d.insert(QStringLiteral("fields"), campi);
+        documenti.replace(i, d);
+    }
+    const QString giorno = pasto.toUTC().toString(Qt::ISODate);
+    for (
+        const char *d : {
+            R"({"path": "aziendePubbliche/borea", "fields": {"azienda": "Borea", "tipo": "azienda"}})",
+            R"({"path": "liste/borea", "fields": {"azienda": "Borea", "aziendeGrup": ["Acme", "Borea"]}})",
+            R"({"path": "cucineAziende/Borea", "fields": {"cucina": "K2"}})",
+            R"({"path": "users/elena-riva", "fields": {"uid": "elena-riva",
+                "email": "elena.riva@example.com", "name": "Elena", "surname": "Riva",
+                "azienda": "Borea", "aziendeGrup": ["Acme", "Borea"], "numeroID": 1, "grado": 1,
+                "livelloGestione": "", "onOff": true, "noTimb": false, "privacy": true}})",
+            R"({"path": "infoUtenti/borea-1", "fields": {"idUtente": 1, "azienda": "Borea",
+                "email": "elena.riva@example.com", "name": "Elena", "surname": "Riva",
+                "nomeUtente": "Elena Riva", "grado": 1, "livelloGestione": ""}})",
+            R"({"path": "liste/cerva", "fields": {"azienda": "Cerva", "aziendeGrup": ["Cerva", "Acme"]}})",
+            R"({"path": "users/marco-serra", "fields": {"uid": "marco-serra",
+                "email": "marco.serra@example.com", "name": "Marco", "surname": "Serra",
+                "azienda": "Cerva", "aziendeGrup": ["Cerva", "Acme"], "numeroID": 1, "grado": 1,
+                "livelloGestione": "QuadroHR", "onOff": true, "privacy": true}})",
+        })
+        documenti.append(json(d));
+    for (const char *d : {
+             R"({"path": "app2Carrello/borea-1", "fields": {"cucina": "K2", "azienda": "Borea",
+                "userRifRef": {"$reference": "users/elena-riva"}, "numIdUser": 1,
+                "nomeUtente": "Elena Riva", "statoCarrello": 2, "subTotale": 6.0,
+                "conteggioProdotti": 1, "dataMenu": {"$timestamp": "%1"}}})",
+             R"({"path": "app2Ordini/borea-1", "fields": {"cucina": "K2", "azienda": "Borea",
+                "userRifRef": {"$reference": "users/elena-riva"}, "numIdUser": 1,
+                "nome": "Zuppa", "prezzo": 6.0, "quantita": 1, "dataMenu": {"$timestamp": "%1"}}})",
+         })
+        documenti.append(
+            QJsonDocument::fromJson(QString::fromUtf8(d).arg(giorno).toUtf8()).object());
+    radice.insert(QStringLiteral("documents"), documenti);
+}
+
 // The sample first data with the accounts' uids of the sign-in emulator, each
 // person past the privacy notice (the notice is a page of its own).
-QByteArray datiDiEsempio(const QHash<QString, QString> &uidVeri) {
+QByteArray datiDiEsempio(const QHash<QString, QString> &uidVeri, const QDateTime &pasto) {
     QFile f(QStringLiteral(ORVANTO_FIRST_IMPORT));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QJsonObject radice = QJsonDocument::fromJson(f.readAll()).object();
     radice.insert(QStringLiteral("accounts"), QJsonArray());
+    aggiungiGruppoConDueCucine(radice, pasto);
     QString testo = QString::fromUtf8(QJsonDocument(radice).toJson());
     for (auto it = uidVeri.cbegin(); it != uidVeri.cend(); ++it) {
         testo.replace(QStringLiteral("\"users/%1\"").arg(it.key()),
@@ -246,6 +304,55 @@ QStringList fallimentiMostrati(QWidget *radice) {
             out << l->text();
     }
     return out;
+}
+
+// Clicks the shown widget named `nome`, in any window; false when there is none.
+bool cliccaNome(const QString &nome) {
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == nome && w->isVisible()) {
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+            return true;
+        }
+    return false;
+}
+
+QString testoDi(const QString &nome) {
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *l = qobject_cast<QLabel *>(w); l && l->objectName() == nome && l->isVisible())
+            return l->text();
+    return QString();
+}
+
+// HR of Acme on the meal list of Borea, a company of the group served by
+// another kitchen: its employee's meal and the meal's lines are shown.
+void pastiDellAltraCucina(MyApp *app) {
+    app->naviga(QStringLiteral("listaPastiV2"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return cliccaNome(QStringLiteral("dropdown_azienda")); }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return cliccaNome(QStringLiteral("dropdown_option_1")); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return cliccaNome(QStringLiteral("scegli_dipendente")); }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return cliccaNome(QStringLiteral("scelta_persona_1")); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            return testoDi(QStringLiteral("riepilogo_pasti_numero")) == QLatin1String("N.Pasti: 1");
+        },
+        10'000))
+        << testoDi(QStringLiteral("riepilogo_pasti_numero")).toStdString();
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return cliccaNome(QStringLiteral("pasto_borea-1")); }, 10'000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return !testoDi(QStringLiteral("dettaglio_id")).isEmpty(); }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (w->objectName() == QLatin1String("dettaglio_righe") && w->isVisible())
+                    return w->findChildren<QLabel *>().size() == 2;
+            return false;
+        },
+        10'000));
 }
 
 // Lets a page's reads answer: until it shows no waiting look, at most 4 s.
@@ -314,7 +421,7 @@ TEST(CloudStartUp, OgniRuoloApreLeSuePagineSenzaRifiuti) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("first.json"));
     {
-        const QByteArray dati = datiDiEsempio(uidVeri);
+        const QByteArray dati = datiDiEsempio(uidVeri, clock->now().addSecs(-60));
         ASSERT_FALSE(dati.isEmpty());
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -370,6 +477,10 @@ TEST(CloudStartUp, OgniRuoloApreLeSuePagineSenzaRifiuti) {
             mostrati = fallimentiMostrati(window);
             EXPECT_TRUE(mostrati.isEmpty())
                 << rotta.toStdString() << ": " << mostrati.join(QLatin1Char('\n')).toStdString();
+        }
+        if (p == QLatin1String("giulia-neri")) {
+            pastiDellAltraCucina(app);
+            aspettaLetture(window);
         }
         EXPECT_TRUE(annotati->rifiuti.isEmpty())
             << annotati->rifiuti.join(QLatin1Char('\n')).toStdString();

@@ -108,11 +108,29 @@ TEST_F(RigaDatiTest, NoCriticalDocumentShowsNessuna) {
     EXPECT_FALSE(trova(QStringLiteral("sezione_in_scadenza_nessuna")));
 }
 
+// Esterna is outside Rita's companies: as a server's rules do, the people of
+// a company she does not reach are refused when asked by company; its HR
+// office, whose group (kept on the account) lists Acme, is found by it.
 TEST_F(RigaDatiTest, ReferentsThroughGroupsAndFollowedCompanies) {
     rspp();
     scrivi(QStringLiteral("liste/esterna"),
            {{"azienda", "Esterna"}, {"aziendeGrup", QStringList{"Acme"}}});
-    hr(QStringLiteral("ugo"), QStringLiteral("Esterna"), QStringLiteral("Ugo"));
+    hr(QStringLiteral("ugo"), QStringLiteral("Esterna"), QStringLiteral("Ugo"),
+       {{"aziendeGrup", QStringList{"Esterna", "Acme"}}});
+    // Of Esterna too, but not its HR office: never shown.
+    dipendente(QStringLiteral("eva"), QStringLiteral("Esterna"), QStringLiteral("Eva"),
+               QStringLiteral("Neri"), 3, {{"aziendeGrup", QStringList{"Esterna", "Acme"}}});
+    rifiutaQuery([](const db::Query &q) {
+        if (q.collection().id() != QLatin1String("users"))
+            return QString();
+        for (const db::Filter &f : q.filters())
+            if (f.field.toString() == QLatin1String("azienda"))
+                for (const db::Value &v : f.value.toArray())
+                    if (v.toString() != QLatin1String("Acme") &&
+                        v.toString() != QLatin1String("Beta"))
+                        return QStringLiteral("permission-denied");
+        return QString();
+    });
     hr(QStringLiteral("spento"), QStringLiteral("Acme"), QStringLiteral("Spento"),
        {{"onOff", false}});
     dipendente(QStringLiteral("rino"), QStringLiteral("Beta"), QStringLiteral("Rino"),
@@ -122,6 +140,7 @@ TEST_F(RigaDatiTest, ReferentsThroughGroupsAndFollowedCompanies) {
     ASSERT_TRUE(attendi([&] { return testoDi(QStringLiteral("dati_rspp")).contains("Rino"); }));
     EXPECT_TRUE(testoDi(QStringLiteral("dati_hr")).contains(QStringLiteral("Ugo Hr")));
     EXPECT_FALSE(testoDi(QStringLiteral("dati_hr")).contains(QStringLiteral("Spento")));
+    EXPECT_FALSE(testoDi(QStringLiteral("dati_hr")).contains(QStringLiteral("Eva")));
     tocca(QStringLiteral("pill_hr"));
     ASSERT_TRUE(trova(QStringLiteral("popup_referenti")));
     salvaPng(QStringLiteral("referenti"));
@@ -138,8 +157,10 @@ TEST_F(RigaDatiTest, OnlyTheFirst30CoveringCompaniesAreAsked) {
         scrivi(QStringLiteral("liste/") + z,
                {{"azienda", z}, {"aziendeGrup", QStringList{"Acme"}}});
     }
-    hr(QStringLiteral("primo"), QStringLiteral("Z01"), QStringLiteral("Primo"));
-    hr(QStringLiteral("ultimo"), QStringLiteral("Z31"), QStringLiteral("Ultimo"));
+    hr(QStringLiteral("primo"), QStringLiteral("Z01"), QStringLiteral("Primo"),
+       {{"aziendeGrup", QStringList{"Z01", "Acme"}}});
+    hr(QStringLiteral("ultimo"), QStringLiteral("Z31"), QStringLiteral("Ultimo"),
+       {{"aziendeGrup", QStringList{"Z31", "Acme"}}});
     ASSERT_TRUE(apri());
     ASSERT_TRUE(attendi([&] { return testoDi(QStringLiteral("dati_hr")).contains("Primo"); }));
     EXPECT_FALSE(testoDi(QStringLiteral("dati_hr")).contains(QStringLiteral("Ultimo")));

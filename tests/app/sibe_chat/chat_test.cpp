@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 namespace orv::test {
@@ -297,6 +298,55 @@ TEST_F(ChatTest, IlLinkDiUnaRispostaNonApreNiente) {
     settle();
     EXPECT_TRUE(m_link->requested().isEmpty());
     EXPECT_EQ(paginaMostrata(), QStringLiteral("orv::SibeChatWidget"));
+}
+
+// Two hundred saved conversations: only about a screenful of rows exists; a
+// renamed conversation remakes its row alone and the list keeps its place.
+TEST_F(ChatTest, DuecentoConversazioniSoloQuelleInVista) {
+    entra(kConsenso);
+    for (int i = 0; i < 200; ++i)
+        scrivi(QStringLiteral("chatSibe/s%1").arg(i, 3, 10, QLatin1Char('0')),
+               {{QStringLiteral("idUtente"), m_uid},
+                {QStringLiteral("titolo"), QStringLiteral("Domanda %1").arg(i)},
+                {QStringLiteral("ultimoMessaggio"), m_clock.now().addSecs(-600LL * (i + 1))}});
+    apriChat();
+    ElencoSessioniSibe *elenco = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            elenco = chat()->sessioni()->findChild<ElencoSessioniSibe *>();
+            return elenco && elenco->vista()->rowWidgets().size() > 3;
+        },
+        5000));
+    ui::LongListView *vista = elenco->vista();
+    EXPECT_EQ(vista->model()->rowCount(), 200);
+    EXPECT_LT(vista->rowWidgets().size(), 50);
+
+    QScrollBar *barra = vista->verticalScrollBar();
+    barra->setValue(barra->maximum() / 2);
+    settle();
+    const int valore = barra->value();
+    QList<QPointer<QWidget>> prima;
+    for (QWidget *w : vista->rowWidgets())
+        prima << w;
+    ASSERT_GE(prima.size(), 5);
+    const QString id = prima[prima.size() / 2]->property("sessioneId").toString();
+    unisci(QStringLiteral("chatSibe/") + id, {{QStringLiteral("titolo"), "Rinominata"}});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            QWidget *r = vista->rowWidget(id);
+            auto *t = r ? r->findChild<QLabel *>(QStringLiteral("sessione_titolo")) : nullptr;
+            return t && t->text() == QStringLiteral("Rinominata");
+        },
+        5000));
+    int stesse = 0;
+    for (const QPointer<QWidget> &w : prima)
+        if (w && vista->rowWidgets().contains(w.data()))
+            ++stesse;
+    EXPECT_EQ(stesse, prima.size() - 1);
+    EXPECT_EQ(barra->value(), valore);
+    salvaPng(QStringLiteral("sibe_sessioni_lunghe"));
 }
 
 } // namespace

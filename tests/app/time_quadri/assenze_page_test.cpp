@@ -2,12 +2,15 @@
 
 #include "auth/base_auth_user_provider.h"
 #include "auth/firebase_auth_manager.h"
+#include "backend/schema/util/firestore_util.h"
+#include "platform/ui/long_list.h"
 #include "platform/ui/overlay.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 namespace orv::test {
@@ -305,6 +308,80 @@ TEST_F(AssenzePageTest, FailedLoadShowsTheError) {
     clicca(QStringLiteral("mese_precedente"));
     ASSERT_TRUE(attendiRighe());
     EXPECT_EQ(righe().size(), 4);
+}
+
+// A month of a large company: only about a screenful of cards exists; a
+// reload where one absence changed remakes that card alone and keeps the
+// view; a search narrows keeping the cards of the rows it keeps.
+TEST_F(AssenzePageTest, AThousandAbsencesBuildOnlyWhatIsSeen) {
+    for (int n = 0; n < 1500;) {
+        db::WriteBatch batch(m_db.get());
+        for (int i = 0; i < 450 && n < 1500; ++i, ++n) {
+            const QString nome = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+            batch.set(db::DocumentReference(QStringLiteral("tutteLeRichieste/x") + nome),
+                      mapToFirestore({{"azienda", "Acme"},
+                                      {"tipoRichiesta", "assenzaGiustificata"},
+                                      {"statoRichiesta", "positivo"},
+                                      {"IdUtente", 100 + n},
+                                      {"nomeUtente", QStringLiteral("Persona ") + nome},
+                                      {"tipoAssenzaGiust", "Malattia"},
+                                      {"dataInizioAssenzaGiust", roma(2026, 1, 1 + n % 28)},
+                                      {"dataFineAssenzaGiust", roma(2026, 1, 1 + n % 28)}}));
+        }
+        const core::Status ok = QCoro::waitFor(batch.commit());
+        ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
+    }
+    entraHR();
+    AssenzePage *p = apri();
+    ASSERT_TRUE(p);
+    auto *elenco = trova<ui::LongListView>(QStringLiteral("elenco_assenze"));
+    ASSERT_TRUE(elenco);
+    EXPECT_EQ(elenco->model()->rowCount(), 1504);
+    EXPECT_GT(elenco->rowWidgets().size(), 3);
+    EXPECT_LT(elenco->rowWidgets().size(), 40);
+
+    QScrollBar *barra = elenco->verticalScrollBar();
+    barra->setValue(barra->maximum() / 2);
+    settle();
+    const int valore = barra->value();
+    QList<QPointer<QWidget>> prima;
+    for (QWidget *w : elenco->rowWidgets())
+        prima << w;
+    ASSERT_GE(prima.size(), 5);
+    const QString chi =
+        prima[prima.size() / 2]->findChild<QLabel *>(QStringLiteral("nome_riga"))->text();
+    ASSERT_TRUE(chi.startsWith(QStringLiteral("Persona ")));
+    unisci(QStringLiteral("tutteLeRichieste/x") + chi.mid(8), {{"numeroProtocollo", "P-9"}});
+    QApplication::setActiveWindow(p->window());
+    QTest::keyClick(p->window(), Qt::Key_F5);
+    ASSERT_TRUE(attendiRighe());
+    QWidget *cambiata = nullptr;
+    for (QWidget *w : elenco->rowWidgets())
+        if (w->findChild<QLabel *>(QStringLiteral("nome_riga"))->text() == chi)
+            cambiata = w;
+    ASSERT_TRUE(cambiata);
+    QStringList testi;
+    for (QLabel *l : cambiata->findChildren<QLabel *>())
+        testi << l->text();
+    EXPECT_TRUE(testi.contains(QStringLiteral("Prot. P-9"))) << testi.join('|').toStdString();
+    int stesse = 0;
+    for (const QPointer<QWidget> &w : prima)
+        if (w && elenco->rowWidgets().contains(w.data()))
+            ++stesse;
+    EXPECT_EQ(stesse, prima.size() - 1);
+    EXPECT_EQ(barra->value(), valore);
+    salvaPng(QStringLiteral("assenze_lunghe"));
+
+    barra->setValue(0);
+    settle();
+    const QPointer<QWidget> primo = trova(QStringLiteral("riga_assenza_0"));
+    ASSERT_TRUE(primo);
+    const QString nome = primo->findChild<QLabel *>(QStringLiteral("nome_riga"))->text();
+    digita(QStringLiteral("cerca_dipendente"), nome.toUpper());
+    settle();
+    ASSERT_EQ(righe().size(), 1) << righe().join('\n').toStdString();
+    EXPECT_TRUE(righe().value(0).startsWith(nome + QStringLiteral(" | Malattia")));
+    EXPECT_EQ(trova(QStringLiteral("riga_assenza_0")), primo.data());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -87,6 +88,8 @@ TimeQuadroTrasferteWidget::TimeQuadroTrasferteWidget(
                          std::move(onRifiuta), bloccata, 36);
     m_approva = box.approva;
     m_rifiuta = box.rifiuta;
+    m_bloccata = bloccata;
+    m_segueRuolo = ruoloMostrato.has_value();
     m_approva->setEnabled(!bloccata && approvaAbilitato.value_or(true));
     sopra->layout()->addWidget(box.colonna);
 
@@ -113,6 +116,19 @@ TimeQuadroTrasferteWidget::TimeQuadroTrasferteWidget(
               &m_model->checkboxValue4, std::move(onCaposquadraSi), std::move(onCaposquadraNo));
     ruoli->addStretch(1);
     colonna->addLayout(ruoli);
+}
+
+void TimeQuadroTrasferteWidget::mostraRuolo(const QString &ruolo) {
+    m_model->checkboxValue3 = ruolo == QLatin1String("addetto");
+    m_model->checkboxValue4 = ruolo == QLatin1String("caposquadra");
+    // Shown, not chosen: the boxes' actions are not run.
+    for (auto [box, valore] : {std::pair{m_addetto, *m_model->checkboxValue3},
+                               std::pair{m_caposquadra, *m_model->checkboxValue4}}) {
+        const QSignalBlocker blocco(box);
+        box->setChecked(valore);
+    }
+    m_approva->setEnabled(!m_bloccata && !ruolo.isEmpty());
+    update();
 }
 
 QStringList TimeQuadroTrasferteWidget::righe() const {

@@ -32,6 +32,12 @@ public:
     QCheckBox *boxAddetto() const { return m_addetto; }
     QCheckBox *boxCaposquadra() const { return m_caposquadra; }
     QStringList righe() const;
+    const RichiestaTrasfertaRecord &record() const { return m_record; }
+    // Built with a role shown: the card follows the page's role choice.
+    bool segueRuolo() const { return m_segueRuolo; }
+    // Shows `ruolo` ("" none) in the role boxes, the role an approval sends;
+    // approval waits for one.
+    void mostraRuolo(const QString &ruolo);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -45,6 +51,8 @@ private:
     QCheckBox *m_addetto = nullptr;
     QCheckBox *m_caposquadra = nullptr;
     QColor m_bordo;
+    bool m_bloccata = false;
+    bool m_segueRuolo = false;
 };
 
 } // namespace orv

@@ -1,0 +1,176 @@
+#include "tests/app/rspp/archivio_pagina_test.h"
+
+#include "backend/schema/util/firestore_util.h"
+#include "platform/ui/long_list.h"
+
+#include <QScrollBar>
+
+#include <limits>
+
+namespace orv::test {
+namespace {
+
+// The archive of a large company: thousands of employees and company
+// documents, far more than a screen holds.
+class ArchivioLungoTest : public ArchivioPaginaTest {
+protected:
+    void SetUp() override {
+        ArchivioPaginaTest::SetUp();
+        rspp();
+        categoria(QStringLiteral("formazione"), QStringLiteral("Formazione"), false);
+        categoria(QStringLiteral("valutazione_rischi"), QStringLiteral("Valutazione rischi"), true);
+    }
+    // Writes `persone` employees of Acme ("Cognome0000" …) and `documenti`
+    // company documents ("Documento 0000" …, the first the most recent).
+    void riempi(int persone, int documenti) {
+        const auto scriviTutti = [this](int quanti, auto percorso, auto campi) {
+            for (int n = 0; n < quanti;) {
+                db::WriteBatch batch(m_db.get());
+                for (int i = 0; i < 450 && n < quanti; ++i, ++n)
+                    batch.set(db::DocumentReference(percorso(n)), mapToFirestore(campi(n)));
+                const core::Status ok = QCoro::waitFor(batch.commit());
+                ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
+            }
+        };
+        scriviTutti(
+            persone,
+            [](int n) { return QStringLiteral("users/u%1").arg(n, 4, 10, QLatin1Char('0')); },
+            [](int n) {
+                const QString uid = QStringLiteral("u%1").arg(n, 4, 10, QLatin1Char('0'));
+                return QVariantMap{
+                    {"uid", uid},
+                    {"azienda", "Acme"},
+                    {"name", QStringLiteral("Nome")},
+                    {"surname", QStringLiteral("Cognome%1").arg(n, 4, 10, QLatin1Char('0'))},
+                    {"numeroID", n + 1}};
+            });
+        scriviTutti(
+            documenti,
+            [](int n) { return QStringLiteral("documenti/c%1").arg(n, 4, 10, QLatin1Char('0')); },
+            [](int n) {
+                return QVariantMap{
+                    {"azienda", "Acme"},
+                    {"userId", QString()},
+                    {"categoria", "valutazione_rischi"},
+                    // Each its own kind: none supersedes another.
+                    {"sottocategoria", QStringLiteral("dvr%1").arg(n)},
+                    {"titolo", QStringLiteral("Documento %1").arg(n, 4, 10, QLatin1Char('0'))},
+                    {"dataEmissione", giorno(2025, 12, 31).addSecs(-3600LL * n)},
+                    {"dataScadenza", giorno(2030, 1, 1)}};
+            });
+    }
+    static QList<QPointer<QWidget>> puntatori(const QList<QWidget *> &righe) {
+        QList<QPointer<QWidget>> out;
+        for (QWidget *w : righe)
+            out << w;
+        return out;
+    }
+    // The row at the top of the view and how far it starts above it: what
+    // the user sees stays put when these do.
+    static QPair<QString, int> inCima(ui::LongListView *vista) {
+        QPair<QString, int> out;
+        int migliore = std::numeric_limits<int>::max();
+        for (QWidget *w : vista->rowWidgets()) {
+            const QRect g = w->geometry();
+            if (g.bottom() >= 0 && g.top() < migliore) {
+                migliore = g.top();
+                out = {w->objectName(), g.top()};
+            }
+        }
+        return out;
+    }
+    // How many of `prima` are still rows of the list, the same objects.
+    static int stesse(const QList<QPointer<QWidget>> &prima, ui::LongListView *vista) {
+        int n = 0;
+        for (const QPointer<QWidget> &w : prima)
+            if (w && vista->rowWidgets().contains(w.data()))
+                ++n;
+        return n;
+    }
+};
+
+TEST_F(ArchivioLungoTest, EmployeesOnlyAScreenfulAndOneChangeRemakesOneRow) {
+    riempi(2000, 0);
+    ASSERT_TRUE(apri());
+    ui::LongListView *vista = pagina()->elencoDipendenti();
+    ASSERT_TRUE(attendi([vista] { return vista->rowWidgets().size() > 5; }));
+    EXPECT_LT(vista->rowWidgets().size(), 40);
+    EXPECT_TRUE(righeDipendenti().value(0).startsWith(QStringLiteral("Nome Cognome0000 | 0 doc")))
+        << righeDipendenti().join('\n').toStdString();
+
+    QScrollBar *barra = vista->verticalScrollBar();
+    barra->setValue(barra->maximum() / 2);
+    settle();
+    EXPECT_LT(vista->rowWidgets().size(), 60);
+    const QPair<QString, int> cima = inCima(vista);
+    const QList<QPointer<QWidget>> prima = puntatori(vista->rowWidgets());
+    ASSERT_GE(prima.size(), 5);
+    // A personal document for the person in the middle of the view.
+    const QString chi = prima[prima.size() / 2]->objectName();
+    ASSERT_TRUE(chi.startsWith(QStringLiteral("dip_u")));
+    const QString uid = chi.mid(4);
+    documento(QStringLiteral("pers_") + uid, QStringLiteral("Acme"), uid,
+              QStringLiteral("formazione"), QStringLiteral("generale"),
+              QStringLiteral("Formazione generale"), {{"dataScadenza", giorno(2027, 1, 1)}});
+    ASSERT_TRUE(attendi([&] {
+        auto *r = qobject_cast<RsppDipendenteRowWidget *>(vista->rowWidget(chi));
+        return r && r->pillole().value(0) == QStringLiteral("1 doc");
+    }));
+    settle();
+    EXPECT_EQ(stesse(prima, vista), prima.size() - 1);
+    EXPECT_EQ(inCima(vista), cima);
+    salvaPng(QStringLiteral("archivio_lungo_dipendenti"));
+}
+
+TEST_F(ArchivioLungoTest, TheSearchNarrowsKeepingTheRowsItKeeps) {
+    riempi(2000, 0);
+    ASSERT_TRUE(apri());
+    ui::LongListView *vista = pagina()->elencoDipendenti();
+    ASSERT_TRUE(attendi([vista] { return vista->rowWidgets().size() > 5; }));
+    const QPointer<QWidget> primaRiga = vista->rowWidget(QStringLiteral("dip_u0000"));
+    ASSERT_TRUE(primaRiga);
+    auto *ricerca = trova(QStringLiteral("ricerca_dipendente"));
+    ricerca->window()->activateWindow();
+    ricerca->setFocus();
+    digita(QStringLiteral("ricerca_dipendente"), QStringLiteral("cognome000"));
+    ASSERT_TRUE(attendi([vista] { return vista->model()->rowCount() == 10; }));
+    settle();
+    EXPECT_EQ(vista->rowWidget(QStringLiteral("dip_u0000")), primaRiga.data());
+    EXPECT_EQ(righeDipendenti().size(), 10) << righeDipendenti().join('\n').toStdString();
+    EXPECT_TRUE(ricerca->hasFocus());
+}
+
+TEST_F(ArchivioLungoTest, DocumentsOnlyAScreenfulAndOneChangeRemakesOneRow) {
+    riempi(0, 3000);
+    ASSERT_TRUE(apri());
+    tocca(QStringLiteral("scheda_documenti"));
+    ui::LongListView *vista = pagina()->elencoDocumenti();
+    ASSERT_TRUE(attendi([vista] { return vista->rowWidgets().size() > 5; }))
+        << vista->model()->rowCount() << " " << vista->isVisible() << " "
+        << vista->rowWidgets().size() << " " << righeDocumenti().join('\n').toStdString();
+    EXPECT_LT(vista->rowWidgets().size(), 40);
+    EXPECT_EQ(vista->model()->rowCount(), 3000);
+    EXPECT_EQ(righeDocumenti().value(0).section(QStringLiteral(" | "), 0, 1),
+              QStringLiteral("doc_c0000 | Documento 0000"));
+
+    QScrollBar *barra = vista->verticalScrollBar();
+    barra->setValue(barra->maximum() / 3);
+    settle();
+    const QPair<QString, int> cima = inCima(vista);
+    const QList<QPointer<QWidget>> prima = puntatori(vista->rowWidgets());
+    ASSERT_GE(prima.size(), 5);
+    const QString chiave = prima[prima.size() / 2]->objectName();
+    ASSERT_TRUE(chiave.startsWith(QStringLiteral("doc_c")));
+    unisci(QStringLiteral("documenti/") + chiave.mid(4), {{"titolo", "Rinominato"}});
+    ASSERT_TRUE(attendi([&] {
+        auto *r = qobject_cast<RsppDocRowWidget *>(vista->rowWidget(chiave));
+        return r && r->titolo() == QStringLiteral("Rinominato");
+    }));
+    settle();
+    EXPECT_EQ(stesse(prima, vista), prima.size() - 1);
+    EXPECT_EQ(inCima(vista), cima);
+    salvaPng(QStringLiteral("archivio_lungo_documenti"));
+}
+
+} // namespace
+} // namespace orv::test
