@@ -755,7 +755,7 @@ int main(int argc, char **argv) {
     auto t = [&](const char *name) { return collector.secondsPerIteration[name]; };
     std::printf("\nFigures (ratio = embedded / raw SQLite baseline)\n");
     std::printf("| measure | embedded | baseline | ratio | target |\n|---|---|---|---|---|\n");
-    std::printf("| point read by path | %.1f us | %.1f us | %.2fx | <= 2x |\n",
+    std::printf("| point read by path | %.1f us | %.1f us | %.2fx | <= 1.3x |\n",
                 t("point_read/embedded") * 1e6, t("point_read/sqlite") * 1e6,
                 t("point_read/embedded") / t("point_read/sqlite"));
     std::printf("| month query, composite index | %.2f ms | %.2f ms | %.2fx | <= 3x |\n",
@@ -764,7 +764,8 @@ int main(int argc, char **argv) {
     std::printf("| month query, single-field indexes | %.2f ms | %.2f ms | %.2fx | <= 15x |\n",
                 t("month_query/embedded_single_field") * 1e3, t("month_query/sqlite") * 1e3,
                 t("month_query/embedded_single_field") / t("month_query/sqlite"));
-    std::printf("| write to snapshot, 10 live queries (median) | %.3f ms | | | <= 1 ms |\n",
+    std::printf("| write to snapshot of the writer's own 10 live queries (median) | %.3f ms | | | "
+                "<= 0.2 ms |\n",
                 collector.counters["listener/write_to_snapshot/manual_time:median_ms"]);
     std::printf("| documents decoded by the 10 live queries, all writes | %.0f | | | 0 for the "
                 "other nine |\n",
@@ -803,7 +804,7 @@ int main(int argc, char **argv) {
                 "the commit) | %.2f ms (%.2f ms) | | | |\n",
                 median("listener/cross_process_write"),
                 afterCommit("listener/cross_process_write"));
-    std::printf("| equality with limit 1 (company == X) | %.1f us | %.1f us | %.2fx | |\n",
+    std::printf("| equality with limit 1 (company == X) | %.1f us | %.1f us | %.2fx | <= 1.5x |\n",
                 t("equality_limit/embedded") * 1e6, t("equality_limit/sqlite") * 1e6,
                 t("equality_limit/embedded") / t("equality_limit/sqlite"));
     std::printf("| opening a file without its composite indexes (UI thread) | %.2f ms | | | "

@@ -15,6 +15,20 @@ using namespace embedded;
 
 namespace {
 
+QuerySnapshot snapshotOfRows(const std::vector<Row> &rows, const QString &collectionPath,
+                             QList<DecodeError> errors) {
+    QuerySnapshot snapshot;
+    snapshot.docs.reserve(qsizetype(rows.size()));
+    for (const Row &r : rows)
+        snapshot.docs.append(
+            DocumentSnapshot(DocumentReference(collectionPath + QLatin1Char('/') + r.id), *r.data));
+    for (qsizetype i = 0; i < snapshot.docs.size(); ++i)
+        snapshot.changes.append(
+            DocumentChange{DocumentChange::Type::Added, snapshot.docs[i], -1, int(i)});
+    snapshot.decodeErrors = std::move(errors);
+    return snapshot;
+}
+
 class EmbeddedDatabaseImpl final : public EmbeddedDatabase {
 public:
     EmbeddedDatabaseImpl() = default;
@@ -74,6 +88,12 @@ public:
         if (!normalized)
             co_return normalized.error();
         using Answer = core::Result<QuerySnapshot>;
+        {
+            QList<DecodeError> errors;
+            if (auto rows = m_impl->queryDirectly(normalized.value(), errors))
+                co_return Answer(
+                    snapshotOfRows(*rows, query.collection().path(), std::move(errors)));
+        }
         CallAwaiter<Answer> awaiter{
             m_impl->call<Answer>([q = normalized.value(),
                                   collectionPath = query.collection().path()](Impl &d) -> Answer {
@@ -81,16 +101,7 @@ public:
                 auto rows = d.run(q, errors);
                 if (!rows)
                     return rows.error();
-                QuerySnapshot snapshot;
-                snapshot.docs.reserve(qsizetype(rows.value().size()));
-                for (const Row &r : rows.value())
-                    snapshot.docs.append(DocumentSnapshot(
-                        DocumentReference(collectionPath + QLatin1Char('/') + r.id), *r.data));
-                for (qsizetype i = 0; i < snapshot.docs.size(); ++i)
-                    snapshot.changes.append(
-                        DocumentChange{DocumentChange::Type::Added, snapshot.docs[i], -1, int(i)});
-                snapshot.decodeErrors = errors;
-                return snapshot;
+                return snapshotOfRows(rows.value(), collectionPath, errors);
             })};
         Answer answer = co_await awaiter;
         co_return answer;
@@ -109,26 +120,46 @@ public:
 
     QCoro::Task<core::Status> commit(WriteBatch batch) override {
         Impl &d = *m_impl;
-        auto changes = std::make_shared<std::vector<ChangedDoc>>();
+        struct Shown {
+            // Written by the worker until the stage, read by the UI thread after.
+            std::vector<ChangedDoc> changes;
+            bool toListeners = false; // the listeners got them at the stage
+        };
+        auto shown = std::make_shared<Shown>();
         auto slot = std::make_shared<CallSlot<core::Status>>();
         // Faults and the time are read here, on the UI thread, when the
-        // commit is asked for.
-        d.submit(
-            [slot, changes, batch = std::move(batch), faults = d.faults,
-             now = Timestamp::fromDateTime(core::clock().now())](Impl &w) {
+        // commit is asked for. The writer's own listeners see the batch once
+        // it is written; its answer waits for the durable commit.
+        d.submitStaged(
+            [slot, shown, batch = std::move(batch), faults = d.faults,
+             now = Timestamp::fromDateTime(core::clock().now()), worker = d.worker.get()](Impl &w) {
                 w.jobFaults = faults;
                 w.commitTime = now;
                 try {
-                    slot->value.emplace(w.commit(batch, *changes));
+                    // The worker outlives its jobs (a closing database runs
+                    // them first); its owner's pointer may be cleared by then.
+                    slot->value.emplace(
+                        w.commit(batch, shown->changes, [worker] { worker->markStaged(); }));
                 } catch (const std::exception &e) {
                     slot->value.emplace(makeError(
                         code::Internal, QStringLiteral("Errore interno: %1").arg(e.what())));
                 }
             },
-            [&d, slot, changes] {
-                // Listeners see the change before the writer goes on.
-                if (slot->value && slot->value->ok())
-                    d.onLocalChanges(*changes);
+            [&d, shown] {
+                // A caller that waits for every answer sees the listeners
+                // follow the answer, as before the stage existed.
+                if (d.waitForEveryAnswer)
+                    return false;
+                shown->toListeners = true;
+                return d.onLocalChanges(shown->changes);
+            },
+            [&d, slot, shown] {
+                // Listeners see the outcome before the writer goes on.
+                const bool ok = slot->value && slot->value->ok();
+                if (ok && !shown->toListeners)
+                    d.onLocalChanges(shown->changes);
+                else if (!ok && shown->toListeners)
+                    d.takeBackLocalChanges(shown->changes);
                 slot->finish();
             },
             [slot] { slot->finish(); });

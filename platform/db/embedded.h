@@ -34,6 +34,16 @@ struct FaultInjection {
     QString listenerUpdateErrorCode;
     // Caps the file at this many pages, as a full disk would (0: off).
     int maxPageCount = 0;
+    // Makes every durable commit fail with this code after its batch was
+    // written (and shown to this database's listeners), as a disk that fails
+    // to sync would (empty: off).
+    QString commitErrorCode;
+    // Holds every durable commit this long after its batch was written, as
+    // a slow disk would (0: off).
+    std::chrono::milliseconds commitDelay{0};
+    // Makes every query tried on the calling thread run out of its time at
+    // its first look at the clock, so the worker answers it instead.
+    bool directQueriesOverTime = false;
 };
 
 // The embedded backend: one SQLite file (WAL). Every field can be queried

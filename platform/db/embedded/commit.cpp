@@ -6,6 +6,7 @@
 #include "platform/db/embedded/writes.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace orv::db {
 
@@ -50,7 +51,8 @@ core::Status EmbeddedDatabase::Impl::applyFaultsToConnection() {
 }
 
 core::Status EmbeddedDatabase::Impl::commit(const WriteBatch &batch,
-                                            std::vector<ChangedDoc> &changes) {
+                                            std::vector<ChangedDoc> &changes,
+                                            const std::function<void()> &staged) {
     if (damage)
         return *damage;
     if (!batch.error().isEmpty())
@@ -71,17 +73,32 @@ core::Status EmbeddedDatabase::Impl::commit(const WriteBatch &batch,
         return sqliteError(conn.db(), rc, QStringLiteral("Scrittura"));
     logFollowsSeen = false;
     core::Status status = writeAll(batch, changes);
+    bool shown = false;
     if (status) {
-        rc = conn.exec("COMMIT");
-        if (rc != SQLITE_OK)
-            status = sqliteError(conn.db(), rc, QStringLiteral("Scrittura"));
+        // Written, not yet durable: the changes may be shown from here on and
+        // are not touched again here, since the UI thread may be reading them.
+        if (staged) {
+            staged();
+            shown = true;
+        }
+        if (jobFaults.commitDelay.count() > 0)
+            std::this_thread::sleep_for(jobFaults.commitDelay);
+        if (!jobFaults.commitErrorCode.isEmpty()) {
+            status = core::Error{jobFaults.commitErrorCode,
+                                 QStringLiteral("Scrittura non resa durevole: commit rifiutato")};
+        } else {
+            rc = conn.exec("COMMIT");
+            if (rc != SQLITE_OK)
+                status = sqliteError(conn.db(), rc, QStringLiteral("Scrittura"));
+        }
     }
     if (!status) {
         conn.exec("ROLLBACK");
         // The in-memory names may hold ids of rolled-back rows.
         loadNames();
         loadComposites();
-        changes.clear();
+        if (!shown)
+            changes.clear();
         return status;
     }
     // Another process's commit that landed just before this one is still
@@ -305,6 +322,11 @@ core::Status EmbeddedDatabase::Impl::store(Pending &p, std::vector<ChangedDoc> &
     ChangedDoc change{p.collectionPath, p.id, std::nullopt};
     if (encodedAfter)
         change.now = Row{p.id, *encodedAfter, std::make_shared<const Map>(*p.after)};
+    // What the listeners get back should the commit fail after they saw it.
+    if (p.before)
+        change.before =
+            Row{p.id, p.beforeEncoded, std::make_shared<const Map>(std::move(*p.before))};
+    change.beforeUnreadable = existedBefore && !change.before;
     changes.push_back(std::move(change));
     return {};
 }

@@ -12,7 +12,16 @@ core::Error invalid(const QString &message) {
 
 namespace {
 thread_local bool t_lastErrorWasBusy = false;
+thread_local quint64 t_stepFailures = 0;
 } // namespace
+
+quint64 stepFailures() {
+    return t_stepFailures;
+}
+
+void noteStepFailure() {
+    ++t_stepFailures;
+}
 
 bool lastErrorWasBusy() {
     return t_lastErrorWasBusy;

@@ -27,6 +27,11 @@ core::Error sqliteError(sqlite3 *db, int rc, const QString &what);
 // Whether the last error sqliteError() made on this thread was another
 // connection holding the file (busy or locked), which passes by itself.
 bool lastErrorWasBusy();
+// How many statements failed to step on this thread so far: a read that
+// stops at a failed step looks like a short answer, so a reader that must
+// not give one compares this before and after.
+quint64 stepFailures();
+void noteStepFailure();
 
 class Statement {
 public:
@@ -52,7 +57,12 @@ public:
         sqlite3_bind_text(m_s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
     // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() { return sqlite3_step(m_s); }
+    int step() {
+        const int rc = sqlite3_step(m_s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            noteStepFailure();
+        return rc;
+    }
     qint64 int64(int col) const { return sqlite3_column_int64(m_s, col); }
     QByteArray blob(int col) const {
         const void *p = sqlite3_column_blob(m_s, col);
@@ -120,13 +130,16 @@ private:
 // file's lock once instead of once per statement.
 class ReadTransaction {
 public:
+    // Prepared once: a small read costs about as much again when BEGIN and
+    // COMMIT are parsed each time.
     explicit ReadTransaction(Connection &conn)
         : m_conn(conn)
-        , m_began(sqlite3_get_autocommit(conn.db()) && conn.exec("BEGIN") == SQLITE_OK) {}
+        , m_began(sqlite3_get_autocommit(conn.db()) &&
+                  conn.prepare("BEGIN").step() == SQLITE_DONE) {}
     ReadTransaction(const ReadTransaction &) = delete;
     ReadTransaction &operator=(const ReadTransaction &) = delete;
     ~ReadTransaction() {
-        if (m_began && m_conn.exec("COMMIT") != SQLITE_OK)
+        if (m_began && m_conn.prepare("COMMIT").step() != SQLITE_DONE)
             m_conn.exec("ROLLBACK");
     }
 

@@ -59,6 +59,7 @@ void resumeCaller(std::coroutine_handle<> caller) {
 
 void EmbeddedDatabase::Impl::startWorker() {
     waitBudget = answerWait();
+    waitForEveryAnswer = waitBudget >= std::chrono::seconds(1);
     QObject *receiver = context.get();
     worker = std::make_unique<Worker>([this, receiver, alive = std::weak_ptr<int>(token)] {
         if (pumpPosted.exchange(true))
@@ -87,9 +88,20 @@ void EmbeddedDatabase::Impl::stopWorker() {
 void EmbeddedDatabase::Impl::submit(std::function<void(Impl &)> work, std::function<void()> finish,
                                     std::function<void()> orphan, bool waitBriefly) {
     const quint64 job = worker->post([this, work = std::move(work)] { work(*this); });
-    handovers.push_back(Handover{job, std::move(finish), std::move(orphan)});
-    if (!waitBriefly)
-        return;
+    handovers.push_back(Handover{job, std::move(finish), std::move(orphan), {}});
+    if (waitBriefly)
+        waitForAnswer(job);
+}
+
+void EmbeddedDatabase::Impl::submitStaged(std::function<void(Impl &)> work,
+                                          std::function<bool()> stage, std::function<void()> finish,
+                                          std::function<void()> orphan) {
+    const quint64 job = worker->post([this, work = std::move(work)] { work(*this); });
+    handovers.push_back(Handover{job, std::move(finish), std::move(orphan), std::move(stage)});
+    waitForAnswer(job);
+}
+
+void EmbeddedDatabase::Impl::waitForAnswer(quint64 job) {
     // Answers to other callers given earlier come first, from the event loop;
     // earlier listener updates may be applied here.
     for (size_t i = 0; i + 1 < handovers.size(); ++i) {
@@ -97,8 +109,30 @@ void EmbeddedDatabase::Impl::submit(std::function<void(Impl &)> work, std::funct
             return;
     }
     const TurnBudget budget(waitBudget);
-    if (!worker->waitUntilDone(job, budget.deadline()))
+    const Worker::Reached reached = worker->waitUntilStagedOrDone(job, budget.deadline());
+    if (reached == Worker::Reached::Nothing)
         return;
+    if (reached == Worker::Reached::Stage) {
+        // Every job before it has run: their finishes first, then its stage.
+        const std::weak_ptr<int> alive = token;
+        while (!handovers.empty() && handovers.front().job < job) {
+            auto done = std::move(handovers.front().finish);
+            handovers.pop_front();
+            done();
+            if (alive.expired())
+                return;
+        }
+        if (handovers.empty() || handovers.front().job != job)
+            return;
+        if (auto stage = std::exchange(handovers.front().stage, {}); stage && stage())
+            return; // the answer follows from the event loop
+        if (alive.expired() || !worker->waitUntilDone(job, budget.deadline()))
+            return;
+    }
+    finishUpTo(job);
+}
+
+void EmbeddedDatabase::Impl::finishUpTo(quint64 job) {
     const std::weak_ptr<int> alive = token;
     // A finish may hand over more and take earlier answers, ours included.
     while (!handovers.empty() && handovers.front().job <= job) {
@@ -130,8 +164,17 @@ void EmbeddedDatabase::Impl::pump() {
     pumpPosted = false;
     const std::weak_ptr<int> alive = token;
     const TurnBudget budget(waitBudget);
-    while (!handovers.empty() && worker->isDone(handovers.front().job)) {
-        auto done = std::move(handovers.front().finish);
+    while (!handovers.empty()) {
+        Handover &front = handovers.front();
+        if (!worker->isDone(front.job)) {
+            // A job under way that reached its stage: shown now, answered later.
+            if (front.stage && worker->isStaged(front.job)) {
+                auto stage = std::exchange(front.stage, {});
+                stage();
+            }
+            return;
+        }
+        auto done = std::move(front.finish);
         handovers.pop_front();
         done();
         if (alive.expired())

@@ -77,6 +77,10 @@ struct ChangedDoc {
     QString collectionPath;
     QString id;
     std::optional<Row> now; // nothing: deleted
+    // As it was before a local write (nothing: it did not exist), for taking
+    // the write back from the listeners when its commit fails.
+    std::optional<Row> before;
+    bool beforeUnreadable = false;
 };
 
 struct Stored {
@@ -191,11 +195,18 @@ struct EmbeddedDatabase::Impl {
         quint64 job = 0;
         std::function<void()> finish; // on the UI thread, in job order
         std::function<void()> orphan; // when the database closes first
+        // On the UI thread once the job reached its stage (before its
+        // finish, after the finishes of the jobs before it); true: the
+        // caller goes back to the event loop at once instead of waiting on.
+        std::function<bool()> stage;
     };
     std::unique_ptr<embedded::Worker> worker;
     std::deque<Handover> handovers;
     std::atomic<bool> pumpPosted{false};
     std::chrono::milliseconds waitBudget{0};
+    // A wait of a second or more: the caller steps the event loop by hand
+    // and waits for every answer, a commit's durable one too.
+    bool waitForEveryAnswer = false;
 
     // The change log entries of the commit being written.
     bool logFollowsSeen = false;
@@ -214,6 +225,13 @@ struct EmbeddedDatabase::Impl {
     // worker is still unanswered (so it sees every earlier write and keeps
     // the answers in order); nothing when the worker must answer.
     std::optional<core::Result<DocumentSnapshot>> readDirectly(const DocumentReference &reference);
+    // A query with a small limit answered on the UI thread through the
+    // worker's connection while the worker is idle and nothing is
+    // unanswered; nothing when the worker must answer (an index to build,
+    // the file busy, or more time than a small read takes).
+    std::optional<std::vector<Row>> queryDirectly(const eval::Normalized &q,
+                                                  QList<DecodeError> &errors);
+    bool everyIndexBuilt(const eval::Normalized &q);
     // Builds the declared indexes the file lacks (worker, after the check):
     // after an import this reads every document, so it never runs on the
     // UI thread. Calls given after it wait for it.
@@ -238,7 +256,10 @@ struct EmbeddedDatabase::Impl {
     // ---- writing (commit) ---------------------------------------------------
     std::optional<Stored> loadStored(qint64 coll, const QString &id, core::Status *status);
     core::Status applyFaultsToConnection();
-    core::Status commit(const WriteBatch &batch, std::vector<ChangedDoc> &changes);
+    // staged runs once the batch is written, before the durable commit; from
+    // then on `changes` is left as it is (failed or not) for the UI thread.
+    core::Status commit(const WriteBatch &batch, std::vector<ChangedDoc> &changes,
+                        const std::function<void()> &staged = {});
     core::Status writeAll(const WriteBatch &batch, std::vector<ChangedDoc> &changes);
     core::Status store(Pending &p, std::vector<ChangedDoc> &changes, QSet<qint64> &touched);
 
@@ -265,6 +286,12 @@ struct EmbeddedDatabase::Impl {
     // UI thread's time budget, finish runs before submit() returns.
     void submit(std::function<void(Impl &)> work, std::function<void()> finish,
                 std::function<void()> orphan = {}, bool waitBriefly = true);
+    // As submit, for work that marks a stage (Worker::markStaged) on the way:
+    // `stage` runs on the UI thread as soon as it is reached.
+    void submitStaged(std::function<void(Impl &)> work, std::function<bool()> stage,
+                      std::function<void()> finish, std::function<void()> orphan);
+    void waitForAnswer(quint64 job);
+    void finishUpTo(quint64 job);
     void pump();
     template <typename T>
     std::shared_ptr<embedded::CallSlot<T>> call(std::function<T(Impl &)> work) {
@@ -296,7 +323,11 @@ struct EmbeddedDatabase::Impl {
     void retryLater();
     void retryListeners();
     void applyToQuery(Listener &l, const ChangedDoc &change);
-    void onLocalChanges(const std::vector<ChangedDoc> &changes);
+    // Whether any listener changed (a snapshot is on its way).
+    bool onLocalChanges(const std::vector<ChangedDoc> &changes);
+    // A commit whose changes the listeners saw failed: they get the documents
+    // as they were before it.
+    void takeBackLocalChanges(const std::vector<ChangedDoc> &changes);
     void applyChanges(Listener &l, const std::vector<ChangedDoc> &changes);
     PollResult readChanges();
     void poll();

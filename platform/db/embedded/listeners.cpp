@@ -236,18 +236,50 @@ void EmbeddedDatabase::Impl::applyChanges(Listener &l, const std::vector<Changed
         rerun(l);
 }
 
-void EmbeddedDatabase::Impl::onLocalChanges(const std::vector<ChangedDoc> &changes) {
+bool EmbeddedDatabase::Impl::onLocalChanges(const std::vector<ChangedDoc> &changes) {
     if (listeners.empty() || changes.empty())
-        return;
+        return false;
+    bool changed = false;
     for (auto &[id, l] : listeners) {
         if (l->failed || l->retry || l->running)
             continue;
         applyChanges(*l, changes);
+        changed = changed || l->dirty || l->running;
         if (l->dirty && !faults.listenerUpdateErrorCode.isEmpty())
             l->pendingError = core::Error{faults.listenerUpdateErrorCode,
                                           QStringLiteral("Aggiornamento dell'ascolto fallito")};
     }
     scheduleDelivery();
+    return changed;
+}
+
+void EmbeddedDatabase::Impl::takeBackLocalChanges(const std::vector<ChangedDoc> &changes) {
+    std::vector<ChangedDoc> back;
+    back.reserve(changes.size());
+    QSet<QString> readAgain; // collections holding a document stored unreadable
+    for (const ChangedDoc &c : changes) {
+        back.push_back(ChangedDoc{c.collectionPath, c.id, c.before, c.now, false});
+        if (c.beforeUnreadable)
+            readAgain.insert(c.collectionPath);
+    }
+    onLocalChanges(back);
+    std::vector<quint64> ids;
+    for (const auto &[id, l] : listeners) {
+        if (readAgain.contains(l->collectionPath))
+            ids.push_back(id);
+    }
+    for (quint64 id : ids) {
+        auto found = listeners.find(id);
+        if (found == listeners.end())
+            continue;
+        Listener &l = *found->second;
+        if (l.failed || l.retry || l.running)
+            continue;
+        if (l.kind == Listener::Kind::Document)
+            refreshDocument(l);
+        else
+            rerun(l);
+    }
 }
 
 // Writes of other processes: the documents in the change log since the last

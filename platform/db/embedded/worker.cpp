@@ -1,5 +1,6 @@
 #include "platform/db/embedded/worker.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace orv::db::embedded {
@@ -29,13 +30,37 @@ quint64 Worker::post(std::function<void()> job) {
 }
 
 bool Worker::isDone(quint64 job) const {
-    const std::lock_guard lock(m_mutex);
-    return m_done >= job;
+    return m_done.load(std::memory_order_acquire) >= job;
 }
 
 bool Worker::waitUntilDone(quint64 job, std::chrono::steady_clock::time_point deadline) const {
     std::unique_lock lock(m_mutex);
     return m_finished.wait_until(lock, deadline, [&] { return m_done >= job; });
+}
+
+void Worker::markStaged() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_staged = m_done + 1; // jobs run one at a time, in order
+    }
+    m_finished.notify_all();
+    if (m_onJobDone)
+        m_onJobDone();
+}
+
+bool Worker::isStaged(quint64 job) const {
+    return m_staged.load(std::memory_order_acquire) >= job || isDone(job);
+}
+
+Worker::Reached
+Worker::waitUntilStagedOrDone(quint64 job, std::chrono::steady_clock::time_point deadline) const {
+    {
+        std::unique_lock lock(m_mutex);
+        m_finished.wait_until(lock, deadline, [&] { return m_staged >= job || m_done >= job; });
+    }
+    if (isDone(job))
+        return Reached::Done;
+    return isStaged(job) ? Reached::Stage : Reached::Nothing;
 }
 
 void Worker::loop() {

@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -16,7 +17,8 @@ namespace orv::db::embedded {
 
 class Worker {
 public:
-    // onJobDone runs on the worker thread after each job.
+    // onJobDone runs on the worker thread after each job, and when a job
+    // says it has reached its stage.
     explicit Worker(std::function<void()> onJobDone);
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;
@@ -29,16 +31,28 @@ public:
     // Whether the job finished before the deadline.
     bool waitUntilDone(quint64 job, std::chrono::steady_clock::time_point deadline) const;
 
+    // Called by the running job: what it has done so far may be taken by the
+    // caller (a commit's changes, written but not yet durable) while the job
+    // goes on.
+    void markStaged();
+    // Whether the job reached its stage (or finished).
+    bool isStaged(quint64 job) const;
+    enum class Reached { Nothing, Stage, Done };
+    Reached waitUntilStagedOrDone(quint64 job,
+                                  std::chrono::steady_clock::time_point deadline) const;
+
 private:
     void loop();
 
+    // The counters change under the mutex; a look at them needs no lock.
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     mutable std::condition_variable m_finished;
     std::deque<std::function<void()>> m_queue;
-    quint64 m_posted = 0;
-    quint64 m_done = 0;
-    bool m_stopping = false;
+    std::atomic<quint64> m_posted{0};
+    std::atomic<quint64> m_done{0};
+    std::atomic<quint64> m_staged{0};
+    std::atomic<bool> m_stopping{false};
     std::function<void()> m_onJobDone;
     std::thread m_thread;
 };

@@ -1,0 +1,197 @@
+// The page benchmark: the program's long pages opened on a company of 2,000
+// employees, measured for time to the first screenful, UI-thread stalls and
+// memory. Each page runs in a process of its own (a fresh copy of the data,
+// memory not shared with the page before); see bench/README.md.
+//
+//   bench_pages [--pagine hr,personale,...] [--dati DIR] [--ripetizioni N]
+#include "bench/pages/dati_azienda.h"
+#include "bench/pages/misura_pagina.h"
+#include "bench/pages/pagine.h"
+#include "bench/pages/sonda.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+using namespace orv::bench;
+
+namespace {
+
+std::optional<PaginaBanco> paginaDi(const QString &chiave) {
+    for (const PaginaBanco &p : pagineBanco())
+        if (p.chiave == chiave)
+            return p;
+    return std::nullopt;
+}
+
+ScalaDati scalaDi(const QString &nome) {
+    return nome == scalaDecimo().nome ? scalaDecimo() : scalaPiena();
+}
+
+// The data file of `scala` in `cartella`, written once.
+QString datiPronti(const QString &cartella, const ScalaDati &scala) {
+    const QString file =
+        QDir(cartella).filePath(QStringLiteral("azienda_%1.sqlite").arg(scala.nome));
+    if (QFile::exists(file))
+        return file;
+    QElapsedTimer t;
+    t.start();
+    const orv::core::Status esito = seminaAzienda(file, scala);
+    if (!esito.ok()) {
+        std::fprintf(stderr, "dati non scritti: %s\n", qPrintable(esito.error().message));
+        QFile::remove(file);
+        return {};
+    }
+    std::fprintf(stderr, "dati %s scritti in %.1f s\n", qPrintable(scala.nome),
+                 double(t.elapsed()) / 1000.0);
+    return file;
+}
+
+// One page at one scale, in a child process; its JSON line.
+QJsonObject misuraInProcesso(const PaginaBanco &p, const ScalaDati &scala, const QString &file) {
+    QProcess figlio;
+    figlio.setProcessChannelMode(QProcess::SeparateChannels);
+    figlio.setReadChannel(QProcess::StandardOutput);
+    figlio.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--misura"), p.chiave, scala.nome, file});
+    figlio.waitForFinished(-1);
+    const QByteArray errori = figlio.readAllStandardError();
+    for (const QByteArray &riga : figlio.readAllStandardOutput().split('\n')) {
+        if (riga.startsWith("RISULTATO "))
+            return QJsonDocument::fromJson(riga.mid(10)).object();
+    }
+    std::fprintf(stderr, "%s: nessun risultato (uscita %d)\n%s\n", qPrintable(p.chiave),
+                 figlio.exitCode(), errori.right(2000).constData());
+    return QJsonObject{{"pagina", p.chiave}, {"scala", scala.nome}, {"errore", "crash"}};
+}
+
+QString ms(const QJsonValue &v) {
+    const double d = v.toDouble(-1);
+    return d < 0 ? QStringLiteral("—")
+                 : QString::number(d, 'f', d < 100 ? 1 : 0) + QStringLiteral(" ms");
+}
+
+QString si(bool ok) {
+    return ok ? QStringLiteral("yes") : QStringLiteral("**no**");
+}
+
+void stampaTabella(const QList<std::pair<QJsonObject, QJsonObject>> &risultati) {
+    std::printf("\n| page | rows | data arrived | first screenful | after the data | longest stall "
+                "loading | one change here: stall (shown) | one change by another process: stall "
+                "(shown) | page memory 3,000 / 300-row data | targets met |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const auto &[piena, decimo] : risultati) {
+        const double schermo = piena.value("primoSchermoMs").toDouble(-1);
+        const double dati = piena.value("datiMs").toDouble(-1);
+        const double dopo = schermo >= 0 && dati >= 0 ? std::max(0.0, schermo - dati) : -1;
+        const double stallo = piena.value("stalloAperturaMs").toDouble(-1);
+        const double cambio = piena.value("stalloCambioMs").toDouble(-1);
+        const double altro = piena.value("stalloAltroProcessoMs").toDouble(-1);
+        const double memPiena = piena.value("memoriaPaginaKiB").toDouble(-1) / 1024.0;
+        const double memDecimo = decimo.value("memoriaPaginaKiB").toDouble(-1) / 1024.0;
+        const bool memOk = memDecimo > 0 ? memPiena <= memDecimo * 1.10 : memPiena <= 0;
+        QStringList mancati;
+        if (dopo < 0 || dopo > 300)
+            mancati << QStringLiteral("screenful");
+        if (stallo < 0 || stallo > 50)
+            mancati << QStringLiteral("loading stall");
+        if (cambio < 0 || cambio > 16 || altro < 0 || altro > 16)
+            mancati << QStringLiteral("change stall");
+        if (!memOk)
+            mancati << QStringLiteral("memory");
+        const auto visto = [](const QJsonValue &v) {
+            const double d = v.toDouble(-1);
+            return d < 0 ? QStringLiteral("not seen")
+                         : QString::number(d, 'f', 0) + QStringLiteral(" ms");
+        };
+        const QString errore = piena.value("errore").toString();
+        std::printf(
+            "| %s | %d / %d | %s | %s | %s | %s | %s (%s) | %s (%s) | %.1f / %.1f MiB | %s |\n",
+            qPrintable(paginaDi(piena.value("pagina").toString())->titolo),
+            piena.value("righe").toInt(), decimo.value("righe").toInt(),
+            qPrintable(ms(piena.value("datiMs"))), qPrintable(ms(piena.value("primoSchermoMs"))),
+            qPrintable(ms(dopo)), qPrintable(ms(stallo)), qPrintable(ms(cambio)),
+            qPrintable(visto(piena.value("cambioVistoMs"))), qPrintable(ms(altro)),
+            qPrintable(visto(piena.value("altroVistoMs"))), memPiena, memDecimo,
+            qPrintable(!errore.isEmpty() ? QStringLiteral("**no**: ") + errore
+                       : mancati.isEmpty()
+                           ? si(true)
+                           : QStringLiteral("**no**: ") + mancati.join(QStringLiteral(", "))));
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("OrvantoBench"));
+    QApplication::setApplicationName(QStringLiteral("orvanto-bench-pages"));
+    const QStringList args = QCoreApplication::arguments();
+
+    if (args.value(1) == QLatin1String("--scrivi") && args.size() == 6)
+        return scriviDaAltroProcesso(args[2], args[3], args[4], args[5]);
+    if (args.value(1) == QLatin1String("--misura") && args.size() == 5) {
+        const std::optional<PaginaBanco> p = paginaDi(args[2]);
+        if (!p)
+            return 2;
+        const QJsonObject r = misuraPagina(*p, scalaDi(args[3]), args[4]);
+        std::printf("RISULTATO %s\n", QJsonDocument(r).toJson(QJsonDocument::Compact).constData());
+        std::fflush(stdout);
+        // The page and its set-up are left as they are: nothing more to measure.
+        std::_Exit(0);
+    }
+
+    QStringList chiavi;
+    for (const PaginaBanco &p : pagineBanco())
+        chiavi << p.chiave;
+    QString cartella;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--pagine"))
+            chiavi = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (args[i] == QLatin1String("--dati"))
+            cartella = args[i + 1];
+    }
+    QTemporaryDir temporanea;
+    if (cartella.isEmpty())
+        cartella = temporanea.path();
+    QDir().mkpath(cartella);
+    const QString filePieno = datiPronti(cartella, scalaPiena());
+    const QString fileDecimo = datiPronti(cartella, scalaDecimo());
+    if (filePieno.isEmpty() || fileDecimo.isEmpty())
+        return 1;
+
+    QList<std::pair<QJsonObject, QJsonObject>> risultati;
+    QList<double> carichi{caricoMedio()};
+    for (const QString &chiave : chiavi) {
+        const std::optional<PaginaBanco> p = paginaDi(chiave);
+        if (!p) {
+            std::fprintf(stderr, "pagina sconosciuta: %s\n", qPrintable(chiave));
+            continue;
+        }
+        const QJsonObject piena = misuraInProcesso(*p, scalaPiena(), filePieno);
+        const QJsonObject decimo = misuraInProcesso(*p, scalaDecimo(), fileDecimo);
+        std::fprintf(stderr, "%s\n%s\n",
+                     QJsonDocument(piena).toJson(QJsonDocument::Compact).constData(),
+                     QJsonDocument(decimo).toJson(QJsonDocument::Compact).constData());
+        risultati.append({piena, decimo});
+        carichi << caricoMedio();
+    }
+    stampaTabella(risultati);
+    std::printf("\nload average (1 min) during the run: %.1f to %.1f\n",
+                *std::min_element(carichi.begin(), carichi.end()),
+                *std::max_element(carichi.begin(), carichi.end()));
+    return 0;
+}

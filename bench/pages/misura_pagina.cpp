@@ -1,0 +1,295 @@
+#include "bench/pages/misura_pagina.h"
+
+#include "bench/pages/database_cronometrata.h"
+#include "bench/pages/sonda.h"
+
+#include "auth/base_auth_user_provider.h"
+#include "backend/backend.h"
+#include "backend/schema/util/firestore_util.h"
+#include "main/my_app.h"
+#include "platform/db/embedded.h"
+#include "tessel_flow/router/nav.h"
+#include "tests/app/support/pagina_test.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace orv::bench {
+
+namespace {
+
+// The page-test set-up (the one every page test uses), driven by hand.
+class BancoPagina : public test::PaginaTest {
+public:
+    void TestBody() override {}
+    QJsonObject misura(const PaginaBanco &p, const ScalaDati &scala, const QString &fileDati);
+
+private:
+    // Runs the event loop for `ms` or until `fine` (looked at every `ogniMs`) holds.
+    qint64 gira(qint64 ms, const std::function<bool()> &fine = {}, int ogniMs = 10);
+    QList<QWidget *> righeVisibili(const PaginaBanco &p) const;
+    bool schermoPieno(const PaginaBanco &p) const;
+    bool marcatoreVisibile(const QString &marcatore) const;
+    // Changes the document and measures until `finestraMs` after the write:
+    // longest stall, and when the change showed (-1: not seen).
+    std::pair<double, qint64> cambioLocale(const QString &documento, const QString &campo,
+                                           const QString &valore, qint64 finestraMs);
+    std::pair<double, qint64> cambioAltroProcesso(const QString &documento, const QString &campo,
+                                                  const QString &valore, qint64 finestraMs);
+    // Waits until what the sign-in started has finished: a small query on the
+    // database's worker answers at once twice in a row. Gives how long it took.
+    qint64 attendiQuiete();
+    // Runs `misura` with the benchmark's own looking left out of the stalls.
+    template <typename F> auto escludendo(F &&misura) const {
+        QElapsedTimer t;
+        t.start();
+        auto esito = misura();
+        m_sonda->escludi(t.nsecsElapsed());
+        return esito;
+    }
+
+    QElapsedTimer m_orologio;
+    std::unique_ptr<SondaStalli> m_sonda;
+    qint64 m_avanzato = 0;
+};
+
+qint64 BancoPagina::gira(qint64 ms, const std::function<bool()> &fine, int ogniMs) {
+    QElapsedTimer t;
+    t.start();
+    qint64 ultimoSguardo = -ogniMs;
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (fine && t.elapsed() - ultimoSguardo >= ogniMs) {
+            ultimoSguardo = t.elapsed();
+            if (escludendo(fine))
+                return t.elapsed();
+        }
+    }
+    return -1;
+}
+
+qint64 BancoPagina::attendiQuiete() {
+    QElapsedTimer t;
+    t.start();
+    const db::Query piccola = db::Query(db::CollectionReference(QStringLiteral("liste")))
+                                  .where(db::FieldPath(QStringLiteral("azienda")), db::Op::Equal,
+                                         db::Value(QStringLiteral("Acme")))
+                                  .limit(1);
+    int pronte = 0;
+    while (pronte < 2 && t.elapsed() < 120000) {
+        gira(500);
+        QElapsedTimer giro;
+        giro.start();
+        auto lettura = m_db->get(piccola);
+        gira(
+            120000, [&] { return lettura.isReady(); }, 1);
+        pronte = giro.elapsed() < 30 ? pronte + 1 : 0;
+    }
+    return t.elapsed();
+}
+
+QList<QWidget *> BancoPagina::righeVisibili(const PaginaBanco &p) const {
+    QList<QWidget *> out;
+    QWidget *finestra = m_app->window();
+    const QRect area = finestra->rect();
+    for (QWidget *w : finestra->findChildren<QWidget *>()) {
+        const bool riga =
+            (!p.classeRiga.isEmpty() &&
+             QLatin1String(w->metaObject()->className()) == p.classeRiga) ||
+            (p.nomeRiga.pattern().size() > 0 && p.nomeRiga.match(w->objectName()).hasMatch());
+        if (!riga || !w->isVisible())
+            continue;
+        if (QRect(w->mapTo(finestra, QPoint()), w->size()).intersects(area))
+            out << w;
+    }
+    std::sort(out.begin(), out.end(), [finestra](QWidget *a, QWidget *b) {
+        return a->mapTo(finestra, QPoint()).y() < b->mapTo(finestra, QPoint()).y();
+    });
+    return out;
+}
+
+// Rows cover at least 80 % of their list's visible height, or are enough.
+bool BancoPagina::schermoPieno(const PaginaBanco &p) const {
+    if (paginaMostrata() != p.classe)
+        return false;
+    const QList<QWidget *> righe = righeVisibili(p);
+    if (righe.isEmpty())
+        return false;
+    if (righe.size() >= p.righeSchermo)
+        return true;
+    QWidget *finestra = m_app->window();
+    QWidget *vista = finestra;
+    for (QWidget *w = righe.first()->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+            vista = area->viewport();
+            break;
+        }
+    }
+    const QRect rettangoloVista =
+        QRect(vista->mapTo(finestra, QPoint()), vista->size()) & finestra->rect();
+    QList<std::pair<int, int>> tratti;
+    for (QWidget *r : righe) {
+        const QRect q = QRect(r->mapTo(finestra, QPoint()), r->size()) & rettangoloVista;
+        if (!q.isEmpty())
+            tratti.append({q.top(), q.bottom() + 1});
+    }
+    std::sort(tratti.begin(), tratti.end());
+    int coperto = 0;
+    int fino = INT_MIN;
+    for (const auto &[da, a] : tratti) {
+        const int inizio = std::max(da, fino);
+        if (a > inizio)
+            coperto += a - inizio;
+        fino = std::max(fino, a);
+    }
+    return coperto * 5 >= rettangoloVista.height() * 4;
+}
+
+bool BancoPagina::marcatoreVisibile(const QString &marcatore) const {
+    for (QLabel *l : m_app->window()->findChildren<QLabel *>())
+        if (l->isVisible() && l->text().contains(marcatore))
+            return true;
+    return false;
+}
+
+std::pair<double, qint64> BancoPagina::cambioLocale(const QString &documento, const QString &campo,
+                                                    const QString &valore, qint64 finestraMs) {
+    m_sonda->azzera();
+    QElapsedTimer t;
+    t.start();
+    auto scrittura = m_db->set(db::DocumentReference(documento), mapToFirestore({{campo, valore}}),
+                               db::SetOptions{true});
+    const qint64 vista = gira(
+        finestraMs, [&] { return marcatoreVisibile(valore); }, 2);
+    if (t.elapsed() < finestraMs)
+        gira(finestraMs - t.elapsed());
+    return {m_sonda->stalloMassimoMs(), vista};
+}
+
+std::pair<double, qint64> BancoPagina::cambioAltroProcesso(const QString &documento,
+                                                           const QString &campo,
+                                                           const QString &valore,
+                                                           qint64 finestraMs) {
+    QProcess scrittore;
+    scrittore.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_sonda->azzera();
+    scrittore.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--scrivi"), m_dir.filePath(QStringLiteral("orvanto.sqlite")),
+                     documento, campo, valore});
+    gira(
+        30000, [&] { return scrittore.state() == QProcess::NotRunning; }, 1);
+    QElapsedTimer t;
+    t.start();
+    const qint64 vista = gira(
+        finestraMs, [&] { return marcatoreVisibile(valore); }, 2);
+    if (t.elapsed() < finestraMs)
+        gira(finestraMs - t.elapsed());
+    return {m_sonda->stalloMassimoMs(), vista};
+}
+
+QJsonObject BancoPagina::misura(const PaginaBanco &p, const ScalaDati &scala,
+                                const QString &fileDati) {
+    QJsonObject out{{"pagina", p.chiave}, {"scala", scala.nome}, {"righe", p.righe(scala)}};
+    const QString file = m_dir.filePath(QStringLiteral("orvanto.sqlite"));
+    if (!QFile::copy(fileDati, file)) {
+        out.insert("errore", "copia dei dati non riuscita");
+        return out;
+    }
+    SetUp();
+    // The end of January 2026: the month's days are all in the past.
+    m_clock.setNow(QDateTime(QDate(2026, 1, 30), QTime(19, 0), Qt::UTC));
+    m_orologio.start();
+    auto cronometro = std::make_shared<DatabaseCronometrata>(m_db, &m_orologio);
+    setFirestore(cronometro);
+    avvia();
+    // Under a loaded machine a sign-in is now and then refused; it is not what is measured.
+    for (int prova = 0; prova < 3 && !currentUserRecord(); ++prova)
+        accedi(p.email);
+    if (paginaMostrata() == QLatin1String("orv::UtenteLoginWidget")) {
+        out.insert("errore", QStringLiteral("sign-in refused: %1").arg(messaggio()));
+        return out;
+    }
+    // The manual clock of the set-up follows real time from here on.
+    m_sonda = std::make_unique<SondaStalli>([this](qint64) {
+        const qint64 ora = m_orologio.elapsed();
+        m_clock.advance(std::chrono::milliseconds(ora - m_avanzato));
+        m_avanzato = ora;
+    });
+    m_avanzato = m_orologio.elapsed();
+    const qint64 quiete = attendiQuiete();
+    out.insert("quieteDopoAccessoMs", double(quiete));
+    const qint64 memoriaPrima = memoriaResidenteKiB();
+
+    // Opening: to the first screenful, then two more seconds of loading.
+    cronometro->azzera();
+    m_sonda->azzera();
+    const qint64 apertura = m_orologio.elapsed();
+    m_app->router()->pushNamed(p.rotta);
+    const qint64 primoSchermo = gira(
+        60000, [&] { return schermoPieno(p); }, 5);
+    gira(2000);
+    const double stalloApertura = m_sonda->stalloMassimoMs();
+    const qint64 arrivo = cronometro->arrivoDati(p.raccolta);
+    out.insert("primoSchermoMs", double(primoSchermo));
+    out.insert("datiMs", arrivo < 0 ? -1.0 : double(arrivo - apertura));
+    out.insert("stalloAperturaMs", stalloApertura);
+    out.insert("righeVisibili", int(righeVisibili(p).size()));
+    out.insert("memoriaPaginaKiB", double(memoriaResidenteKiB() - memoriaPrima));
+    out.insert("memoriaKiB", double(memoriaResidenteKiB()));
+    if (primoSchermo < 0) {
+        out.insert("errore",
+                   QStringLiteral("no screenful within 60 s (page %1)").arg(paginaMostrata()));
+        return out;
+    }
+
+    const QList<QWidget *> righe = righeVisibili(p);
+    const QString documento = p.documento(righe.value(0), scala);
+    out.insert("documento", documento);
+    const auto [stalloLocale, vistaLocale] =
+        cambioLocale(documento, p.campo, QStringLiteral("Marcato%1").arg(1), 1500);
+    out.insert("stalloCambioMs", stalloLocale);
+    out.insert("cambioVistoMs", double(vistaLocale));
+    const auto [stalloAltro, vistaAltro] =
+        cambioAltroProcesso(documento, p.campo, QStringLiteral("Marcato%1").arg(2), 1500);
+    out.insert("stalloAltroProcessoMs", stalloAltro);
+    out.insert("altroVistoMs", double(vistaAltro));
+    return out;
+}
+
+} // namespace
+
+QJsonObject misuraPagina(const PaginaBanco &pagina, const ScalaDati &scala,
+                         const QString &fileDati) {
+    // The set-up is left as it is at the end: the process ends with the measure.
+    auto *banco = new BancoPagina();
+    return banco->misura(pagina, scala, fileDati);
+}
+
+int scriviDaAltroProcesso(const QString &fileDati, const QString &documento, const QString &campo,
+                          const QString &valore) {
+    auto aperto = db::openEmbeddedDatabase(fileDati);
+    if (!aperto.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(aperto.error().message));
+        return 1;
+    }
+    const core::Status scritto = QCoro::waitFor(aperto.value()->set(
+        db::DocumentReference(documento), mapToFirestore({{campo, valore}}), db::SetOptions{true}));
+    if (!scritto.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(scritto.error().message));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace orv::bench
