@@ -68,9 +68,8 @@ endfunction()
 # unless -DORVANTO_TEST_DEBUG_INFO=ON, for stepping through a test in gdb.
 option(ORVANTO_TEST_DEBUG_INFO "Keep full debug info in test executables" OFF)
 # What the sanitizers read when a test runs: system libraries' known reports
-# are suppressed by name in tests/sanitizers/. Leak checking is off for now:
-# the suite still shows leaks of our own (process-wide streams and widgets a
-# test leaves behind) that are to be fixed before it is turned on.
+# are suppressed by name in tests/sanitizers/. Leak checking is off until a
+# whole sanitized run with it on is clean; the test preset says the same.
 set(ORVANTO_SANITIZER_ENVIRONMENT "")
 if(ORVANTO_SANITIZE)
   set(_supp ${PROJECT_SOURCE_DIR}/tests/sanitizers)
@@ -105,8 +104,20 @@ function(orvanto_add_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${T_SERIAL}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANTO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;${ORVANTO_SANITIZER_ENVIRONMENT}")
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${T_SERIAL})
+  # The environment is a list, and gtest_discover_tests passes each of its
+  # items on as a separate argument (only the first would reach the tests):
+  # it is set on the discovered tests by a file included after their list.
+  set(environment "QT_QPA_PLATFORM=offscreen"
+                  "ORVANTO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
+                  ${ORVANTO_SANITIZER_ENVIRONMENT})
+  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
+  file(CONFIGURE OUTPUT ${environment_file} @ONLY CONTENT
+"if(@T_NAME@_TESTS)
+  set_tests_properties(\${@T_NAME@_TESTS} PROPERTIES ENVIRONMENT [==[@environment@]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
 # GCC 12 at -O1 with the sanitizers warns that a std::optional made from

@@ -32,8 +32,8 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -158,6 +158,27 @@ ListaPastiV2Widget::ListaPastiV2Widget(QWidget *parent)
     c->setContentsMargins(0, 0, 0, 0);
     l->addWidget(m_corpo);
     QPointer<ListaPastiV2Widget> self(this);
+    m_righe = new ui::KeyedListModel<App2CarrelloRecord>(this);
+    m_vistaRighe = new ui::LongListView(this);
+    m_vistaRighe->setObjectName(QStringLiteral("righe_pasti"));
+    m_vistaRighe->setSpacing(2);
+    m_vistaRighe->setEstimatedRowHeight(48);
+    m_vistaRighe->setAutoFillBackground(false);
+    m_vistaRighe->viewport()->setAutoFillBackground(false);
+    m_vistaRighe->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+    m_vistaRighe->setRowFactory([self](const QModelIndex &i, QWidget *parent) -> QWidget * {
+        if (!self)
+            return nullptr;
+        return self->rigaPasto(self->m_righe->value(i.row()), parent);
+    });
+    m_vistaRighe->setModel(m_righe);
+    m_vistaRighe->hide();
+    m_postoStato = new QWidget(this);
+    m_postoStato->setObjectName(QStringLiteral("stato_pasti"));
+    auto *stato = new QVBoxLayout(m_postoStato);
+    stato->setContentsMargins(0, 0, 0, 0);
+    stato->addStretch(1);
+    m_postoStato->hide();
     m_record = authenticatedUserStream().subscribe([self](const std::optional<UsersRecord> &) {
         if (self)
             eseguiAzione(
@@ -204,6 +225,11 @@ QCoro::Task<void> ListaPastiV2Widget::primoFotogramma() {
 void ListaPastiV2Widget::aggiorna() {
     if (!m_corpo)
         return;
+    // The meal list is kept out of the page that is thrown away.
+    for (QWidget *w : {static_cast<QWidget *>(m_vistaRighe), m_postoStato}) {
+        w->hide();
+        w->setParent(this);
+    }
     auto *pagina = new QWidget(m_corpo);
     auto *col = new QVBoxLayout(pagina);
     col->setContentsMargins(12, 12, 12, 0);
@@ -256,10 +282,13 @@ void ListaPastiV2Widget::aggiorna() {
 
     if (m_model->dipendenteScelto)
         col->addWidget(riepilogo(pagina));
-    if (m_model->calcolato)
+    if (m_model->calcolato) {
         col->addWidget(tabella(pagina), 1);
-    else
+    } else {
+        seguiCarrelli();
+        carrelliCambiati();
         col->addStretch(1);
+    }
     col->addWidget(barra(pagina));
     sostituisciContenuto(m_corpo, pagina);
     static_cast<QVBoxLayout *>(m_corpo->layout())->setStretch(0, 1);
@@ -355,11 +384,33 @@ QWidget *ListaPastiV2Widget::tabella(QWidget *parent) {
     regola->setFixedHeight(2);
     regola->setStyleSheet(QStringLiteral("background: white;"));
     col->addWidget(regola);
-    if (m_account.isEmpty() || !m_model->dataInizio || !m_model->dataFine) {
-        col->addStretch();
-        return w;
+    m_postoStato->setParent(w);
+    col->addWidget(m_postoStato, 1);
+    m_vistaRighe->setParent(w);
+    col->addWidget(m_vistaRighe, 1);
+    seguiCarrelli();
+    carrelliCambiati();
+    return w;
+}
+
+void ListaPastiV2Widget::seguiCarrelli() {
+    QString domanda;
+    if (m_model->calcolato && !m_account.isEmpty() && m_model->dataInizio && m_model->dataFine) {
+        QStringList parti;
+        for (const db::DocumentReference &r : m_account)
+            parti << r.path();
+        parti << QString::number(m_model->dataInizio->toMSecsSinceEpoch())
+              << QString::number(m_model->dataFine->toMSecsSinceEpoch())
+              << m_model->aziendaScelta.value_or(QString());
+        domanda = parti.join(QLatin1Char('\n'));
     }
-    QPointer<ListaPastiV2Widget> self(this);
+    if (domanda == m_domandaCarrelli)
+        return;
+    m_domandaCarrelli = domanda;
+    if (domanda.isEmpty()) {
+        m_carrelli.ferma();
+        return;
+    }
     std::vector<core::Stream<QList<App2CarrelloRecord>>> flussi;
     for (const QueryBuilder &b :
          carrelliServiti(m_account, *m_model->dataInizio, *m_model->dataFine,
@@ -369,51 +420,76 @@ QWidget *ListaPastiV2Widget::tabella(QWidget *parent) {
         o.limit = kMassimoCarrelli;
         flussi.push_back(queryApp2CarrelloRecord(o));
     }
-    auto *scorri = new QScrollArea(w);
-    scorri->setWidgetResizable(true);
-    scorri->setFrameShape(QFrame::NoFrame);
-    scorri->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                         "{ background: transparent; }"));
-    auto *lista = new SezioneLive<QList<App2CarrelloRecord>>(
-        seguiUniti(std::move(flussi), kMassimoCarrelli),
-        [self](const QList<App2CarrelloRecord> &carrelli, QWidget *p) -> QWidget * {
-            auto *righe = new QWidget(p);
-            righe->setObjectName(QStringLiteral("righe_pasti"));
-            auto *l = new QVBoxLayout(righe);
-            l->setContentsMargins(0, 0, 0, 0);
-            l->setSpacing(2);
-            for (const App2CarrelloRecord &c : carrelli) {
-                const ImportiCarrello i = importiCarrello(c);
-                auto *riga = new AreaCliccabile(
-                    [self, c]() -> QCoro::Task<void> {
-                        if (!self)
-                            co_return;
-                        ui::OverlayOptions o{ui::OverlayPlacement::bottomSheet};
-                        QCoro::Task<QVariant> foglio =
-                            ui::showBottomSheet(self, new BSdettaglioOrdineWidget(c), o);
-                        co_await std::move(foglio);
-                        if (self)
-                            self->update();
-                    },
-                    righe);
-                riga->setObjectName(QStringLiteral("pasto_") + c.reference().id());
-                riga->setFixedHeight(48);
-                auto *r = new QHBoxLayout(riga);
-                r->setContentsMargins(0, 0, 0, 0);
-                for (const QString &t :
-                     {QString::number(c.numIdUser()), importo(c.subTotale() * 0.1),
-                      importo(c.subTotale2()), importo(c.takeaway()), giornoMese(c.dataMenu()),
-                      importo(i.totale)})
-                    r->addWidget(cella(t, riga), 1);
-                l->addWidget(riga);
-            }
-            l->addStretch();
-            return righe;
+    QPointer<ListaPastiV2Widget> self(this);
+    m_carrelli.segui(seguiUniti(std::move(flussi), kMassimoCarrelli), [self] {
+        if (self)
+            self->carrelliCambiati();
+    });
+}
+
+void ListaPastiV2Widget::carrelliCambiati() {
+    const std::optional<QList<App2CarrelloRecord>> &dati = m_carrelli.dati();
+    QStringList chiavi;
+    QSet<QString> cambiate;
+    QList<App2CarrelloRecord> carrelli;
+    if (!m_domandaCarrelli.isEmpty() && dati) {
+        carrelli = *dati;
+        for (const App2CarrelloRecord &c : carrelli) {
+            // The path: the same id may be a cart of another company's database.
+            const QString chiave = c.reference().path();
+            chiavi << chiave;
+            const int prima = m_righe->rowOf(chiave);
+            if (prima >= 0 && m_righe->value(prima).snapshotData() != c.snapshotData())
+                cambiate.insert(chiave);
+        }
+    }
+    m_righe->update(chiavi, carrelli, cambiate);
+    if (m_statoRighe) {
+        m_statoRighe->hide();
+        m_statoRighe->deleteLater();
+    }
+    const bool conRighe = !m_domandaCarrelli.isEmpty() && dati.has_value();
+    if (!conRighe && !m_domandaCarrelli.isEmpty()) {
+        const InstantaneaQuery<QList<App2CarrelloRecord>> &q = m_carrelli.istantanea();
+        m_statoRighe = statoQuery(q, m_postoStato);
+        static_cast<QVBoxLayout *>(m_postoStato->layout())
+            ->insertWidget(0, m_statoRighe, 0,
+                           q.stato == StatoConnessione::conclusa ? Qt::Alignment()
+                                                                 : Qt::AlignHCenter);
+    }
+    // Moved by a rebuild of the page, both stay hidden until placed again.
+    if (m_vistaRighe->parentWidget() == this)
+        return;
+    m_postoStato->setVisible(!conRighe);
+    m_vistaRighe->setVisible(conRighe);
+    if (m_vistaRighe->isVisible())
+        m_vistaRighe->layoutNow();
+}
+
+QWidget *ListaPastiV2Widget::rigaPasto(const App2CarrelloRecord &c, QWidget *parent) {
+    QPointer<ListaPastiV2Widget> self(this);
+    const ImportiCarrello i = importiCarrello(c);
+    auto *riga = new AreaCliccabile(
+        [self, c]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            ui::OverlayOptions o{ui::OverlayPlacement::bottomSheet};
+            QCoro::Task<QVariant> foglio =
+                ui::showBottomSheet(self, new BSdettaglioOrdineWidget(c), o);
+            co_await std::move(foglio);
+            if (self)
+                self->update();
         },
-        scorri);
-    scorri->setWidget(lista);
-    col->addWidget(scorri, 1);
-    return w;
+        parent);
+    riga->setObjectName(QStringLiteral("pasto_") + c.reference().id());
+    riga->setFixedHeight(48);
+    auto *r = new QHBoxLayout(riga);
+    r->setContentsMargins(0, 0, 0, 0);
+    for (const QString &t :
+         {QString::number(c.numIdUser()), importo(c.subTotale() * 0.1), importo(c.subTotale2()),
+          importo(c.takeaway()), giornoMese(c.dataMenu()), importo(i.totale)})
+        r->addWidget(cella(t, riga), 1);
+    return riga;
 }
 
 QWidget *ListaPastiV2Widget::barra(QWidget *parent) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "backend/schema/app2_carrello_record.h"
+#include "components/navigazione/segui_query.h"
 #include "custom_code/actions/result_map.h"
 #include "platform/core/stream.h"
+#include "platform/ui/long_list.h"
 #include "tessel_flow/utils/form_field_controller.h"
 #include "tessel_flow/utils/tessel_flow_model.h"
 
@@ -59,6 +61,11 @@ private:
     QWidget *rigaAzienda(QWidget *parent);
     QWidget *riepilogo(QWidget *parent);
     QWidget *tabella(QWidget *parent);
+    // Follows the served carts of the chosen accounts and period; a call with
+    // the same question keeps the live query and its rows.
+    void seguiCarrelli();
+    void carrelliCambiati();
+    QWidget *rigaPasto(const App2CarrelloRecord &carrello, QWidget *parent);
     QWidget *barra(QWidget *parent);
     QCoro::Task<void> applicaDefaultApertura();
     void calcolaSePronti();
@@ -78,6 +85,16 @@ private:
     bool m_avviata = false;
     // The chosen employee's accounts in the chosen company, as last read.
     QList<db::DocumentReference> m_account;
+    // The meal rows live as long as the page: a rebuild of the page or a live
+    // answer keeps the widgets of the rows that stay.
+    ui::KeyedListModel<App2CarrelloRecord> *m_righe = nullptr;
+    ui::LongListView *m_vistaRighe = nullptr;
+    // The waiting look or the read failure, until the carts arrive.
+    QPointer<QWidget> m_statoRighe;
+    QWidget *m_postoStato = nullptr;
+    SeguiQuery<QList<App2CarrelloRecord>> m_carrelli;
+    // The question the live carts answer, empty when none is followed.
+    QString m_domandaCarrelli;
 };
 
 // The order detail sheet of one meal: its number, day, total and up to 10 lines.

@@ -33,8 +33,6 @@ PaginaGestore::PaginaGestore(const QString &titolo, bool scorrevole, QWidget *pa
 
     col->addWidget(barraPagina(titolo, this));
 
-    m_posto = new QVBoxLayout();
-    m_posto->setContentsMargins(0, 0, 0, 0);
     if (m_scorrevole) {
         m_scroll = new QScrollArea(this);
         m_scroll->setWidgetResizable(true);
@@ -42,6 +40,10 @@ PaginaGestore::PaginaGestore(const QString &titolo, bool scorrevole, QWidget *pa
         m_scroll->viewport()->setAutoFillBackground(false);
         col->addWidget(m_scroll, 1);
     } else {
+        // Only the fixed page holds its content in a layout (an unused one
+        // would belong to nothing and never be freed).
+        m_posto = new QVBoxLayout();
+        m_posto->setContentsMargins(0, 0, 0, 0);
         col->addLayout(m_posto, 1);
     }
     col->addWidget(new BarraMenuPagina(QStringLiteral("quadro"), this));

@@ -1,5 +1,8 @@
 #include "platform/core/clock.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -68,15 +71,23 @@ void setClock(Clock *c) {
 
 namespace {
 
+// The application owns the timers it runs: one still pending when it ends is
+// deleted with it, and what waits on it is released (cancelled) instead of
+// left suspended for ever.
+QObject *timerOwner() {
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread() ? app : nullptr;
+}
+
 class QtTimerToken : public TimerToken {
 public:
     QtTimerToken(std::chrono::milliseconds after, std::function<void()> fn)
-        : m_timer(new QTimer)
-        , m_fn(std::make_shared<std::function<void()>>(std::move(fn))) {
+        : m_timer(new QTimer(timerOwner())) {
         m_timer->setSingleShot(true);
         m_timer->setTimerType(Qt::PreciseTimer);
         auto firing = m_firing;
-        auto callback = m_fn;
+        // Held by the connection alone: deleting the timer drops the callback.
+        auto callback = std::make_shared<std::function<void()>>(std::move(fn));
         QObject::connect(m_timer, &QTimer::timeout, m_timer, [firing, callback] {
             *firing = true;
             // Copy: the token (and its timer) may be destroyed by the callback.
@@ -88,6 +99,8 @@ public:
     }
 
     ~QtTimerToken() override {
+        if (!m_timer) // deleted with the application
+            return;
         m_timer->stop();
         // Deleting a timer from inside its own timeout slot is unsafe.
         if (*m_firing)
@@ -97,9 +110,8 @@ public:
     }
 
 private:
-    QTimer *m_timer;
+    QPointer<QTimer> m_timer;
     std::shared_ptr<bool> m_firing = std::make_shared<bool>(false);
-    std::shared_ptr<std::function<void()>> m_fn;
 };
 
 } // namespace
@@ -154,7 +166,22 @@ ManualClock::ManualClock(QDateTime start)
     m_state->now = start.toUTC();
 }
 
-ManualClock::~ManualClock() = default;
+ManualClock::~ManualClock() {
+    // Dropping a pending callback may resume what waits on it as cancelled,
+    // and that unwinding cancels or schedules other timers: each is dropped
+    // outside the maps, until none is left.
+    auto state = m_state;
+    for (int round = 0; round < 64 && !state->timers.empty(); ++round) {
+        auto timers = std::move(state->timers);
+        state->timers.clear();
+        state->dueById.clear();
+        while (!timers.empty()) {
+            std::function<void()> fn = std::move(timers.begin()->second);
+            timers.erase(timers.begin());
+            fn = nullptr;
+        }
+    }
+}
 
 QDateTime ManualClock::now() const {
     return m_state->now;

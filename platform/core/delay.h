@@ -12,23 +12,6 @@
 
 namespace orv::core {
 
-namespace detail {
-
-// Suspends the awaiting coroutine until clock() reaches the due time. The timer
-// lives in the coroutine frame, so destroying a suspended coroutine cancels it.
-struct DelayAwaiter {
-    std::chrono::milliseconds after;
-    std::unique_ptr<TimerToken> token;
-
-    bool await_ready() const noexcept { return after.count() <= 0; }
-    void await_suspend(std::coroutine_handle<> handle) {
-        token = clock().schedule(after, [handle] { handle.resume(); });
-    }
-    void await_resume() noexcept {}
-};
-
-} // namespace detail
-
 // co_await delay(500ms): resumes after the given time on clock(). A zero or
 // negative duration completes at once.
 QCoro::Task<> delay(std::chrono::milliseconds after);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/cancelled.h"
 #include "platform/core/clock.h"
 #include "platform/core/stream.h"
 
@@ -297,13 +298,26 @@ template <typename T> Stream<T> debounce(const Stream<T> &source, std::chrono::m
 namespace detail {
 
 template <typename T> struct FirstWithinAwaiter {
+    FirstWithinAwaiter(Stream<T> s, std::chrono::milliseconds t)
+        : source(std::move(s))
+        , timeout(t) {}
+    FirstWithinAwaiter(FirstWithinAwaiter &&) = default;
+
     Stream<T> source;
     std::chrono::milliseconds timeout;
+    // Declared before the subscription and the timer, which are released
+    // first when the frame goes and must find the wait already over.
+    std::coroutine_handle<> handle;
+    bool done = false;
+    bool cancelled = false;
     std::optional<T> result;
     Subscription sub;
     std::unique_ptr<TimerToken> timer;
-    std::coroutine_handle<> handle;
-    bool done = false;
+
+    ~FirstWithinAwaiter() {
+        done = true;
+        handle = nullptr;
+    }
 
     bool await_ready() const noexcept { return false; }
 
@@ -315,11 +329,33 @@ template <typename T> struct FirstWithinAwaiter {
             return false;
         }
         handle = h;
-        timer = clock().schedule(timeout, [this] { finish(std::nullopt); });
+        // The clock may drop the timer unfired (it was destroyed): the wait
+        // then ends cancelled rather than never.
+        struct Dropped {
+            explicit Dropped(FirstWithinAwaiter *a)
+                : awaiter(a) {}
+            Dropped(const Dropped &) = delete;
+            Dropped &operator=(const Dropped &) = delete;
+            FirstWithinAwaiter *awaiter;
+            bool fired = false;
+            ~Dropped() {
+                if (!fired)
+                    awaiter->dropped();
+            }
+        };
+        auto guard = std::make_shared<Dropped>(this);
+        timer = clock().schedule(timeout, [guard] {
+            guard->fired = true;
+            guard->awaiter->finish(std::nullopt);
+        });
         return true;
     }
 
-    std::optional<T> await_resume() { return std::move(result); }
+    std::optional<T> await_resume() {
+        if (cancelled)
+            throw Cancelled{};
+        return std::move(result);
+    }
 
     void finish(std::optional<T> value) {
         if (done)
@@ -333,6 +369,17 @@ template <typename T> struct FirstWithinAwaiter {
         // Nothing of this awaiter may be touched after resuming.
         std::exchange(handle, nullptr).resume();
     }
+
+    void dropped() {
+        if (done)
+            return;
+        done = true;
+        cancelled = true;
+        sub.reset();
+        // The timer is being released by its clock: it goes with the frame.
+        if (handle)
+            std::exchange(handle, nullptr).resume();
+    }
 };
 
 } // namespace detail
@@ -342,7 +389,7 @@ template <typename T> struct FirstWithinAwaiter {
 template <typename T>
 QCoro::Task<std::optional<T>> firstWithin(Stream<T> source, std::chrono::milliseconds timeout) {
     // A named awaiter: g++ 12 mishandles aggregate temporaries inside co_await.
-    detail::FirstWithinAwaiter<T> awaiter{std::move(source), timeout};
+    detail::FirstWithinAwaiter<T> awaiter(std::move(source), timeout);
     co_return co_await std::move(awaiter);
 }
 

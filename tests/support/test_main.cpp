@@ -34,6 +34,9 @@ int main(int argc, char **argv) {
     // for their answers instead of handing them to the loop after a frame.
     if (!qEnvironmentVariableIsSet("ORVANTO_DB_ANSWER_WAIT_MS"))
         qputenv("ORVANTO_DB_ANSWER_WAIT_MS", "60000");
+    // Tests draw off screen; a bare ctest (its listing step too) has no display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("OrvantoTest"));
     QApplication::setApplicationName(QStringLiteral("orvanto-test"));

@@ -1,6 +1,7 @@
 #include "custom_code/actions/call_cloud_function.h"
 
 #include "custom_code/actions/action_services.h"
+#include "platform/core/cancelled.h"
 #include "platform/core/delay.h"
 #include "platform/functions/functions_client.h"
 
@@ -72,6 +73,8 @@ QCoro::Task<ResultMap> callCloudFunction(QString name, ResultMap args, int timeo
         functions::CallResult result;
         try {
             result = co_await client->call(name, payload, timeout);
+        } catch (const core::Cancelled &) {
+            throw; // the wait was dropped (its clock ended): no failure to show
         } catch (const std::exception &e) {
             co_return otherFailureShape(
                 QString::fromUtf8(e.what()),

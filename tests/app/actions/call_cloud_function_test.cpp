@@ -201,6 +201,31 @@ TEST_F(CallCloudFunctionTest, AnAttemptPastItsTimeoutIsRetriedAsDeadlineExceeded
     EXPECT_EQ(field(finish(std::move(task)), "data").toMap(), (QVariantMap{{"value", qint64(2)}}));
 }
 
+// A page that started a call and was left when its test ended: the held
+// answer's clock goes, and the caller unwinds without a failure to show.
+QCoro::Task<> chiamaEAnnotaEsito(QStringList *log) {
+    try {
+        const ResultMap esito = co_await callCloudFunction(QStringLiteral("f"), {}, 60, 0);
+        log->append(field(esito, "success").toBool() ? QStringLiteral("success")
+                                                     : QStringLiteral("failure shown"));
+    } catch (...) {
+        log->append(QStringLiteral("unwound"));
+        throw;
+    }
+}
+
+TEST_F(CallCloudFunctionTest, AHeldCallWhoseClockEndsUnwindsWithoutAFailure) {
+    QStringList log;
+    {
+        core::ScopedClock clock;
+        fake->answerOnce(QStringLiteral("f"), reply("1"), 10s);
+        chiamaEAnnotaEsito(&log); // nobody keeps the task, as a page does
+        clock.advance(1s);
+        EXPECT_TRUE(log.isEmpty());
+    }
+    EXPECT_EQ(log, QStringList{QStringLiteral("unwound")});
+}
+
 // The same caller over the real callable protocol.
 class CallCloudFunctionLoopbackTest : public ::testing::Test {
 protected:

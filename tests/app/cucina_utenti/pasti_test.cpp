@@ -1,12 +1,17 @@
 #include "tests/app/cucina_utenti/mensa_test.h"
 
 #include "amministrazione/lista_pasti_v2_widget.h"
+#include "platform/ui/long_list.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/tessel_flow_util.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollBar>
 
 namespace orv::test {
 namespace {
@@ -204,6 +209,73 @@ TEST_F(PastiPagina, AtMost250ServedCartsAreCounted) {
     scegliAnna();
     ASSERT_TRUE(presto([&] { return pagina->modello()->calcolato; }));
     EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 250"));
+}
+
+// With the most carts only the rows near the view have a widget; a live change
+// of one cart remakes that row alone, and a rebuild of the page (Calcola)
+// remakes none: the other rows stay the same objects and the scroll stays.
+TEST_F(PastiPagina, TheLongListBuildsTheRowsInViewAndRemakesOnlyAChangedCart) {
+    gruppo({QStringLiteral("Acme")});
+    for (int i = 0; i < 250; ++i)
+        servito(QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0')), m_uidAnna, 1 + i % 9, 1.0);
+    ListaPastiV2Widget *pagina = apriPasti();
+    scegliAnna();
+    ASSERT_TRUE(presto([&] { return pagina->modello()->calcolato; }));
+    auto *vista = trova<ui::LongListView>(QStringLiteral("righe_pasti"));
+    ASSERT_TRUE(vista);
+    ASSERT_TRUE(presto([&] { return vista->isVisible() && vista->rowWidgets().size() > 2; }));
+    EXPECT_EQ(vista->model()->rowCount(), 250);
+    const auto righePasti = [pagina] {
+        // Rows dropped out of view go at the next turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return pagina->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^pasto_")))
+            .size();
+    };
+    EXPECT_LT(righePasti(), 60);
+
+    QScrollBar *barra = vista->verticalScrollBar();
+    barra->setValue(barra->maximum() / 2);
+    QCoreApplication::processEvents();
+    vista->layoutNow();
+    const int valore = barra->value();
+    ASSERT_GT(valore, 0);
+    QList<QPointer<QWidget>> prima;
+    for (QWidget *w : vista->rowWidgets())
+        prima << w;
+    ASSERT_GE(prima.size(), 3);
+    EXPECT_EQ(righePasti(), prima.size());
+    const QString id = prima[prima.size() / 2]->objectName().mid(6);
+    const QString chiave = QStringLiteral("app2Carrello/") + id;
+    QWidget *cambiata = vista->rowWidget(chiave);
+    ASSERT_EQ(cambiata, prima[prima.size() / 2].data());
+    unisci(chiave, {{QStringLiteral("subTotale"), 40.0}});
+    ASSERT_TRUE(presto([&] {
+        QWidget *w = vista->rowWidget(chiave);
+        return w && w != cambiata && !w->findChildren<QLabel *>().isEmpty() &&
+               w->findChildren<QLabel *>().last()->text() ==
+                   formatNumber(4.0, DecimalType::automatic);
+    }));
+    int stesse = 0;
+    for (const QPointer<QWidget> &w : prima)
+        if (w && vista->rowWidgets().contains(w.data()))
+            ++stesse;
+    EXPECT_EQ(stesse, prima.size() - 1);
+    EXPECT_EQ(barra->value(), valore);
+    salvaPng(QStringLiteral("lista_pasti_lunga"));
+
+    QList<QPointer<QWidget>> dopo;
+    for (QWidget *w : vista->rowWidgets())
+        dopo << w;
+    clicca(QStringLiteral("bottone_calcola"));
+    ASSERT_TRUE(presto([&] {
+        return testo(QStringLiteral("riepilogo_pasti_numero")) == QStringLiteral("N.Pasti: 250") &&
+               vista->isVisible();
+    }));
+    vista->layoutNow();
+    EXPECT_EQ(trova<ui::LongListView>(QStringLiteral("righe_pasti")), vista);
+    for (const QPointer<QWidget> &w : dopo)
+        EXPECT_TRUE(w && vista->rowWidgets().contains(w.data()));
+    EXPECT_EQ(barra->value(), valore);
 }
 
 TEST_F(PastiPagina, ExportCallsTheServerAndSaysWhereItWent) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+
 using namespace std::chrono_literals;
 
 namespace orv::core {
@@ -178,6 +180,42 @@ TEST(SystemClock, TimerRunsOnTheEventLoopAndCancelsOnDestruction) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return fired && !self; }, 2000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(cancelled);
+}
+
+// Records when the frame holding it is freed.
+struct FrameFreedMark {
+    QStringList *log;
+    QString name;
+    ~FrameFreedMark() { log->append(name + QStringLiteral(" freed")); }
+};
+
+QCoro::Task<> waitInnerDelay(std::chrono::milliseconds after, QStringList *log) {
+    FrameFreedMark mark{log, QStringLiteral("inner")};
+    co_await delay(after);
+    log->append(QStringLiteral("inner ran on"));
+}
+
+// A fire-and-forget chain, as a widget starts one: nobody keeps its task.
+QCoro::Task<> waitOuterChain(QStringList *log) {
+    FrameFreedMark mark{log, QStringLiteral("outer")};
+    try {
+        co_await waitInnerDelay(1min, log);
+    } catch (const std::exception &) {
+        log->append(QStringLiteral("taken for a failure"));
+    }
+    log->append(QStringLiteral("outer ran on"));
+}
+
+TEST(Delay, ClockDestroyedFirstFreesTheWaitingChainWithoutRunningIt) {
+    QStringList log;
+    {
+        ScopedClock clock(utc(2026, 3, 2, 8, 0));
+        waitOuterChain(&log);
+        clock.advance(30s);
+        EXPECT_TRUE(log.isEmpty());
+    }
+    // Inner first: it unwinds, then hands the cancellation to the outer frame.
+    EXPECT_EQ(log, (QStringList{"inner freed", "outer freed"}));
 }
 
 TEST(SystemClock, DelayAndTimerRunOnTheRealClock) {

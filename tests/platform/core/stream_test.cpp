@@ -590,5 +590,32 @@ TEST(FirstWithin, ValueTimeoutErrorAndImmediateValue) {
     EXPECT_EQ(clock->pendingTimers(), 0);
 }
 
+// Marks when the waiting frame is freed.
+struct FirstWithinFreed {
+    bool *freed;
+    ~FirstWithinFreed() { *freed = true; }
+};
+
+QCoro::Task<> waitFirstOrFree(Stream<int> source, bool *freed, bool *ranOn) {
+    FirstWithinFreed mark{freed};
+    static_cast<void>(co_await firstWithin(std::move(source), 1s));
+    *ranOn = true;
+}
+
+TEST(FirstWithin, ClockDestroyedWhileWaitingFreesTheWaitAndItsListener) {
+    Subject<int> s;
+    bool freed = false;
+    bool ranOn = false;
+    {
+        ScopedClock clock;
+        waitFirstOrFree(s.stream(), &freed, &ranOn); // nobody keeps the task
+        clock.advance(500ms);
+        EXPECT_EQ(s.listenerCount(), 1);
+    }
+    EXPECT_TRUE(freed);
+    EXPECT_FALSE(ranOn);
+    EXPECT_EQ(s.listenerCount(), 0);
+}
+
 } // namespace
 } // namespace orv::core
