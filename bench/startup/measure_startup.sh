@@ -55,7 +55,8 @@ for ((i = 0; i < runs; i++)); do
   # then the start after it.
   data=$home/data/Orvanto/orvanto
   mkdir -p "$data"
-  yes segreto123 | in_home "$home" "$admin" import "$data/orvanto.db" "$sample" >/dev/null
+  printf 'segreto123\n%.0s' {1..50} |
+    in_home "$home" "$admin" import "$data/orvanto.db" "$sample" >/dev/null 2>&1
   in_home "$home" "$program" --self-test-dump "$work/first.json" 2>/dev/null
   field "$work/first.json" pageShownMs >>"$work/first.ms"
   in_home "$home" "$program" --self-test-dump "$work/next.json" 2>/dev/null
@@ -69,8 +70,12 @@ printf 'bare Qt window:            %s KiB, %s libraries\n' \
   "$(median <"$work/bare.rss")" "$(median <"$work/bare.libs")"
 printf 'login page after the process started: first start after an import %s ms, next start %s ms\n' \
   "$(median <"$work/first.ms")" "$(median <"$work/next.ms")"
-echo 'libraries only the program maps:'
-python3 -c 'import json,sys
+# The program's own libraries are shared only in the debug build's preset.
+echo 'libraries only the program maps (its own shared libraries counted apart):'
+python3 -c 'import json,os,sys
 p=set(json.load(open(sys.argv[1]))["footprint"]["libraryFiles"])
 b=set(json.load(open(sys.argv[2]))["libraryFiles"])
-for f in sorted(p-b): print("  "+f)' "$work/program.json" "$work/bare.json"
+build=os.path.realpath(sys.argv[3])
+own=[f for f in p if os.path.realpath(f).startswith(build + "/")]
+print("  own: %d" % len(own))
+for f in sorted(p-b-set(own)): print("  "+f)' "$work/program.json" "$work/bare.json" "$build"
