@@ -1,8 +1,10 @@
 #include "host/host_program.h"
 
 #include "host/app_menu.h"
+#include "host/drawn_extension_icons.h"
 #include "host/main_window.h"
 #include "host/platform_services.h"
+#include "host/process_footprint.h"
 #include "host/updater.h"
 #include "main/main.h"
 #include "platform/auth/auth_service.h"
@@ -103,7 +105,8 @@ QCoro::Task<> selfTest(const PlatformServices &services, QPointer<MainWindow> wi
     // What the user sees first, then the page that follows the splash.
     QJsonObject shown;
     bool splashSeen = false;
-    for (int step = 0; step < 100 && window; ++step) {
+    bool pageShown = false;
+    for (int step = 0; step < 500 && window; ++step) {
         AppRouter *router = appNavigatorKey();
         RoutePage *current = router ? router->currentPage() : nullptr;
         if (current && current->showingSplash())
@@ -111,11 +114,19 @@ QCoro::Task<> selfTest(const PlatformServices &services, QPointer<MainWindow> wi
         else if (current && current->page()) {
             shown.insert(QStringLiteral("page"),
                          QString::fromLatin1(current->page()->metaObject()->className()));
+            shown.insert(QStringLiteral("pageShownMs"), currentFootprint().msSinceStart);
+            pageShown = true;
             break;
         }
-        co_await core::delay(std::chrono::milliseconds(100));
+        co_await core::delay(std::chrono::milliseconds(20));
     }
     shown.insert(QStringLiteral("splashSeen"), splashSeen);
+    if (pageShown) {
+        // Memory and libraries once the page has drawn and the program is idle,
+        // as the bare-window benchmark measures them.
+        co_await core::delay(kFootprintSettle);
+        shown.insert(QStringLiteral("footprint"), footprintJson(currentFootprint()));
+    }
     if (!window)
         co_return;
     if (!writeSelfTestDump(*window, path, shown))
@@ -152,6 +163,7 @@ QCoro::Task<> startOrRefuse(PlatformServices &services, QPointer<MainWindow> win
 int runHost(const HostOptions &options) {
     QApplication::setQuitOnLastWindowClosed(true);
     // The window, its menu bar and the placeholder draw in the theme's look from the start.
+    QApplication::setStyle(styleWithDrawnExtensionIcons());
     installThemeLook();
 
     PlatformServices services = buildPlatformServices();

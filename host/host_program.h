@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 class QWidget;
@@ -28,11 +29,13 @@ QString programVersion();
 // "--self-test-dump <file>" writes the first menu's items and the window's
 // place to <file> as JSON once the application has started (or, when the
 // program cannot work, with "unusable": the text it shows), then closes the
-// window.
+// window. With the first page: "pageShownMs" since the process started and
+// the process's "footprint" (process_footprint.h) kFootprintSettle later.
 struct HostOptions {
     std::optional<QString> selfTestDump;
 };
 HostOptions parseHostArguments(const QStringList &arguments);
+inline constexpr std::chrono::milliseconds kFootprintSettle{500};
 
 // What the window shows until the application's start-up puts its root there.
 QWidget *createPlaceholderView(QWidget *parent);

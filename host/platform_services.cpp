@@ -2,12 +2,12 @@
 
 #include "backend/firestore.h"
 
+#include "host/cloud_database_loader.h"
 #include "host/updater.h"
 #include "platform/auth/cloud_auth_service.h"
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/auth/keyring.h"
 #include "platform/core/private_files.h"
-#include "platform/db/cloud/cloud_database.h"
 #include "platform/db/embedded.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/desktop/clipboard.h"
@@ -140,7 +140,7 @@ PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
         options.projectId = config.cloud.projectId;
         options.emulatorAddress = config.emulators.firestore;
         options.idToken = idTokenSource(services.auth);
-        if (auto opened = db::openCloudDatabase(options); opened.ok()) {
+        if (auto opened = openCloudDatabaseModule(options); opened.ok()) {
             services.database = opened.value();
         } else {
             problem(services,

@@ -79,6 +79,22 @@ TEST_F(ProgramTest, FirstMenuAndWindowPlaceAcrossTwoStarts) {
     ASSERT_TRUE(available.isValid());
     EXPECT_EQ(rect(first.value(QStringLiteral("frame"))), firstLaunchGeometry(available));
     const QRect inside = rect(first.value(QStringLiteral("geometry")));
+    // What the login page does not use stays out of the process: the cloud
+    // database's libraries (cloud backend only), qpdf (the first PDF) and the
+    // image-format plug-ins (the first image read).
+    const QJsonObject footprint = first.value(QStringLiteral("footprint")).toObject();
+    EXPECT_GT(footprint.value(QStringLiteral("rssKiB")).toInteger(), 0);
+    const QJsonArray libraries = footprint.value(QStringLiteral("libraryFiles")).toArray();
+    EXPECT_GT(libraries.size(), 10);
+    for (const QJsonValue &library : libraries) {
+        const QString file = library.toString();
+        EXPECT_FALSE(file.contains(QStringLiteral("libgrpc")) ||
+                     file.contains(QStringLiteral("libprotobuf")) ||
+                     file.contains(QStringLiteral("orvanto_cloud_database")) ||
+                     file.contains(QStringLiteral("libqpdf")) ||
+                     file.contains(QStringLiteral("/imageformats/")))
+            << file.toStdString() << " mapped at the login page";
+    }
 
     // Closing saved the place under "MainWindow".
     ASSERT_TRUE(QFile::exists(settingsFile()));

@@ -29,8 +29,15 @@ namespace {
 
 constexpr int kBatchLimit = 500;
 constexpr qint64 kBatchBytes = 3 * 1024 * 1024;
-// Documents read in one request of the export.
+// Documents read in one request of the export, at most and at least. A page
+// slower than kExportPageSlowMs halves the next one, and a page that met its
+// deadline is asked again at half the size (reading twice changes nothing):
+// a server that answers slowly for its size (the cloud database's emulator
+// spends time in proportion to the whole collection for every document it
+// returns) still answers every page in time.
 constexpr int kExportPage = 1000;
+constexpr int kExportPageMin = 50;
+constexpr qint64 kExportPageSlowMs = 2000;
 // The largest import file read.
 constexpr qint64 kImportFileLimit = qint64(512) * 1024 * 1024;
 
@@ -472,13 +479,23 @@ QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringLi
         // Page by page, each read under its own deadline: a large collection
         // is never one long answer.
         std::optional<db::DocumentSnapshot> last;
+        int pageSize = kExportPage;
         for (;;) {
-            db::Query page = collection.query().limit(kExportPage);
+            db::Query page = collection.query().limit(pageSize);
             if (last)
                 page = page.startAfter(*last);
+            const QDateTime asked = core::clock().now();
             auto snapshot = co_await database->get(page);
+            if (!snapshot && snapshot.errorCode() == QLatin1String("deadline-exceeded") &&
+                pageSize > kExportPageMin) {
+                pageSize = std::max(kExportPageMin, pageSize / 2);
+                continue;
+            }
             if (!snapshot)
                 co_return R(snapshot.error());
+            const int asking = pageSize;
+            if (asked.msecsTo(core::clock().now()) > kExportPageSlowMs)
+                pageSize = std::max(kExportPageMin, pageSize / 2);
             for (const db::DecodeError &e : snapshot->decodeErrors) {
                 qWarning("orvanto-admin: document %s skipped: %s", qPrintable(e.reference.path()),
                          qPrintable(e.message));
@@ -495,7 +512,7 @@ QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringLi
                                                    : fields}});
             }
             const qsizetype read = snapshot->docs.size() + snapshot->decodeErrors.size();
-            if (read < kExportPage)
+            if (read < asking)
                 break;
             // The next page starts after the last document read, readable or not.
             db::DocumentReference after = snapshot->docs.isEmpty()

@@ -1,5 +1,6 @@
 #include "tessel_flow/router/nav.h"
 
+#include "platform/ui/builtin_image.h"
 #include "platform/ui/form_keys.h"
 
 #include <QApplication>
@@ -50,7 +51,9 @@ SplashImage::SplashImage(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto *image = new QLabel(this);
     image->setAlignment(Qt::AlignCenter);
-    const QPixmap pixmap(QStringLiteral(":/assets/images/Rosa_dei_venti.pdf.png"));
+    // Read as the PNG it is: the splash loads no image-format plug-in.
+    const QPixmap pixmap = QPixmap::fromImage(
+        ui::readBuiltInImage(QStringLiteral(":/assets/images/Rosa_dei_venti.pdf.png"), "png"));
     if (!pixmap.isNull())
         image->setPixmap(pixmap.scaledToWidth(150, Qt::SmoothTransformation));
     layout->addWidget(image, 0, Qt::AlignCenter);

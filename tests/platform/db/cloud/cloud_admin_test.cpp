@@ -2,11 +2,13 @@
 #include "cloud_emulator_fixture.h"
 #include "tools/orvanto-admin/admin.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <csignal>
+#include <cstdio>
 
 namespace orv::db::test {
 namespace {
@@ -86,11 +88,12 @@ TEST_F(CloudEmulatorTest, AdminToolRefusesAccountsAndLocalOnlyCommandsOnTheCloud
     EXPECT_TRUE(badTarget.err.contains(QStringLiteral("firestore://HOST:PORTA/PROGETTO")));
 }
 
-QString writeSource(const QTemporaryDir &dir, int documents, int textBytes) {
+QString writeSource(const QTemporaryDir &dir, int documents, int textBytes, int idDigits = 5) {
     QJsonArray list;
     for (int i = 0; i < documents; ++i)
         list.append(QJsonObject{
-            {QStringLiteral("path"), QStringLiteral("voci/v%1").arg(i, 5, 10, QLatin1Char('0'))},
+            {QStringLiteral("path"),
+             QStringLiteral("voci/v%1").arg(i, idDigits, 10, QLatin1Char('0'))},
             {QStringLiteral("fields"),
              QJsonObject{{QStringLiteral("n"), i},
                          {QStringLiteral("t"), QString(textBytes, QLatin1Char('x'))}}}});
@@ -153,6 +156,46 @@ TEST_F(CloudEmulatorTest, AFailedCloudImportSaysHowFarItGotAndARerunCompletesIt)
     const Command again = admin({QStringLiteral("import"), target, file});
     ASSERT_EQ(again.code, 0) << again.err.toStdString();
     EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("voci")))).value(), 1200);
+}
+
+// Large: run by hand with ORVANTO_LARGE_TESTS=1 (ORVANTO_LARGE_DOCS sets the
+// size, 300,000 by default). The tool imports the collection and exports it
+// back whole: page by page, each document once, in order.
+TEST_F(CloudEmulatorTest, LargeExportReadsEveryDocumentPageByPage) {
+    if (qEnvironmentVariableIntValue("ORVANTO_LARGE_TESTS") != 1)
+        GTEST_SKIP() << "large test: ORVANTO_LARGE_TESTS=1 runs it";
+    const int docs = qEnvironmentVariableIsSet("ORVANTO_LARGE_DOCS")
+                         ? qEnvironmentVariableIntValue("ORVANTO_LARGE_DOCS")
+                         : 300'000;
+    QTemporaryDir dir;
+    const QString file = writeSource(dir, docs, 40, 6);
+    const QString target =
+        QStringLiteral("firestore://%1/%2").arg(emulator->hostPort(), projectId());
+    QElapsedTimer clock;
+    clock.start();
+    const Command imported = admin({QStringLiteral("import"), target, file});
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    std::printf("%d documents: import %lld ms\n", docs, static_cast<long long>(clock.restart()));
+    std::fflush(stdout);
+
+    const QString exportedFile = dir.filePath(QStringLiteral("esportati.json"));
+    const Command exported =
+        admin({QStringLiteral("export"), target, exportedFile, QStringLiteral("voci")});
+    std::printf("%d documents: export %lld ms\n", docs, static_cast<long long>(clock.elapsed()));
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+
+    QFile f(exportedFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonArray list =
+        QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("documents")).toArray();
+    ASSERT_EQ(list.size(), docs);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonObject d = list.at(i).toObject();
+        ASSERT_EQ(d.value(QStringLiteral("path")).toString(),
+                  QStringLiteral("voci/v%1").arg(i, 6, 10, QLatin1Char('0')));
+        ASSERT_EQ(d.value(QStringLiteral("fields")).toObject().value(QStringLiteral("n")).toInt(),
+                  i);
+    }
 }
 
 } // namespace
