@@ -74,7 +74,7 @@ set(ORVANTO_SANITIZER_ENVIRONMENT "")
 if(ORVANTO_SANITIZE)
   set(_supp ${PROJECT_SOURCE_DIR}/tests/sanitizers)
   set(ORVANTO_SANITIZER_ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=0:check_initialization_order=1:detect_stack_use_after_return=0"
+      "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=0"
       "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0"
       "UBSAN_OPTIONS=suppressions=${_supp}/ubsan.supp:print_stacktrace=1:halt_on_error=1")
 endif()

@@ -203,8 +203,10 @@ TEST(Render, ThemeAndControlsForReview) {
         scegliDataMenu(page, QDateTime(QDate(2026, 12, 14), QTime(0, 0), core::romeTimeZone()));
     settle();
     save(win.get(), QStringLiteral("controls_date_chooser"));
+    // Closed, so the chooser's wait ends with the test.
+    ui::ModalOverlay::openOverlays(win.get()).first()->dismiss();
+    EXPECT_EQ(QCoro::waitFor(picker), std::nullopt);
     clock.advance(10s);
-    SUCCEED();
 }
 
 // The look every window gets from the theme: the body font in dialogs,
