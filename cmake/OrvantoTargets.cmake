@@ -68,8 +68,8 @@ endfunction()
 # unless -DORVANTO_TEST_DEBUG_INFO=ON, for stepping through a test in gdb.
 option(ORVANTO_TEST_DEBUG_INFO "Keep full debug info in test executables" OFF)
 # What the sanitizers read when a test runs: system libraries' known reports
-# are suppressed by name in tests/sanitizers/. Leak checking is off until a
-# whole sanitized run with it on is clean; the test preset says the same.
+# are suppressed by name in tests/sanitizers/. The test preset sets the same
+# options; these reach a bare ctest run too.
 set(ORVANTO_SANITIZER_ENVIRONMENT "")
 if(ORVANTO_SANITIZE)
   set(_supp ${PROJECT_SOURCE_DIR}/tests/sanitizers)
