@@ -120,11 +120,12 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
-# GCC 12 at -O1 with the sanitizers warns that a std::optional made from
-# std::nullopt "may be used uninitialized" (a known false positive of its
-# middle end); the files where it fires drop that one warning in that build.
+# GCC 12, optimising (-O1 with the sanitizers, -O3 in Release), warns that a
+# std::optional made from std::nullopt "may be used uninitialized" (a known
+# false positive of its middle end); the files where it fires drop that one
+# warning.
 function(orvanto_no_maybe_uninitialized)
-  if(ORVANTO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
   endif()
 endfunction()
