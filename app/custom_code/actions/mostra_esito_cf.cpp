@@ -58,4 +58,30 @@ void mostraEsitoCF(QWidget *context, const ResultMap &risultato, const QString &
     mostraEsitoCF(context, QVariant::fromValue(risultato), testoSuccesso, testoErrore);
 }
 
+namespace {
+
+QString testoCampoEsitoCF(const ResultMap &risultato, const QString &chiave) {
+    const QVariant valore = risultato.value(chiave);
+    return isNullValue(valore) ? QString() : valueText(valore);
+}
+
+} // namespace
+
+core::Status statoEsitoCF(const ResultMap &risultato) {
+    if (risultato.isSuccess())
+        return {};
+    return core::Error{testoCampoEsitoCF(risultato, QStringLiteral("errorCode")),
+                       testoCampoEsitoCF(risultato, QStringLiteral("error"))};
+}
+
+void mostraEsitoCF(QWidget *context, const core::Status &esito, const QString &testoSuccesso,
+                   const QString &testoErrore) {
+    ResultMap risultato{{QStringLiteral("success"), esito.ok()}};
+    if (!esito.ok()) {
+        risultato.insert(QStringLiteral("error"), esito.error().message);
+        risultato.insert(QStringLiteral("errorCode"), esito.error().code);
+    }
+    mostraEsitoCF(context, risultato, testoSuccesso, testoErrore);
+}
+
 } // namespace orv

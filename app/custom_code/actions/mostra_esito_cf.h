@@ -1,6 +1,7 @@
 #pragma once
 
 #include "custom_code/actions/result_map.h"
+#include "platform/core/result.h"
 
 #include <QString>
 #include <QVariant>
@@ -24,6 +25,15 @@ QString testoEsitoCF(const QVariant &risultato, const QString &testoSuccesso,
 void mostraEsitoCF(QWidget *context, const QVariant &risultato, const QString &testoSuccesso,
                    const QString &testoErrore);
 void mostraEsitoCF(QWidget *context, const ResultMap &risultato, const QString &testoSuccesso,
+                   const QString &testoErrore);
+
+// A server call's result as a status: a failure carries the text form of
+// `errorCode` as its code and of `error` as its message (empty when absent or
+// null), so "{errorCode}" and "{error}" show the same text as the result did.
+core::Status statoEsitoCF(const ResultMap &risultato);
+// The outcome message of a typed server call: as the result's own message,
+// with "{error}" and "{errorCode}" taken from the failure.
+void mostraEsitoCF(QWidget *context, const core::Status &esito, const QString &testoSuccesso,
                    const QString &testoErrore);
 
 } // namespace orv

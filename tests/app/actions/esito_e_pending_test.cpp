@@ -81,6 +81,53 @@ TEST(MostraEsitoCFTest, FillsThePlaceholdersOfTheChosenText) {
     }
 }
 
+TEST(MostraEsitoCFTest, AStatusKeepsTheCodeAndTextOfAFailedCallAndReadsLikeTheResult) {
+    struct Case {
+        const char *name;
+        ResultMap result;
+        bool ok;
+        const char *code;
+        const char *message;
+    };
+    const std::vector<Case> cases{
+        {"success", cfSuccess({}), true, "", ""},
+        {"server failure", cfFailure("Negato", "permission-denied"), false, "permission-denied",
+         "Negato"},
+        {"failure without error or code", ResultMap{{QStringLiteral("success"), false}}, false, "",
+         ""},
+        {"null error",
+         ResultMap{{QStringLiteral("success"), false},
+                   {QStringLiteral("error"), QVariant()},
+                   {QStringLiteral("errorCode"), QStringLiteral("internal")}},
+         false, "internal", ""},
+        {"error that is not text",
+         ResultMap{{QStringLiteral("success"), false},
+                   {QStringLiteral("error"), 42},
+                   {QStringLiteral("errorCode"), QVariantList{1}}},
+         false, "[1]", "42"},
+        {"success that is not a flag", ResultMap{{QStringLiteral("success"), QStringLiteral("si")}},
+         false, "", ""},
+        {"empty result", ResultMap(), false, "", ""},
+    };
+    const QString successo = QStringLiteral("Fatto");
+    const QString errore = QStringLiteral("Errore: {error} ({errorCode})");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const core::Status stato = statoEsitoCF(c.result);
+        ASSERT_EQ(stato.ok(), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(stato.error().code, QString::fromUtf8(c.code));
+            EXPECT_EQ(stato.error().message, QString::fromUtf8(c.message));
+        }
+        QWidget page;
+        page.resize(600, 400);
+        page.show();
+        mostraEsitoCF(&page, stato, successo, errore);
+        EXPECT_EQ(ui::currentMessage(&page),
+                  testoEsitoCF(QVariant::fromValue(c.result), successo, errore));
+    }
+}
+
 // The colour painted in the middle of the message's left margin.
 QColor messageBackground(QWidget *page) {
     QWidget *bar = ui::currentMessageWidget(page);
