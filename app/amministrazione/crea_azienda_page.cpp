@@ -1,7 +1,7 @@
 #include "amministrazione/crea_azienda_page.h"
 
+#include "amministrazione/amministrazione_server.h"
 #include "amministrazione/nome_azienda.h"
-#include "custom_code/actions/call_cloud_function.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -163,10 +163,7 @@ QCoro::Task<bool> CreaAziendaPage::crea(QString nome) {
     QPointer<CreaAziendaPage> self(this);
     m_occupato = true;
     aggiornaModulo();
-    const QString funzione = QStringLiteral("gestisciListe");
-    const ResultMap argomenti{{QStringLiteral("operazione"), QStringLiteral("creaDocAzienda")},
-                              {QStringLiteral("azienda"), nome}};
-    const ResultMap esito = co_await callCloudFunction(funzione, argomenti, 60, 0);
+    const core::Status esito = co_await creaDocAzienda(nome);
     if (!self)
         co_return false;
     mostraEsitoCF(this, esito,
@@ -175,7 +172,7 @@ QCoro::Task<bool> CreaAziendaPage::crea(QString nome) {
                   QStringLiteral("Errore: {error}"));
     m_occupato = false;
     aggiornaModulo();
-    co_return esito.isSuccess();
+    co_return esito.ok();
 }
 
 void CreaAziendaPage::vaiAConfigurare(const QString &nome) {

@@ -1,8 +1,8 @@
 #include "amministrazione/dialog_cucina.h"
 
+#include "amministrazione/amministrazione_server.h"
 #include "components/navigazione/flow_layout.h"
 #include "components/navigazione/testo_con_stile.h"
-#include "custom_code/actions/call_cloud_function.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "platform/ui/form_keys.h"
 #include "platform/ui/overlay.h"
@@ -129,9 +129,7 @@ QCoro::Task<void> modificaCucinaAzienda(QWidget *context, QString azienda, QStri
     const QString nuova = *scelta;
     if (inCorso)
         inCorso(true);
-    ResultMap argomenti{{QStringLiteral("azienda"), azienda}, {QStringLiteral("cucina"), nuova}};
-    const QString funzione = QStringLiteral("assegnaCucina");
-    const ResultMap esito = co_await callCloudFunction(funzione, argomenti, 60, 0);
+    const core::Status esito = co_await assegnaCucina(azienda, nuova);
     if (!guardia)
         co_return;
     // The mark is cleared even when the message cannot be shown.

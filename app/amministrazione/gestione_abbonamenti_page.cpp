@@ -1,5 +1,6 @@
 #include "amministrazione/gestione_abbonamenti_page.h"
 
+#include "amministrazione/amministrazione_server.h"
 #include "amministrazione/dialog_cucina.h"
 #include "app_state/app_state.h"
 #include "backend/backend.h"
@@ -8,7 +9,6 @@
 #include "components/elenco_aziende/elenco_aziende.h"
 #include "components/navigazione/area_cliccabile.h"
 #include "components/navigazione/flow_layout.h"
-#include "custom_code/actions/call_cloud_function.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "platform/core/clock.h"
 #include "tessel_flow/router/nav.h"
@@ -85,13 +85,6 @@ QCoro::Task<core::Result<ContiAzienda>> contiDi(QString azienda) {
     c.rspp = int(valori[4].value());
     c.sibe = int(valori[5].value());
     co_return c;
-}
-
-QCoro::Task<std::optional<QHash<QString, int>>> esterniPerAzienda() {
-    const QString funzione = QStringLiteral("gestisciIncarichi");
-    const ResultMap argomenti{{QStringLiteral("azione"), QStringLiteral("elenca")}};
-    const ResultMap esito = co_await callCloudFunction(funzione, argomenti, 60, 0);
-    co_return esterniDaRisposta(esito);
 }
 
 // The stacked bar of the roles, 8 high with rounded ends.
@@ -495,11 +488,7 @@ QCoro::Task<void> GestioneAbbonamentiPage::cambiaInterruttore(QString azienda, Q
     QHash<QString, bool> &attesa = chiave == kPacchetto ? m_pacchettoInAttesa : m_identiciInAttesa;
     attesa.insert(azienda, valore);
     ridisegna();
-    const QString funzione = QStringLiteral("gestisciListe");
-    const ResultMap argomenti{{QStringLiteral("operazione"), QStringLiteral("aggiornaAzienda")},
-                              {QStringLiteral("azienda"), azienda},
-                              {chiave, valore}};
-    const ResultMap esito = co_await callCloudFunction(funzione, argomenti, 60, 0);
+    const core::Status esito = co_await impostaFlagAzienda(azienda, chiave, valore);
     if (!self)
         co_return;
     const QString cosa = chiave == kPacchetto ? QStringLiteral("Pacchetto RSPP ")
@@ -508,7 +497,7 @@ QCoro::Task<void> GestioneAbbonamentiPage::cambiaInterruttore(QString azienda, Q
         cosa + (valore ? QStringLiteral("attivato per ") : QStringLiteral("disattivato per ")) +
         QStringLiteral("\"") + azienda + QStringLiteral("\"");
     mostraEsitoCF(this, esito, testo, QStringLiteral("Errore: {error}"));
-    if (esito.isSuccess()) {
+    if (esito.ok()) {
         co_await ricaricaConti();
         co_return;
     }
@@ -525,15 +514,12 @@ QCoro::Task<void> GestioneAbbonamentiPage::cucina(QString azienda, QString attua
     if (!self || !scelta || *scelta == attuale)
         co_return;
     const QString nuova = *scelta;
-    const QString funzione = QStringLiteral("assegnaCucina");
-    const ResultMap argomenti{{QStringLiteral("azienda"), azienda},
-                              {QStringLiteral("cucina"), nuova}};
-    const ResultMap esito = co_await callCloudFunction(funzione, argomenti, 60, 0);
+    const core::Status esito = co_await assegnaCucina(azienda, nuova);
     if (!self)
         co_return;
     mostraEsitoCF(this, esito, testoSuccessoAssegnaCucina(azienda, nuova),
                   QStringLiteral("Errore: {error}"));
-    if (esito.isSuccess())
+    if (esito.ok())
         co_await ricaricaConti();
 }
 

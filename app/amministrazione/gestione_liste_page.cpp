@@ -1,12 +1,12 @@
 #include "amministrazione/gestione_liste_page.h"
 
+#include "amministrazione/amministrazione_server.h"
 #include "amministrazione/gestione_liste/pannello_sibe/pannello_sibe.h"
 #include "app_state/app_state.h"
 #include "backend/backend.h"
 #include "components/elenco_aziende/elenco_aziende.h"
 #include "components/navigazione/flow_layout.h"
 #include "components/navigazione/stato_query.h"
-#include "custom_code/actions/call_cloud_function.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
@@ -444,42 +444,43 @@ void GestioneListePage::ridisegnaCorpo() {
 
 QCoro::Task<void> GestioneListePage::salvaAzienda(QStringList gruppo) {
     const QString azienda = m_azienda;
-    QVariantList lista;
-    for (const QString &a : gruppo)
-        lista << a;
-    const ResultMap argomenti{{QStringLiteral("operazione"), QStringLiteral("aggiornaAzienda")},
-                              {QStringLiteral("azienda"), azienda},
-                              {QStringLiteral("aziendeGrup"), lista}};
     const QString testo =
         QStringLiteral("Configurazione di ") + tra(azienda) + QStringLiteral(" salvata");
-    co_await chiamaCF(argomenti, testo);
+    std::function<QCoro::Task<core::Status>()> chiamata = [azienda, gruppo]() {
+        return salvaGruppoAzienda(azienda, gruppo);
+    };
+    QCoro::Task<bool> salvataggio = chiamaCF(std::move(chiamata), testo);
+    co_await std::move(salvataggio);
 }
 
 QCoro::Task<void> GestioneListePage::creaDoc() {
     const QString azienda = m_azienda;
-    const ResultMap argomenti{{QStringLiteral("operazione"), QStringLiteral("creaDocAzienda")},
-                              {QStringLiteral("azienda"), azienda}};
     const QString testo = QStringLiteral("Configurazione di ") + tra(azienda) +
                           QStringLiteral(" creata coi valori standard");
-    co_await chiamaCF(argomenti, testo);
+    std::function<QCoro::Task<core::Status>()> chiamata = [azienda]() {
+        return creaDocAzienda(azienda);
+    };
+    QCoro::Task<bool> creazione = chiamaCF(std::move(chiamata), testo);
+    co_await std::move(creazione);
 }
 
-QCoro::Task<bool> GestioneListePage::chiamaCF(ResultMap argomenti, QString testoSuccesso) {
+QCoro::Task<bool> GestioneListePage::chiamaCF(std::function<QCoro::Task<core::Status>()> chiamata,
+                                              QString testoSuccesso) {
     if (m_occupato)
         co_return false;
     QPointer<GestioneListePage> self(this);
     m_occupato = true;
     ridisegnaScelta();
     ridisegnaCorpo();
-    const QString funzione = QStringLiteral("gestisciListe");
-    const ResultMap esito = co_await callCloudFunction(funzione, argomenti, 60, 0);
+    QCoro::Task<core::Status> compito = chiamata();
+    const core::Status esito = co_await std::move(compito);
     if (!self)
         co_return false;
     mostraEsitoCF(this, esito, testoSuccesso, QStringLiteral("Errore: {error}"));
     m_occupato = false;
     ridisegnaScelta();
     ridisegnaCorpo();
-    co_return esito.isSuccess();
+    co_return esito.ok();
 }
 
 } // namespace orv

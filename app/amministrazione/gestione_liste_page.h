@@ -3,7 +3,7 @@
 #include "amministrazione/pezzi_gestore.h"
 #include "backend/schema/aziende_pubbliche_record.h"
 #include "backend/schema/liste_record.h"
-#include "custom_code/actions/result_map.h"
+#include "platform/core/result.h"
 #include "platform/core/stream.h"
 #include "tessel_flow/utils/form_field_controller.h"
 
@@ -88,7 +88,10 @@ private:
     void ridisegnaCorpo();
     QCoro::Task<void> salvaAzienda(QStringList gruppo);
     QCoro::Task<void> creaDoc();
-    QCoro::Task<bool> chiamaCF(ResultMap argomenti, QString testoSuccesso);
+    // Runs one server call (made by `chiamata` only once the page is free)
+    // and shows its outcome.
+    QCoro::Task<bool> chiamaCF(std::function<QCoro::Task<core::Status>()> chiamata,
+                               QString testoSuccesso);
 
     std::optional<QString> m_parametro;
     QString m_azienda;

@@ -1,5 +1,6 @@
 #include "amministrazione/time_hr_setting_v2_widget.h"
 
+#include "amministrazione/amministrazione_server.h"
 #include "amministrazione/time_h_rsetting_v2/controlli_parametri.h"
 #include "amministrazione/time_h_rsetting_v2/logica_orari.h"
 #include "amministrazione/time_h_rsetting_v2/parametri_azienda_sezioni.h"
@@ -15,7 +16,6 @@
 #include "components/navigazione/menu_bottom.h"
 #include "components/navigazione/righe_etichetta.h"
 #include "components/navigazione/segui_query.h"
-#include "custom_code/actions/call_cloud_function.h"
 #include "custom_code/actions/conta_pending.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "platform/ui/date_range_picker.h"
@@ -888,12 +888,11 @@ QCoro::Task<bool> TimeHRsettingV2Widget::chiamaGestisciListe(ResultMap argomenti
                                                              QString testoSuccesso,
                                                              QString giaSalvato) {
     QPointer<TimeHRsettingV2Widget> self(this);
-    const QString nome = QStringLiteral("gestisciListe");
-    const ResultMap esito = co_await callCloudFunction(nome, argomenti, 60, 0);
+    const core::Status esito = co_await inviaGestisciListe(argomenti);
     if (!self)
         co_return false;
     mostraEsitoCF(this, esito, testoSuccesso, QStringLiteral("Errore: {error}") + giaSalvato);
-    co_return esito.isSuccess();
+    co_return esito.ok();
 }
 
 } // namespace orv

@@ -1,9 +1,9 @@
 #include "amministrazione/gestione_liste/pannello_sibe/pannello_sibe.h"
 
+#include "amministrazione/amministrazione_server.h"
 #include "amministrazione/pezzi_gestore.h"
 #include "backend/backend.h"
 #include "components/navigazione/stato_query.h"
-#include "custom_code/actions/call_cloud_function.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
@@ -144,10 +144,7 @@ QCoro::Task<void> PannelloSibe::cambia(QString uid, bool abilitato) {
     QPointer<PannelloSibe> self(this);
     m_occupato = true;
     ridisegna();
-    const QString funzione = QStringLiteral("impostaFlagSibe");
-    const ResultMap argomenti{{QStringLiteral("targetUid"), uid},
-                              {QStringLiteral("abilitato"), abilitato}};
-    const ResultMap esito = co_await callCloudFunction(funzione, argomenti, 60, 0);
+    const core::Status esito = co_await impostaFlagSibe(uid, abilitato);
     if (!self)
         co_return;
     mostraEsitoCF(this, esito,
