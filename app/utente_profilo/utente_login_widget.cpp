@@ -8,7 +8,6 @@
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/larghezza_finestra.h"
 #include "components/navigazione/testo_con_stile.h"
-#include "custom_code/actions/call_cloud_function.h"
 #include "platform/ui/form_keys.h"
 #include "platform/ui/tab_controller.h"
 #include "tessel_flow/router/nav.h"
@@ -16,6 +15,7 @@
 #include "tessel_flow/widgets/ff_button_widget.h"
 #include "tessel_flow/widgets/tessel_flow_button_tab_bar.h"
 #include "utente_profilo/campo_testo.h"
+#include "utente_profilo/iscrizione_server.h"
 #include "utente_profilo/validazione_email.h"
 
 #include <QAction>
@@ -190,15 +190,8 @@ QCoro::Task<void> UtenteLoginWidget::accedi() {
 
 QCoro::Task<std::optional<QString>> UtenteLoginWidget::onIscrivi(QString email, QString codice,
                                                                  QString password) {
-    const ResultMap argomenti{{QStringLiteral("email"), email},
-                              {QStringLiteral("codice"), codice},
-                              {QStringLiteral("password"), password}};
-    const QString funzione = QStringLiteral("completaIscrizione");
-    const ResultMap esito = co_await callCloudFunction(funzione, argomenti, 60, 0);
-    if (esito.isSuccess())
-        co_return std::nullopt;
-    const QString errore = esito.value(QStringLiteral("error")).toString();
-    co_return errore.isEmpty() ? QStringLiteral("Iscrizione non riuscita, riprova") : errore;
+    std::optional<QString> errore = co_await completaIscrizione(email, codice, password);
+    co_return errore;
 }
 
 QCoro::Task<void> UtenteLoginWidget::onAccedi(QString email, QString password) {

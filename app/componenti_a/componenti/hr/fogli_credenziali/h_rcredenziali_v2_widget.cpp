@@ -7,11 +7,11 @@
 #include "componenti_a/componenti/hr/dipendente/account_dipendente.h"
 #include "componenti_a/componenti/hr/dipendente/azzeramento_riferimenti.h"
 #include "componenti_a/componenti/hr/dipendente/scrittura_accoppiata.h"
+#include "componenti_a/componenti/hr/fogli_credenziali/credenziali_server.h"
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/navigazione/segui_query.h"
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
-#include "custom_code/actions/call_cloud_function.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "platform/ui/overlay.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -218,13 +218,11 @@ QCoro::Task<bool> HRCredenzialiV2Widget::salva() {
     if (scelta == QStringLiteral("—"))
         scelta.clear();
     if (serveAssegnazioneMansione(m_utente.livelloGestione(), scelta, isAmministratoreCorrente())) {
-        const QString funzione = QStringLiteral("assegnaMansione");
-        const ResultMap argomenti{{QStringLiteral("targetUid"), m_utente.reference().id()},
-                                  {QStringLiteral("mansione"), scelta}};
-        const ResultMap esito = co_await callCloudFunction(funzione, argomenti, 60, 0);
+        const QString uid = m_utente.reference().id();
+        const core::Status esito = co_await assegnaMansione(uid, scelta);
         if (!self)
             co_return false;
-        if (!esito.isSuccess()) {
+        if (!esito.ok()) {
             mostraEsitoCF(this, esito, QString(), QStringLiteral("Mansione non salvata: {error}"));
             co_return false;
         }
