@@ -125,7 +125,9 @@ ListaRevisione::ListaRevisione(AzioniListaRevisione azioni, QWidget *parent)
     m_piena->hide();
 }
 
-ListaRevisione::~ListaRevisione() = default;
+ListaRevisione::~ListaRevisione() {
+    *m_viva = false;
+}
 
 void ListaRevisione::aggiorna(DatiListaRevisione dati) {
     const bool vuota = dati.proposte.isEmpty();
@@ -179,6 +181,17 @@ void ListaRevisione::aggiorna(DatiListaRevisione dati) {
     m_modello->update(chiavi, righe, cambiate);
 }
 
+void ListaRevisione::rigaChiusa(const QString &id) {
+    const std::optional<BozzeTitolo::Bozza> bozza = m_bozze.di(id);
+    const int r = m_modello->rowOf(id);
+    if (!bozza || bozza->inviata || r < 0)
+        return;
+    m_bozze.scrivi(id, bozza->testo, true);
+    if (m_azioni.onModifica)
+        m_azioni.onModifica(id,
+                            propostaCorrente(m_modello->value(r).proposta.proposta, bozza->testo));
+}
+
 RigaRevisione *ListaRevisione::riga(const QString &id) const {
     return qobject_cast<RigaRevisione *>(m_vista->rowWidget(id));
 }
@@ -224,6 +237,11 @@ RigaRevisione *ListaRevisione::nuovaRiga(int indice, QWidget *parent) {
             self->m_bozze.scrivi(id, testo, inviato);
     };
     auto *riga = new RigaRevisione(id, std::move(azioni), parent);
+    // Not on `this`: a row may die while the list itself is being destroyed.
+    connect(riga, &QObject::destroyed, m_modello, [viva = m_viva, self, id] {
+        if (*viva && self)
+            self->rigaChiusa(id);
+    });
     riga->aggiorna(d);
     if (const std::optional<BozzeTitolo::Bozza> b = m_bozze.di(id))
         riga->riprendiBozza(b->testo, b->inviata);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 
@@ -62,12 +63,17 @@ public:
 
 private:
     RigaRevisione *nuovaRiga(int indice, QWidget *parent);
+    // A row scrolled far away is gone: a title typed on it and not yet sent
+    // is saved now rather than when the row comes back.
+    void rigaChiusa(const QString &id);
 
     AzioniListaRevisione m_azioni;
     QList<PropostaDocumento> m_daConfermare;
     BozzeTitolo m_bozze;
     ui::KeyedListModel<DatiRiga> *m_modello = nullptr;
     ui::LongListView *m_vista = nullptr;
+    // False once the list is going: its rows die with it and save nothing.
+    std::shared_ptr<bool> m_viva = std::make_shared<bool>(true);
 
     QWidget *m_vuota = nullptr;
     QWidget *m_piena = nullptr;

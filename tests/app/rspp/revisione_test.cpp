@@ -832,7 +832,7 @@ TEST_F(RevisioneTest, CentinaiaDiProposteSoloQuelleInVista) {
     ASSERT_TRUE(riga(primo)->salvataggioTitoloInAttesa());
     const QPointer<QWidget> primaRiga = riga(primo);
 
-    // To the end and back: the row was dropped and is made again with the text.
+    // To the end: the row is dropped, and the title it held is saved then.
     QScrollBar *barra = vista->verticalScrollBar();
     for (int giro = 0; giro < 5 && barra->value() != barra->maximum(); ++giro) {
         barra->setValue(barra->maximum());
@@ -841,16 +841,13 @@ TEST_F(RevisioneTest, CentinaiaDiProposteSoloQuelleInVista) {
     ASSERT_TRUE(riga(QStringLiteral("q000")));
     EXPECT_FALSE(primaRiga) << "far out of view";
     EXPECT_LT(vista->rowWidgets().size(), 20);
+    ASSERT_TRUE(attendi([&] { return salvata(primo).value("titolo") == "Corretto a mano"; }));
+    // And back: made again, it shows what was typed and saves nothing more.
     barra->setValue(0);
     settle();
     ASSERT_TRUE(riga(primo));
     EXPECT_EQ(riga(primo)->testoTitolo(), "Corretto a mano");
-    EXPECT_TRUE(riga(primo)->salvataggioTitoloInAttesa());
-    EXPECT_EQ(salvata(primo).value("titolo"), "DVR q299") << "not saved yet";
-    m_clock.advance(600ms);
-    ASSERT_TRUE(attendi([&] { return salvata(primo).value("titolo") == "Corretto a mano"; }));
-    settle();
-    EXPECT_EQ(riga(primo)->testoTitolo(), "Corretto a mano");
+    EXPECT_FALSE(riga(primo)->salvataggioTitoloInAttesa());
     EXPECT_EQ(revisione()->lista()->bozze().size(), 0) << "its echo came";
 
     // Halfway down, one proposal in view changes elsewhere.
