@@ -86,6 +86,36 @@ if(ORVANTO_SANITIZE AND NOT ORVANTO_TEST_DEBUG_INFO)
   set(CMAKE_CXX_FLAGS_DEBUG "")
 endif()
 
+# Adds, when ctest starts, one test per GoogleTest suite of a test executable
+# (cmake/OrvantoSuiteTests.cmake says why). SUFFIX tells apart a second run of
+# the same executable; ENVIRONMENT adds to what every test is given.
+# Usage: orvanto_discover_suites(target LABEL l TIMEOUT s [SERIAL] [SUFFIX s] [ENVIRONMENT v=x...])
+function(orvanto_discover_suites target)
+  cmake_parse_arguments(D "SERIAL" "LABEL;TIMEOUT;SUFFIX" "ENVIRONMENT" ${ARGN})
+  if(D_SERIAL)
+    set(serial TRUE)
+  else()
+    set(serial FALSE)
+  endif()
+  set(environment "QT_QPA_PLATFORM=offscreen" "ORVANTO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
+                  ${ORVANTO_SANITIZER_ENVIRONMENT} ${D_ENVIRONMENT})
+  string(MAKE_C_IDENTIFIER "${target}${D_SUFFIX}" id)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${id}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"include([==[${PROJECT_SOURCE_DIR}/cmake/OrvantoSuiteTests.cmake]==])
+orvanto_suite_tests(
+  EXECUTABLE [==[$<TARGET_FILE:${target}>]==]
+  NAME [==[${target}]==]
+  SUFFIX [==[${D_SUFFIX}]==]
+  LABEL [==[${D_LABEL}]==]
+  TIMEOUT ${D_TIMEOUT}
+  LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${id}_suites.cmake]==]
+  ENVIRONMENT [==[${environment}]==]
+  $<$<BOOL:${serial}>:SERIAL>)
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
 # One GoogleTest executable per area. LABEL is one of: unit, page, peer, slow.
 # Usage: orvanto_add_test(NAME test_x LABEL unit SOURCES a.cpp LIBS lib [TIMEOUT s] [SERIAL])
 # SERIAL: its tests run with no other test beside them (they time the UI thread).
@@ -101,23 +131,10 @@ function(orvanto_add_test)
   if(NOT ORVANTO_TEST_DEBUG_INFO)
     target_link_options(${T_NAME} PRIVATE -Wl,--strip-debug)
   endif()
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${T_SERIAL})
-  # The environment is a list, and gtest_discover_tests passes each of its
-  # items on as a separate argument (only the first would reach the tests):
-  # it is set on the discovered tests by a file included after their list.
-  set(environment "QT_QPA_PLATFORM=offscreen"
-                  "ORVANTO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
-                  ${ORVANTO_SANITIZER_ENVIRONMENT})
-  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
-  file(CONFIGURE OUTPUT ${environment_file} @ONLY CONTENT
-"if(@T_NAME@_TESTS)
-  set_tests_properties(\${@T_NAME@_TESTS} PROPERTIES ENVIRONMENT [==[@environment@]==])
-endif()
-")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
+  if(T_SERIAL)
+    set(serial SERIAL)
+  endif()
+  orvanto_discover_suites(${T_NAME} LABEL ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${serial})
 endfunction()
 
 # GCC 12, optimising (-O1 with the sanitizers, -O3 in Release), warns that a

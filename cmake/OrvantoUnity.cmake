@@ -13,8 +13,9 @@
 # different batches. The names are read from each file's declarations at the
 # start of a line, which is how the formatted code writes them.
 #
-# Off with -DORVANTO_UNITY_BUILD=OFF (e.g. to check that every file includes
-# what it uses).
+# On in the sanitized test build (the debug preset); off with
+# -DORVANTO_UNITY_BUILD=OFF, e.g. to check that every file includes what it
+# uses.
 option(ORVANTO_UNITY_BUILD "Compile each target's sources a few at a time" OFF)
 set(ORVANTO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
 
@@ -32,6 +33,9 @@ function(_orvanto_unity_names file out)
     elseif(line MATCHES "^using +([A-Za-z_][A-Za-z0-9_]*) *=")
       list(APPEND names ${CMAKE_MATCH_1})
     elseif(line MATCHES "^([^=({]*[^:=({A-Za-z0-9_])?([A-Za-z_][A-Za-z0-9_]*) *[=({]")
+      list(APPEND names ${CMAKE_MATCH_2})
+    elseif(line MATCHES "^([^=({;]*[^:=({;A-Za-z0-9_])?([A-Za-z_][A-Za-z0-9_]*) *;")
+      # A variable defined without an initializer ("const Theme kTheme;").
       list(APPEND names ${CMAKE_MATCH_2})
     endif()
   endforeach()

@@ -7,6 +7,7 @@
 #include "main/my_app.h"
 #include "main/platform_wiring.h"
 #include "platform/auth/auth_service.h"
+#include "platform/core/cancelled.h"
 #include "platform/db/database.h"
 #include "rspp/azioni_cartelle.h"
 #include "rspp/pill_carica_con_sibe.h"
@@ -53,6 +54,8 @@ template <typename F> QCoro::Task<> startUpStep(const char *what, F step) {
         co_await step();
     } catch (const std::exception &e) {
         qWarning("Start-up step %s failed: %s", what, e.what());
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         qWarning("Start-up step %s failed", what);
     }

@@ -5,6 +5,7 @@
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/widgets/bolla_sibe.h"
+#include "platform/core/cancelled.h"
 #include "platform/core/clock.h"
 #include "rspp/popup_mattoni/popup_mattoni.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -330,6 +331,8 @@ QCoro::Task<void> PopupChiediASibe::_invia(std::optional<QString> testo) {
         }
     } catch (const std::exception &e) {
         qWarning("PopupChiediASibe: %s", e.what());
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         qWarning("PopupChiediASibe: errore sconosciuto");
     }

@@ -6,6 +6,7 @@
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/action_services.h"
+#include "platform/core/cancelled.h"
 #include "platform/core/clock.h"
 #include "platform/desktop/link_opener.h"
 #include "platform/ui/messages.h"
@@ -199,6 +200,8 @@ QCoro::Task<void> MieiDocumentiPage::apri(DocumentiRecord doc) {
             const LinkDocumento link =
                 co_await apriDocumentoRemoto(QStringLiteral("apri"), doc.reference().id());
             indirizzo = link.url;
+        } catch (const core::Cancelled &) {
+            throw;
         } catch (...) {
             errore = std::current_exception();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/cancelled.h"
 #include "platform/core/clock.h"
 
 #include <QCoro/QCoroTask>
@@ -17,6 +18,7 @@ namespace detail {
 template <typename T> struct DeadlineRace {
     std::optional<T> result;
     bool settled = false;
+    bool cancelled = false;
     std::coroutine_handle<> waiter;
 
     void settle() {
@@ -26,12 +28,32 @@ template <typename T> struct DeadlineRace {
         if (waiter)
             std::exchange(waiter, {}).resume();
     }
+    // The clock or the task's source went away: the waiter unwinds.
+    void cancel() {
+        if (!settled)
+            cancelled = true;
+        settle();
+    }
+};
+
+// Held by the deadline's timer callback alone: a clock that drops the timer
+// unfired (it was destroyed) cancels the race instead of stranding it.
+template <typename T> struct DeadlineTimerHold {
+    std::shared_ptr<DeadlineRace<T>> race;
+    ~DeadlineTimerHold() { race->cancel(); }
 };
 
 template <typename T>
 QCoro::Task<void> settleWith(QCoro::Task<T> task, std::shared_ptr<DeadlineRace<T>> race) {
-    T value = co_await std::move(task);
-    if (!race->settled) {
+    std::optional<T> value;
+    try {
+        value.emplace(co_await std::move(task));
+    } catch (const Cancelled &) {
+        // Its source went away: it will never answer.
+    }
+    if (!value) {
+        race->cancel();
+    } else if (!race->settled) {
         race->result = std::move(value);
         race->settle();
     }
@@ -47,22 +69,28 @@ template <typename T> struct DeadlineRaceAwaiter {
     }
     bool await_ready() const noexcept { return race->settled; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
-    void await_resume() const noexcept {}
+    void await_resume() const {
+        if (race->cancelled)
+            throw Cancelled{};
+    }
 };
 
 } // namespace detail
 
 // The task's result, or nothing when `timeLeft` passes first on the platform
-// clock. A task that loses runs on by itself; its result is dropped.
+// clock. A task that loses runs on by itself; its result is dropped. When the
+// clock or the task's source goes away first, the wait ends with Cancelled.
 template <typename T>
 QCoro::Task<std::optional<T>> withinDeadline(QCoro::Task<T> task,
                                              std::chrono::milliseconds timeLeft) {
     auto race = std::make_shared<detail::DeadlineRace<T>>();
     std::unique_ptr<TimerToken> timer;
-    if (timeLeft.count() <= 0)
+    if (timeLeft.count() <= 0) {
         race->settled = true;
-    else
-        timer = clock().schedule(timeLeft, [race] { race->settle(); });
+    } else {
+        auto hold = std::make_shared<detail::DeadlineTimerHold<T>>(race);
+        timer = clock().schedule(timeLeft, [hold] { hold->race->settle(); });
+    }
     detail::settleWith(std::move(task), race);
     detail::DeadlineRaceAwaiter<T> awaiter{race};
     co_await awaiter;

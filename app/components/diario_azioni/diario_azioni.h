@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/diario_azioni/voce_diario.h"
+#include "platform/core/cancelled.h"
 #include "platform/core/result.h"
 #include "platform/core/stream.h"
 
@@ -95,6 +96,8 @@ DiarioAzioni::registra(QString azione, std::function<QCoro::Task<T>()> passo, QV
     try {
         QCoro::Task<T> inCorso = passo();
         risultato.emplace(co_await std::move(inCorso));
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         fallimento = std::current_exception();
     }

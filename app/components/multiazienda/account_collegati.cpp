@@ -2,6 +2,7 @@
 
 #include "backend/backend.h"
 #include "components/utente_corrente/utente_corrente.h"
+#include "platform/core/cancelled.h"
 #include "platform/ui/dialogs.h"
 
 #include <QHash>
@@ -68,6 +69,8 @@ QCoro::Task<QList<AccountCollegatoInfo>> risolviAccountCollegati() {
                 continue;
             out << AccountCollegatoInfo{voce, u.azienda()};
         }
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         out.clear();
     }
@@ -119,6 +122,8 @@ QCoro::Task<bool> confermaSeCrossAccount(QWidget *context, QString emailDestinat
         const core::Result<QList<UsersRecord>> letti = co_await std::move(lettura);
         if (letti.ok() && !letti.value().isEmpty())
             aziendaTarget = letti.value().first().azienda();
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         aziendaTarget.clear();
     }

@@ -1,6 +1,7 @@
 #include "components/navigazione/apri_link.h"
 
 #include "custom_code/actions/action_services.h"
+#include "platform/core/cancelled.h"
 #include "platform/desktop/link_opener.h"
 #include "platform/ui/messages.h"
 
@@ -48,6 +49,8 @@ QCoro::Task<void> apriLink(QWidget *context, QString indirizzo) {
             mostra(finestra);
     } catch (const std::exception &e) {
         errore(finestra, indirizzo, QString::fromUtf8(e.what()));
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         errore(finestra, indirizzo, QStringLiteral("errore sconosciuto"));
     }

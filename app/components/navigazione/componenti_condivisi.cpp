@@ -2,6 +2,7 @@
 
 #include "components/navigazione/area_cliccabile.h"
 #include "components/navigazione/testo_con_stile.h"
+#include "platform/core/cancelled.h"
 #include "platform/ui/lottie_player.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/plain_text.h"
@@ -26,6 +27,8 @@ QCoro::Task<void> eseguiAzioneTask(AsyncAction azione, const char *dove) {
         co_await azione();
     } catch (const std::exception &e) {
         qWarning("%s: azione non riuscita: %s", dove, e.what());
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         qWarning("%s: azione non riuscita", dove);
     }
@@ -74,6 +77,8 @@ QCoro::Task<void> AreaCliccabile::esegui() {
         co_await azione();
     } catch (const std::exception &e) {
         qWarning("Azione non riuscita: %s", e.what());
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         qWarning("Azione non riuscita");
     }

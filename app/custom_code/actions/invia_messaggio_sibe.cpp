@@ -4,6 +4,7 @@
 #include "backend/schema/users_record.h"
 #include "components/accesso_menu/accesso_menu.h"
 #include "custom_code/actions/action_services.h"
+#include "platform/core/cancelled.h"
 #include "platform/core/clock.h"
 #include "platform/functions/functions_client.h"
 
@@ -112,6 +113,8 @@ QCoro::Task<EsitoSibe> inviaMessaggioSibe(QString messaggio, QString sessionId,
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("inviaMessaggioSibe: ") +
                                     QString::fromUtf8(e.what());
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         qWarning("inviaMessaggioSibe: errore sconosciuto");
     }

@@ -3,6 +3,7 @@
 #include "rspp/archivista/revisione_archivista_page.h"
 
 #include "custom_code/actions/action_services.h"
+#include "platform/core/cancelled.h"
 #include "platform/desktop/link_opener.h"
 #include "platform/ui/messages.h"
 #include "rspp/apertura_documenti.h"
@@ -89,6 +90,8 @@ QCoro::Task<void> RevisioneArchivistaPage::_apri(PropostaDocumento proposta) {
         QCoro::Task<LinkDocumento> richiesta = apriDocumentoRemoto(azione, documentoId, propostaId);
         const LinkDocumento link = co_await std::move(richiesta);
         indirizzo = link.url;
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         errore = std::current_exception();
     }

@@ -2,6 +2,7 @@
 
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/stato_query.h"
+#include "platform/core/cancelled.h"
 #include "platform/ui/plain_text.h"
 #include "rspp/archivista/carica_con_sibe.h"
 #include "rspp/archivista/filtra_con_guardie.h"
@@ -619,6 +620,8 @@ QCoro::Task<void> PopupCaricaConSibe::_avvia(QPointer<PopupCaricaConSibe> popup,
         esito = co_await caricamento;
     } catch (const std::exception &e) {
         esito.errore = QString::fromUtf8(e.what());
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         esito.errore = QStringLiteral("errore sconosciuto");
     }

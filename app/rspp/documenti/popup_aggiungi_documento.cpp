@@ -7,6 +7,7 @@
 #include "components/diario_azioni/diario_azioni.h"
 #include "components/navigazione/stato_query.h"
 #include "custom_code/actions/action_services.h"
+#include "platform/core/cancelled.h"
 #include "platform/core/clock.h"
 #include "platform/core/text_direction.h"
 #include "platform/db/database.h"
@@ -354,6 +355,8 @@ QCoro::Task<void> PopupAggiungiDocumento::_carica() {
     std::optional<QString> errore;
     try {
         co_await DiarioAzioni::registra<bool>(azione, std::move(passo), dettagli);
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         errore = testoErrore(std::current_exception());
     }

@@ -4,6 +4,7 @@
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/diario_azioni/diario_azioni.h"
 #include "custom_code/actions/action_services.h"
+#include "platform/core/cancelled.h"
 #include "platform/core/clock.h"
 #include "platform/db/database.h"
 #include "platform/desktop/file_dialogs.h"
@@ -244,6 +245,8 @@ QCoro::Task<std::optional<LinkDocumento>> PopupDettaglioDocumento::_link(QString
     try {
         const LinkDocumento link = co_await apriDocumentoRemoto(azione, id);
         co_return link;
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         const QString testo = messaggioApertura(std::current_exception());
         if (self)
@@ -266,6 +269,8 @@ PopupDettaglioDocumento::_byteDelFile(QString azione) {
     QString errore;
     try {
         byte = co_await leggiByteDaUrl(link->url);
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         errore = testoErrore(std::current_exception());
     }
@@ -307,6 +312,8 @@ QCoro::Task<void> PopupDettaglioDocumento::_scarica() {
         co_await salvaFileDocumento(nome, file->first);
         if (self)
             snackPopup(this, QStringLiteral("File scaricato: ") + nome);
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         const QString errore = testoErrore(std::current_exception());
         if (self)
@@ -419,6 +426,8 @@ QCoro::Task<void> PopupDettaglioDocumento::_sostituisci() {
     std::optional<QString> errore;
     try {
         co_await DiarioAzioni::registra<bool>(azione, std::move(passo), dettagli);
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         errore = testoErrore(std::current_exception());
     }
@@ -462,6 +471,8 @@ QCoro::Task<void> PopupDettaglioDocumento::_elimina() {
             errore = esito.error().message.isEmpty() ? esito.error().code : esito.error().message;
         else
             co_await _eliminaFileStorage(documento);
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         errore = testoErrore(std::current_exception());
     }

@@ -2,6 +2,7 @@
 
 #include "backend/firestore.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "platform/core/cancelled.h"
 #include "platform/db/database.h"
 #include "rspp/documenti/elimina_documenti.h"
 #include "rspp/documenti/file_documento.h"
@@ -104,6 +105,8 @@ QCoro::Task<void> PopupEliminaDocumento::_elimina() {
             if (!esito.ok())
                 errore =
                     esito.error().message.isEmpty() ? esito.error().code : esito.error().message;
+        } catch (const core::Cancelled &) {
+            throw;
         } catch (...) {
             errore = testoErrore(std::current_exception());
         }

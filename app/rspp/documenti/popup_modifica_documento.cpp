@@ -3,6 +3,7 @@
 #include "backend/firestore.h"
 #include "components/diario_azioni/diario_azioni.h"
 #include "components/navigazione/stato_query.h"
+#include "platform/core/cancelled.h"
 #include "platform/db/database.h"
 #include "rspp/categorie_documenti.h"
 #include "rspp/documenti/file_documento.h"
@@ -162,6 +163,8 @@ QCoro::Task<void> PopupModificaDocumento::_salva() {
     std::optional<QString> errore;
     try {
         co_await DiarioAzioni::registra<bool>(azione, std::move(passo), dettagli);
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         errore = testoErrore(std::current_exception());
     }

@@ -1,5 +1,7 @@
 #include "tessel_flow/router/ff_parameters.h"
 
+#include "platform/core/cancelled.h"
+
 #include <QUrlQuery>
 
 #include <exception>
@@ -70,6 +72,8 @@ QCoro::Task<bool> FFParameters::completeFutures() {
         } catch (const std::exception &e) {
             qWarning().noquote() << QStringLiteral("Error loading parameter %1: %2")
                                         .arg(name, QString::fromStdString(e.what()));
+        } catch (const core::Cancelled &) {
+            throw;
         } catch (...) {
             qWarning().noquote() << QStringLiteral("Error loading parameter %1").arg(name);
         }

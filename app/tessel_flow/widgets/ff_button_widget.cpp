@@ -1,5 +1,6 @@
 #include "tessel_flow/widgets/ff_button_widget.h"
 
+#include "platform/core/cancelled.h"
 #include "platform/ui/auto_size_label.h"
 
 #include <QPainter>
@@ -224,6 +225,8 @@ QCoro::Task<void> FFButtonWidget::runPress() {
         co_await action();
     } catch (const std::exception &e) {
         qWarning("button action failed: %s", e.what());
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         qWarning("button action failed");
     }
@@ -297,6 +300,8 @@ QCoro::Task<void> TesselFlowIconButton::runPress() {
         co_await action();
     } catch (const std::exception &e) {
         qWarning("icon button action failed: %s", e.what());
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
         qWarning("icon button action failed");
     }

@@ -326,7 +326,7 @@ void WatchStream::start(const std::string &token) {
     reactor->begin(); // deletes itself when done
     for (auto &[id, target] : m_targets)
         sendAdd(id, target);
-    armSilenceWatch();
+    armSilenceWatch(std::min(openingLimit, silenceLimit));
 }
 
 void WatchStream::send(const api::ListenRequest &request) {
@@ -350,9 +350,9 @@ void WatchStream::sendAdd(int id, Target &target) {
     send(request);
 }
 
-void WatchStream::armSilenceWatch() {
+void WatchStream::armSilenceWatch(std::chrono::milliseconds limit) {
     const quint64 generation = m_generation;
-    m_silence = core::clock().schedule(silenceLimit, [this, generation] {
+    m_silence = core::clock().schedule(limit, [this, generation] {
         if (generation != m_generation || !m_call)
             return;
         qWarning().noquote() << "Database cloud: nessuna notizia dall'ascolto, lo riapro";
@@ -364,7 +364,7 @@ void WatchStream::handle(quint64 generation, WatchEvent &event) {
     if (generation != m_generation)
         return;
     m_nextRetry = kFirstRetry; // the stream works
-    armSilenceWatch();
+    armSilenceWatch(silenceLimit);
     const auto each = [this](const std::vector<int> &ids, const auto &fn) {
         for (int id : ids) {
             const auto it = m_targets.find(id);

@@ -69,6 +69,10 @@ public:
     // With no message for this long the stream is taken for dead and opened
     // again (the server sends its keep-alive well within it).
     std::chrono::milliseconds silenceLimit{std::chrono::minutes(2)};
+    // A stream that has had no message at all since it opened is opened again
+    // sooner: the server answers the targets it is sent at once, and a service
+    // still starting may take the call and never answer it.
+    std::chrono::milliseconds openingLimit{std::chrono::seconds(15)};
 
 private:
     struct Target {
@@ -86,7 +90,7 @@ private:
     void handle(quint64 generation, WatchEvent &event);
     void closed(quint64 generation, const grpc::Status &status);
     void retryLater();
-    void armSilenceWatch();
+    void armSilenceWatch(std::chrono::milliseconds limit);
     void consistentPoint();
     void fail(const core::Error &error, const std::vector<int> &ids);
 

@@ -102,6 +102,11 @@ void EmbeddedDatabase::Impl::submitStaged(std::function<void(Impl &)> work,
 }
 
 void EmbeddedDatabase::Impl::waitForAnswer(quint64 job) {
+    // No wait at all: every answer comes from the event loop, even one the
+    // worker happened to finish already (which would make the order depend on
+    // how fast the worker is).
+    if (waitBudget <= std::chrono::milliseconds::zero())
+        return;
     // Answers to other callers given earlier come first, from the event loop;
     // earlier listener updates may be applied here.
     for (size_t i = 0; i + 1 < handovers.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 #include "tessel_flow/widgets/widget_animations.h"
 #include "tests/app/theme_widgets/widgets_test_util.h"
+#include "tests/support/console_capture.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace orv;
 using namespace orv::test;
@@ -104,6 +109,55 @@ TEST(FFButtonWidget, ClosedDuringItsActionDoesNotTouchItself) {
     clock.advance(500ms);
     settle();
     EXPECT_TRUE(after);
+}
+
+// Marks when the frame of a button's action is freed.
+struct AzioneBottoneLiberata {
+    bool *freed;
+    ~AzioneBottoneLiberata() { *freed = true; }
+};
+
+TEST(FFButtonWidget, AnActionWhoseClockEndsUnwindsWithoutAFailure) {
+    using MakeButton = std::function<QAbstractButton *(AsyncAction, QWidget *)>;
+    const std::vector<std::pair<const char *, MakeButton>> buttons = {
+        {"label",
+         [](AsyncAction action, QWidget *parent) -> QAbstractButton * {
+             return new FFButtonWidget(QStringLiteral("Invia"), std::move(action), buttonOptions(),
+                                       {}, parent);
+         }},
+        {"icon",
+         [](AsyncAction action, QWidget *parent) -> QAbstractButton * {
+             TesselFlowIconButton::Settings settings;
+             settings.icon = FFIcon{QStringLiteral("send"), 20, QColor(Qt::black)};
+             return new TesselFlowIconButton(settings, std::move(action), parent);
+         }},
+    };
+    for (const auto &[name, make] : buttons) {
+        SCOPED_TRACE(name);
+        TestWindow win;
+        ConsoleCapture console;
+        bool freed = false;
+        bool ranOn = false;
+        {
+            core::ScopedClock clock;
+            QAbstractButton *button = make(
+                [&]() -> QCoro::Task<void> {
+                    AzioneBottoneLiberata mark{&freed};
+                    co_await core::delay(1s);
+                    ranOn = true;
+                },
+                win.get());
+            button->show();
+            QTest::mouseClick(button, Qt::LeftButton);
+            clock.advance(500ms);
+            EXPECT_FALSE(freed);
+        }
+        settle();
+        EXPECT_TRUE(freed);
+        EXPECT_FALSE(ranOn);
+        EXPECT_FALSE(console.contains(QStringLiteral("failed")))
+            << console.lines().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST(FFButtonWidget, LabelLookAndLayouts) {

@@ -1,5 +1,7 @@
+#include "platform/core/cancelled.h"
 #include "platform/core/clock.h"
 #include "platform/core/delay.h"
+#include "platform/core/within_deadline.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -7,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <coroutine>
 #include <exception>
+#include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -216,6 +221,72 @@ TEST(Delay, ClockDestroyedFirstFreesTheWaitingChainWithoutRunningIt) {
     }
     // Inner first: it unwinds, then hands the cancellation to the outer frame.
     EXPECT_EQ(log, (QStringList{"inner freed", "outer freed"}));
+}
+
+// An answer given only when told, as a held server call's: dropped
+// unanswered, it resumes its waiter cancelled.
+struct HeldAnswer {
+    std::shared_ptr<detail::ResumeState> state = std::make_shared<detail::ResumeState>();
+    std::unique_ptr<detail::Resumer> resumer;
+};
+
+struct HeldAnswerAwaiter {
+    HeldAnswer *held;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        held->state->handle = handle;
+        held->resumer = std::make_unique<detail::Resumer>(held->state);
+    }
+    int await_resume() const {
+        if (held->state->cancelled)
+            throw Cancelled{};
+        return 7;
+    }
+};
+
+QCoro::Task<int> heldAnswerOf(HeldAnswer *held) {
+    HeldAnswerAwaiter awaiter{held};
+    co_return co_await awaiter;
+}
+
+QCoro::Task<> waitWithinDeadline(HeldAnswer *held, QStringList *log) {
+    FrameFreedMark mark{log, QStringLiteral("waiter")};
+    auto raced = withinDeadline(heldAnswerOf(held), 1s);
+    const std::optional<int> answer = co_await std::move(raced);
+    log->append(answer ? QStringLiteral("answered") : QStringLiteral("timed out"));
+}
+
+TEST(WithinDeadline, ClockDestroyedWhileWaitingFreesTheWaitWithoutRunningOn) {
+    QStringList log;
+    HeldAnswer held;
+    {
+        ScopedClock clock(utc(2026, 3, 2, 8, 0));
+        waitWithinDeadline(&held, &log); // nobody keeps the task
+        clock.advance(500ms);
+        EXPECT_TRUE(log.isEmpty());
+    }
+    EXPECT_EQ(log, QStringList{QStringLiteral("waiter freed")});
+    // The task that lost the race goes when its own source does.
+    held.resumer.reset();
+    EXPECT_EQ(log, QStringList{QStringLiteral("waiter freed")});
+}
+
+TEST(WithinDeadline, ATaskWhoseSourceGoesEndsTheWaitAtOnceAndReleasesTheTimer) {
+    ScopedClock clock(utc(2026, 3, 2, 8, 0));
+    QStringList log;
+    HeldAnswer answered;
+    waitWithinDeadline(&answered, &log);
+    answered.resumer->resume();
+    EXPECT_EQ(log, (QStringList{"answered", "waiter freed"}));
+
+    log.clear();
+    HeldAnswer dropped;
+    waitWithinDeadline(&dropped, &log);
+    EXPECT_EQ(clock->pendingTimers(), 1);
+    dropped.resumer.reset();
+    EXPECT_EQ(log, QStringList{QStringLiteral("waiter freed")});
+    EXPECT_EQ(clock->pendingTimers(), 0);
 }
 
 TEST(SystemClock, DelayAndTimerRunOnTheRealClock) {

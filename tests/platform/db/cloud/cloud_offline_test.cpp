@@ -220,22 +220,31 @@ Outcome timedWrite(Database &db) {
     return outcome;
 }
 
-// A stream that stays silent is taken for dead and opened again.
+// A stream that stays silent is taken for dead and opened again; one that has
+// had no answer at all since it opened, sooner (a service still starting may
+// take the call and never answer it).
 TEST(CloudDatabaseOffline, ASilentListenStreamIsOpenedAgain) {
-    SilentServer server;
-    core::ManualClock clock(QDateTime::currentDateTimeUtc());
-    core::setClock(&clock);
-    {
-        const auto stream = watchAt(server.address(), 5s);
-        clock.advance(4999ms);
-        EXPECT_FALSE(stream->waiting());
-        clock.advance(1ms);
-        ASSERT_TRUE(brokenAndWaiting(*stream));
-        EXPECT_EQ(stream->attempts(), 1);
-        clock.advance(1s);
-        EXPECT_EQ(stream->attempts(), 2);
+    struct Case {
+        std::chrono::milliseconds silenceLimit;
+        std::chrono::milliseconds reopenedAfter;
+    };
+    for (const Case c : {Case{5s, 5s}, Case{2min, 15s}}) {
+        SCOPED_TRACE(c.silenceLimit.count());
+        SilentServer server;
+        core::ManualClock clock(QDateTime::currentDateTimeUtc());
+        core::setClock(&clock);
+        {
+            const auto stream = watchAt(server.address(), c.silenceLimit);
+            clock.advance(c.reopenedAfter - 1ms);
+            EXPECT_FALSE(stream->waiting());
+            clock.advance(1ms);
+            ASSERT_TRUE(brokenAndWaiting(*stream));
+            EXPECT_EQ(stream->attempts(), 1);
+            clock.advance(1s);
+            EXPECT_EQ(stream->attempts(), 2);
+        }
+        core::setClock(nullptr);
     }
-    core::setClock(nullptr);
 }
 
 TEST(CloudDatabaseOffline, CallsToNoServiceFailWithUnavailable) {
