@@ -20,6 +20,7 @@
 #include "tessel_flow/widgets/ff_button_widget.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -35,6 +36,7 @@ constexpr int kRientroSalta = 18;
 // only the rows near its view are made.
 constexpr int kVociInColonna = 40;
 constexpr int kAltezzaElencoLungo = 560;
+constexpr char kChiaveVoce[] = "chiaveVoceAlbero";
 
 // One live list of the tree: a spinner until its first answer, then a widget
 // per person. People whose record did not change keep their widget, so an
@@ -136,6 +138,20 @@ private:
         }
     }
 
+    // A node opening or closing lays itself out again: its state is noted.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            if (auto *n = qobject_cast<NodoEspandibile *>(watched)) {
+                const QString chiave = n->property(kChiaveVoce).toString();
+                if (n->aperto())
+                    m_aperti.insert(chiave);
+                else
+                    m_aperti.remove(chiave);
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
     void mostraLunga(const QList<UsersRecord> &persone) {
         // The long list makes its own rows.
         for (const auto &lista : std::as_const(m_voci)) {
@@ -159,7 +175,16 @@ private:
             m_lista->setRowFactory([self](const QModelIndex &i, QWidget *parent) -> QWidget * {
                 if (!self || !self->m_modello)
                     return nullptr;
-                return self->m_voce(self->m_modello->value(i.row()), i.row(), parent);
+                QWidget *w = self->m_voce(self->m_modello->value(i.row()), i.row(), parent);
+                // A node made again opens as the user left it.
+                if (auto *n = qobject_cast<NodoEspandibile *>(w)) {
+                    const QString chiave = self->m_modello->key(i.row());
+                    n->setProperty(kChiaveVoce, chiave);
+                    if (self->m_aperti.contains(chiave))
+                        n->imposta(true);
+                    n->installEventFilter(self);
+                }
+                return w;
             });
             m_lista->setModel(m_modello);
         }
@@ -186,6 +211,9 @@ private:
     QHash<QString, QList<std::pair<QVariantMap, QWidget *>>> m_voci;
     ui::KeyedListModel<UsersRecord> *m_modello = nullptr;
     ui::LongListView *m_lista = nullptr;
+    // The open nodes of the long list, by record path: a row dropped far
+    // out of view comes back open.
+    QSet<QString> m_aperti;
     core::Subscription m_sub;
 };
 

@@ -241,6 +241,24 @@ TEST_F(AlberoTest, UnLivelloDiMilleSoloQuelliInVista) {
     EXPECT_EQ(stesse, prima.size() - 1) << "only the renamed row is new";
     EXPECT_EQ(barra->value(), valore);
     salvaPng(QStringLiteral("albero_livello_lungo"));
+
+    // A node opened at the top, the level scrolled to its end and back: made
+    // again, it is still open.
+    barra->setValue(0);
+    settle();
+    apriNodo("q0000");
+    ASSERT_TRUE(attendi([&] { return nodo("q0000")->aperto(); }));
+    settle();
+    const QPointer<NodoEspandibile> aperto = nodo("q0000");
+    for (int giro = 0; giro < 5 && barra->value() != barra->maximum(); ++giro) {
+        barra->setValue(barra->maximum());
+        settle();
+    }
+    EXPECT_FALSE(aperto) << "far out of view";
+    barra->setValue(0);
+    settle();
+    ASSERT_TRUE(nodo("q0000"));
+    EXPECT_TRUE(nodo("q0000")->aperto());
 }
 
 TEST(HRnomeGerarchia, BadgeNumberOrInitials) {
