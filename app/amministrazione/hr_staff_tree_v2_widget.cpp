@@ -13,15 +13,18 @@
 #include "components/navigazione/segui_query.h"
 #include "components/navigazione/stato_query.h"
 #include "components/nodo_espandibile/nodo_espandibile.h"
+#include "platform/ui/long_list.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -29,10 +32,16 @@ namespace {
 
 constexpr int kRientro = 30;
 constexpr int kRientroSalta = 18;
+// A level with more people than this goes on a long list of its own height:
+// only the rows near its view are made.
+constexpr int kVociInColonna = 40;
+constexpr int kAltezzaElencoLungo = 560;
+constexpr char kChiaveVoce[] = "chiaveVoceAlbero";
 
 // One live list of the tree: a spinner until its first answer, then a widget
 // per person. People whose record did not change keep their widget, so an
-// open node stays open while the list moves around it.
+// open node stays open while the list moves around it. A long level makes
+// only the widgets near its view ("albero_elenco_lungo").
 class ElencoAlbero : public QWidget {
 public:
     using Voce = std::function<QWidget *(const UsersRecord &, int indice, QWidget *parent)>;
@@ -92,6 +101,16 @@ private:
             delete item;
         if (m_stato)
             m_layout->addWidget(m_stato);
+        if (persone.size() > kVociInColonna) {
+            mostraLunga(persone);
+            return;
+        }
+        if (m_lista) {
+            delete m_lista;
+            m_lista = nullptr;
+            delete m_modello;
+            m_modello = nullptr;
+        }
         QHash<QString, QList<std::pair<QVariantMap, QWidget *>>> vecchie = std::move(m_voci);
         m_voci.clear();
         for (qsizetype i = 0; i < persone.size(); ++i) {
@@ -119,6 +138,70 @@ private:
         }
     }
 
+    // A node opening or closing lays itself out again: its state is noted.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            if (auto *n = qobject_cast<NodoEspandibile *>(watched)) {
+                const QString chiave = n->property(kChiaveVoce).toString();
+                if (n->aperto())
+                    m_aperti.insert(chiave);
+                else
+                    m_aperti.remove(chiave);
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void mostraLunga(const QList<UsersRecord> &persone) {
+        // The long list makes its own rows.
+        for (const auto &lista : std::as_const(m_voci)) {
+            for (const auto &[dati, w] : lista) {
+                w->hide();
+                w->deleteLater();
+            }
+        }
+        m_voci.clear();
+        if (!m_lista) {
+            m_modello = new ui::KeyedListModel<UsersRecord>(this);
+            m_lista = new ui::LongListView(this);
+            m_lista->setObjectName(QStringLiteral("albero_elenco_lungo"));
+            m_lista->setSpacing(0);
+            m_lista->setEstimatedRowHeight(60);
+            m_lista->setFixedHeight(kAltezzaElencoLungo);
+            m_lista->setAutoFillBackground(false);
+            m_lista->viewport()->setAutoFillBackground(false);
+            QPointer<ElencoAlbero> self(this);
+            // No updater: a changed record gets a new widget, as in the short form.
+            m_lista->setRowFactory([self](const QModelIndex &i, QWidget *parent) -> QWidget * {
+                if (!self || !self->m_modello)
+                    return nullptr;
+                QWidget *w = self->m_voce(self->m_modello->value(i.row()), i.row(), parent);
+                // A node made again opens as the user left it.
+                if (auto *n = qobject_cast<NodoEspandibile *>(w)) {
+                    const QString chiave = self->m_modello->key(i.row());
+                    n->setProperty(kChiaveVoce, chiave);
+                    if (self->m_aperti.contains(chiave))
+                        n->imposta(true);
+                    n->installEventFilter(self);
+                }
+                return w;
+            });
+            m_lista->setModel(m_modello);
+        }
+        QStringList chiavi;
+        QSet<QString> cambiate;
+        chiavi.reserve(persone.size());
+        for (const UsersRecord &p : persone) {
+            const QString percorso = p.reference().path();
+            const int r = m_modello->rowOf(percorso);
+            if (r >= 0 && m_modello->value(r).snapshotData() != p.snapshotData())
+                cambiate.insert(percorso);
+            chiavi << percorso;
+        }
+        m_modello->update(chiavi, persone, cambiate);
+        m_layout->addWidget(m_lista);
+    }
+
     Voce m_voce;
     bool m_radice;
     QString m_azienda;
@@ -126,6 +209,11 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_stato = nullptr;
     QHash<QString, QList<std::pair<QVariantMap, QWidget *>>> m_voci;
+    ui::KeyedListModel<UsersRecord> *m_modello = nullptr;
+    ui::LongListView *m_lista = nullptr;
+    // The open nodes of the long list, by record path: a row dropped far
+    // out of view comes back open.
+    QSet<QString> m_aperti;
     core::Subscription m_sub;
 };
 

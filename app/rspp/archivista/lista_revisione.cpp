@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -21,6 +22,17 @@ QLabel *testo(const QString &t, const TextStyle &stile, QColor colore, QWidget *
     l->setPalette(pal);
     l->setWordWrap(true);
     return l;
+}
+
+// Whether a row shows the same: the lists every row shares are compared by
+// identity (the page hands the same ones on until they change).
+bool stessaRiga(const DatiRiga &a, const DatiRiga &b) {
+    const auto stessa = [](const auto &x, const auto &y) {
+        return x.size() == y.size() && (x.isEmpty() || x.constData() == y.constData());
+    };
+    return a.proposta == b.proposta && a.inCorso == b.inCorso && a.chiedi == b.chiedi &&
+           a.doppione == b.doppione && a.perimetro == b.perimetro &&
+           stessa(a.categorie, b.categorie) && stessa(a.utenti, b.utenti);
 }
 
 } // namespace
@@ -56,7 +68,12 @@ ListaRevisione::ListaRevisione(AzioniListaRevisione azioni, QWidget *parent)
     m_piena = new QWidget(this);
     auto *piena = new QVBoxLayout(m_piena);
     piena->setContentsMargins(0, 0, 0, 0);
-    piena->setSpacing(10);
+    piena->setSpacing(0);
+    // The header stays above the scrolling rows.
+    auto *sopra = new QVBoxLayout();
+    sopra->setContentsMargins(16, 16, 16, 10);
+    sopra->setSpacing(10);
+    piena->addLayout(sopra);
     auto *testata = new QHBoxLayout();
     testata->setSpacing(12);
     m_intestazione = testo(QString(), tema->titleMedium().override({.fontWeight = 700}),
@@ -75,23 +92,42 @@ ListaRevisione::ListaRevisione(AzioniListaRevisione azioni, QWidget *parent)
         m_piena);
     m_confermaTutti->setObjectName(QStringLiteral("conferma_tutti"));
     testata->addWidget(m_confermaTutti);
-    piena->addLayout(testata);
+    sopra->addLayout(testata);
     QLabel *aiuto = testo(QStringLiteral("Controlla e correggi con le tendine; i campi arancioni "
                                          "sono quelli che Sibe non ha saputo riempire. «Conferma "
                                          "tutti» archivia solo le righe complete."),
                           tema->bodyMedium(), tema->secondaryText(), m_piena);
     aiuto->setObjectName(QStringLiteral("aiuto_revisione"));
-    piena->addWidget(aiuto);
-    m_colonnaRighe = new QVBoxLayout();
-    m_colonnaRighe->setContentsMargins(0, 0, 0, 0);
-    m_colonnaRighe->setSpacing(10);
-    piena->addLayout(m_colonnaRighe);
-    piena->addStretch(1);
+    sopra->addWidget(aiuto);
+
+    m_modello = new ui::KeyedListModel<DatiRiga>(this);
+    m_vista = new ui::LongListView(m_piena);
+    m_vista->setObjectName(QStringLiteral("righe_revisione"));
+    m_vista->setSpacing(10);
+    m_vista->setListMargins(QMargins(16, 0, 16, 16));
+    m_vista->setEstimatedRowHeight(330);
+    // The view's own background, not the stock one.
+    m_vista->setAutoFillBackground(false);
+    m_vista->viewport()->setAutoFillBackground(false);
+    m_vista->setRowFactory([self](const QModelIndex &i, QWidget *parent) -> QWidget * {
+        return self ? self->nuovaRiga(i.row(), parent) : nullptr;
+    });
+    m_vista->setRowUpdater([self](QWidget *w, const QModelIndex &i) {
+        auto *riga = qobject_cast<RigaRevisione *>(w);
+        if (!self || !riga)
+            return false;
+        riga->aggiorna(self->m_modello->value(i.row()));
+        return true;
+    });
+    m_vista->setModel(m_modello);
+    piena->addWidget(m_vista, 1);
     colonna->addWidget(m_piena, 1);
     m_piena->hide();
 }
 
-ListaRevisione::~ListaRevisione() = default;
+ListaRevisione::~ListaRevisione() {
+    *m_viva = false;
+}
 
 void ListaRevisione::aggiorna(DatiListaRevisione dati) {
     const bool vuota = dati.proposte.isEmpty();
@@ -114,62 +150,15 @@ void ListaRevisione::aggiorna(DatiListaRevisione dati) {
                               QString::number(m_daConfermare.size()) + QStringLiteral(")"));
     m_confermaTutti->setAttivo(!m_daConfermare.isEmpty() && dati.inCorso.isEmpty());
 
-    // The rows: kept by id, in list order; the decided ones close.
-    QSet<QString> ids;
-    for (const PropostaDocumento &p : std::as_const(dati.proposte))
-        ids.insert(p.id);
-    for (auto it = m_righe.begin(); it != m_righe.end();) {
-        if (!ids.contains(it.key()) || !it.value()) {
-            if (it.value()) {
-                m_colonnaRighe->removeWidget(it.value());
-                it.value()->hide();
-                it.value()->deleteLater();
-            }
-            it = m_righe.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    QPointer<ListaRevisione> self(this);
-    int posizione = 0;
+    // The rows by id, in list order; only those whose data changed are
+    // signalled, so every other row keeps its widget untouched.
+    QStringList chiavi;
+    QList<DatiRiga> righe;
+    QSet<QString> cambiate;
+    QHash<QString, PropostaSibe> prima;
+    chiavi.reserve(dati.proposte.size());
+    righe.reserve(dati.proposte.size());
     for (const PropostaDocumento &p : std::as_const(dati.proposte)) {
-        RigaRevisione *riga = m_righe.value(p.id);
-        if (!riga) {
-            const QString id = p.id;
-            AzioniRiga azioni;
-            azioni.onModifica = [self, id](const PropostaSibe &proposta) {
-                if (self && self->m_azioni.onModifica)
-                    self->m_azioni.onModifica(id, proposta);
-            };
-            azioni.onConferma = [self, id](const PropostaSibe &proposta) {
-                if (self && self->m_azioni.onConferma)
-                    self->m_azioni.onConferma(id, proposta);
-            };
-            azioni.onScarta = [self, id] {
-                if (self && self->m_azioni.onScarta)
-                    self->m_azioni.onScarta(id);
-            };
-            azioni.onApri = [self, id] {
-                if (!self || !self->m_azioni.onApri)
-                    return;
-                if (RigaRevisione *r = self->m_righe.value(id))
-                    self->m_azioni.onApri(r->proposta());
-            };
-            azioni.onChiedi = [self, id] {
-                if (!self || !self->m_azioni.onChiedi)
-                    return;
-                if (RigaRevisione *r = self->m_righe.value(id))
-                    self->m_azioni.onChiedi(r->proposta());
-            };
-            riga = new RigaRevisione(id, std::move(azioni), m_piena);
-            m_righe.insert(id, riga);
-        }
-        // In list order: a row that moved is taken out and put back in place.
-        if (m_colonnaRighe->indexOf(riga) != posizione) {
-            m_colonnaRighe->removeWidget(riga);
-            m_colonnaRighe->insertWidget(posizione, riga);
-        }
-        ++posizione;
         DatiRiga d;
         d.proposta = p;
         d.categorie = dati.categorie;
@@ -179,9 +168,84 @@ void ListaRevisione::aggiorna(DatiListaRevisione dati) {
         d.doppione = doppioni.contains(p.id) ? std::optional<DocArchivio>(doppioni.value(p.id))
                                              : std::nullopt;
         d.chiedi = dati.chiedi;
-        riga->aggiorna(std::move(d));
-        riga->show();
+        const int r = m_modello->rowOf(p.id);
+        if (r >= 0) {
+            prima.insert(p.id, m_modello->value(r).proposta.proposta);
+            if (!stessaRiga(m_modello->value(r), d))
+                cambiate.insert(p.id);
+        }
+        chiavi << p.id;
+        righe << std::move(d);
     }
+    m_bozze.nuoveVersioni(dati.proposte, prima);
+    m_modello->update(chiavi, righe, cambiate);
+}
+
+void ListaRevisione::rigaChiusa(const QString &id) {
+    const std::optional<BozzeTitolo::Bozza> bozza = m_bozze.di(id);
+    const int r = m_modello->rowOf(id);
+    if (!bozza || bozza->inviata || r < 0)
+        return;
+    m_bozze.scrivi(id, bozza->testo, true);
+    if (m_azioni.onModifica)
+        m_azioni.onModifica(id,
+                            propostaCorrente(m_modello->value(r).proposta.proposta, bozza->testo));
+}
+
+RigaRevisione *ListaRevisione::riga(const QString &id) const {
+    return qobject_cast<RigaRevisione *>(m_vista->rowWidget(id));
+}
+
+RigaRevisione *ListaRevisione::nuovaRiga(int indice, QWidget *parent) {
+    const DatiRiga &d = m_modello->value(indice);
+    const QString id = d.proposta.id;
+    QPointer<ListaRevisione> self(this);
+    // The proposal as the list holds it now, not as the row was made.
+    auto proposta = [self, id]() -> std::optional<PropostaDocumento> {
+        const int r = self ? self->m_modello->rowOf(id) : -1;
+        if (r < 0)
+            return std::nullopt;
+        return self->m_modello->value(r).proposta;
+    };
+    AzioniRiga azioni;
+    azioni.onModifica = [self, id](const PropostaSibe &p) {
+        if (self && self->m_azioni.onModifica)
+            self->m_azioni.onModifica(id, p);
+    };
+    azioni.onConferma = [self, id](const PropostaSibe &p) {
+        if (self && self->m_azioni.onConferma)
+            self->m_azioni.onConferma(id, p);
+    };
+    azioni.onScarta = [self, id] {
+        if (self && self->m_azioni.onScarta)
+            self->m_azioni.onScarta(id);
+    };
+    azioni.onApri = [self, proposta] {
+        if (!self || !self->m_azioni.onApri)
+            return;
+        if (const std::optional<PropostaDocumento> p = proposta())
+            self->m_azioni.onApri(*p);
+    };
+    azioni.onChiedi = [self, proposta] {
+        if (!self || !self->m_azioni.onChiedi)
+            return;
+        if (const std::optional<PropostaDocumento> p = proposta())
+            self->m_azioni.onChiedi(*p);
+    };
+    azioni.onBozza = [self, id](const QString &testo, bool inviato) {
+        if (self)
+            self->m_bozze.scrivi(id, testo, inviato);
+    };
+    auto *riga = new RigaRevisione(id, std::move(azioni), parent);
+    // Not on `this`: a row may die while the list itself is being destroyed.
+    connect(riga, &QObject::destroyed, m_modello, [viva = m_viva, self, id] {
+        if (*viva && self)
+            self->rigaChiusa(id);
+    });
+    riga->aggiorna(d);
+    if (const std::optional<BozzeTitolo::Bozza> b = m_bozze.di(id))
+        riga->riprendiBozza(b->testo, b->inviata);
+    return riga;
 }
 
 } // namespace orv

@@ -76,6 +76,8 @@ struct PropostaDocumento {
     bool nonArchiviabile() const;
     bool confermabile() const;
     QString etichettaOrigineEmail() const;
+
+    bool operator==(const PropostaDocumento &) const = default;
 };
 
 // "yyyy-MM-dd" naming a real calendar day, else none.
@@ -176,6 +178,8 @@ struct DocArchivio {
     QString userId;
     std::optional<QDate> dataEmissione;
     std::optional<QDate> dataScadenza;
+
+    bool operator==(const DocArchivio &) const = default;
 };
 
 QString titoloConfronto(const QString &titolo);

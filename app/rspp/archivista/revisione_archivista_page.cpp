@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -53,14 +52,11 @@ RevisioneArchivistaPage::RevisioneArchivistaPage(QWidget *parent)
     m_corpo = new QVBoxLayout();
     m_corpo->setContentsMargins(0, 0, 0, 0);
     colonna->addLayout(m_corpo, 1);
-    m_scorri = new QScrollArea(this);
-    m_scorri->setWidgetResizable(true);
-    m_scorri->setFrameShape(QFrame::NoFrame);
-    m_scorri->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *contenuto = new QWidget;
-    contenuto->setObjectName(QStringLiteral("corpo_revisione"));
-    auto *colonnaLista = new QVBoxLayout(contenuto);
-    colonnaLista->setContentsMargins(16, 16, 16, 16);
+    // The list scrolls its rows itself.
+    m_contenuto = new QWidget(this);
+    m_contenuto->setObjectName(QStringLiteral("corpo_revisione"));
+    auto *colonnaLista = new QVBoxLayout(m_contenuto);
+    colonnaLista->setContentsMargins(0, 0, 0, 0);
 
     QPointer<RevisioneArchivistaPage> self(this);
     AzioniListaRevisione azioni;
@@ -88,11 +84,10 @@ RevisioneArchivistaPage::RevisioneArchivistaPage(QWidget *parent)
         if (self)
             static_cast<void>(self->_confermaTutte(proposte));
     };
-    m_lista = new ListaRevisione(std::move(azioni), contenuto);
+    m_lista = new ListaRevisione(std::move(azioni), m_contenuto);
     colonnaLista->addWidget(m_lista);
-    m_scorri->setWidget(contenuto);
-    m_corpo->addWidget(m_scorri);
-    m_scorri->hide();
+    m_corpo->addWidget(m_contenuto);
+    m_contenuto->hide();
     colonna->addWidget(new BarraMenuPagina(QStringLiteral("quadro"), this));
 
     // The proposals, then the categories.
@@ -144,7 +139,7 @@ void RevisioneArchivistaPage::ridisegna() {
     if (!m_stato)
         m_stato = statoQuery(m_categorie, this);
     if (m_stato) {
-        m_scorri->hide();
+        m_contenuto->hide();
         m_corpo->addWidget(m_stato);
         m_disegno = false;
         return;
@@ -164,7 +159,7 @@ void RevisioneArchivistaPage::ridisegna() {
     dati.inCorso = m_inCorso;
     dati.chiedi = vedeSibeCorrente();
     m_lista->aggiorna(std::move(dati));
-    m_scorri->show();
+    m_contenuto->show();
     m_disegno = false;
 }
 

@@ -13,7 +13,6 @@
 
 #include <optional>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace orv {
@@ -64,7 +63,7 @@ private:
 
     QVBoxLayout *m_corpo = nullptr;
     QWidget *m_stato = nullptr;
-    QScrollArea *m_scorri = nullptr;
+    QWidget *m_contenuto = nullptr;
     ListaRevisione *m_lista = nullptr;
 };
 

@@ -744,7 +744,17 @@ void RigaRevisione::aggiornaBottoni() {
     m_conferma->setOccupato(m_dati.inCorso);
 }
 
+void RigaRevisione::riprendiBozza(const QString &testo, bool inviato) {
+    m_titolo->campo()->setText(testo);
+    if (inviato)
+        aggiornaBottoni();
+    else
+        titoloModificato();
+}
+
 void RigaRevisione::titoloModificato() {
+    if (m_azioni.onBozza)
+        m_azioni.onBozza(testoTitolo(), false);
     QPointer<RigaRevisione> self(this);
     m_timer = core::clock().schedule(std::chrono::milliseconds(600), [self] {
         if (self)
@@ -759,6 +769,9 @@ void RigaRevisione::salvaTitolo() {
 }
 
 void RigaRevisione::modifica(const PropostaSibe &proposta) {
+    // Every correction carries the field's title.
+    if (m_azioni.onBozza)
+        m_azioni.onBozza(testoTitolo(), true);
     if (m_azioni.onModifica)
         m_azioni.onModifica(proposta);
 }

@@ -99,6 +99,9 @@ struct AzioniRiga {
     std::function<void()> onScarta;
     std::function<void()> onApri;
     std::function<void()> onChiedi;
+    // The title field's text as the user left it: `inviato` once a correction
+    // carried it to the server.
+    std::function<void(const QString &testo, bool inviato)> onBozza;
 };
 
 // One proposed document on the review page: what the assistant read, its
@@ -117,6 +120,9 @@ public:
 
     // A new version of the proposal or of what surrounds it.
     void aggiorna(DatiRiga dati);
+    // A row made again shows the title the user had typed; unsent, it is
+    // saved 600 ms later as a typed one.
+    void riprendiBozza(const QString &testo, bool inviato);
 
     const PropostaDocumento &proposta() const { return m_dati.proposta; }
     // The stored proposal with the title field's text: what a correction starts from.

@@ -1,10 +1,15 @@
 #include "amministrazione/h_r_staff_tree_v2/staff_tree_vuoto.h"
 #include "amministrazione/hr_staff_tree_v2_widget.h"
+#include "backend/schema/util/firestore_util.h"
 #include "componenti_a/componenti/hr/h_rnome_gerarchia/h_rnome_gerarchia_widget.h"
 #include "components/navigazione/menu_bottom.h"
 #include "components/nodo_espandibile/nodo_espandibile.h"
+#include "platform/ui/long_list.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tests/app/personale/personale_fixture.h"
+
+#include <QPointer>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -173,6 +178,87 @@ TEST_F(AlberoTest, SaltaGradoMostratoDueVolte) {
     utente("capo", 3, {{"quadroEmail", "q@acme.it"}});
     ASSERT_TRUE(albero({"0dir", "30capo", "30q", "60emp", "30diretto", "48aa", "48zz"}))
         << tessere().join(",").toStdString();
+}
+
+// A director over a thousand managers: the level makes only the tiles near
+// its view; one changed record remakes only its row and the view stays put.
+TEST_F(AlberoTest, UnLivelloDiMilleSoloQuelliInVista) {
+    utente("dir", 4);
+    constexpr int kQuadri = 1000;
+    for (int n = 0; n < kQuadri;) {
+        db::WriteBatch batch(m_db.get());
+        for (int i = 0; i < 450 && n < kQuadri; ++i, ++n) {
+            const QString id = QStringLiteral("q%1").arg(n, 4, 10, QLatin1Char('0'));
+            batch.set(db::DocumentReference(QStringLiteral("users/") + id),
+                      mapToFirestore({{"azienda", "Acme"},
+                                      {"onOff", true},
+                                      {"grado", 3},
+                                      {"name", id},
+                                      {"surname", QStringLiteral("S")},
+                                      {"email", id + "@acme.it"}}));
+        }
+        const core::Status ok = QCoro::waitFor(batch.commit());
+        ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
+    }
+    apriAlbero();
+    apriNodo("dir");
+    ui::LongListView *vista = nullptr;
+    ASSERT_TRUE(attendi([&] {
+        vista = paginaCorrente()->findChild<ui::LongListView *>("albero_elenco_lungo");
+        return vista && vista->rowWidgets().size() > 3;
+    }));
+    settle();
+    EXPECT_EQ(vista->model()->rowCount(), kQuadri);
+    EXPECT_LT(vista->rowWidgets().size(), 60);
+    EXPECT_LT(paginaCorrente()->findChildren<HRnomeGerarchiaWidget *>().size(), 60);
+    EXPECT_EQ(tessere().value(0), "0dir");
+    EXPECT_EQ(tessere().value(1), "30q0000");
+
+    // Down the level; a manager in view is renamed.
+    QScrollBar *barra = vista->verticalScrollBar();
+    barra->setValue(barra->maximum() / 2);
+    settle();
+    EXPECT_LT(vista->rowWidgets().size(), 60);
+    const QList<QWidget *> inVista = vista->rowWidgets();
+    ASSERT_GE(inVista.size(), 3);
+    QList<QPointer<QWidget>> prima;
+    for (QWidget *w : inVista)
+        prima << w;
+    const int valore = barra->value();
+    const QString chi = inVista[inVista.size() / 2]->objectName().mid(5);
+    ASSERT_TRUE(chi.startsWith('q')) << chi.toStdString();
+    utente(chi, 3, {{"name", "Rinominato"}});
+    ASSERT_TRUE(attendi([&] {
+        auto *t = paginaCorrente()->findChild<NodoEspandibile *>("nodo_" + chi);
+        auto *h = t ? t->findChild<HRnomeGerarchiaWidget *>() : nullptr;
+        return h && h->nome().startsWith("Rinominato");
+    }));
+    settle();
+    int stesse = 0;
+    for (const QPointer<QWidget> &w : prima)
+        if (w && vista->rowWidgets().contains(w.data()))
+            ++stesse;
+    EXPECT_EQ(stesse, prima.size() - 1) << "only the renamed row is new";
+    EXPECT_EQ(barra->value(), valore);
+    salvaPng(QStringLiteral("albero_livello_lungo"));
+
+    // A node opened at the top, the level scrolled to its end and back: made
+    // again, it is still open.
+    barra->setValue(0);
+    settle();
+    apriNodo("q0000");
+    ASSERT_TRUE(attendi([&] { return nodo("q0000")->aperto(); }));
+    settle();
+    const QPointer<NodoEspandibile> aperto = nodo("q0000");
+    for (int giro = 0; giro < 5 && barra->value() != barra->maximum(); ++giro) {
+        barra->setValue(barra->maximum());
+        settle();
+    }
+    EXPECT_FALSE(aperto) << "far out of view";
+    barra->setValue(0);
+    settle();
+    ASSERT_TRUE(nodo("q0000"));
+    EXPECT_TRUE(nodo("q0000")->aperto());
 }
 
 TEST(HRnomeGerarchia, BadgeNumberOrInitials) {

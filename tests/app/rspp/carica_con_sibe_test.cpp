@@ -202,7 +202,12 @@ TEST_F(CaricaConSibeTest, UnFileTroppoGrandeArrivaSenzaByteEConLaSuaMisura) {
 
 // 25 files dropped at once: read one at a time off the UI thread, which never
 // stalls over 50 ms; once 20 are accepted the other 5 are listed unread.
-TEST_F(CaricaConSibeTest, VenticinqueFileTrascinatiSenzaFermareLaFinestra) {
+// Timed in a process of its own (a suite of its own): the other cases' freed
+// buffers, still in the sanitizer's quarantine, would be released on the UI
+// thread while it is timed.
+using CaricaConSibeTempiTest = CaricaConSibeTest;
+
+TEST_F(CaricaConSibeTempiTest, VenticinqueFileTrascinatiSenzaFermareLaFinestra) {
     m_uid = rspp();
     ASSERT_TRUE(apri());
     QList<QUrl> urls;

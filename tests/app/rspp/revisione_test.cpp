@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
 
 namespace orv::test {
 namespace {
@@ -35,8 +37,8 @@ protected:
 
     // A proposal of Acme as the server leaves it; `campi` and `proposta`
     // replace the defaults (a null value removes the key).
-    void proposta(const QString &id, const QVariantMap &campi = {},
-                  const QVariantMap &proposta = {}) {
+    QVariantMap datiProposta(const QString &id, const QVariantMap &campi = {},
+                             const QVariantMap &proposta = {}) {
         QVariantMap p{{"categoria", "dvr"}, {"titolo", "DVR " + id},
                       {"azienda", "Acme"},  {"dataEmissione", "2025-03-05"},
                       {"confidenza", 0.9},  {"note", ""}};
@@ -61,7 +63,11 @@ protected:
             else
                 d.insert(it.key(), it.value());
         }
-        scrivi(QStringLiteral("documentiProposti/") + id, d);
+        return d;
+    }
+    void proposta(const QString &id, const QVariantMap &campi = {},
+                  const QVariantMap &proposta = {}) {
+        scrivi(QStringLiteral("documentiProposti/") + id, datiProposta(id, campi, proposta));
     }
 
     // The stored `proposta` map of a proposal.
@@ -112,14 +118,32 @@ protected:
     RigaRevisione *riga(const QString &id) const {
         return trova<RigaRevisione>(QStringLiteral("riga_") + id);
     }
+    // Only the rows near the view exist: one further down is scrolled to, as
+    // the user would, and the view then goes back to the top.
     bool mostraRighe(const QStringList &ids) {
-        return attendi([&] {
+        const bool tutte = attendi([&] {
             for (const QString &id : ids) {
-                if (!riga(id))
+                if (!riga(id) && !scorriA(id))
                     return false;
             }
             return true;
         });
+        if (RevisioneArchivistaPage *pagina = revisione())
+            pagina->lista()->vista()->verticalScrollBar()->setValue(0);
+        return tutte;
+    }
+    bool scorriA(const QString &id) {
+        RevisioneArchivistaPage *pagina = revisione();
+        if (!pagina)
+            return false;
+        ui::LongListView *vista = pagina->lista()->vista();
+        for (int r = 0; r < vista->model()->rowCount(); ++r) {
+            if (vista->model()->index(r, 0).data(ui::kRowKeyRole).toString() == id) {
+                vista->scrollToRow(r);
+                return riga(id) != nullptr;
+            }
+        }
+        return false;
     }
     // The text of a label, or of the first label with a text inside a widget.
     QString testo(const QString &nome) const {
@@ -737,6 +761,124 @@ TEST_F(RevisioneTest, PaginaStrettaEUnaLarga) {
     EXPECT_LT(tendina("azienda_p1")->y(), tendina("categoria_p1")->y()) << "one per line";
     EXPECT_EQ(tendina("azienda_p1")->width(), tendina("categoria_p1")->width());
     salvaPng("revisione_stretta");
+}
+
+// What happens to a typed title when the proposals come anew.
+TEST(RegoleRevisione, BozzeDelTitoloFinoAllaNuovaVersione) {
+    const auto doc = [](const QString &id, const QString &titolo) {
+        PropostaDocumento d;
+        d.id = id;
+        d.proposta.titolo = titolo;
+        return d;
+    };
+    struct Caso {
+        const char *nome;
+        bool inviata;
+        // The list that comes next.
+        QList<PropostaDocumento> poi;
+        bool resta;
+    };
+    const QList<Caso> casi{
+        {"unsent, same version", false, {doc("p1", "DVR")}, true},
+        {"unsent, a new version from elsewhere", false, {doc("p1", "Altro")}, true},
+        {"sent, echo not yet here", true, {doc("p1", "DVR")}, true},
+        {"sent, its echo", true, {doc("p1", "Scritto")}, false},
+        {"sent, another new version", true, {doc("p1", "Altro")}, false},
+        {"the proposal closed", false, {doc("p2", "DVR")}, false},
+    };
+    for (const Caso &c : casi) {
+        BozzeTitolo bozze;
+        bozze.scrivi("p1", "Scritto", false);
+        if (c.inviata)
+            bozze.scrivi("p1", "Scritto", true);
+        bozze.nuoveVersioni(c.poi, {{"p1", doc("p1", "DVR").proposta}});
+        EXPECT_EQ(bozze.di("p1").has_value(), c.resta) << c.nome;
+    }
+    BozzeTitolo bozze;
+    bozze.scrivi("p1", "Scritto", true);
+    EXPECT_FALSE(bozze.di("p1")) << "a sent text with no draft is none";
+}
+
+// Hundreds of proposals: only the rows near the view exist; a typed title
+// outlives its row and is saved; one changed proposal touches only its row.
+TEST_F(RevisioneTest, CentinaiaDiProposteSoloQuelleInVista) {
+    m_uid = rspp();
+    constexpr int kProposte = 300;
+    for (int n = 0; n < kProposte;) {
+        db::WriteBatch batch(m_db.get());
+        for (int i = 0; i < 450 && n < kProposte; ++i, ++n) {
+            const QString id = QStringLiteral("q%1").arg(n, 3, 10, QLatin1Char('0'));
+            batch.set(db::DocumentReference(QStringLiteral("documentiProposti/") + id),
+                      mapToFirestore(datiProposta(id)));
+        }
+        const core::Status ok = QCoro::waitFor(batch.commit());
+        ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
+    }
+    ASSERT_TRUE(apriRevisione());
+    ui::LongListView *vista = revisione()->lista()->vista();
+    ASSERT_TRUE(attendi([vista] { return vista->rowWidgets().size() > 1; }));
+    settle();
+    EXPECT_EQ(testo("intestazione_revisione"), "300 documenti proposti da Sibe");
+    EXPECT_EQ(vista->model()->rowCount(), kProposte);
+    EXPECT_LT(vista->rowWidgets().size(), 20);
+    EXPECT_EQ(m_app->window()->findChildren<RigaRevisione *>().size(), vista->rowWidgets().size())
+        << "no row outside the view";
+
+    // The newest first: a title typed on it, the field then left.
+    const QString primo = QStringLiteral("q299");
+    ASSERT_TRUE(riga(primo));
+    digita(QStringLiteral("titolo_") + primo, QStringLiteral("Corretto a mano"));
+    riga(primo)->findChild<QLineEdit *>()->clearFocus();
+    ASSERT_TRUE(riga(primo)->salvataggioTitoloInAttesa());
+    const QPointer<QWidget> primaRiga = riga(primo);
+
+    // To the end: the row is dropped, and the title it held is saved then.
+    QScrollBar *barra = vista->verticalScrollBar();
+    for (int giro = 0; giro < 5 && barra->value() != barra->maximum(); ++giro) {
+        barra->setValue(barra->maximum());
+        settle();
+    }
+    ASSERT_TRUE(riga(QStringLiteral("q000")));
+    EXPECT_FALSE(primaRiga) << "far out of view";
+    EXPECT_LT(vista->rowWidgets().size(), 20);
+    ASSERT_TRUE(attendi([&] { return salvata(primo).value("titolo") == "Corretto a mano"; }));
+    // And back: made again, it shows what was typed and saves nothing more.
+    barra->setValue(0);
+    settle();
+    ASSERT_TRUE(riga(primo));
+    EXPECT_EQ(riga(primo)->testoTitolo(), "Corretto a mano");
+    EXPECT_FALSE(riga(primo)->salvataggioTitoloInAttesa());
+    EXPECT_EQ(revisione()->lista()->bozze().size(), 0) << "its echo came";
+
+    // Halfway down, one proposal in view changes elsewhere.
+    barra->setValue(barra->maximum() / 2);
+    settle();
+    const QList<QWidget *> inVista = vista->rowWidgets();
+    ASSERT_GE(inVista.size(), 3);
+    const int valore = barra->value();
+    auto *cambiata = qobject_cast<RigaRevisione *>(inVista[inVista.size() / 2]);
+    ASSERT_TRUE(cambiata);
+    const QString id = cambiata->proposta().id;
+    // A chip of each other row: a row redrawn makes its chips anew.
+    QHash<QString, QPointer<QWidget>> chips;
+    for (QWidget *w : inVista) {
+        const QString altro = w->objectName().mid(5);
+        if (altro != id)
+            chips.insert(altro, trova(QStringLiteral("chip_affidabilita_") + altro));
+    }
+    unisci(QStringLiteral("documentiProposti/") + id, {{"nomeFile", "rinominato.pdf"}});
+    ASSERT_TRUE(attendi([&] {
+        return riga(id) && riga(id)->proposta().nomeFile == QLatin1String("rinominato.pdf");
+    }));
+    settle();
+    EXPECT_EQ(riga(id), cambiata) << "updated in place";
+    EXPECT_EQ(testo(QStringLiteral("file_") + id), "rinominato.pdf");
+    for (auto it = chips.cbegin(); it != chips.cend(); ++it) {
+        EXPECT_TRUE(riga(it.key())) << it.key().toStdString();
+        EXPECT_TRUE(it.value()) << it.key().toStdString() << " was redrawn";
+    }
+    EXPECT_EQ(barra->value(), valore);
+    salvaPng(QStringLiteral("revisione_lunga"));
 }
 
 } // namespace
