@@ -1,5 +1,6 @@
 // Every test executable runs inside one QApplication, like the program.
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -42,5 +43,10 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("orvanto-test"));
     ::testing::InitGoogleTest(&argc, argv);
     leaveOutQuarantined();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What the last case handed to deleteLater goes now, while the
+    // application exists: no event loop runs after it (the leak checker
+    // would take such an object for lost).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
