@@ -1,8 +1,8 @@
 #include "amministrazione/time_hr_setting_v2_widget.h"
 
 #include "amministrazione/amministrazione_server.h"
+#include "amministrazione/logica_orari.h"
 #include "amministrazione/time_h_rsetting_v2/controlli_parametri.h"
-#include "amministrazione/time_h_rsetting_v2/logica_orari.h"
 #include "amministrazione/time_h_rsetting_v2/parametri_azienda_sezioni.h"
 #include "amministrazione/time_h_rsetting_v2/testi_parametri.h"
 #include "app_state/app_state.h"

@@ -171,6 +171,10 @@ RsppHome2Widget::RsppHome2Widget(DatiArchivio::Sorgenti sorgenti, QWidget *paren
     costruisci();
 }
 
+int RsppHome2Widget::badgeDaRivedere() const {
+    return m_modello->badgeDaRivedere;
+}
+
 RsppHome2Widget::~RsppHome2Widget() {
     // The reads stop before the widgets they redraw go.
     disconnect(m_dati, nullptr, this, nullptr);
