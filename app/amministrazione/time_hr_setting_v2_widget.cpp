@@ -471,8 +471,7 @@ QWidget *TimeHRsettingV2Widget::intestazione(QWidget *parent) {
         modifica->setChecked(m_inModifica);
         connect(modifica, &QAbstractButton::clicked, this, [this](bool acceso) {
             m_inModifica = acceso;
-            QMetaObject::invokeMethod(
-                this, [this] { ridisegna(); }, Qt::QueuedConnection);
+            m_ridisegnoDopo.chiedi();
         });
         riga->addWidget(modifica);
     }
@@ -489,13 +488,8 @@ QWidget *TimeHRsettingV2Widget::modulo(QWidget *parent, const ListeRecord &d) {
     const bool on = m_inModifica;
     QPointer<TimeHRsettingV2Widget> self(this);
     auto ridisegnaDopo = [self] {
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self)
-                    self->ridisegna();
-            },
-            Qt::QueuedConnection);
+        if (self)
+            self->m_ridisegnoDopo.chiedi();
     };
 
     auto testo = [&](const QString &etichetta, const QString &didascalia, const QString &chiave,

@@ -181,16 +181,7 @@ RsppHome2Widget::~RsppHome2Widget() {
 }
 
 void RsppHome2Widget::ridisegna() {
-    if (m_ridisegnoChiesto)
-        return;
-    m_ridisegnoChiesto = true;
-    QPointer<RsppHome2Widget> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->m_ridisegnoChiesto = false;
-        self->costruisci();
-    });
+    m_ridisegno.chiedi();
 }
 
 bool RsppHome2Widget::finestraLarga() const {

@@ -5,6 +5,7 @@
 #include "rspp/interfaccia_archivio.h"
 #include "rspp/righe_lista_archivio.h"
 #include "rspp/rspp_home2_model.h"
+#include "tessel_flow/utils/ridisegno_in_coda.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -61,7 +62,7 @@ public:
     // Asks for one rebuild of the body once the current event is handled.
     void ridisegna();
     // A rebuild has been asked for and not made yet.
-    bool ridisegnoInAttesa() const { return m_ridisegnoChiesto; }
+    bool ridisegnoInAttesa() const { return m_ridisegno.inCoda(); }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -122,7 +123,7 @@ private:
     QList<DocumentiRecord> m_documentiFiltrati;
     CategorieFiltro m_categorieAziendali;
     bool m_categorieAziendaliAvviate = false;
-    bool m_ridisegnoChiesto = false;
+    RidisegnoInCoda m_ridisegno{this, [this] { costruisci(); }};
     std::optional<bool> m_larghaCostruita;
 };
 
