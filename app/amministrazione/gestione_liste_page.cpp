@@ -153,8 +153,7 @@ QWidget *GestioneListeBody::cardGruppo(QWidget *parent) {
                 [this, nome]() -> QCoro::Task<void> {
                     m_gruppo.removeAll(nome);
                     // Redrawn once the click has finished with this button.
-                    QMetaObject::invokeMethod(
-                        this, [this] { ridisegna(); }, Qt::QueuedConnection);
+                    m_ridisegnoDopo.chiedi();
                     co_return;
                 },
                 chip);

@@ -6,6 +6,7 @@
 #include "platform/core/result.h"
 #include "platform/core/stream.h"
 #include "tessel_flow/utils/form_field_controller.h"
+#include "tessel_flow/utils/ridisegno_in_coda.h"
 
 #include <QCoro/QCoroTask>
 
@@ -54,6 +55,7 @@ private:
     FormFieldController<QString> m_aggiungi;
     QVBoxLayout *m_posto = nullptr;
     QWidget *m_interno = nullptr;
+    RidisegnoInCoda m_ridisegnoDopo{this, [this] { ridisegna(); }};
 };
 
 // The page of route "GestioneListe": one company at a time, its group of

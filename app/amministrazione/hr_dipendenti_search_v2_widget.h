@@ -1,6 +1,6 @@
 #pragma once
 
-#include "amministrazione/h_r_dipendenti_search_v2/logica_incarichi_lista.h"
+#include "amministrazione/logica_incarichi_lista.h"
 #include "backend/schema/info_utenti_record.h"
 #include "components/elenco_aziende/liste_ereditate.h"
 #include "platform/core/clock.h"

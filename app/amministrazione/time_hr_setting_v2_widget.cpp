@@ -1,8 +1,8 @@
 #include "amministrazione/time_hr_setting_v2_widget.h"
 
 #include "amministrazione/amministrazione_server.h"
+#include "amministrazione/logica_orari.h"
 #include "amministrazione/time_h_rsetting_v2/controlli_parametri.h"
-#include "amministrazione/time_h_rsetting_v2/logica_orari.h"
 #include "amministrazione/time_h_rsetting_v2/parametri_azienda_sezioni.h"
 #include "amministrazione/time_h_rsetting_v2/testi_parametri.h"
 #include "app_state/app_state.h"
@@ -471,8 +471,7 @@ QWidget *TimeHRsettingV2Widget::intestazione(QWidget *parent) {
         modifica->setChecked(m_inModifica);
         connect(modifica, &QAbstractButton::clicked, this, [this](bool acceso) {
             m_inModifica = acceso;
-            QMetaObject::invokeMethod(
-                this, [this] { ridisegna(); }, Qt::QueuedConnection);
+            m_ridisegnoDopo.chiedi();
         });
         riga->addWidget(modifica);
     }
@@ -489,13 +488,8 @@ QWidget *TimeHRsettingV2Widget::modulo(QWidget *parent, const ListeRecord &d) {
     const bool on = m_inModifica;
     QPointer<TimeHRsettingV2Widget> self(this);
     auto ridisegnaDopo = [self] {
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self)
-                    self->ridisegna();
-            },
-            Qt::QueuedConnection);
+        if (self)
+            self->m_ridisegnoDopo.chiedi();
     };
 
     auto testo = [&](const QString &etichetta, const QString &didascalia, const QString &chiave,

@@ -6,6 +6,7 @@
 #include "custom_code/actions/result_map.h"
 #include "platform/core/stream.h"
 #include "tessel_flow/utils/form_field_controller.h"
+#include "tessel_flow/utils/ridisegno_in_coda.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -97,6 +98,8 @@ private:
     core::Subscription m_subTutte;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_postoBarra = nullptr;
+    // A redraw after the handler that asks for it (a switch, a choice) has returned.
+    RidisegnoInCoda m_ridisegnoDopo{this, [this] { ridisegna(); }};
 };
 
 } // namespace orv

@@ -2,9 +2,9 @@
 
 #include "auth/firebase_auth_manager.h"
 #include "auth/firebase_user_provider.h"
+#include "auth/root_hooks.h"
 #include "backend/push_notifications/notification_router.h"
 #include "backend/push_notifications/push_notifications_handler.h"
-#include "main/my_app.h"
 #include "platform/auth/auth_service.h"
 #include "platform/core/stream_ops.h"
 #include "platform/messaging/messaging.h"

@@ -41,7 +41,6 @@ public:
     const std::optional<App2MenuRecord> &piattoDaDuplicare() const { return m_piattoDaDuplicare; }
     bool duplicazione() const { return m_piattoDaDuplicare.has_value(); }
     QSet<QDateTime> giorniScelti() const { return m_giorni; }
-    int generazioneCalendario() const { return m_generazione; }
     DateTimeRange intervallo() const { return m_intervallo; }
     bool nonSalvato() const { return m_nonSalvato; }
     PageAnimations &animazioni() { return m_animazioni; }

@@ -30,9 +30,6 @@ class ChefListaClientiV2Widget : public PaginaGiornoCucina {
     Q_OBJECT
 public:
     explicit ChefListaClientiV2Widget(QWidget *parent = nullptr);
-    ClientiGiornoCucina *clienti() const {
-        return qobject_cast<ClientiGiornoCucina *>(contenuto());
-    }
 };
 
 } // namespace orv

@@ -37,7 +37,6 @@ public:
     ~ClienteCucina() override;
 
     const std::optional<QList<App2OrdiniRecord>> &righe() const { return m_righe; }
-    bool completando() const { return m_completando; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

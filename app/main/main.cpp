@@ -75,10 +75,6 @@ ApplicationPlatform &platformServices() {
 
 } // namespace
 
-const ApplicationPlatform &applicationPlatform() {
-    return platformServices();
-}
-
 QCoro::Task<QPointer<MyApp>> runApplication(ApplicationPlatform platform, QWidget *host) {
     QPointer<QWidget> hostGuard(host);
 

@@ -66,10 +66,6 @@ struct ApplicationPlatform {
     QString privacyPolicyUrl;
 };
 
-// The services of the running application, kept until exit (empty before
-// runApplication).
-const ApplicationPlatform &applicationPlatform();
-
 // The library's start-up, in its fixed order: the database, the Italian
 // locale, the theme, the application state, then the root `MyApp` placed in
 // `host` (as the central widget of a QMainWindow, else filling the widget).

@@ -2,13 +2,13 @@
 
 #include "components/navigazione/colonna_nav_desktop.h"
 #include "rspp/azioni_archivio.h"
+#include "rspp/interfaccia_archivio.h"
 #include "rspp/menu_cartelle.h"
 #include "rspp/pillole_avviso.h"
 #include "rspp/popup_scadenze.h"
 #include "rspp/popup_sollecito.h"
 #include "rspp/referenti_ambito.h"
 #include "rspp/requisiti_dipendenti.h"
-#include "rspp/rspp_home2_widget.h"
 #include "rspp/scadenze_documenti.h"
 
 #include <QBoxLayout>
@@ -40,7 +40,7 @@ QWidget *rigaDatiConReferenti(QWidget *parent, const DatiPaginaArchivio &dati,
     QList<ReferenteAmbito> noti;
     for (const UsersRecord &u : dati.referentiHr)
         noti << ReferenteAmbito{NomeDipendenteRspp(u).nomeRspp(), u.azienda(), {}};
-    auto *pagina = qobject_cast<RsppHome2Widget *>(paginaArchivioDi(parent));
+    PaginaArchivio *pagina = PaginaArchivio::di(parent);
     const QString etichetta = pagina ? pagina->datiArchivio()->ambito().etichetta() : QString();
     const QList<DocumentiRecord> documenti = dati.documentiScadenzario;
     const QHash<QString, QString> nomi = dati.nomiDipendenti;
@@ -69,9 +69,9 @@ void installaAzioniCartelle() {
     azioni.creaGruppo = bottoneCreaGruppo;
     azioni.lineaAzioni = [](QBoxLayout *linea, QWidget *parent, const DatiPaginaArchivio &dati) {
         // Recomputed at every build of the page.
-        if (auto *pagina = qobject_cast<RsppHome2Widget *>(paginaArchivioDi(parent))) {
+        if (PaginaArchivio *pagina = PaginaArchivio::di(parent)) {
             const bool largo =
-                LarghezzaMassima::larghezzaVista(parent) >= RsppHome2Widget::kFinestraLarga;
+                LarghezzaMassima::larghezzaVista(parent) >= PaginaArchivio::kFinestraLarga;
             const ConfigArchivio &config = pagina->datiArchivio()->config();
             if (QWidget *p = pillProfiloMancante(parent, dati.aziendeAmbito,
                                                  config.requisiti.profili, largo))

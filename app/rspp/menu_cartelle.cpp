@@ -4,8 +4,8 @@
 #include "components/navigazione/componenti_condivisi.h"
 #include "rspp/componenti_archivio.h"
 #include "rspp/dati_archivio.h"
+#include "rspp/interfaccia_archivio.h"
 #include "rspp/popup_cartelle.h"
-#include "rspp/rspp_home2_widget.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -21,10 +21,7 @@ constexpr qreal kRaggio = 24;
 } // namespace
 
 QWidget *paginaArchivioDi(QWidget *w) {
-    for (QWidget *p = w; p; p = p->parentWidget())
-        if (qobject_cast<RsppHome2Widget *>(p))
-            return p;
-    return w ? w->window() : nullptr;
+    return PaginaArchivio::widgetDi(w);
 }
 
 void RsppMenuCartelleAziendeCompModel::initState(QWidget *) {

@@ -4,8 +4,8 @@
 #include "rspp/archivista/carica_con_sibe.h"
 #include "rspp/azioni_archivio.h"
 #include "rspp/dati_archivio.h"
+#include "rspp/interfaccia_archivio.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
-#include "rspp/rspp_home2_widget.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
@@ -18,13 +18,6 @@ namespace orv {
 namespace {
 
 const QColor kGialloScelto = QColor::fromRgba(0xFFFBE38B);
-
-RsppHome2Widget *paginaDi(QWidget *w) {
-    for (QWidget *p = w; p; p = p->parentWidget())
-        if (auto *pagina = qobject_cast<RsppHome2Widget *>(p))
-            return pagina;
-    return nullptr;
-}
 
 RiquadroPopup *pillola(const QString &nome, QColor fondo, QWidget *icona, const QString &testo,
                        QWidget *parent) {
@@ -68,8 +61,8 @@ QWidget *pillCaricaConSibe(QWidget *parent, QStringList aziende, ArchivioNoto ar
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(6);
     // The page, not the pill: a rebuild of the page replaces the pill.
-    const QPointer<QWidget> pagina(paginaDi(parent) ? static_cast<QWidget *>(paginaDi(parent))
-                                                    : parent);
+    const QPointer<QWidget> pagina(PaginaArchivio::di(parent) ? PaginaArchivio::widgetDi(parent)
+                                                              : parent);
 
     const auto tema = TesselFlowTheme::of(parent);
     RiquadroPopup *carica =
@@ -112,7 +105,7 @@ void installaAzioniSibe() {
                                  const DatiPaginaArchivio &dati) {
         if (prima)
             prima(linea, parent, dati);
-        RsppHome2Widget *pagina = paginaDi(parent);
+        PaginaArchivio *pagina = PaginaArchivio::di(parent);
         if (!pagina || dati.soloDatore)
             return;
         // The line's own spacing is the gap of 8 before the pills.
@@ -120,7 +113,7 @@ void installaAzioniSibe() {
         const bool scarta =
             _scartaIdentici(aziende, pagina->datiArchivio()->config().aziendeCaricaIdentici);
         linea->addWidget(pillCaricaConSibe(parent, aziende, dati.archivioNoto, scarta,
-                                           pagina->modello()->badgeDaRivedere));
+                                           pagina->badgeDaRivedere()));
     };
 }
 

@@ -5,10 +5,10 @@
 #include "components/navigazione/flow_layout.h"
 #include "platform/core/clock.h"
 #include "rspp/destinatari_sollecito.h"
+#include "rspp/interfaccia_archivio.h"
 #include "rspp/menu_cartelle.h"
 #include "rspp/popup_mattoni/posto_popup.h"
 #include "rspp/raccolta_sollecito.h"
-#include "rspp/rspp_home2_widget.h"
 #include "rspp/vista_archivio.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
@@ -240,22 +240,23 @@ QCoro::Task<void> PopupSollecito::_invia() {
 QWidget *bottoneSollecito(QWidget *parent, const DatiPaginaArchivio &dati) {
     if (dati.soloMedico || dati.soloDatore)
         return nullptr;
-    const bool largo = LarghezzaMassima::larghezzaVista(parent) >= RsppHome2Widget::kFinestraLarga;
+    const bool largo = LarghezzaMassima::larghezzaVista(parent) >= PaginaArchivio::kFinestraLarga;
     auto *b = new PillolaAvviso(QStringLiteral("send"),
                                 largo ? QStringLiteral("Sollecito") : QString(), Qt::white, parent);
     b->setObjectName(QStringLiteral("pill_sollecito"));
     b->setCursor(Qt::PointingHandCursor);
     QPointer<QWidget> contesto(parent);
     b->setAzione([contesto] {
-        auto *pagina = qobject_cast<RsppHome2Widget *>(paginaArchivioDi(contesto));
-        if (!pagina)
+        QWidget *pagina = paginaArchivioDi(contesto);
+        PaginaArchivio *archivio = PaginaArchivio::di(pagina);
+        if (!archivio)
             return;
         // Gathered at once from what the page shows, dated at the tap.
-        const DatiArchivio *d = pagina->datiArchivio();
+        const DatiArchivio *d = archivio->datiArchivio();
         const PreparazioneSollecito p = preparaSollecito(
             d->dati(), d->config(), d->ambito(), core::clock().today(), mittenteSollecito());
         const qreal larghezza =
-            LarghezzaMassima::larghezzaVista(pagina) >= RsppHome2Widget::kFinestraLarga ? 640 : 320;
+            LarghezzaMassima::larghezzaVista(pagina) >= PaginaArchivio::kFinestraLarga ? 640 : 320;
         auto *popup = new PopupSollecito(p.etichettaAmbito, p.aziende, p.destinatari, p.oggetto,
                                          p.testo, larghezza);
         static_cast<void>(mostraPopupRspp(pagina, popup));

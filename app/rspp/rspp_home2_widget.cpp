@@ -171,22 +171,17 @@ RsppHome2Widget::RsppHome2Widget(DatiArchivio::Sorgenti sorgenti, QWidget *paren
     costruisci();
 }
 
+int RsppHome2Widget::badgeDaRivedere() const {
+    return m_modello->badgeDaRivedere;
+}
+
 RsppHome2Widget::~RsppHome2Widget() {
     // The reads stop before the widgets they redraw go.
     disconnect(m_dati, nullptr, this, nullptr);
 }
 
 void RsppHome2Widget::ridisegna() {
-    if (m_ridisegnoChiesto)
-        return;
-    m_ridisegnoChiesto = true;
-    QPointer<RsppHome2Widget> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->m_ridisegnoChiesto = false;
-        self->costruisci();
-    });
+    m_ridisegno.chiedi();
 }
 
 bool RsppHome2Widget::finestraLarga() const {

@@ -2,8 +2,10 @@
 
 #include "rspp/dati_archivio.h"
 #include "rspp/filtri_archivio.h"
+#include "rspp/interfaccia_archivio.h"
 #include "rspp/righe_lista_archivio.h"
 #include "rspp/rspp_home2_model.h"
+#include "tessel_flow/utils/ridisegno_in_coda.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -44,24 +46,23 @@ private:
 // The safety-document archive (route "RsppHome2"): header, scope bar, the
 // employees and the company documents of the scope, bottom bar. Later pieces
 // hook into it through azioniArchivio().
-class RsppHome2Widget : public QWidget {
+class RsppHome2Widget : public QWidget, public PaginaArchivio {
     Q_OBJECT
 public:
-    static constexpr int kFinestraLarga = 700;
-
     explicit RsppHome2Widget(QWidget *parent = nullptr);
     RsppHome2Widget(DatiArchivio::Sorgenti sorgenti, QWidget *parent);
     ~RsppHome2Widget() override;
 
     RsppHome2Model *modello() const { return m_modello; }
-    DatiArchivio *datiArchivio() const { return m_dati; }
+    DatiArchivio *datiArchivio() const override { return m_dati; }
+    int badgeDaRivedere() const override;
     // The employees' and the company documents' lists.
     ui::LongListView *elencoDipendenti() const { return m_vistaDipendenti; }
     ui::LongListView *elencoDocumenti() const { return m_vistaDocumenti; }
     // Asks for one rebuild of the body once the current event is handled.
     void ridisegna();
     // A rebuild has been asked for and not made yet.
-    bool ridisegnoInAttesa() const { return m_ridisegnoChiesto; }
+    bool ridisegnoInAttesa() const { return m_ridisegno.inCoda(); }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -122,7 +123,7 @@ private:
     QList<DocumentiRecord> m_documentiFiltrati;
     CategorieFiltro m_categorieAziendali;
     bool m_categorieAziendaliAvviate = false;
-    bool m_ridisegnoChiesto = false;
+    RidisegnoInCoda m_ridisegno{this, [this] { costruisci(); }};
     std::optional<bool> m_larghaCostruita;
 };
 

@@ -263,13 +263,7 @@ QWidget *SheetAssenza::sezioneModifica(QWidget *parent) {
             if (!self)
                 return;
             self->m_esitoTesto.reset();
-            QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    if (self)
-                        self->ridisegna();
-                },
-                Qt::QueuedConnection);
+            self->m_ridisegnoDopo.chiedi();
         },
         stile, w);
     tipo->setObjectName(QStringLiteral("tipo_assenza"));

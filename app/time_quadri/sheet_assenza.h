@@ -3,6 +3,7 @@
 #include "backend/backend.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "tessel_flow/utils/form_field_controller.h"
+#include "tessel_flow/utils/ridisegno_in_coda.h"
 #include "time_quadri/logica_assenze.h"
 
 #include <QCoro/QCoroTask>
@@ -54,6 +55,8 @@ private:
 
     QVBoxLayout *m_posto = nullptr;
     QWidget *m_corpo = nullptr;
+    // After the drop-down that asks for it has closed.
+    RidisegnoInCoda m_ridisegnoDopo{this, [this] { ridisegna(); }};
 };
 
 // Shows the absence sheet of a justified row over the window of `context`;

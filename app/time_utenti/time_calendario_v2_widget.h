@@ -53,7 +53,6 @@ public:
     explicit TimeCalendarioV2Widget(QWidget *parent = nullptr);
     ~TimeCalendarioV2Widget() override;
 
-    bool ricercaAperta() const { return m_ricercaAperta; }
     QString query() const { return m_query; }
     std::optional<TipoRiga> tipo() const { return m_tipo; }
     PannelloRichieste *pannello() const { return m_pannello; }

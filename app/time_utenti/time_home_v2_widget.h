@@ -37,7 +37,6 @@ public:
 
     // The pending total read at opening (0 until it arrives).
     int pendingTotale() const { return m_pending; }
-    bool pendingLetto() const { return m_pendingLetto; }
 
 private:
     QWidget *costruisci(QWidget *context);

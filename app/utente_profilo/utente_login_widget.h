@@ -30,10 +30,6 @@ class UtenteLoginWidget : public QWidget {
 public:
     explicit UtenteLoginWidget(QWidget *parent = nullptr);
 
-    // The form checks every change (after the first press of "Accedi").
-    bool validaSempre() const { return m_validaSempre; }
-    bool passwordVisibile() const { return m_passVisibility; }
-
     // The operations handed to the invitation form.
     QCoro::Task<std::optional<QString>> onIscrivi(QString email, QString codice, QString password);
     QCoro::Task<void> onAccedi(QString email, QString password);

@@ -1,6 +1,6 @@
 #include "amministrazione/time_h_rsetting_v2/valori_orari.h"
 
-#include "amministrazione/time_h_rsetting_v2/logica_orari.h"
+#include "amministrazione/logica_orari.h"
 #include "tessel_flow/utils/custom_functions.h"
 
 namespace orv {

@@ -2,12 +2,12 @@
 
 #include "auth/base_auth_user_provider.h"
 #include "auth/firebase_user_provider.h"
+#include "auth/root_hooks.h"
 #include "components/accesso_menu/accesso_rotte.h"
 #include "components/cucine_aziende/cucine_aziende.h"
 #include "components/diario_azioni/diario_azioni.h"
 #include "components/diario_azioni_cf/installa_diario_azioni.h"
 #include "components/utente_corrente/utente_corrente.h"
-#include "main/my_app.h"
 #include "platform/core/stream_ops.h"
 #include "platform/prefs/preferences.h"
 

@@ -56,7 +56,6 @@ public:
     void imposta(const QString &sessionId, bool staScrivendo,
                  const std::optional<QString> &messaggioInVolo);
 
-    QString sessioneSottoscritta() const { return m_sottoscritta; }
     // What is drawn now: the entries (the text on its way included), whether
     // the typing row is shown, the error text (empty when none).
     const QList<VoceSibe> &vociMostrate() const { return m_mostrate; }

@@ -45,7 +45,6 @@ public:
 
     const QList<_RigaCaricamento> &righe() const { return _righe; }
     const QList<_RigaCaricamento> &scartate() const { return _scartate; }
-    int inArrivo() const { return _inArrivo; }
     bool trascinando() const { return _trascinando; }
     // The header of the progress view.
     QString _testata() const;

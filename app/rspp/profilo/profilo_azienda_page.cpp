@@ -265,21 +265,9 @@ void ProfiloAziendaPage::datiCambiati(const QString &azienda) {
 }
 
 void ProfiloAziendaPage::ridisegna() {
-    if (m_inCoda)
-        return;
-    m_inCoda = true;
-    QPointer<ProfiloAziendaPage> self(this);
     // Queued: snapshots and choices come in bursts, and a choice's own
     // drop-down must outlive its handler.
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (!self)
-                return;
-            self->m_inCoda = false;
-            self->disegna();
-        },
-        Qt::QueuedConnection);
+    m_ridisegno.chiedi();
 }
 
 void ProfiloAziendaPage::disegna() {

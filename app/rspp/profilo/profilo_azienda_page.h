@@ -6,6 +6,7 @@
 #include "backend/schema/users_record.h"
 #include "components/navigazione/stato_query.h"
 #include "platform/core/stream.h"
+#include "tessel_flow/utils/ridisegno_in_coda.h"
 
 #include <QHash>
 #include <QPointer>
@@ -73,7 +74,7 @@ private:
     QPointer<CardDatoreLavoro> m_datore;
     QPointer<PannelloProfilo> m_pannello;
     QPointer<QWidget> m_attesaImpostazioni;
-    bool m_inCoda = false;
+    RidisegnoInCoda m_ridisegno{this, [this] { disegna(); }};
 };
 
 } // namespace orv

@@ -200,10 +200,6 @@ CorpoRichieste::CorpoRichieste(GestoriRichieste gestori, QWidget *parent)
     }
 }
 
-int CorpoRichieste::schedaCorrente() const {
-    return m_colonne->currentIndex();
-}
-
 void CorpoRichieste::scegliScheda(int indice) {
     m_colonne->setCurrentIndex(indice);
     for (int i = 0; i < 3; ++i) {

@@ -46,7 +46,6 @@ class CorpoRichieste : public QWidget {
 public:
     CorpoRichieste(GestoriRichieste gestori, QWidget *parent = nullptr);
     void mostra(const std::array<QList<VoceRichiesta>, 3> &colonne, bool ricercaAttiva);
-    int schedaCorrente() const;
     void scegliScheda(int indice);
 
     // The list of a column (its rows exist only near the view).

@@ -1,4 +1,4 @@
-#include "amministrazione/time_h_rsetting_v2/logica_orari.h"
+#include "amministrazione/logica_orari.h"
 
 #include "tessel_flow/utils/date_format.h"
 

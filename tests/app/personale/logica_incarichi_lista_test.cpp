@@ -1,4 +1,4 @@
-#include "amministrazione/h_r_dipendenti_search_v2/logica_incarichi_lista.h"
+#include "amministrazione/logica_incarichi_lista.h"
 
 #include "platform/core/clock.h"
 

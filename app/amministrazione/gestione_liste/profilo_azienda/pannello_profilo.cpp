@@ -103,20 +103,8 @@ QCoro::Task<void> PannelloProfilo::caricaCodici() {
 }
 
 void PannelloProfilo::ridisegna() {
-    if (m_inCoda)
-        return;
-    m_inCoda = true;
-    QPointer<PannelloProfilo> self(this);
     // Queued: the handler asking for it may belong to the card being replaced.
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (!self)
-                return;
-            self->m_inCoda = false;
-            self->disegna();
-        },
-        Qt::QueuedConnection);
+    m_ridisegno.chiedi();
 }
 
 void PannelloProfilo::disegna() {

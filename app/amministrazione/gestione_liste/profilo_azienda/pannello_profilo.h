@@ -3,6 +3,7 @@
 #include "amministrazione/gestione_liste/profilo_azienda/card_profilo_azienda.h"
 #include "backend/schema/liste_record.h"
 #include "platform/core/stream.h"
+#include "tessel_flow/utils/ridisegno_in_coda.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,7 +42,7 @@ private:
     core::Subscription m_proposta;
     QVBoxLayout *m_colonna = nullptr;
     QPointer<QWidget> m_card;
-    bool m_inCoda = false;
+    RidisegnoInCoda m_ridisegno{this, [this] { disegna(); }};
 };
 
 } // namespace orv

@@ -220,15 +220,7 @@ void BSlistaDipendentiVWidget::costruisciOrdine() {
             if (!self)
                 return;
             self->m_ordine = o;
-            QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    if (self) {
-                        self->costruisciOrdine();
-                        self->ricalcola();
-                    }
-                },
-                Qt::QueuedConnection);
+            self->m_ordineDopo.chiedi();
         },
         false, m_postoOrdine);
     tendina->setObjectName(QStringLiteral("scelta_ordina"));

@@ -2,6 +2,7 @@
 
 #include "componenti_a/componenti/bs/b_slista_dipendenti_v/logica_scelta_dipendente.h"
 #include "platform/core/stream.h"
+#include "tessel_flow/utils/ridisegno_in_coda.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -56,6 +57,11 @@ private:
     QLabel *m_vuoto = nullptr;
     QList<QWidget *> m_schede;
     core::Subscription m_sottoscrizione;
+    // A new order is drawn once its drop-down has closed.
+    RidisegnoInCoda m_ordineDopo{this, [this] {
+                                     costruisciOrdine();
+                                     ricalcola();
+                                 }};
 };
 
 // Opens the picker for a company over the window of `context`; completes when

@@ -31,7 +31,6 @@ public:
     void impostaRecord(std::optional<InfoUtentiRecord> infoUtente);
     // The record the rows show.
     std::optional<InfoUtentiRecord> recordMostrato() const;
-    bool recordNonValido() const { return m_nonValido; }
 
 private:
     QCoro::Task<void> avvia();

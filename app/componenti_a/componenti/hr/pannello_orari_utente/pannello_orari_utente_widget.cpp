@@ -1,6 +1,6 @@
 #include "componenti_a/componenti/hr/pannello_orari_utente/pannello_orari_utente_widget.h"
 
-#include "amministrazione/time_h_rsetting_v2/logica_orari.h"
+#include "amministrazione/logica_orari.h"
 #include "backend/backend.h"
 #include "componenti_a/componenti/hr/dipendente/accesso_dipendente.h"
 #include "componenti_a/componenti/hr/dipendente/account_dipendente.h"
