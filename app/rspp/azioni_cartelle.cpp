@@ -40,22 +40,25 @@ QWidget *rigaDatiConReferenti(QWidget *parent, const DatiPaginaArchivio &dati,
     QList<ReferenteAmbito> noti;
     for (const UsersRecord &u : dati.referentiHr)
         noti << ReferenteAmbito{NomeDipendenteRspp(u).nomeRspp(), u.azienda(), {}};
-    auto *pagina = qobject_cast<RsppHome2Widget *>(paginaArchivioDi(parent));
+    const QPointer<RsppHome2Widget> pagina =
+        qobject_cast<RsppHome2Widget *>(paginaArchivioDi(parent));
     const QString etichetta = pagina ? pagina->datiArchivio()->ambito().etichetta() : QString();
-    const QList<DocumentiRecord> documenti = dati.documentiScadenzario;
-    const QHash<QString, QString> nomi = dati.nomiDipendenti;
     return new ReferentiAmbito(
         dati.aziendeAmbito, noti,
-        [base, documenti, nomi, etichetta](QWidget *p, const QList<ReferenteAmbito> &hr,
-                                           const QList<ReferenteAmbito> &rspp) -> QWidget * {
+        [base, pagina, etichetta](QWidget *p, const QList<ReferenteAmbito> &hr,
+                                  const QList<ReferenteAmbito> &rspp) -> QWidget * {
             DatiRigaDati riga = base;
             riga.hr = hrRiferimento(nomiDi(hr));
             riga.rspp = hrRiferimento(nomiDi(rspp));
             const QPointer<QWidget> contesto(p);
             riga.azioneHr = riga.azioneRspp =
                 apre(contesto, [hr, rspp] { return new PopupReferentiAmbito(hr, rspp); });
-            riga.azioneConteggi = apre(contesto, [documenti, nomi, etichetta] {
-                return new PopupScadenze(documenti, nomi, etichetta);
+            // Read at the tap: the row lives across changes of the documents.
+            riga.azioneConteggi = apre(contesto, [pagina, etichetta] {
+                if (!pagina)
+                    return new PopupScadenze({}, {}, etichetta);
+                const DatiPaginaArchivio &d = pagina->datiArchivio()->dati();
+                return new PopupScadenze(d.documentiScadenzario, d.nomiDipendenti, etichetta);
             });
             return new RsppDataRowWidget(riga, p);
         },

@@ -299,8 +299,8 @@ QWidget *RsppHome2Widget::colonnaDipendenti(QWidget *parent) {
     p.onModalita = cambia([](FiltriDipendenti &f, ModalitaFiltroDoc v) { f.modalita = v; });
     p.onStato = cambia([](FiltriDipendenti &f, std::optional<FiltroStato> v) { f.stato = v; });
     p.onOrdinamento = cambia([](FiltriDipendenti &f, OrdinamentoDip v) { f.ordinamento = v; });
-    p.incarichi = incarichiPresentiArchivio(m_dati->dati(), m_dati->config().requisiti,
-                                            m_dati->config().incarichiPerTutte);
+    if (m_chiaveCornice)
+        p.incarichi = m_chiaveCornice->incarichi;
     p.onIncarico = cambia([](FiltriDipendenti &f, std::optional<QString> v) { f.incarico = v; });
     auto *colonna = new ColonnaFiltriRspp(
         nullptr, SezioniFiltraDipendenti(p),

@@ -8,6 +8,7 @@
 #include "rspp/documenti/popup_elimina_documento.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "rspp/requisiti_dipendenti.h"
+#include "rspp/rspp_home2_widget.h"
 #include "sibe_chat/chiedi_a_sibe.h"
 #include "tessel_flow/theme/icons.h"
 
@@ -61,9 +62,15 @@ QWidget *piuDocumenti(QWidget *parent, const DatiPaginaArchivio &dati) {
     icona->setPixmap(iconPixmap(QStringLiteral("add"), 20, Qt::white));
     h->addWidget(icona);
     const QStringList aziende = dati.aziendeAmbito;
-    const QList<DocumentiRecord> documenti = dati.documentiAziendali;
     QPointer<QWidget> self(piu);
-    piu->setAzione([self, aziende, documenti] { apriMenuDocumenti(self, aziende, documenti); });
+    piu->setAzione([self, aziende] {
+        // Read at the tap: the button lives across changes of the documents.
+        RsppHome2Widget *pagina = nullptr;
+        for (QWidget *w = self; w && !pagina; w = w->parentWidget())
+            pagina = qobject_cast<RsppHome2Widget *>(w);
+        if (pagina)
+            apriMenuDocumenti(self, aziende, pagina->datiArchivio()->dati().documentiAziendali);
+    });
     return piu;
 }
 
