@@ -116,25 +116,77 @@ orvanto_suite_tests(
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# One GoogleTest executable per area. LABEL is one of: unit, page, peer, slow.
-# Usage: orvanto_add_test(NAME test_x LABEL unit SOURCES a.cpp LIBS lib [TIMEOUT s] [SERIAL])
+# Test files are compiled into a few executables, one per kind of test and
+# top folder (tests/app/*, tests/platform/*): test_app_unit, test_app_page,
+# test_platform_unit, ... With unity batches, eight sanitized test files cost
+# about what three cost alone, and a hundred executables' links and suite
+# listings become a handful. A named set of tests (NAME) joins its kind's
+# executable; orvanto_test_target() gives that executable, for definitions
+# and dependencies. A set with a timeout or scheduling of its own, or marked
+# ALONE (its suites are run more than once, or it starts other programs),
+# keeps an executable of its own named NAME.
+# LABEL is one of: unit, page, peer, slow.
+# Usage: orvanto_add_test(NAME test_x LABEL unit SOURCES a.cpp LIBS lib [TIMEOUT s] [SERIAL] [ALONE])
 # SERIAL: its tests run with no other test beside them (they time the UI thread).
+set(ORVANTO_TEST_TIMEOUT 120)
 function(orvanto_add_test)
-  cmake_parse_arguments(T "SERIAL" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
+  cmake_parse_arguments(T "SERIAL;ALONE" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  set(timeout ${ORVANTO_TEST_TIMEOUT})
+  if(T_TIMEOUT)
+    set(timeout ${T_TIMEOUT})
   endif()
-  orvanto_existing_sources(sources ${T_SOURCES})
-  add_executable(${T_NAME} ${sources})
-  target_link_libraries(${T_NAME} PRIVATE orvanto_policy orvanto_test_support
-                        ${T_LIBS} GTest::gtest GTest::gmock)
-  if(NOT ORVANTO_TEST_DEBUG_INFO)
-    target_link_options(${T_NAME} PRIVATE -Wl,--strip-debug)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX MATCH "^[^/]+" top "${folder}")
+  if(T_ALONE OR T_SERIAL OR NOT timeout EQUAL ORVANTO_TEST_TIMEOUT
+     OR NOT top MATCHES "^(app|platform)$")
+    set(executable ${T_NAME})
+  else()
+    set(executable test_${top}_${T_LABEL})
   endif()
-  if(T_SERIAL)
-    set(serial SERIAL)
+  set_property(GLOBAL PROPERTY ORVANTO_TEST_TARGET_${T_NAME} ${executable})
+
+  orvanto_existing_sources(listed ${T_SOURCES})
+  set(sources "")
+  foreach(src IN LISTS listed)
+    if(IS_ABSOLUTE "${src}" OR src MATCHES "^\\$<")
+      list(APPEND sources "${src}")
+    else()
+      list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
+    endif()
+  endforeach()
+  if(NOT TARGET ${executable})
+    add_executable(${executable})
+    target_link_libraries(${executable} PRIVATE orvanto_policy orvanto_test_support
+                          GTest::gtest GTest::gmock)
+    if(NOT executable STREQUAL T_NAME)
+      set_target_properties(${executable} PROPERTIES
+                            RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+    endif()
+    if(NOT ORVANTO_TEST_DEBUG_INFO)
+      target_link_options(${executable} PRIVATE -Wl,--strip-debug)
+    endif()
+    if(T_SERIAL)
+      set(serial SERIAL)
+    endif()
+    orvanto_discover_suites(${executable} LABEL ${T_LABEL} TIMEOUT ${timeout} ${serial})
   endif()
-  orvanto_discover_suites(${T_NAME} LABEL ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${serial})
+  target_sources(${executable} PRIVATE ${sources})
+  target_link_libraries(${executable} PRIVATE ${T_LIBS})
+endfunction()
+
+# The executable a named set of tests was compiled into.
+function(orvanto_test_target out name)
+  get_property(executable GLOBAL PROPERTY ORVANTO_TEST_TARGET_${name})
+  if(NOT executable)
+    message(FATAL_ERROR "No test set named ${name}")
+  endif()
+  set(${out} ${executable} PARENT_SCOPE)
+endfunction()
+
+# Compile definitions for a named set of tests (on the executable it joined).
+function(orvanto_test_definitions name)
+  orvanto_test_target(executable ${name})
+  target_compile_definitions(${executable} PRIVATE ${ARGN})
 endfunction()
 
 # GCC 12, optimising (-O1 with the sanitizers, -O3 in Release), warns that a
@@ -144,5 +196,15 @@ endfunction()
 function(orvanto_no_maybe_uninitialized)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
+  endif()
+endfunction()
+
+# The same for files of a named set of tests: source properties are read in
+# the folder of the executable the set joined.
+function(orvanto_test_no_maybe_uninitialized name)
+  orvanto_test_target(executable ${name})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${executable}
+                                PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
   endif()
 endfunction()

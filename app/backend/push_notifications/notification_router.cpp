@@ -5,6 +5,7 @@
 #include "platform/core/delay.h"
 #include "platform/core/stream_ops.h"
 #include "tessel_flow/router/nav.h"
+#include "tessel_flow/router/rotte.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -43,21 +44,9 @@ core::Stream<QString> getFcmTokenStream(const QString & /*userPath*/) {
 } // namespace
 
 std::optional<QString> routeForNotificationType(const QString &type) {
-    static const QMap<QString, QString> routes{
-        {QStringLiteral("richiesta"), QStringLiteral("timeQuadriPermessiV2")},
-        {QStringLiteral("timbratura"), QStringLiteral("timeQuadriTimbratureV2")},
-        {QStringLiteral("ferie"), QStringLiteral("timeQuadriFerieV2")},
-        {QStringLiteral("approvazione_timbratura"), QStringLiteral("timeCalendarioV2")},
-        {QStringLiteral("rifiuto_timbratura"), QStringLiteral("timeCalendarioV2")},
-        {QStringLiteral("approvazione_permessi"), QStringLiteral("timeQuadriPermessiV2")},
-        {QStringLiteral("rifiuto_permessi"), QStringLiteral("timeQuadriPermessiV2")},
-        {QStringLiteral("approvazione_ferie"), QStringLiteral("timeQuadriFerieV2")},
-        {QStringLiteral("rifiuto_ferie"), QStringLiteral("timeQuadriFerieV2")},
-    };
-    const auto it = routes.constFind(type);
-    if (it == routes.cend())
-        return std::nullopt;
-    return *it;
+    if (const DescrizioneRotta *route = rottaDiNotifica(type))
+        return route->nome;
+    return std::nullopt;
 }
 
 void handleNotificationMessage(const messaging::RemoteMessage &message, QWidget *context) {

@@ -5,20 +5,14 @@
 #include "backend/schema/app2_ordini_record.h"
 #include "backend/schema/info_utenti_record.h"
 #include "backend/schema/users_record.h"
+#include "tessel_flow/router/rotte.h"
 
 namespace orv {
 
 namespace {
 
-// How one parameter is read from the notification.
-enum class Kind { Text, Int, DateTime, InfoUtenti, App2Menu, App2Ordini, Users, UsersRef };
-
-struct ParamSpec {
-    const char *name;
-    Kind kind;
-};
-
-using Specs = std::vector<ParamSpec>;
+using Kind = TipoParametroNotifica;
+using Specs = QList<ParametroNotifica>;
 
 // Where a document parameter is read from.
 struct DocumentSource {
@@ -30,15 +24,15 @@ template <typename R> DocumentSource sourceOf() {
     return {R::collection().path(), push::recordRead<R>()};
 }
 
-QCoro::Task<core::Result<QVariant>> readParam(QJsonObject data, ParamSpec spec) {
-    const QString name = QString::fromLatin1(spec.name);
+QCoro::Task<core::Result<QVariant>> readParam(QJsonObject data, ParametroNotifica spec) {
+    const QString name = spec.nome;
     DocumentSource source;
-    switch (spec.kind) {
-    case Kind::Text:
+    switch (spec.tipo) {
+    case Kind::Testo:
         co_return push::getParameter(data, name, ParamType::String);
-    case Kind::Int:
+    case Kind::Intero:
         co_return push::getParameter(data, name, ParamType::Int);
-    case Kind::DateTime:
+    case Kind::DataOra:
         co_return push::getParameter(data, name, ParamType::DateTime);
     case Kind::UsersRef:
         co_return push::getParameter(data, name, ParamType::DocumentReference,
@@ -66,11 +60,11 @@ QCoro::Task<core::Result<QVariant>> readParam(QJsonObject data, ParamSpec spec) 
 
 QCoro::Task<core::Result<ParameterData>> buildParameters(Specs specs, QJsonObject data) {
     ParameterData out;
-    for (const ParamSpec &spec : specs) {
+    for (const ParametroNotifica &spec : specs) {
         core::Result<QVariant> value = co_await readParam(data, spec);
         if (!value.ok())
             co_return value.error();
-        out.allParams.insert(QString::fromLatin1(spec.name), value.value());
+        out.allParams.insert(spec.nome, value.value());
     }
     co_return out;
 }
@@ -81,66 +75,13 @@ ParameterBuilder builderOf(Specs specs) {
     };
 }
 
-QCoro::Task<core::Result<ParameterData>> noParameters(QJsonObject) {
-    co_return ParameterData::none();
-}
-
-std::pair<QString, ParameterBuilder> entry(const char *page, Specs specs = {}) {
-    return {QString::fromLatin1(page), builderOf(std::move(specs))};
-}
-
+// The pages of the route table a notification may open, in its order.
 std::vector<std::pair<QString, ParameterBuilder>> makeBuilders() {
-    const Specs statoPagina{{"statoPagina", Kind::Int}};
     std::vector<std::pair<QString, ParameterBuilder>> map;
-    map.push_back(entry("utenteLogin"));
-    // Whatever the notification holds, the dish page opens without a dish to copy.
-    map.emplace_back(QStringLiteral("ChefCreaPiattoV2"), &noParameters);
-    map.push_back(entry("mensaOrdinaProdottoV2", {{"prodottoSelezionatoDaMenu", Kind::App2Menu}}));
-    map.push_back(entry("mensaListaOrdiniV2"));
-    map.push_back(entry("ChefListaOrdiniV2"));
-    map.push_back(entry("ChefListaClientiV2"));
-    map.push_back(entry("ChefPopUp", {{"ordineClienteGiornataDataMenu", Kind::DateTime},
-                                      {"ordineClienteGiornataIdUser", Kind::Int},
-                                      {"statoCarrello", Kind::Int},
-                                      {"documentoListaUtenti", Kind::InfoUtenti},
-                                      {"nomeUtente", Kind::Text}}));
-    map.push_back(
-        entry("mensaAnnullaOrdineV2", {{"prodottoSelezionatoDaListaOrdini", Kind::App2Ordini}}));
-    map.push_back(entry("ChefModificaProdotto", {{"prodottoSelezionatoDaChef", Kind::App2Menu}}));
-    map.push_back(entry("ChefMenuV2"));
-    map.push_back(
-        entry("HRCredenzialiUtenteV2", {{"infoUtenteHRModCredenziali", Kind::InfoUtenti}}));
-    map.push_back(entry("utenteResetPasswordV2", statoPagina));
-    map.push_back(entry("utenteCambioEmailV2", statoPagina));
-    map.push_back(entry("timeQuadriPermessiV2"));
-    map.push_back(entry("timeQuadriTimbratureV2"));
-    map.push_back(entry("utentePrivacyV2", statoPagina));
-    map.push_back(entry("timeQuadriFerieV2"));
-    map.push_back(entry("sendGridEmail"));
-    map.push_back(entry("listaPastiV2"));
-    map.push_back(entry("HRGestioneUtenteV2", {{"infoUtentiHRGestDipendente", Kind::InfoUtenti}}));
-    map.push_back(entry("HRabitudiniAlimentariV2", {{"utenteInfoHRDieta", Kind::InfoUtenti}}));
-    map.push_back(entry("hRDipendentiSearchV2"));
-    map.push_back(entry("HRConfermaQuadroV2", {{"ricevoUtente", Kind::InfoUtenti},
-                                               {"ricevoQuadroRef", Kind::UsersRef},
-                                               {"ricevoQuadro", Kind::Users}}));
-    map.push_back(entry("HRConfermaResponsabileV2", {{"ricevoUtente", Kind::InfoUtenti},
-                                                     {"ricevoResponsabileRef", Kind::UsersRef},
-                                                     {"ricevoResponsabile", Kind::Users}}));
-    map.push_back(entry("timeHRsettingV2"));
-    map.push_back(entry("timeHRTimbratureV2"));
-    map.push_back(entry("hRStaffTreeV2"));
-    map.push_back(entry("utenteHomeV2"));
-    map.push_back(entry("timeHomeV2"));
-    map.push_back(entry("timeCalendarioV2"));
-    map.push_back(entry("timeStoricoTimbratureV2"));
-    map.push_back(entry("mensaHomeV2"));
-    map.push_back(entry("utenteAbitudiniAlimentariV2"));
-    map.push_back(entry("timeQuadriTrasferteV2"));
-    map.push_back(entry("SibeChat"));
-    map.push_back(entry("privacySibe"));
-    map.push_back(entry("HRorariUtenteV2", {{"infoUtenteHRModCredenziali", Kind::InfoUtenti}}));
-    map.push_back(entry("RsppHome2"));
+    for (const DescrizioneRotta &route : tabellaRotte()) {
+        if (route.apribileDaNotifica)
+            map.emplace_back(route.nome, builderOf(route.parametriNotifica));
+    }
     return map;
 }
 

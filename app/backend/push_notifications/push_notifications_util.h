@@ -34,8 +34,8 @@ struct ParameterData {
 using ParameterBuilder =
     std::function<QCoro::Task<core::Result<ParameterData>>(const QJsonObject &)>;
 
-// The pages a notification may open, in their fixed order, with the builder of
-// each one's parameters.
+// The pages a notification may open (those of the route table that say so, in
+// its order), with the builder of each one's parameters.
 const std::vector<std::pair<QString, ParameterBuilder>> &parametersBuilderMap();
 // The builder of a page; nullptr when a notification may not open it.
 const ParameterBuilder *parametersBuilderFor(const QString &pageName);

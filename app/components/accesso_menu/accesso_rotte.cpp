@@ -17,63 +17,6 @@ namespace {
 
 using R = RegolaRotta;
 
-QList<AccessoRotta> costruisciTabella() {
-    const auto r = [](const char *nome, RegolaRotta regola) {
-        return AccessoRotta{QString::fromLatin1(nome), regola};
-    };
-    return {
-        r("_initialize", R::Libera),
-        r("utenteLogin", R::Libera),
-        r("ChefCreaPiattoV2", R::Cucina),
-        r("mensaOrdinaProdottoV2", R::Mensa),
-        r("mensaListaOrdiniV2", R::Mensa),
-        r("ChefListaOrdiniV2", R::Cucina),
-        r("ChefListaClientiV2", R::Cucina),
-        r("ChefPopUp", R::Cucina),
-        r("mensaAnnullaOrdineV2", R::Mensa),
-        r("ChefModificaProdotto", R::Cucina),
-        r("ChefMenuV2", R::Cucina),
-        r("HRCredenzialiUtenteV2", R::Personale),
-        r("utenteResetPasswordV2", R::Libera),
-        r("utenteCambioEmailV2", R::Libera),
-        r("timeQuadriPermessiV2", R::Libera),
-        r("timeQuadriTimbratureV2", R::Libera),
-        r("utentePrivacyV2", R::Libera),
-        r("timeQuadriFerieV2", R::Libera),
-        r("sendGridEmail", R::Libera),
-        r("listaPastiV2", R::Personale),
-        r("HRGestioneUtenteV2", R::Personale),
-        r("HRabitudiniAlimentariV2", R::Personale),
-        r("hRDipendentiSearchV2", R::Personale),
-        r("HRConfermaQuadroV2", R::Personale),
-        r("HRConfermaResponsabileV2", R::Personale),
-        r("timeHRsettingV2", R::Personale),
-        r("timeHRTimbratureV2", R::Personale),
-        r("hRStaffTreeV2", R::Personale),
-        r("utenteHomeV2", R::Libera),
-        r("timeHomeV2", R::Libera),
-        r("timeCalendarioV2", R::Libera),
-        r("timeStoricoTimbratureV2", R::Libera),
-        r("mensaHomeV2", R::Mensa),
-        r("utenteAbitudiniAlimentariV2", R::Libera),
-        r("timeQuadriTrasferteV2", R::Libera),
-        r("SibeChat", R::SibeConsenso),
-        r("privacySibe", R::Sibe),
-        r("HRorariUtenteV2", R::Personale),
-        r("RsppHome2", R::Archivio),
-        r("GestioneIncarichi", R::Personale),
-        r("RevisioneArchivista", R::RevisioneArchivio),
-        r("GestioneCucine", R::Amministratore),
-        r("TimeQuadriAssenzeV2", R::Libera),
-        r("MieiDocumenti", R::Libera),
-        r("GestioneListe", R::Amministratore),
-        r("GestioneAbbonamenti", R::Amministratore),
-        r("AggiornamentiNormativi", R::Amministratore),
-        r("ProfiloAzienda", R::ProfiloAzienda),
-        r("CreaAzienda", R::Amministratore),
-    };
-}
-
 bool leggeCucine(RegolaRotta regola) {
     return regola == R::Mensa || regola == R::Cucina;
 }
@@ -128,16 +71,9 @@ void programmaControllo() {
 
 } // namespace
 
-const QList<AccessoRotta> &tabellaAccessoRotte() {
-    static const QList<AccessoRotta> tabella = costruisciTabella();
-    return tabella;
-}
-
 std::optional<RegolaRotta> regolaDiRotta(const QString &nomeRotta) {
-    for (const AccessoRotta &a : tabellaAccessoRotte()) {
-        if (a.nomeRotta == nomeRotta)
-            return a.regola;
-    }
+    if (const DescrizioneRotta *d = descrizioneRotta(nomeRotta))
+        return d->regola;
     return std::nullopt;
 }
 
@@ -190,7 +126,7 @@ QString rottaRifiuto(RegolaRotta regola) {
     // Only the missing consent leads to the consent page; a user who may not
     // use the assistant at all is refused there too.
     if (regola == R::SibeConsenso && vedeSibeCorrente())
-        return QStringLiteral("privacySibe");
+        return QString::fromLatin1(kRottaConsensoSibe);
     return rottaRifiuto();
 }
 

@@ -1,35 +1,14 @@
 #pragma once
 
-#include <QList>
+#include "tessel_flow/router/rotte.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace orv {
 
-// The role rule a route needs. A page reached from a menu entry, and the
-// sub-pages it opens, need that entry's rule.
-enum class RegolaRotta {
-    Libera,            // any user (the sign-in requirement is the router's)
-    Mensa,             // haMensaCorrente
-    Sibe,              // vedeSibeCorrente
-    SibeConsenso,      // vedeSibeCorrente and the assistant's consent given
-    Personale,         // haMansionePersonaleCorrente
-    Archivio,          // haFiguraEsternaCorrente or soloDatoreCorrente
-    ProfiloAzienda,    // the "Profilo azienda" entry
-    RevisioneArchivio, // reached from the archive and from the company profile
-    Cucina,            // puoAprireMenuCucinaCorrente
-    Amministratore,    // isAmministratoreCorrente
-};
-
-struct AccessoRotta {
-    QString nomeRotta;
-    RegolaRotta regola;
-};
-
-// All 49 routes, in the router's order.
-const QList<AccessoRotta> &tabellaAccessoRotte();
-// The rule of a route; none for a name that is no route.
+// The rule of a route (tabellaRotte()); none for a name that is no route.
 std::optional<RegolaRotta> regolaDiRotta(const QString &nomeRotta);
 
 // Whether the signed-in user's last record satisfies the rule.

@@ -31,6 +31,13 @@ struct SezioneNav {
     QList<VoceNav> voci;
 };
 
+// The menu entry of the route table (tessel_flow/router/rotte.h) with that id:
+// its text, icon, pending kind, route and path.
+VoceNav voceMenu(const char *id);
+// The assistant's entry: the chat once the user has consented (asked when the
+// entry is used), the consent page before.
+VoceNav voceSibe();
+
 // The sections and entries of the signed-in user, given the pending total.
 QList<SezioneNav> sezioniNavCorrenti(int pendingTotale);
 // The footer entry of the column.

@@ -136,11 +136,13 @@ protected:
     }
 };
 
-// A gavel with a red dot while the regulatory check is overdue.
+// The entry's icon (a gavel) with a red dot while the regulatory check is
+// overdue.
 class IconaConPunto : public QWidget {
 public:
-    explicit IconaConPunto(QWidget *parent)
-        : QWidget(parent) {
+    IconaConPunto(QString icona, QWidget *parent)
+        : QWidget(parent)
+        , m_icona(std::move(icona)) {
         setFixedSize(28, 28);
         m_punto = new QWidget(this);
         m_punto->setObjectName(QStringLiteral("punto_aggiornamenti"));
@@ -160,7 +162,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.drawPixmap(2, 2, iconPixmap(QStringLiteral("gavel"), 24, Qt::white, devicePixelRatioF()));
+        p.drawPixmap(2, 2, iconPixmap(m_icona, 24, Qt::white, devicePixelRatioF()));
         if (m_punto->isVisible()) {
             p.setPen(Qt::NoPen);
             p.setBrush(TesselFlowTheme::of(this)->error());
@@ -169,6 +171,7 @@ protected:
     }
 
 private:
+    QString m_icona;
     QWidget *m_punto = nullptr;
     core::Subscription m_sub;
 };
@@ -433,14 +436,11 @@ void BSMenuQuadroEtcWidget::costruisci() {
         cl->setSpacing(12);
         cl->addWidget(rigaChiudi);
         cl->addSpacing(6);
-        cl->addWidget(bottone(0, QStringLiteral("Menu"), QStringLiteral("menu_book"),
-                              QStringLiteral("ChefMenuV2")));
-        cl->addWidget(bottone(1, QStringLiteral("Crea Piatto"), QStringLiteral("own1:E803"),
-                              QStringLiteral("ChefCreaPiattoV2")));
-        cl->addWidget(bottone(2, QStringLiteral("Utenti da Servire"), QStringLiteral("fa:F0C0"),
-                              QStringLiteral("ChefListaClientiV2")));
-        cl->addWidget(bottone(3, QStringLiteral("Lista Ordini"), QStringLiteral("fa:F0CB"),
-                              QStringLiteral("ChefListaOrdiniV2")));
+        int indice = 0;
+        for (const char *id : {"chefMenu", "chefCreaPiatto", "chefClienti", "chefOrdini"}) {
+            const VoceNav v = voceMenu(id);
+            cl->addWidget(bottone(indice++, v.etichetta, v.icona, v.nomeRotta()));
+        }
         m_contenuto = col;
         posizionaContenuto();
         col->show();
@@ -457,69 +457,56 @@ void BSMenuQuadroEtcWidget::costruisci() {
     griglia->setObjectName(QStringLiteral("griglia_menu"));
     griglia->aggiungi(rigaChiudi, true);
 
-    const std::optional<UsersRecord> record = currentUserRecord();
     const bool hr = haMansionePersonaleCorrente();
     const bool medico = soloMedicoCorrente();
     const bool admin = isAmministratoreCorrente();
     const bool datore = soloDatoreCorrente();
     const bool esterno = haFiguraEsternaCorrente();
     int i = 4;
-    auto aggiungi = [&](const QString &t, const QString &icona, const QString &rotta,
-                        std::optional<QColor> evidenza = std::nullopt, QWidget *iconaW = nullptr) {
-        griglia->aggiungi(bottone(i++, t, icona, rotta, evidenza, iconaW), false);
+    // An entry of the route table; the route is read now: the sheet is built
+    // again when the user's record changes.
+    auto aggiungiVoce = [&](const VoceNav &v, std::optional<QColor> evidenza = std::nullopt,
+                            QWidget *iconaW = nullptr) {
+        griglia->aggiungi(bottone(i++, v.etichetta, v.icona, v.nomeRotta(), evidenza, iconaW),
+                          false);
     };
+    auto aggiungi = [&](const char *id) { aggiungiVoce(voceMenu(id)); };
     auto titolo = [&](const QString &t) {
         griglia->aggiungi(new IntestazioneSezioneMenu(t), true);
     };
 
-    if (vedeSibeCorrente()) {
-        const bool consenso = record && record->consensoSibe();
-        aggiungi(QStringLiteral("Sibe"), QStringLiteral("auto_awesome"),
-                 consenso ? QStringLiteral("SibeChat") : QStringLiteral("privacySibe"));
-    }
+    if (vedeSibeCorrente())
+        aggiungiVoce(voceSibe());
     if (hr) {
         titolo(QStringLiteral("Quadri / HR"));
-        aggiungi(QStringLiteral("Personale"), QStringLiteral("fa:F0C0"),
-                 QStringLiteral("hRDipendentiSearchV2"));
-        aggiungi(QStringLiteral("Staff Tree"), QStringLiteral("account_tree"),
-                 QStringLiteral("hRStaffTreeV2"));
-        aggiungi(QStringLiteral("Timbrature"), QStringLiteral("own2:E802"),
-                 QStringLiteral("timeHRTimbratureV2"));
+        aggiungi("personale");
+        aggiungi("staffTree");
+        aggiungi("timbrature");
     }
     if (!medico)
-        aggiungi(QStringLiteral("Assenze"), QStringLiteral("event_busy"),
-                 QStringLiteral("TimeQuadriAssenzeV2"));
+        aggiungi("assenze");
     if (hr) {
-        aggiungi(QStringLiteral("Pasti"), QStringLiteral("own1:E803"),
-                 QStringLiteral("listaPastiV2"));
-        aggiungi(QStringLiteral("Parametri azienda"), QStringLiteral("settings"),
-                 QStringLiteral("timeHRsettingV2"));
-        aggiungi(QStringLiteral("Gestione incarichi"), QStringLiteral("admin_panel_settings"),
-                 QStringLiteral("GestioneIncarichi"));
+        aggiungi("pasti");
+        aggiungi("parametri");
+        aggiungi("gestioneIncarichi");
     }
     if (admin) {
         titolo(etichettaMansione(QStringLiteral("Amministratore")));
-        aggiungi(QStringLiteral("Crea azienda"), QStringLiteral("domain_add"),
-                 QStringLiteral("CreaAzienda"));
-        aggiungi(QStringLiteral("Abbonamenti e attivazioni"), QStringLiteral("badge"),
-                 QStringLiteral("GestioneAbbonamenti"));
-        aggiungi(QStringLiteral("Aggiornamenti normativi"), QString(),
-                 QStringLiteral("AggiornamentiNormativi"), std::nullopt,
-                 new IconaConPunto(nullptr));
+        aggiungi("creaAzienda");
+        aggiungi("abbonamenti");
+        const VoceNav normativi = voceMenu("aggiornamentiNormativi");
+        aggiungiVoce(normativi, std::nullopt, new IconaConPunto(normativi.icona, nullptr));
     }
     if (datore) {
         titolo(QStringLiteral("Datore di lavoro"));
-        aggiungi(QStringLiteral("La mia azienda"), QStringLiteral("shield"),
-                 QStringLiteral("RsppHome2"));
+        aggiungi("laMiaAzienda");
     }
     if (esterno || hr) {
         titolo(QStringLiteral("RSPP"));
         if (esterno)
-            aggiungi(QStringLiteral("Archivio documenti"), QStringLiteral("settings"),
-                     QStringLiteral("RsppHome2"));
+            aggiungi("rspp");
         if (!medico)
-            aggiungi(QStringLiteral("Profilo azienda"), QStringLiteral("business"),
-                     QStringLiteral("ProfiloAzienda"));
+            aggiungi("profiloAzienda");
     }
     auto *divisore = new RiquadroNav();
     divisore->setObjectName(QStringLiteral("divisore_menu"));
@@ -529,14 +516,10 @@ void BSMenuQuadroEtcWidget::costruisci() {
 
     const auto tinta = [&](int n) { return n >= 1 ? theme->redErrorV2() : theme->whiteBgV2(); };
     i = 20;
-    aggiungi(QStringLiteral("Valuta Timbratura"), QStringLiteral("own2:E802"),
-             QStringLiteral("timeQuadriTimbratureV2"), tinta(m_model->pendingTimbratura));
-    aggiungi(QStringLiteral("Valuta Permesso"), QStringLiteral("own2:E800"),
-             QStringLiteral("timeQuadriPermessiV2"), tinta(m_model->pendingPermesso));
-    aggiungi(QStringLiteral("Valuta Ferie"), QStringLiteral("own2:E807"),
-             QStringLiteral("timeQuadriFerieV2"), tinta(m_model->pendingFerie));
-    aggiungi(QStringLiteral("Valuta Trasferte"), QStringLiteral("fire_truck"),
-             QStringLiteral("timeQuadriTrasferteV2"), tinta(m_model->pendingTrasferta));
+    aggiungiVoce(voceMenu("valutaTimbratura"), tinta(m_model->pendingTimbratura));
+    aggiungiVoce(voceMenu("valutaPermesso"), tinta(m_model->pendingPermesso));
+    aggiungiVoce(voceMenu("valutaFerie"), tinta(m_model->pendingFerie));
+    aggiungiVoce(voceMenu("valutaTrasferte"), tinta(m_model->pendingTrasferta));
 
     area->setWidget(griglia);
     area->viewport()->setAutoFillBackground(false);

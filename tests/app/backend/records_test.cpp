@@ -128,31 +128,42 @@ template <typename R> core::Result<R> tryRead(const db::Map &data) {
     return R::fromSnapshot(snapshot(R::collection().path() + "/doc1", data));
 }
 
-#define DEFAULT_CHECK(name, Name, key, Kind, flag)                                                 \
-    EXPECT_FALSE(r.has##Name()) << key;                                                            \
-    EXPECT_EQ(r.name(), kind::Kind::fallback()) << key;
+// Each field's checks are calls into these: written out in the test body, they made this file
+// take minutes to compile with the sanitizers.
+template <typename Kind, typename V> void expectDefault(bool has, const V &value, const char *key) {
+    EXPECT_FALSE(has) << key;
+    EXPECT_EQ(value, Kind::fallback()) << key;
+}
 
+template <typename Kind, typename V> void expectFull(bool has, const V &value, const char *key) {
+    EXPECT_TRUE(has) << key;
+    EXPECT_EQ(value, Sample<Kind>::expected()) << key;
+}
+
+template <typename Class, typename Kind>
+void expectWrong(const char *key, bool (Class::*has)() const) {
+    db::Map bad;
+    bad.insert(QString::fromLatin1(key), Sample<Kind>::wrong());
+    const auto result = tryRead<Class>(bad);
+    if (Sample<Kind>::wrongFails) {
+        EXPECT_FALSE(result.ok()) << key;
+        if (!result.ok()) {
+            const QString quoted = QStringLiteral("\"%1\"").arg(QLatin1String(key));
+            EXPECT_TRUE(result.error().message.contains(quoted)) << key;
+        }
+    } else {
+        ASSERT_TRUE(result.ok()) << key;
+        EXPECT_FALSE((result.value().*has)()) << key;
+    }
+}
+
+#define DEFAULT_CHECK(name, Name, key, Kind, flag)                                                 \
+    expectDefault<kind::Kind>(r.has##Name(), r.name(), key);
 #define FULL_PUT(name, Name, key, Kind, flag) full.insert(key, Sample<kind::Kind>::stored());
 #define FULL_CHECK(name, Name, key, Kind, flag)                                                    \
-    EXPECT_TRUE(f.has##Name()) << key;                                                             \
-    EXPECT_EQ(f.name(), Sample<kind::Kind>::expected()) << key;
-
+    expectFull<kind::Kind>(f.has##Name(), f.name(), key);
 #define WRONG_CHECK(name, Name, key, Kind, flag)                                                   \
-    {                                                                                              \
-        db::Map bad;                                                                               \
-        bad.insert(key, Sample<kind::Kind>::wrong());                                              \
-        const auto result = tryRead<Class>(bad);                                                   \
-        if (Sample<kind::Kind>::wrongFails) {                                                      \
-            EXPECT_FALSE(result.ok()) << key;                                                      \
-            if (!result.ok()) {                                                                    \
-                EXPECT_TRUE(result.error().message.contains(QStringLiteral("\"" key "\"")))        \
-                    << key;                                                                        \
-            }                                                                                      \
-        } else {                                                                                   \
-            ASSERT_TRUE(result.ok()) << key;                                                       \
-            EXPECT_FALSE(result.value().has##Name()) << key;                                       \
-        }                                                                                          \
-    }
+    expectWrong<Class, kind::Kind>(key, &Class::has##Name);
 
 // Defaults on an empty document, every value on a full one, and every known key read and
 // type-tested, for one record class.

@@ -101,17 +101,16 @@ TEST_P(CampioneTest, OgniRottaDelRuoloSiApreSenzaAttesaRimasta) {
 
     QStringList aperte;
     QStringList ferme;
-    for (const AccessoRotta &r : tabellaAccessoRotte()) {
-        if (r.nomeRotta == QLatin1String("_initialize") ||
-            r.nomeRotta == QLatin1String("utenteLogin"))
+    for (const DescrizioneRotta &r : tabellaRotte()) {
+        if (r.nome == QLatin1String("_initialize") || r.nome == QLatin1String("utenteLogin"))
             continue;
         if (!regolaSoddisfattaCorrente(r.regola))
             continue;
-        m_app->router()->goNamed(r.nomeRotta);
+        m_app->router()->goNamed(r.nome);
         const QStringList ancora = attendiQuiete();
         if (!ancora.isEmpty())
-            ferme << r.nomeRotta + QStringLiteral(": ") + ancora.join(QStringLiteral(", "));
-        aperte << r.nomeRotta;
+            ferme << r.nome + QStringLiteral(": ") + ancora.join(QStringLiteral(", "));
+        aperte << r.nome;
     }
     EXPECT_TRUE(ferme.isEmpty()) << "still waiting after 2 s:\n"
                                  << ferme.join(QLatin1Char('\n')).toStdString();

@@ -57,73 +57,45 @@ QString lavoro(const char *extra) {
     return QStringLiteral("Il mio lavoro[richieste,storico,%1]").arg(QString::fromLatin1(extra));
 }
 
-// The rule of every route, in the router's order, written out from the menus
-// rather than read from the code: a page reached from a menu entry, and the
-// sub-pages it opens, need that entry's rule; the approval pages, the
-// absences page and the pages of the user's own profile and time are open to
-// every signed-in user.
-struct RegolaAttesa {
-    const char *rotta;
-    RegolaRotta regola;
-};
-const RegolaAttesa kRegoleAttese[] = {
-    {"_initialize", R::Libera},
-    {"utenteLogin", R::Libera},
-    {"ChefCreaPiattoV2", R::Cucina},         // "Crea Piatto" of the kitchen menu
-    {"mensaOrdinaProdottoV2", R::Mensa},     // from the canteen home
-    {"mensaListaOrdiniV2", R::Mensa},        // from the canteen home
-    {"ChefListaOrdiniV2", R::Cucina},        // "Lista Ordini"
-    {"ChefListaClientiV2", R::Cucina},       // "Utenti da Servire"
-    {"ChefPopUp", R::Cucina},                // a customer of "Utenti da Servire"
-    {"mensaAnnullaOrdineV2", R::Mensa},      // from the employee's orders
-    {"ChefModificaProdotto", R::Cucina},     // a dish of the kitchen menu
-    {"ChefMenuV2", R::Cucina},               // "Menu" of the kitchen menu
-    {"HRCredenzialiUtenteV2", R::Personale}, // the employee card of "Personale"
-    {"utenteResetPasswordV2", R::Libera},
-    {"utenteCambioEmailV2", R::Libera},
-    {"timeQuadriPermessiV2", R::Libera}, // approvals: the server decides
-    {"timeQuadriTimbratureV2", R::Libera},
-    {"utentePrivacyV2", R::Libera},
-    {"timeQuadriFerieV2", R::Libera},
-    {"sendGridEmail", R::Libera},              // reached by its route only, sends nothing
-    {"listaPastiV2", R::Personale},            // "Pasti"
-    {"HRGestioneUtenteV2", R::Personale},      // a row of "Personale"
-    {"HRabitudiniAlimentariV2", R::Personale}, // the card's dietary panel
-    {"hRDipendentiSearchV2", R::Personale},    // "Personale"
-    {"HRConfermaQuadroV2", R::Personale},      // from the card's superior lists
-    {"HRConfermaResponsabileV2", R::Personale},
-    {"timeHRsettingV2", R::Personale},    // "Parametri azienda"
-    {"timeHRTimbratureV2", R::Personale}, // "Timbrature"
-    {"hRStaffTreeV2", R::Personale},      // "Staff Tree"
-    {"utenteHomeV2", R::Libera},          // "Profilo e impostazioni"
-    {"timeHomeV2", R::Libera},
-    {"timeCalendarioV2", R::Libera},            // "Le mie richieste"
-    {"timeStoricoTimbratureV2", R::Libera},     // "Storico timbrature"
-    {"mensaHomeV2", R::Mensa},                  // "Mensa"
-    {"utenteAbitudiniAlimentariV2", R::Libera}, // from the user's own profile
-    {"timeQuadriTrasferteV2", R::Libera},
-    {"SibeChat", R::SibeConsenso},                 // "Sibe" after consenting
-    {"privacySibe", R::Sibe},                      // "Sibe" before consenting
-    {"HRorariUtenteV2", R::Personale},             // the card's hours panel
-    {"RsppHome2", R::Archivio},                    // "Archivio documenti", "La mia azienda"
-    {"GestioneIncarichi", R::Personale},           // "Gestione incarichi"
-    {"RevisioneArchivista", R::RevisioneArchivio}, // from the archive and the company profile
-    {"GestioneCucine", R::Amministratore},         // the platform operator's page
-    {"TimeQuadriAssenzeV2", R::Libera},            // "Assenze": the server decides
-    {"MieiDocumenti", R::Libera},                  // from the user's own profile
-    {"GestioneListe", R::Amministratore},          // the platform operator's page
-    {"GestioneAbbonamenti", R::Amministratore},    // "Abbonamenti e attivazioni"
-    {"AggiornamentiNormativi", R::Amministratore}, // "Aggiornamenti normativi"
-    {"ProfiloAzienda", R::ProfiloAzienda},         // "Profilo azienda"
-    {"CreaAzienda", R::Amministratore},            // "Crea azienda"
-};
+// The pages each role reaches, written out once from the behaviour before
+// the routes had one table. Every signed-in user, record or not, opens these:
+const QStringList kPerTutti =
+    l({"_initialize", "utenteLogin", "utenteResetPasswordV2", "utenteCambioEmailV2",
+       "timeQuadriPermessiV2", "timeQuadriTimbratureV2", "utentePrivacyV2", "timeQuadriFerieV2",
+       "sendGridEmail", "utenteHomeV2", "timeHomeV2", "timeCalendarioV2", "timeStoricoTimbratureV2",
+       "utenteAbitudiniAlimentariV2", "timeQuadriTrasferteV2", "TimeQuadriAssenzeV2",
+       "MieiDocumenti"});
+// The others, by the menu that leads to them; a role reaches them only once
+// its record has arrived.
+const QStringList kPagineMensa =
+    l({"mensaOrdinaProdottoV2", "mensaListaOrdiniV2", "mensaAnnullaOrdineV2", "mensaHomeV2"});
+const QStringList kPagineCucina = l({"ChefCreaPiattoV2", "ChefListaOrdiniV2", "ChefListaClientiV2",
+                                     "ChefPopUp", "ChefModificaProdotto", "ChefMenuV2"});
+const QStringList kPaginePersonale =
+    l({"HRCredenzialiUtenteV2", "listaPastiV2", "HRGestioneUtenteV2", "HRabitudiniAlimentariV2",
+       "hRDipendentiSearchV2", "HRConfermaQuadroV2", "HRConfermaResponsabileV2", "timeHRsettingV2",
+       "timeHRTimbratureV2", "hRStaffTreeV2", "HRorariUtenteV2", "GestioneIncarichi"});
+const QStringList kPagineGestore = l({"GestioneCucine", "GestioneListe", "GestioneAbbonamenti",
+                                      "AggiornamentiNormativi", "CreaAzienda"});
+const QStringList kPagineArchivio = l({"RsppHome2", "RevisioneArchivista"});
+const QStringList kPagineProfiloAzienda = l({"ProfiloAzienda", "RevisioneArchivista"});
+const QStringList kConsensoSibe = l({"privacySibe"});
+const QStringList kChatSibe = l({"SibeChat"});
+
+QStringList pagine(std::initializer_list<QStringList> gruppi) {
+    QStringList out;
+    for (const QStringList &g : gruppi)
+        out << g;
+    out.removeDuplicates();
+    return out;
+}
 
 struct Utente {
     const char *nome;
     std::optional<QVariantMap> campi; // none: the record has not arrived
     int pending;
     QString menu;
-    QSet<RegolaRotta> regole; // the rules other than Libera that hold
+    QStringList raggiunte; // the pages beyond kPerTutti the role opens
     // isAmministratore, haMansionePersonale, haFiguraEsterna, soloDatore, soloMedico,
     // menuQuadro, menuCucina, vedeSibe
     const char *predicati;
@@ -145,30 +117,19 @@ std::vector<Utente> utenti() {
          unisci({s(kLavoro), s(kValuta)}),
          {},
          "00000000"},
-        {"grado 1 con mensa",
-         m({{"grado", 1}, {"azienda", alfa}}),
-         0,
-         lavoro("mensa"),
-         {R::Mensa},
-         "00000000"},
+        {"grado 1 con mensa", m({{"grado", 1}, {"azienda", alfa}}), 0, lavoro("mensa"),
+         pagine({kPagineMensa}), "00000000"},
         {"grado 1 con richieste da decidere",
          m({{"grado", 1}, {"azienda", beta}}),
          3,
          unisci({s(kLavoro), s(kValuta)}),
          {},
          "00000000"},
-        {"grado 1 con Sibe",
-         m({{"grado", 1}, {"azienda", beta}, {"puoUsareSibe", true}}),
-         0,
-         lavoro("sibe"),
-         {R::Sibe},
-         "00000001"},
+        {"grado 1 con Sibe", m({{"grado", 1}, {"azienda", beta}, {"puoUsareSibe", true}}), 0,
+         lavoro("sibe"), pagine({kConsensoSibe}), "00000001"},
         {"grado 1 con Sibe e consenso",
-         m({{"grado", 1}, {"azienda", beta}, {"puoUsareSibe", true}, {"consensoSibe", true}}),
-         0,
-         lavoro("sibe"),
-         {R::Sibe, R::SibeConsenso},
-         "00000001"},
+         m({{"grado", 1}, {"azienda", beta}, {"puoUsareSibe", true}, {"consensoSibe", true}}), 0,
+         lavoro("sibe"), pagine({kConsensoSibe, kChatSibe}), "00000001"},
         {"grado 1 con consenso senza Sibe",
          m({{"grado", 1}, {"azienda", beta}, {"consensoSibe", true}}),
          0,
@@ -187,68 +148,42 @@ std::vector<Utente> utenti() {
          unisci({s(kLavoro), s(kQuadro), s(kValuta)}),
          {},
          "00000100"},
-        {"grado 4 con mensa",
-         m({{"grado", 4}, {"azienda", alfa}}),
-         0,
-         unisci({lavoro("mensa"), s(kQuadro), s(kValuta)}),
-         {R::Mensa},
-         "00000100"},
-        {"ufficio personale",
-         m({{"grado", 1}, {"azienda", alfa}, {"livelloGestione", "QuadroHR"}}),
-         0,
-         unisci({lavoro("mensa"), s(kHr), s(kValuta), s("RSPP[profiloAzienda]")}),
-         {R::Mensa, R::Personale, R::ProfiloAzienda, R::RevisioneArchivio},
-         "01000100"},
-        {"cucina con mensa",
-         m({{"azienda", alfa}, {"livelloGestione", " Cucina "}}),
-         0,
-         unisci({lavoro("mensa"), s(kCucina)}),
-         {R::Mensa, R::Cucina},
-         "00000010"},
+        {"grado 4 con mensa", m({{"grado", 4}, {"azienda", alfa}}), 0,
+         unisci({lavoro("mensa"), s(kQuadro), s(kValuta)}), pagine({kPagineMensa}), "00000100"},
+        {"ufficio personale", m({{"grado", 1}, {"azienda", alfa}, {"livelloGestione", "QuadroHR"}}),
+         0, unisci({lavoro("mensa"), s(kHr), s(kValuta), s("RSPP[profiloAzienda]")}),
+         pagine({kPagineMensa, kPaginePersonale, kPagineProfiloAzienda}), "01000100"},
+        {"cucina con mensa", m({{"azienda", alfa}, {"livelloGestione", " Cucina "}}), 0,
+         unisci({lavoro("mensa"), s(kCucina)}), pagine({kPagineMensa, kPagineCucina}), "00000010"},
         {"cucina senza mensa",
          m({{"azienda", beta}, {"livelloGestione", "Cucina"}}),
          0,
          s(kLavoro),
          {},
          "00000000"},
-        {"amministratore",
-         m({{"azienda", alfa}, {"livelloGestione", " Amministratore "}}),
-         0,
+        {"amministratore", m({{"azienda", alfa}, {"livelloGestione", " Amministratore "}}), 0,
          unisci({lavoro("mensa,sibe"), s(kHr), s(kValuta), s("RSPP[profiloAzienda]"), s(kCucina),
                  s(kGestore)}),
-         {R::Mensa, R::Sibe, R::Personale, R::ProfiloAzienda, R::RevisioneArchivio, R::Cucina,
-          R::Amministratore},
+         pagine({kPagineMensa, kConsensoSibe, kPaginePersonale, kPagineProfiloAzienda,
+                 kPagineCucina, kPagineGestore}),
          "11000111"},
         {"amministratore senza mensa",
-         m({{"azienda", beta}, {"livelloGestione", "Amministratore"}}),
-         0,
+         m({{"azienda", beta}, {"livelloGestione", "Amministratore"}}), 0,
          unisci({lavoro("sibe"), s(kHr), s(kValuta), s("RSPP[profiloAzienda]"), s(kGestore)}),
-         {R::Sibe, R::Personale, R::ProfiloAzienda, R::RevisioneArchivio, R::Amministratore},
+         pagine({kConsensoSibe, kPaginePersonale, kPagineProfiloAzienda, kPagineGestore}),
          "11000101"},
         {"amministratore in minuscolo",
-         m({{"azienda", alfa}, {"livelloGestione", "amministratore"}}),
-         0,
-         lavoro("mensa"),
-         {R::Mensa},
-         "00000000"},
-        {"RSPP",
-         m({{"azienda", beta}, {"isRspp", true}, {"aziendeGestiteRspp", l({"Beta"})}}),
-         0,
+         m({{"azienda", alfa}, {"livelloGestione", "amministratore"}}), 0, lavoro("mensa"),
+         pagine({kPagineMensa}), "00000000"},
+        {"RSPP", m({{"azienda", beta}, {"isRspp", true}, {"aziendeGestiteRspp", l({"Beta"})}}), 0,
          unisci({s(kLavoro), s(kQuadro), s(kValuta), s("RSPP[rspp,profiloAzienda]")}),
-         {R::Archivio, R::ProfiloAzienda, R::RevisioneArchivio},
-         "00100100"},
-        {"RLS",
-         m({{"azienda", beta}, {"figureEsterne", l({"rls"})}}),
-         0,
+         pagine({kPagineArchivio, kPagineProfiloAzienda}), "00100100"},
+        {"RLS", m({{"azienda", beta}, {"figureEsterne", l({"rls"})}}), 0,
          unisci({s(kLavoro), s(kQuadro), s(kValuta), s("RSPP[rspp,profiloAzienda]")}),
-         {R::Archivio, R::ProfiloAzienda, R::RevisioneArchivio},
-         "00100100"},
-        {"RSPP e medico",
-         m({{"isRspp", true}, {"aziendeSeguiteMedico", l({"Beta"})}}),
-         0,
+         pagine({kPagineArchivio, kPagineProfiloAzienda}), "00100100"},
+        {"RSPP e medico", m({{"isRspp", true}, {"aziendeSeguiteMedico", l({"Beta"})}}), 0,
          unisci({s(kLavoro), s(kQuadro), s(kValuta), s("RSPP[rspp,profiloAzienda]")}),
-         {R::Archivio, R::ProfiloAzienda, R::RevisioneArchivio},
-         "00100100"},
+         pagine({kPagineArchivio, kPagineProfiloAzienda}), "00100100"},
         {"solo medico di grado 3",
          m({{"grado", 3}, {"aziendeSeguiteMedico", l({"Beta"})}}),
          0,
@@ -262,23 +197,14 @@ std::vector<Utente> utenti() {
          {},
          "00001000"},
         {"ufficio personale e solo medico",
-         m({{"livelloGestione", "QuadroHR"}, {"aziendeSeguiteMedico", l({"Beta"})}}),
-         0,
-         unisci({s(kLavoro), s(kHr), s("RSPP[]")}),
-         {R::Personale},
-         "01001100"},
-        {"solo datore",
-         m({{"datoreDi", " Alfa "}}),
-         0,
-         unisci({s(kLavoro), s("Datore di lavoro[laMiaAzienda]")}),
-         {R::Archivio, R::RevisioneArchivio},
+         m({{"livelloGestione", "QuadroHR"}, {"aziendeSeguiteMedico", l({"Beta"})}}), 0,
+         unisci({s(kLavoro), s(kHr), s("RSPP[]")}), pagine({kPaginePersonale}), "01001100"},
+        {"solo datore", m({{"datoreDi", " Alfa "}}), 0,
+         unisci({s(kLavoro), s("Datore di lavoro[laMiaAzienda]")}), pagine({kPagineArchivio}),
          "00010100"},
-        {"datore con figura esterna",
-         m({{"datoreDi", "Alfa"}, {"figureEsterne", l({"rspp"})}}),
-         0,
+        {"datore con figura esterna", m({{"datoreDi", "Alfa"}, {"figureEsterne", l({"rspp"})}}), 0,
          unisci({s(kLavoro), s(kQuadro), s(kValuta), s("RSPP[rspp,profiloAzienda]")}),
-         {R::Archivio, R::ProfiloAzienda, R::RevisioneArchivio},
-         "00100100"},
+         pagine({kPagineArchivio, kPagineProfiloAzienda}), "00100100"},
         {"datore vuoto", m({{"datoreDi", "   "}}), 0, s(kLavoro), {}, "00000000"},
     };
 }
@@ -309,16 +235,31 @@ TEST_P(RuoliTest, RegoleMenuERotte) {
         QString::number(puoAprireMenuCucinaCorrente()) + QString::number(vedeSibeCorrente());
     EXPECT_EQ(predicati, QString::fromLatin1(u.predicati));
 
-    for (const RegolaAttesa &rotta : kRegoleAttese) {
-        SCOPED_TRACE(rotta.rotta);
+    for (const DescrizioneRotta &rotta : tabellaRotte()) {
+        SCOPED_TRACE(rotta.nome.toStdString());
         DecisioneAccesso attesa = DecisioneAccesso::Consenti;
-        if (rotta.regola != R::Libera) {
+        if (!kPerTutti.contains(rotta.nome)) {
             if (!u.campi)
                 attesa = DecisioneAccesso::Attendi;
-            else if (!u.regole.contains(rotta.regola))
+            else if (!u.raggiunte.contains(rotta.nome))
                 attesa = DecisioneAccesso::Rifiuta;
         }
-        EXPECT_EQ(decisioneAccessoCorrente(QString::fromLatin1(rotta.rotta)), attesa);
+        EXPECT_EQ(decisioneAccessoCorrente(rotta.nome), attesa);
+    }
+
+    // Every entry the menu shows comes from the table and opens for the role.
+    for (const SezioneNav &s : sezioniNavCorrenti(u.pending)) {
+        for (const VoceNav &v : s.voci) {
+            SCOPED_TRACE(v.id.toStdString());
+            const std::optional<VoceConRotta> voce = voceMenuRotta(v.id);
+            ASSERT_TRUE(voce);
+            EXPECT_EQ(v.etichetta, voce->voce->etichetta);
+            EXPECT_EQ(v.icona, voce->voce->icona);
+            EXPECT_EQ(v.tipoPending, voce->voce->tipoPending);
+            EXPECT_EQ(v.percorso(), voce->rotta->percorso);
+            ASSERT_TRUE(descrizioneRotta(v.nomeRotta()));
+            EXPECT_EQ(decisioneAccessoCorrente(v.nomeRotta()), DecisioneAccesso::Consenti);
+        }
     }
 }
 
@@ -448,20 +389,40 @@ TEST_F(ComponentsTest, SoloLaVoceNormativaHaUnAvvisoCheSegueIlControllo) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return valori.last(); }, 5000));
 }
 
-TEST(TabellaRotte, QuarantanoveRotteUnaVolta) {
-    ASSERT_EQ(std::size(kRegoleAttese), 49u);
-    ASSERT_EQ(tabellaAccessoRotte().size(), 49);
-    QSet<QString> nomi;
-    for (qsizetype i = 0; i < tabellaAccessoRotte().size(); ++i) {
-        const AccessoRotta &r = tabellaAccessoRotte().at(i);
-        SCOPED_TRACE(r.nomeRotta.toStdString());
-        nomi.insert(r.nomeRotta);
-        EXPECT_EQ(r.nomeRotta, QString::fromLatin1(kRegoleAttese[i].rotta));
-        EXPECT_EQ(r.regola, kRegoleAttese[i].regola);
-        EXPECT_EQ(regolaDiRotta(r.nomeRotta), kRegoleAttese[i].regola);
+// Names, paths and menu entries are each given once; every route is in the
+// role table above, so a new route has to say who reaches it.
+TEST(TabellaRotte, UnaDescrizionePerRottaEOgniRottaNellaTabellaDeiRuoli) {
+    QSet<QString> nomi, percorsi, voci, raggiunte(kPerTutti.cbegin(), kPerTutti.cend());
+    for (const Utente &u : utenti())
+        raggiunte.unite(QSet<QString>(u.raggiunte.cbegin(), u.raggiunte.cend()));
+    for (const DescrizioneRotta &d : tabellaRotte()) {
+        SCOPED_TRACE(d.nome.toStdString());
+        EXPECT_FALSE(nomi.contains(d.nome));
+        EXPECT_FALSE(percorsi.contains(d.percorso));
+        EXPECT_TRUE(d.percorso.startsWith(QLatin1Char('/')));
+        nomi.insert(d.nome);
+        percorsi.insert(d.percorso);
+        EXPECT_TRUE(raggiunte.contains(d.nome)) << "no role of the table reaches it";
+        EXPECT_EQ(descrizioneRotta(d.nome), &d);
+        EXPECT_EQ(regolaDiRotta(d.nome), d.regola);
+        // A route every user opens needs no rule, and one with a rule is not
+        // opened by everyone.
+        EXPECT_EQ(d.regola == R::Libera, kPerTutti.contains(d.nome));
+        for (const VoceMenuRotta &v : d.voci) {
+            EXPECT_FALSE(voci.contains(v.id)) << v.id.toStdString();
+            voci.insert(v.id);
+            const std::optional<VoceConRotta> trovata = voceMenuRotta(v.id);
+            ASSERT_TRUE(trovata);
+            EXPECT_EQ(trovata->rotta, &d);
+            EXPECT_FALSE(v.etichetta.isEmpty());
+            EXPECT_FALSE(v.icona.isEmpty());
+        }
     }
-    EXPECT_EQ(nomi.size(), 49);
+    for (const QString &nome : raggiunte)
+        EXPECT_TRUE(nomi.contains(nome)) << nome.toStdString();
+    EXPECT_FALSE(descrizioneRotta(u"nonEsiste"));
     EXPECT_FALSE(regolaDiRotta(QStringLiteral("nonEsiste")));
+    EXPECT_FALSE(voceMenuRotta(u"nonEsiste"));
 }
 
 // A route the table forgot is refused whoever asks, even before the record.

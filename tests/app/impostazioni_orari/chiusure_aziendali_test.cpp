@@ -91,9 +91,11 @@ TEST(EtichettaPeriodo, QuattroFormeETrattinoSeIlGiornoNonSiLegge) {
 }
 
 TEST(GiornoIso, AnnoSempreSuQuattroCifre) {
-    EXPECT_EQ(giornoIso(QDate(2025, 3, 7)), QStringLiteral("2025-03-07"));
-    EXPECT_EQ(giornoIso(QDate(987, 11, 20)), QStringLiteral("0987-11-20"));
-    EXPECT_EQ(giornoIso(QDate(5, 1, 2)), QStringLiteral("0005-01-02"));
+    // The closures' own: the consultants' rules have a giornoIso of their own.
+    QString (*const giornoIsoChiusure)(QDate) = &giornoIso;
+    EXPECT_EQ(giornoIsoChiusure(QDate(2025, 3, 7)), QStringLiteral("2025-03-07"));
+    EXPECT_EQ(giornoIsoChiusure(QDate(987, 11, 20)), QStringLiteral("0987-11-20"));
+    EXPECT_EQ(giornoIsoChiusure(QDate(5, 1, 2)), QStringLiteral("0005-01-02"));
 }
 
 TEST(PerPayload, MappeDalAlInOrdine) {

@@ -3,6 +3,7 @@
 #include "components/navigazione/menu_bottom.h"
 #include "components/utente_corrente/utente_corrente.h"
 #include "platform/ui/overlay.h"
+#include "tessel_flow/router/rotte.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tests/app/navigation/nav_test_util.h"
 #include "tests/app/support/pagina_test.h"
@@ -652,4 +653,86 @@ TEST_F(BarreTest, AdministratorSheetShowsTheRegulatoryDotAndTheConsentPageFirst)
     settle();
     QCoro::waitFor(std::move(apertura));
     EXPECT_EQ(m_app->router()->currentPage()->route().name, QStringLiteral("privacySibe"));
+}
+
+// Every button of the sheet opens the route its entry has in the route table
+// (the assistant's the consent page until the user consents); between them
+// the roles see every entry the sheet has.
+TEST_F(BarreTest, EverySheetButtonOpensTheRouteOfItsTableEntry) {
+    struct Caso {
+        const char *email;
+        QVariantMap campi;
+        QString modo;
+    };
+    const QList<Caso> casi{
+        {"admin@example.com",
+         {{QStringLiteral("azienda"), QStringLiteral("Acme")},
+          {QStringLiteral("livelloGestione"), QStringLiteral("Amministratore")}},
+         QStringLiteral("quadro")},
+        {"rspp@example.com",
+         {{QStringLiteral("grado"), 1},
+          {QStringLiteral("figureEsterne"), QStringList{QStringLiteral("rspp")}}},
+         QStringLiteral("quadro")},
+        {"datore@example.com",
+         {{QStringLiteral("grado"), 1}, {QStringLiteral("datoreDi"), QStringLiteral("Acme")}},
+         QStringLiteral("quadro")},
+        {"admin@example.com", {}, QStringLiteral("cucina")},
+    };
+    // The route of a table entry by the text its button shows.
+    const auto rottaDiEtichetta = [](const QString &etichetta) {
+        for (const DescrizioneRotta &d : tabellaRotte()) {
+            for (const VoceMenuRotta &v : d.voci) {
+                if (v.etichetta == etichetta)
+                    return v.id == QLatin1String("sibe") ? QString::fromLatin1(kRottaConsensoSibe)
+                                                         : d.nome;
+            }
+        }
+        return QString();
+    };
+    avvia(1000);
+    QSet<QString> viste;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.email);
+        const QString email = QString::fromLatin1(c.email);
+        if (!c.campi.isEmpty())
+            account(email, c.campi);
+        accedi(email);
+        auto apertura = apriMenuQuadroEtc(m_app->router()->currentPage(), c.modo);
+        settle();
+        ASSERT_TRUE(foglio());
+        const QStringList testi = etichette(foglio());
+        ui::closeOverlay(foglio());
+        settle();
+        QCoro::waitFor(std::move(apertura));
+        for (const QString &testo : testi) {
+            SCOPED_TRACE(testo.toStdString());
+            const QString attesa = rottaDiEtichetta(testo);
+            ASSERT_FALSE(attesa.isEmpty()) << "a button without a table entry";
+            viste.insert(testo);
+            auto menu = apriMenuQuadroEtc(m_app->router()->currentPage(), c.modo);
+            settle();
+            ASSERT_TRUE(foglio());
+            QTest::mouseClick(bottone(foglio(), testo)->areaEtichetta(), Qt::LeftButton);
+            settle();
+            QCoro::waitFor(std::move(menu));
+            EXPECT_FALSE(foglio());
+            EXPECT_EQ(m_app->router()->currentPage()->route().name, attesa);
+            m_app->router()->goNamed(QStringLiteral("timeHomeV2"));
+            settle();
+        }
+        esci();
+    }
+    // Every entry of the table but the column's own (the footer, the privacy
+    // notice and the canteen) is on the sheet.
+    QStringList mancanti;
+    for (const DescrizioneRotta &d : tabellaRotte()) {
+        for (const VoceMenuRotta &v : d.voci) {
+            if (!viste.contains(v.etichetta))
+                mancanti << v.id;
+        }
+    }
+    mancanti.sort();
+    EXPECT_EQ(mancanti, (QStringList{QStringLiteral("informativa"), QStringLiteral("mensa"),
+                                     QStringLiteral("profilo"), QStringLiteral("richieste"),
+                                     QStringLiteral("storico")}));
 }

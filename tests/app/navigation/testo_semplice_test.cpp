@@ -15,7 +15,7 @@
 namespace orv::test {
 namespace {
 
-QDateTime roma(int anno, int mese, int giorno, int ora = 0) {
+QDateTime oraDiRoma(int anno, int mese, int giorno, int ora = 0) {
     return QDateTime(QDate(anno, mese, giorno), QTime(ora, 0), core::romeTimeZone());
 }
 
@@ -82,14 +82,14 @@ public:
         QVariantMap giorno{
             {"IdUtente", 7},
             {"azienda", "Acme"},
-            {"data", roma(2026, 1, 12)},
+            {"data", oraDiRoma(2026, 1, 12)},
             {"nomeUtente", "Dipendente 7"},
             {"stato", "chiuso"},
             {"wsHM", "08:00"},
             {"effectiveHM", "08:00"},
             {"realEffectiveMinutes", 480},
             {"note", valore},
-            {"timbrature", QVariantList{roma(2026, 1, 12, 8), roma(2026, 1, 12, 16)}}};
+            {"timbrature", QVariantList{oraDiRoma(2026, 1, 12, 8), oraDiRoma(2026, 1, 12, 16)}}};
         for (const char *zero : {"overtimeHM", "straordinarioNotturnoHM", "permitHM",
                                  "permitAutoHM", "ferieHM", "forfeHM"})
             giorno.insert(QString::fromLatin1(zero), QStringLiteral("00:00"));
@@ -100,10 +100,10 @@ public:
     }
     // A dish's name on the kitchen's menu.
     void nomeDelPiatto(const QString &valore) {
-        m_clock.setNow(roma(2026, 1, 7, 10));
+        m_clock.setNow(oraDiRoma(2026, 1, 7, 10));
         scrivi(QStringLiteral("cucineAziende/Acme"), {{"cucina", "K1"}});
         scrivi(QStringLiteral("app2Menu/a"), {{"name", valore},
-                                              {"dataMenu", roma(2026, 1, 7, 13)},
+                                              {"dataMenu", oraDiRoma(2026, 1, 7, 13)},
                                               {"cucina", "K1"},
                                               {"categoria", "Primo"},
                                               {"price", 5.5}});
@@ -116,8 +116,8 @@ public:
         scrivi(QStringLiteral("documenti/d1"), {{"userId", uid},
                                                 {"categoria", "sicurezza"},
                                                 {"titolo", valore},
-                                                {"dataEmissione", roma(2026, 1, 10)},
-                                                {"dataScadenza", roma(2026, 2, 25)}});
+                                                {"dataEmissione", oraDiRoma(2026, 1, 10)},
+                                                {"dataScadenza", oraDiRoma(2026, 2, 25)}});
         apriRotta(QStringLiteral("MieiDocumenti"), QStringLiteral("orv::MieiDocumentiPage"));
     }
     // The company's name on its settings page.
@@ -185,8 +185,8 @@ protected:
                        {"privacy", true}});
         QVariantMap f{{"nomeUtente", "Mario Rossi"},
                       {"idUtente", 7},
-                      {"inizio", roma(2026, 3, 5)},
-                      {"fine", roma(2026, 3, 7)},
+                      {"inizio", oraDiRoma(2026, 3, 5)},
+                      {"fine", oraDiRoma(2026, 3, 7)},
                       {"statoRichiesta", "zero"},
                       {"livelloRichiesta", 1},
                       {"email", "mario@acme.it"},
@@ -199,8 +199,8 @@ protected:
         scrivi(QStringLiteral("tutteLeRichieste/if1"), {{"statoRichiesta", "zero"},
                                                         {"livelloPermesso", 1},
                                                         {"azienda", "Acme"},
-                                                        {"inizioFerie", roma(2026, 3, 5)},
-                                                        {"fineFerie", roma(2026, 3, 7)},
+                                                        {"inizioFerie", oraDiRoma(2026, 3, 5)},
+                                                        {"fineFerie", oraDiRoma(2026, 3, 7)},
                                                         {"IdUtente", 7},
                                                         {"tipoRichiesta", "ferie"}});
         avvia();

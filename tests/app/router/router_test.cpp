@@ -297,9 +297,9 @@ TEST_F(RouterTest, EveryRouteBuildsItsPageWithItsParameters) {
     }
 }
 
-// Access fails closed, so a route added to the router without a rule in the
-// access table would never open: every route has one, and the table names no
-// route the router lacks.
+// Access fails closed, so a route the router had without a rule would never
+// open: every route has one, and every route of the table has its page, with
+// the table's path and sign-in requirement.
 TEST(TabellaAccesso, OgniRottaDelRouterHaUnaRegola) {
     QStringList senzaRegola;
     QSet<QString> nomi;
@@ -307,10 +307,15 @@ TEST(TabellaAccesso, OgniRottaDelRouterHaUnaRegola) {
         nomi.insert(r.name);
         if (!regolaDiRotta(r.name))
             senzaRegola << r.name;
+        const DescrizioneRotta *d = descrizioneRotta(r.name);
+        ASSERT_TRUE(d) << r.name.toStdString();
+        EXPECT_EQ(r.path, d->percorso);
+        EXPECT_EQ(r.requireAuth, d->richiedeAccesso);
+        EXPECT_TRUE(r.builder) << r.name.toStdString();
     }
     EXPECT_EQ(senzaRegola, QStringList());
-    for (const AccessoRotta &a : tabellaAccessoRotte())
-        EXPECT_TRUE(nomi.contains(a.nomeRotta)) << a.nomeRotta.toStdString();
+    for (const DescrizioneRotta &d : tabellaRotte())
+        EXPECT_TRUE(nomi.contains(d.nome)) << d.nome.toStdString();
 }
 
 TEST_F(RouterTest, RecordPassedAlongBuildsThePageOnce) {

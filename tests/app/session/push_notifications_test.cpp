@@ -7,6 +7,7 @@
 #include "backend/schema/info_utenti_record.h"
 #include "main/my_app.h"
 #include "platform/messaging/messaging.h"
+#include "tessel_flow/router/rotte.h"
 #include "tessel_flow/router/routes/nav_routes.h"
 
 #include <QJsonDocument>
@@ -304,6 +305,30 @@ TEST_F(PushTest, LaunchingMessageOpensOnceAndMessagesWithoutIdEachOnce) {
 }
 
 // --- Opened notifications routed by their kind ------------------------------
+
+// Each kind of the route table leads to its own route, named once; every kind
+// and every page a notification may open is a route of the router.
+TEST(TabellaNotifiche, OgniTipoPortaAUnaRottaDelRouter) {
+    QSet<QString> rotte;
+    for (const FFRoute &r : routeTable(nullptr))
+        rotte.insert(r.name);
+    QSet<QString> tipi;
+    for (const DescrizioneRotta &d : tabellaRotte()) {
+        for (const QString &tipo : d.tipiNotifica) {
+            SCOPED_TRACE(tipo.toStdString());
+            EXPECT_FALSE(tipi.contains(tipo)) << "named by two routes";
+            tipi.insert(tipo);
+            EXPECT_EQ(routeForNotificationType(tipo), d.nome);
+            EXPECT_TRUE(rotte.contains(d.nome));
+        }
+        EXPECT_EQ(parametersBuilderFor(d.nome) != nullptr, d.apribileDaNotifica)
+            << d.nome.toStdString();
+    }
+    EXPECT_FALSE(tipi.isEmpty());
+    for (const auto &[nome, builder] : parametersBuilderMap())
+        EXPECT_TRUE(rotte.contains(nome)) << nome.toStdString();
+    EXPECT_FALSE(routeForNotificationType(QStringLiteral("trasferta")));
+}
 
 TEST_F(PushTest, KindsLeadToTheirPages) {
     const std::vector<std::pair<QString, QString>> rows = {

@@ -42,6 +42,7 @@
 #include "rspp/rspp_home2_widget.h"
 #include "sibe_chat/privacy_sibe_widget.h"
 #include "sibe_chat/sibe_chat_widget.h"
+#include "tessel_flow/router/rotte.h"
 #include "time_quadri/assenze_page.h"
 #include "time_quadri/time_quadri_ferie_v2_widget.h"
 #include "time_quadri/time_quadri_permessi_v2_widget.h"
@@ -57,6 +58,8 @@
 #include "utente_profilo/utente_login_widget.h"
 #include "utente_profilo/utente_privacy_v2_widget.h"
 #include "utente_profilo/utente_reset_password_v2_widget.h"
+
+#include <QHash>
 
 namespace orv {
 
@@ -87,39 +90,30 @@ template <typename R> DocumentLoader loaderOf(const QStringList &collections) {
     return getDoc(collections, recordReader<R>());
 }
 
-template <typename W> FFRoute simpleRoute(const char *name, const char *path) {
-    FFRoute route;
-    route.name = QString::fromLatin1(name);
-    route.path = QString::fromLatin1(path);
-    route.builder = [](FFParameters &) -> QWidget * { return new W(); };
-    return route;
-}
+// What the router needs of a route besides its description: the page.
+struct Pagina {
+    std::function<QWidget *(FFParameters &)> builder;
+    // Document parameters that may arrive as text and are then loaded.
+    QMap<QString, DocumentLoader> documentLoaders = {};
+    bool followsSignIn = false;
+};
 
-FFRoute route(const char *name, const char *path, std::function<QWidget *(FFParameters &)> builder,
-              QMap<QString, DocumentLoader> documentLoaders = {}) {
-    FFRoute r;
-    r.name = QString::fromLatin1(name);
-    r.path = QString::fromLatin1(path);
-    r.builder = std::move(builder);
-    r.documentLoaders = std::move(documentLoaders);
-    return r;
+template <typename W> Pagina semplice() {
+    return {[](FFParameters &) -> QWidget * { return new W(); }};
 }
 
 // "/" and the error page: the time home page when signed in, else login.
-FFRoute signInDecision(AppStateNotifier *notifier) {
-    FFRoute r;
-    r.name = QStringLiteral("_initialize");
-    r.path = QStringLiteral("/");
-    r.requireAuth = false;
-    r.followsSignIn = true;
-    r.builder = [notifier](FFParameters &) -> QWidget * {
+Pagina signInDecision(AppStateNotifier *notifier) {
+    Pagina p;
+    p.followsSignIn = true;
+    p.builder = [notifier](FFParameters &) -> QWidget * {
         // A user held on the privacy notice finds it here too.
         if (notifier && notifier->loggedIn())
             return informativaObbligata() ? static_cast<QWidget *>(new UtentePrivacyV2Widget())
                                           : new TimeHomeV2Widget();
         return new UtenteLoginWidget();
     };
-    return r;
+    return p;
 }
 
 template <typename R> std::optional<R> doc(FFParameters &p, const char *name) {
@@ -148,153 +142,165 @@ void registerParamTypes() {
         [](const QString &name) { return deserializeEnum<Taglie>(name); });
 }
 
+namespace {
+
+// The page of every route of tabellaRotte(), by the route's name.
+QHash<QString, Pagina> pagine(AppStateNotifier *notifier) {
+    QHash<QString, Pagina> p;
+    const auto add = [&p](const char *nome, Pagina pagina) {
+        p.insert(QString::fromLatin1(nome), std::move(pagina));
+    };
+    add("_initialize", signInDecision(notifier));
+    add("utenteLogin", semplice<UtenteLoginWidget>());
+    add("ChefCreaPiattoV2",
+        {[](FFParameters &p) {
+             return new ChefCreaPiattoV2Widget(doc<App2MenuRecord>(p, "piattoDaDuplicare"));
+         },
+         {{QStringLiteral("piattoDaDuplicare"), loaderOf<App2MenuRecord>(kApp2Menu)}}});
+    add("mensaOrdinaProdottoV2",
+        {[](FFParameters &p) {
+             return new MensaOrdinaProdottoV2Widget(
+                 doc<App2MenuRecord>(p, "prodottoSelezionatoDaMenu"));
+         },
+         {{QStringLiteral("prodottoSelezionatoDaMenu"), loaderOf<App2MenuRecord>(kApp2Menu)}}});
+    add("mensaListaOrdiniV2", semplice<MensaListaOrdiniV2Widget>());
+    add("ChefListaOrdiniV2", semplice<ChefListaOrdiniV2Widget>());
+    add("ChefListaClientiV2", semplice<ChefListaClientiV2Widget>());
+    add("ChefPopUp",
+        {[](FFParameters &p) {
+             return new ChefPopUpWidget(
+                 p.getParam<QDateTime>(QStringLiteral("ordineClienteGiornataDataMenu"),
+                                       ParamType::DateTime),
+                 p.getParam<qint64>(QStringLiteral("ordineClienteGiornataIdUser"), ParamType::Int),
+                 text(p, "nomeUtente"), doc<App2CarrelloRecord>(p, "carrelloCliente"));
+         },
+         // The page does not take this record: bringing it only delays the second build.
+         {{QStringLiteral("documentoListaUtenti"), loaderOf<InfoUtentiRecord>(kInfoUtenti)},
+          {QStringLiteral("carrelloCliente"), loaderOf<App2CarrelloRecord>(kApp2Carrello)}}});
+    add("mensaAnnullaOrdineV2", {[](FFParameters &p) {
+                                     return new MensaAnnullaOrdineV2Widget(doc<App2OrdiniRecord>(
+                                         p, "prodottoSelezionatoDaListaOrdini"));
+                                 },
+                                 {{QStringLiteral("prodottoSelezionatoDaListaOrdini"),
+                                   loaderOf<App2OrdiniRecord>(kApp2Ordini)}}});
+    add("ChefModificaProdotto",
+        {[](FFParameters &p) {
+             return new ChefModificaProdottoWidget(
+                 doc<App2MenuRecord>(p, "prodottoSelezionatoDaChef"));
+         },
+         {{QStringLiteral("prodottoSelezionatoDaChef"), loaderOf<App2MenuRecord>(kApp2Menu)}}});
+    add("ChefMenuV2", semplice<ChefMenuV2Widget>());
+    add("HRCredenzialiUtenteV2", {[](FFParameters &p) {
+                                      return new HRCredenzialiUtenteV2Widget(
+                                          doc<InfoUtentiRecord>(p, "infoUtenteHRModCredenziali"));
+                                  },
+                                  {{QStringLiteral("infoUtenteHRModCredenziali"),
+                                    loaderOf<InfoUtentiRecord>(kInfoUtenti)}}});
+    add("utenteResetPasswordV2", semplice<UtenteResetPasswordV2Widget>());
+    add("utenteCambioEmailV2", semplice<UtenteCambioEmailV2Widget>());
+    add("timeQuadriPermessiV2", semplice<TimeQuadriPermessiV2Widget>());
+    add("timeQuadriTimbratureV2", semplice<TimeQuadriTimbratureV2Widget>());
+    add("utentePrivacyV2", semplice<UtentePrivacyV2Widget>());
+    add("timeQuadriFerieV2", semplice<TimeQuadriFerieV2Widget>());
+    add("sendGridEmail", semplice<SendGridEmailWidget>());
+    add("listaPastiV2", semplice<ListaPastiV2Widget>());
+    add("HRGestioneUtenteV2", {[](FFParameters &p) {
+                                   return new HRGestioneUtenteV2Widget(
+                                       doc<InfoUtentiRecord>(p, "infoUtentiHRGestDipendente"));
+                               },
+                               {{QStringLiteral("infoUtentiHRGestDipendente"),
+                                 loaderOf<InfoUtentiRecord>(kInfoUtenti)}}});
+    add("HRabitudiniAlimentariV2",
+        {[](FFParameters &p) {
+             return new HRabitudiniAlimentariV2Widget(
+                 doc<InfoUtentiRecord>(p, "utenteInfoHRDieta"));
+         },
+         {{QStringLiteral("utenteInfoHRDieta"), loaderOf<InfoUtentiRecord>(kInfoUtenti)}}});
+    add("hRDipendentiSearchV2", semplice<HRDipendentiSearchV2Widget>());
+    add("HRConfermaQuadroV2",
+        {[](FFParameters &p) {
+             return new HRConfermaQuadroV2Widget(doc<InfoUtentiRecord>(p, "ricevoUtente"),
+                                                 usersRef(p, "ricevoQuadroRef"),
+                                                 doc<UsersRecord>(p, "ricevoQuadro"));
+         },
+         {{QStringLiteral("ricevoUtente"), loaderOf<InfoUtentiRecord>(kInfoUtenti)},
+          {QStringLiteral("ricevoQuadro"), loaderOf<UsersRecord>(kUsers)}}});
+    add("HRConfermaResponsabileV2",
+        {[](FFParameters &p) {
+             return new HRConfermaResponsabileV2Widget(doc<InfoUtentiRecord>(p, "ricevoUtente"),
+                                                       usersRef(p, "ricevoResponsabileRef"),
+                                                       doc<UsersRecord>(p, "ricevoResponsabile"));
+         },
+         {{QStringLiteral("ricevoUtente"), loaderOf<InfoUtentiRecord>(kInfoUtenti)},
+          {QStringLiteral("ricevoResponsabile"), loaderOf<UsersRecord>(kUsers)}}});
+    add("timeHRsettingV2", semplice<TimeHRsettingV2Widget>());
+    add("timeHRTimbratureV2", semplice<TimeHRTimbratureV2Widget>());
+    add("hRStaffTreeV2", semplice<HRStaffTreeV2Widget>());
+    add("utenteHomeV2", semplice<UtenteHomeV2Widget>());
+    add("timeHomeV2", semplice<TimeHomeV2Widget>());
+    add("timeCalendarioV2", semplice<TimeCalendarioV2Widget>());
+    add("timeStoricoTimbratureV2", semplice<TimeStoricoTimbratureV2Widget>());
+    add("mensaHomeV2", semplice<MensaHomeV2Widget>());
+    add("utenteAbitudiniAlimentariV2", semplice<UtenteAbitudiniAlimentariV2Widget>());
+    add("timeQuadriTrasferteV2", semplice<TimeQuadriTrasferteV2Widget>());
+    add("SibeChat", semplice<SibeChatWidget>());
+    add(kRottaConsensoSibe, semplice<PrivacySibeWidget>());
+    add("HRorariUtenteV2", {[](FFParameters &p) {
+                                return new HRorariUtenteV2Widget(
+                                    doc<InfoUtentiRecord>(p, "infoUtenteHRModCredenziali"));
+                            },
+                            {{QStringLiteral("infoUtenteHRModCredenziali"),
+                              loaderOf<InfoUtentiRecord>(kInfoUtenti)}}});
+    add("RsppHome2", semplice<RsppHome2Widget>());
+    add("GestioneIncarichi", semplice<GestioneIncarichiPage>());
+    add("RevisioneArchivista", semplice<RevisioneArchivistaPage>());
+    add("GestioneCucine", semplice<GestioneCucinePage>());
+    add("TimeQuadriAssenzeV2",
+        {[](FFParameters &p) { return new AssenzePage(text(p, "azienda")); }});
+    add("MieiDocumenti", semplice<MieiDocumentiPage>());
+    add("GestioneListe",
+        {[](FFParameters &p) { return new GestioneListePage(text(p, "azienda")); }});
+    add("GestioneAbbonamenti", semplice<GestioneAbbonamentiPage>());
+    add("AggiornamentiNormativi", semplice<AggiornamentiNormativiPage>());
+    add("ProfiloAzienda", semplice<ProfiloAziendaPage>());
+    add("CreaAzienda", semplice<CreaAziendaPage>());
+    return p;
+}
+
+FFRoute rottaDi(const DescrizioneRotta &d, const Pagina &pagina) {
+    FFRoute r;
+    r.name = d.nome;
+    r.path = d.percorso;
+    r.requireAuth = d.richiedeAccesso;
+    r.followsSignIn = pagina.followsSignIn;
+    r.builder = pagina.builder;
+    r.documentLoaders = pagina.documentLoaders;
+    return r;
+}
+
+} // namespace
+
 QList<FFRoute> routeTable(AppStateNotifier *notifier) {
+    const QHash<QString, Pagina> pagineRotte = pagine(notifier);
     QList<FFRoute> routes;
-    routes << signInDecision(notifier);
-
-    FFRoute login = simpleRoute<UtenteLoginWidget>("utenteLogin", "/utenteLogin");
-    login.requireAuth = false;
-    routes << login;
-
-    routes << route("ChefCreaPiattoV2", "/ChefCreaPiattoV2",
-                    [](FFParameters &p) {
-                        return new ChefCreaPiattoV2Widget(
-                            doc<App2MenuRecord>(p, "piattoDaDuplicare"));
-                    },
-                    {{QStringLiteral("piattoDaDuplicare"), loaderOf<App2MenuRecord>(kApp2Menu)}});
-    routes << route(
-        "mensaOrdinaProdottoV2", "/mensaOrdinaProdottoV2",
-        [](FFParameters &p) {
-            return new MensaOrdinaProdottoV2Widget(
-                doc<App2MenuRecord>(p, "prodottoSelezionatoDaMenu"));
-        },
-        {{QStringLiteral("prodottoSelezionatoDaMenu"), loaderOf<App2MenuRecord>(kApp2Menu)}});
-    routes << simpleRoute<MensaListaOrdiniV2Widget>("mensaListaOrdiniV2", "/mensaListaOrdiniV2");
-    routes << simpleRoute<ChefListaOrdiniV2Widget>("ChefListaOrdiniV2", "/ChefListaOrdiniV2");
-    routes << simpleRoute<ChefListaClientiV2Widget>("ChefListaClientiV2", "/ChefListaClientiV2");
-    routes << route(
-        "ChefPopUp", "/ChefPopUp",
-        [](FFParameters &p) {
-            return new ChefPopUpWidget(
-                p.getParam<QDateTime>(QStringLiteral("ordineClienteGiornataDataMenu"),
-                                      ParamType::DateTime),
-                p.getParam<qint64>(QStringLiteral("ordineClienteGiornataIdUser"), ParamType::Int),
-                text(p, "nomeUtente"), doc<App2CarrelloRecord>(p, "carrelloCliente"));
-        },
-        // The page does not take this record: bringing it only delays the second build.
-        {{QStringLiteral("documentoListaUtenti"), loaderOf<InfoUtentiRecord>(kInfoUtenti)},
-         {QStringLiteral("carrelloCliente"), loaderOf<App2CarrelloRecord>(kApp2Carrello)}});
-    routes << route("mensaAnnullaOrdineV2", "/mensaAnnullaOrdineV2",
-                    [](FFParameters &p) {
-                        return new MensaAnnullaOrdineV2Widget(
-                            doc<App2OrdiniRecord>(p, "prodottoSelezionatoDaListaOrdini"));
-                    },
-                    {{QStringLiteral("prodottoSelezionatoDaListaOrdini"),
-                      loaderOf<App2OrdiniRecord>(kApp2Ordini)}});
-    routes << route(
-        "ChefModificaProdotto", "/ChefModificaProdotto",
-        [](FFParameters &p) {
-            return new ChefModificaProdottoWidget(
-                doc<App2MenuRecord>(p, "prodottoSelezionatoDaChef"));
-        },
-        {{QStringLiteral("prodottoSelezionatoDaChef"), loaderOf<App2MenuRecord>(kApp2Menu)}});
-    routes << simpleRoute<ChefMenuV2Widget>("ChefMenuV2", "/ChefMenuV2");
-    routes << route(
-        "HRCredenzialiUtenteV2", "/HRCredenzialiUtenteV2",
-        [](FFParameters &p) {
-            return new HRCredenzialiUtenteV2Widget(
-                doc<InfoUtentiRecord>(p, "infoUtenteHRModCredenziali"));
-        },
-        {{QStringLiteral("infoUtenteHRModCredenziali"), loaderOf<InfoUtentiRecord>(kInfoUtenti)}});
-
-    FFRoute reset =
-        simpleRoute<UtenteResetPasswordV2Widget>("utenteResetPasswordV2", "/utenteResetPasswordV2");
-    reset.requireAuth = false;
-    routes << reset;
-
-    routes << simpleRoute<UtenteCambioEmailV2Widget>("utenteCambioEmailV2", "/utenteCambioEmailV2");
-    routes << simpleRoute<TimeQuadriPermessiV2Widget>("timeQuadriPermessiV2",
-                                                      "/timeQuadriPermessiV2");
-    routes << simpleRoute<TimeQuadriTimbratureV2Widget>("timeQuadriTimbratureV2",
-                                                        "/timeQuadriTimbratureV2");
-    routes << simpleRoute<UtentePrivacyV2Widget>("utentePrivacyV2", "/utentePrivacyV2");
-    routes << simpleRoute<TimeQuadriFerieV2Widget>("timeQuadriFerieV2", "/timeQuadriFerieV2");
-    routes << simpleRoute<SendGridEmailWidget>("sendGridEmail", "/TestSendGridEmail");
-    routes << simpleRoute<ListaPastiV2Widget>("listaPastiV2", "/listaPastiV2");
-    routes << route(
-        "HRGestioneUtenteV2", "/HRGestioneUtenteV2",
-        [](FFParameters &p) {
-            return new HRGestioneUtenteV2Widget(
-                doc<InfoUtentiRecord>(p, "infoUtentiHRGestDipendente"));
-        },
-        {{QStringLiteral("infoUtentiHRGestDipendente"), loaderOf<InfoUtentiRecord>(kInfoUtenti)}});
-    routes << route(
-        "HRabitudiniAlimentariV2", "/HRabitudiniAlimentariV2",
-        [](FFParameters &p) {
-            return new HRabitudiniAlimentariV2Widget(doc<InfoUtentiRecord>(p, "utenteInfoHRDieta"));
-        },
-        {{QStringLiteral("utenteInfoHRDieta"), loaderOf<InfoUtentiRecord>(kInfoUtenti)}});
-    routes << simpleRoute<HRDipendentiSearchV2Widget>("hRDipendentiSearchV2",
-                                                      "/hRDipendentiSearchV2");
-    routes << route("HRConfermaQuadroV2", "/HRConfermaQuadroV2",
-                    [](FFParameters &p) {
-                        return new HRConfermaQuadroV2Widget(
-                            doc<InfoUtentiRecord>(p, "ricevoUtente"),
-                            usersRef(p, "ricevoQuadroRef"), doc<UsersRecord>(p, "ricevoQuadro"));
-                    },
-                    {{QStringLiteral("ricevoUtente"), loaderOf<InfoUtentiRecord>(kInfoUtenti)},
-                     {QStringLiteral("ricevoQuadro"), loaderOf<UsersRecord>(kUsers)}});
-    routes << route("HRConfermaResponsabileV2", "/HRConfermaResponsabileV2",
-                    [](FFParameters &p) {
-                        return new HRConfermaResponsabileV2Widget(
-                            doc<InfoUtentiRecord>(p, "ricevoUtente"),
-                            usersRef(p, "ricevoResponsabileRef"),
-                            doc<UsersRecord>(p, "ricevoResponsabile"));
-                    },
-                    {{QStringLiteral("ricevoUtente"), loaderOf<InfoUtentiRecord>(kInfoUtenti)},
-                     {QStringLiteral("ricevoResponsabile"), loaderOf<UsersRecord>(kUsers)}});
-    routes << simpleRoute<TimeHRsettingV2Widget>("timeHRsettingV2", "/timeHRsettingV2");
-    routes << simpleRoute<TimeHRTimbratureV2Widget>("timeHRTimbratureV2", "/timeHRTimbratureV2");
-    routes << simpleRoute<HRStaffTreeV2Widget>("hRStaffTreeV2", "/hRStaffTreeV2");
-    routes << simpleRoute<UtenteHomeV2Widget>("utenteHomeV2", "/utenteHomeV2");
-    routes << simpleRoute<TimeHomeV2Widget>("timeHomeV2", "/timeHomeV2");
-    routes << simpleRoute<TimeCalendarioV2Widget>("timeCalendarioV2", "/timeCalendarioV2");
-    routes << simpleRoute<TimeStoricoTimbratureV2Widget>("timeStoricoTimbratureV2",
-                                                         "/timeStoricoTimbratureV2");
-    routes << simpleRoute<MensaHomeV2Widget>("mensaHomeV2", "/mensaHomeV2");
-    routes << simpleRoute<UtenteAbitudiniAlimentariV2Widget>("utenteAbitudiniAlimentariV2",
-                                                             "/utenteAbitudiniAlimentariV2");
-    routes << simpleRoute<TimeQuadriTrasferteV2Widget>("timeQuadriTrasferteV2",
-                                                       "/timeQuadriTrasferteV2");
-    routes << simpleRoute<SibeChatWidget>("SibeChat", "/sibeChat");
-    routes << simpleRoute<PrivacySibeWidget>("privacySibe", "/privacySibe");
-    routes << route(
-        "HRorariUtenteV2", "/HRorariUtenteV2",
-        [](FFParameters &p) {
-            return new HRorariUtenteV2Widget(
-                doc<InfoUtentiRecord>(p, "infoUtenteHRModCredenziali"));
-        },
-        {{QStringLiteral("infoUtenteHRModCredenziali"), loaderOf<InfoUtentiRecord>(kInfoUtenti)}});
-    routes << simpleRoute<RsppHome2Widget>("RsppHome2", "/rsppHome2");
-    routes << simpleRoute<GestioneIncarichiPage>("GestioneIncarichi", "/gestioneIncarichi");
-    routes << simpleRoute<RevisioneArchivistaPage>("RevisioneArchivista", "/revisioneArchivista");
-    routes << simpleRoute<GestioneCucinePage>("GestioneCucine", "/gestioneCucine");
-    routes << route("TimeQuadriAssenzeV2", "/timeQuadriAssenzeV2",
-                    [](FFParameters &p) { return new AssenzePage(text(p, "azienda")); });
-    routes << simpleRoute<MieiDocumentiPage>("MieiDocumenti", "/mieiDocumenti");
-    routes << route("GestioneListe", "/gestioneListe",
-                    [](FFParameters &p) { return new GestioneListePage(text(p, "azienda")); });
-    routes << simpleRoute<GestioneAbbonamentiPage>("GestioneAbbonamenti", "/gestioneAbbonamenti");
-    routes << simpleRoute<AggiornamentiNormativiPage>("AggiornamentiNormativi",
-                                                      "/aggiornamentiNormativi");
-    routes << simpleRoute<ProfiloAziendaPage>("ProfiloAzienda", "/profiloAzienda");
-    routes << simpleRoute<CreaAziendaPage>("CreaAzienda", "/creaAzienda");
+    for (const DescrizioneRotta &d : tabellaRotte()) {
+        const auto pagina = pagineRotte.constFind(d.nome);
+        if (pagina == pagineRotte.cend()) {
+            // The router test counts the routes: a missing page fails there.
+            qWarning().noquote() << QStringLiteral("Route without a page: %1").arg(d.nome);
+            continue;
+        }
+        routes << rottaDi(d, *pagina);
+    }
     return routes;
 }
 
 std::unique_ptr<AppRouter> createRouter(AppStateNotifier *notifier) {
     registerParamTypes();
-    return std::make_unique<AppRouter>(routeTable(notifier), signInDecision(notifier), notifier,
+    const DescrizioneRotta *radice = descrizioneRotta(u"_initialize");
+    Q_ASSERT(radice);
+    return std::make_unique<AppRouter>(routeTable(notifier),
+                                       rottaDi(*radice, signInDecision(notifier)), notifier,
                                        QStringLiteral("utenteLogin"));
 }
 

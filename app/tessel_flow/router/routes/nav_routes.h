@@ -8,7 +8,8 @@
 
 namespace orv {
 
-// The 49 named routes, in their fixed order ("/" first).
+// The routes of tabellaRotte() (tessel_flow/router/rotte.h), in its order,
+// each with its page.
 QList<FFRoute> routeTable(AppStateNotifier *notifier);
 
 // The router of the application: starts at "/", shows the route-0 decision for
