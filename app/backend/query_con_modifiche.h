@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -36,11 +37,14 @@ namespace detail {
 
 // The records of a snapshot with the changes between the ids of the previous
 // answer and these. A document that becomes readable counts as added, one that
-// stops being readable as removed.
+// stops being readable as removed. A document the snapshot lists as unchanged
+// keeps its record of `precedenti` (the previous answer's records, in the
+// positions of `prima`): one changed document of thousands reads one record.
 template <typename R>
 RecordConModifiche<R> recordConModifiche(const db::QuerySnapshot &snapshot,
                                          const RecordBuilder<R> &builder,
-                                         const QHash<QString, int> &prima, bool primaRisposta) {
+                                         const QHash<QString, int> &prima, bool primaRisposta,
+                                         const QList<R> &precedenti = {}) {
     RecordConModifiche<R> out;
     out.prima = primaRisposta;
     for (const db::DecodeError &error : snapshot.decodeErrors)
@@ -49,15 +53,31 @@ RecordConModifiche<R> recordConModifiche(const db::QuerySnapshot &snapshot,
     out.ids.reserve(snapshot.docs.size());
     QHash<QString, int> dopo;
     dopo.reserve(snapshot.docs.size());
+    QSet<QString> toccati;
+    if (!primaRisposta) {
+        for (const db::DocumentChange &c : snapshot.changes)
+            toccati.insert(c.document.id());
+    }
     for (const db::DocumentSnapshot &doc : snapshot.docs) {
-        const QString path = doc.reference().path();
+        const QString id = doc.id();
+        if (!primaRisposta && !toccati.contains(id)) {
+            const int v = prima.value(id, -1);
+            if (v >= 0 && v < precedenti.size()) {
+                dopo.insert(id, int(out.records.size()));
+                out.ids.append(id);
+                out.records.append(precedenti[v]);
+                continue;
+            }
+        }
         std::optional<R> record =
             safeGet([&] { return builder(doc); },
-                    [&](const QString &failure) { printSerializingError(path, failure); });
+                    [&](const QString &failure) {
+                        printSerializingError(doc.reference().path(), failure);
+                    });
         if (!record)
             continue;
-        dopo.insert(doc.id(), int(out.records.size()));
-        out.ids.append(doc.id());
+        dopo.insert(id, int(out.records.size()));
+        out.ids.append(id);
         out.records.append(std::move(*record));
     }
     using Tipo = ModificaRecord::Tipo;
@@ -91,14 +111,17 @@ queryCollectionConModifiche(const db::CollectionReference &collection,
             struct Stato {
                 bool consegnato = false;
                 QHash<QString, int> posizioni;
+                QList<R> records;
             };
             auto stato = std::make_shared<Stato>();
             return firestore().listen(
                 query,
                 [observer, recordBuilder, stato](const db::QuerySnapshot &snapshot) {
-                    RecordConModifiche<R> r = detail::recordConModifiche<R>(
-                        snapshot, recordBuilder, stato->posizioni, !stato->consegnato);
+                    RecordConModifiche<R> r =
+                        detail::recordConModifiche<R>(snapshot, recordBuilder, stato->posizioni,
+                                                      !stato->consegnato, stato->records);
                     stato->consegnato = true;
+                    stato->records = r.records;
                     stato->posizioni.clear();
                     stato->posizioni.reserve(r.ids.size());
                     for (int i = 0; i < r.ids.size(); ++i)

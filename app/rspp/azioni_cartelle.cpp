@@ -41,21 +41,26 @@ QWidget *rigaDatiConReferenti(QWidget *parent, const DatiPaginaArchivio &dati,
     for (const UsersRecord &u : dati.referentiHr)
         noti << ReferenteAmbito{NomeDipendenteRspp(u).nomeRspp(), u.azienda(), {}};
     PaginaArchivio *pagina = PaginaArchivio::di(parent);
+    // The page is not a QObject: the row keeps a guard on its widget instead.
+    const QPointer<QWidget> widgetPagina = pagina ? PaginaArchivio::widgetDi(parent) : nullptr;
     const QString etichetta = pagina ? pagina->datiArchivio()->ambito().etichetta() : QString();
-    const QList<DocumentiRecord> documenti = dati.documentiScadenzario;
-    const QHash<QString, QString> nomi = dati.nomiDipendenti;
     return new ReferentiAmbito(
         dati.aziendeAmbito, noti,
-        [base, documenti, nomi, etichetta](QWidget *p, const QList<ReferenteAmbito> &hr,
-                                           const QList<ReferenteAmbito> &rspp) -> QWidget * {
+        [base, widgetPagina, etichetta](QWidget *p, const QList<ReferenteAmbito> &hr,
+                                        const QList<ReferenteAmbito> &rspp) -> QWidget * {
             DatiRigaDati riga = base;
             riga.hr = hrRiferimento(nomiDi(hr));
             riga.rspp = hrRiferimento(nomiDi(rspp));
             const QPointer<QWidget> contesto(p);
             riga.azioneHr = riga.azioneRspp =
                 apre(contesto, [hr, rspp] { return new PopupReferentiAmbito(hr, rspp); });
-            riga.azioneConteggi = apre(contesto, [documenti, nomi, etichetta] {
-                return new PopupScadenze(documenti, nomi, etichetta);
+            // Read at the tap: the row lives across changes of the documents.
+            riga.azioneConteggi = apre(contesto, [widgetPagina, etichetta] {
+                PaginaArchivio *pagina = widgetPagina ? PaginaArchivio::di(widgetPagina) : nullptr;
+                if (!pagina)
+                    return new PopupScadenze({}, {}, etichetta);
+                const DatiPaginaArchivio &d = pagina->datiArchivio()->dati();
+                return new PopupScadenze(d.documentiScadenzario, d.nomiDipendenti, etichetta);
             });
             return new RsppDataRowWidget(riga, p);
         },

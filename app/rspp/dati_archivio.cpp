@@ -1,6 +1,7 @@
 #include "rspp/dati_archivio.h"
 
 #include "backend/backend.h"
+#include "backend/query_con_modifiche.h"
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/elenco_aziende/aziende_in_query.h"
 #include "components/utente_corrente/utente_corrente.h"
@@ -19,6 +20,15 @@ const QString kQuadroHR = QStringLiteral("QuadroHR");
 
 QSet<QString> insiemeDi(const QStringList &lista) {
     return QSet<QString>(lista.begin(), lista.end());
+}
+
+// The records of a live query that reads again only the documents a change
+// touched: the archive follows thousands of documents and people.
+template <typename R> core::Stream<QList<R>> soloRecord(core::Stream<RecordConModifiche<R>> s) {
+    return core::Stream<QList<R>>::create([s](core::Observer<QList<R>> o) {
+        return s.subscribe([o](const RecordConModifiche<R> &r) { o.next(r.records); },
+                           [o](const core::StreamError &e) { o.error(e); });
+    });
 }
 
 QueryOptions aziendaIn(const QStringList &aziende) {
@@ -175,9 +185,11 @@ DatiArchivio::Sorgenti DatiArchivio::sorgentiDatabase() {
         return queryGruppiAziendeRsppRecord(opzioni);
     };
     s.documenti = [](const QStringList &aziende) {
-        return queryDocumentiRecord(aziendaIn(aziende));
+        return soloRecord(queryConModifiche<DocumentiRecord>(aziendaIn(aziende)));
     };
-    s.utenti = [](const QStringList &aziende) { return queryUsersRecord(aziendaIn(aziende)); };
+    s.utenti = [](const QStringList &aziende) {
+        return soloRecord(queryConModifiche<UsersRecord>(aziendaIn(aziende)));
+    };
     return s;
 }
 

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orv {
 
 namespace {
@@ -65,6 +67,15 @@ public:
         }
     }
     bool vuota() const { return m_flusso->count() == 0; }
+    void svuota() {
+        while (QLayoutItem *item = m_flusso->takeAt(0)) {
+            if (QWidget *w = item->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
+            delete item;
+        }
+    }
     QSize sizeHint() const override {
         int larghezza = 0;
         int altezza = 0;
@@ -166,7 +177,7 @@ RsppHome2Widget::RsppHome2Widget(DatiArchivio::Sorgenti sorgenti, QWidget *paren
     m_campoRicerca->hide();
 
     creaListe();
-    connect(m_dati, &DatiArchivio::cambiato, this, &RsppHome2Widget::ridisegna);
+    connect(m_dati, &DatiArchivio::cambiato, this, &RsppHome2Widget::datiCambiati);
     m_dati->avvia();
     costruisci();
 }
@@ -181,7 +192,61 @@ RsppHome2Widget::~RsppHome2Widget() {
 }
 
 void RsppHome2Widget::ridisegna() {
+    m_ricostruzioneForzata = true;
     m_ridisegno.chiedi();
+}
+
+void RsppHome2Widget::datiCambiati() {
+    m_ridisegno.chiedi();
+}
+
+ChiaveCorniceArchivio RsppHome2Widget::chiaveCornice() const {
+    const DatiPaginaArchivio &d = m_dati->dati();
+    // The role filter's choices come from the documents: only a loaded scope has them.
+    QStringList incarichi;
+    if (d.statoCartelle == StatoLettura::consegnata)
+        incarichi = incarichiPresentiArchivio(d, m_dati->config().requisiti,
+                                              m_dati->config().incarichiPerTutte);
+    return chiaveCorniceArchivio(d, m_dati->ambito(), std::move(incarichi),
+                                 currentUserDisplayName());
+}
+
+void RsppHome2Widget::aggiorna() {
+    const bool forzata = std::exchange(m_ricostruzioneForzata, false);
+    ChiaveCorniceArchivio chiave = chiaveCornice();
+    if (forzata || !m_chiaveCornice || *m_chiaveCornice != chiave ||
+        m_larghaCostruita != finestraLarga()) {
+        costruisci(std::move(chiave));
+        return;
+    }
+    aggiornaParti();
+}
+
+void RsppHome2Widget::aggiornaParti() {
+    const DatiPaginaArchivio &d = m_dati->dati();
+    if (d.statoCartelle != StatoLettura::consegnata)
+        return;
+    // The data row keeps its referents' reads unless what it shows changed.
+    ChiaveRigaDatiArchivio chiaveRiga = chiaveRigaDatiArchivio(d);
+    if (m_rigaDati && chiaveRiga != m_chiaveRigaDati) {
+        QWidget *vecchia = m_rigaDati;
+        QWidget *contenitore = vecchia->parentWidget();
+        QWidget *nuova = rigaDati(contenitore);
+        if (QLayout *l = contenitore->layout())
+            delete l->replaceWidget(vecchia, nuova);
+        vecchia->hide();
+        vecchia->deleteLater();
+        nuova->show();
+        m_rigaDati = nuova;
+        m_chiaveRigaDati = std::move(chiaveRiga);
+    }
+    if (m_pillole)
+        riempiPillole(m_pillole);
+    m_documentiFiltrati = documentiAziendaliFiltrati(d, m_modello->filtriDocumenti);
+    if (m_modello->scheda == RsppHome2Model::kSchedaDipendenti)
+        riempiDipendenti();
+    else
+        riempiDocumenti();
 }
 
 bool RsppHome2Widget::finestraLarga() const {
@@ -207,6 +272,11 @@ void RsppHome2Widget::paintEvent(QPaintEvent *) {
 }
 
 void RsppHome2Widget::costruisci() {
+    costruisci(chiaveCornice());
+}
+
+void RsppHome2Widget::costruisci(ChiaveCorniceArchivio chiave) {
+    m_chiaveCornice = std::move(chiave);
     m_modello->ambito = m_dati->ambito();
     m_larghaCostruita = finestraLarga();
     // The search field lives across rebuilds, keeping the focus it had.
@@ -345,7 +415,9 @@ QWidget *RsppHome2Widget::boxAmbito(QWidget *parent) {
     sl->addWidget(scorri, 1);
     l->addWidget(superiore);
 
-    l->addWidget(rigaDati(box));
+    m_rigaDati = rigaDati(box);
+    m_chiaveRigaDati = chiaveRigaDatiArchivio(d);
+    l->addWidget(m_rigaDati);
 
     // The companies of the folder in scope.
     if (d.cartellaAmbito && !d.aziendeOfferte.isEmpty()) {
@@ -423,11 +495,8 @@ QWidget *RsppHome2Widget::areaSchede(QWidget *parent) {
         al->addStretch(1);
     auto *pillole = new PilloleAzioni(azioni);
     pillole->setObjectName(QStringLiteral("pillole_azioni"));
-    if (azioniArchivio().lineaAzioni) {
-        QHBoxLayout raccolta;
-        azioniArchivio().lineaAzioni(&raccolta, pillole, d);
-        pillole->prendi(&raccolta);
-    }
+    riempiPillole(pillole);
+    m_pillole = pillole;
     al->addWidget(pillole);
     l->addWidget(azioni);
 
@@ -471,6 +540,16 @@ QWidget *RsppHome2Widget::areaSchede(QWidget *parent) {
             new CorpoScheda(colonnaDocumenti(box), barraDocumenti(box), listaDocumenti(box), box);
     l->addWidget(corpo, 1);
     return box;
+}
+
+void RsppHome2Widget::riempiPillole(QWidget *contenitore) {
+    auto *pillole = static_cast<PilloleAzioni *>(contenitore);
+    pillole->svuota();
+    if (azioniArchivio().lineaAzioni) {
+        QHBoxLayout raccolta;
+        azioniArchivio().lineaAzioni(&raccolta, pillole, m_dati->dati());
+        pillole->prendi(&raccolta);
+    }
 }
 
 // --- Bottom bar -------------------------------------------------------------------

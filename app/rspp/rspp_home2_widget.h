@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rspp/chiave_cornice_archivio.h"
 #include "rspp/dati_archivio.h"
 #include "rspp/filtri_archivio.h"
 #include "rspp/interfaccia_archivio.h"
@@ -61,6 +62,10 @@ public:
     ui::LongListView *elencoDocumenti() const { return m_vistaDocumenti; }
     // Asks for one rebuild of the body once the current event is handled.
     void ridisegna();
+    // A live change of the data: once the current event is handled, the frame
+    // is built again only if what it shows changed; otherwise the lists take
+    // the change and every other widget stays.
+    void datiCambiati();
     // A rebuild has been asked for and not made yet.
     bool ridisegnoInAttesa() const { return m_ridisegno.inCoda(); }
 
@@ -71,7 +76,14 @@ protected:
 
 private:
     void avvia();
+    void aggiorna();
     void costruisci();
+    void costruisci(ChiaveCorniceArchivio chiave);
+    ChiaveCorniceArchivio chiaveCornice() const;
+    // The parts of a kept frame that follow the data: the data row, the
+    // action pills and the shown list.
+    void aggiornaParti();
+    void riempiPillole(QWidget *pillole);
     QWidget *corpo(QWidget *parent);
     QWidget *header(QWidget *parent);
     QWidget *boxAmbito(QWidget *parent);
@@ -123,7 +135,12 @@ private:
     QList<DocumentiRecord> m_documentiFiltrati;
     CategorieFiltro m_categorieAziendali;
     bool m_categorieAziendaliAvviate = false;
-    RidisegnoInCoda m_ridisegno{this, [this] { costruisci(); }};
+    bool m_ricostruzioneForzata = false;
+    std::optional<ChiaveCorniceArchivio> m_chiaveCornice;
+    std::optional<ChiaveRigaDatiArchivio> m_chiaveRigaDati;
+    QPointer<QWidget> m_rigaDati;
+    QPointer<QWidget> m_pillole;
+    RidisegnoInCoda m_ridisegno{this, [this] { aggiorna(); }};
     std::optional<bool> m_larghaCostruita;
 };
 

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orv {
 
 namespace {
@@ -197,17 +199,19 @@ void RsppHome2Widget::riempiDipendenti() {
         return;
     }
     const FiltriDipendenti filtri = m_modello->filtriConRicerca();
-    const ListaDipendentiVista vista = vistaDipendenti(filtri);
+    ListaDipendentiVista vista = vistaDipendenti(filtri);
     const bool conAggiungi = !d.soloDatore && azioniArchivio().aggiungiDocumentoA;
-    const auto riga = [&](const RigaDipendenteVista &v) {
+    righe.reserve(vista.righe.size() + vista.nonOperativi.size() + 2);
+    // The rows are moved in: each carries a whole record, thousands of them.
+    const auto riga = [&](RigaDipendenteVista &v) {
         RigaListaArchivio r;
         r.tipo = RigaListaArchivio::Tipo::dipendente;
         r.chiave = v.chiave;
-        r.dipendente = v;
+        r.dipendente = std::move(v);
         r.conAggiungi = conAggiungi;
-        righe << r;
+        righe << std::move(r);
     };
-    for (const RigaDipendenteVista &v : vista.righe)
+    for (RigaDipendenteVista &v : vista.righe)
         riga(v);
     const bool cartella = vista.cartellaNonOperativi && !vista.nonOperativi.isEmpty();
     if (cartella) {
@@ -219,7 +223,7 @@ void RsppHome2Widget::riempiDipendenti() {
         c.etichetta = etichettaCartellaNonOperativi(c.numero);
         righe << c;
         if (m_modello->nonOperativiAperti) {
-            for (const RigaDipendenteVista &v : vista.nonOperativi)
+            for (RigaDipendenteVista &v : vista.nonOperativi)
                 riga(v);
         }
     }
@@ -299,8 +303,8 @@ QWidget *RsppHome2Widget::colonnaDipendenti(QWidget *parent) {
     p.onModalita = cambia([](FiltriDipendenti &f, ModalitaFiltroDoc v) { f.modalita = v; });
     p.onStato = cambia([](FiltriDipendenti &f, std::optional<FiltroStato> v) { f.stato = v; });
     p.onOrdinamento = cambia([](FiltriDipendenti &f, OrdinamentoDip v) { f.ordinamento = v; });
-    p.incarichi = incarichiPresentiArchivio(m_dati->dati(), m_dati->config().requisiti,
-                                            m_dati->config().incarichiPerTutte);
+    if (m_chiaveCornice)
+        p.incarichi = m_chiaveCornice->incarichi;
     p.onIncarico = cambia([](FiltriDipendenti &f, std::optional<QString> v) { f.incarico = v; });
     auto *colonna = new ColonnaFiltriRspp(
         nullptr, SezioniFiltraDipendenti(p),

@@ -3,6 +3,7 @@
 #include "rspp/visibilita_documenti.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orv {
 
@@ -174,10 +175,12 @@ ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
             v.pill2 = QStringLiteral("—");
         }
         righe << s.riga;
-        viste << v;
+        viste << std::move(v);
     }
+    // Moved, not copied: a row carries the person's whole record.
+    out.righe.reserve(viste.size());
     for (int i : ordinaDipendenti(righe, filtri.ordinamento))
-        out.righe << viste[i];
+        out.righe << std::move(viste[i]);
 
     out.cartellaNonOperativi = !filtri.categoria && !filtri.stato;
     if (out.cartellaNonOperativi) {
@@ -188,7 +191,7 @@ ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
             v.pill1 = docCount(dati.documentiPerDipendente.value(u.reference().id()).size());
             v.pill2 = QStringLiteral("non operativo");
             v.sfondo = coloreSuperato();
-            out.nonOperativi << v;
+            out.nonOperativi << std::move(v);
         }
     }
     return out;

@@ -31,6 +31,7 @@ FlipCard::FlipCard(QWidget *front, QWidget *back, QWidget *parent)
 void FlipCard::flip() {
     if (isFlipping())
         return;
+    Q_EMIT aboutToShow(!m_front);
     QWidget *from = m_front ? m_frontWidget : m_backWidget;
     QWidget *to = m_front ? m_backWidget : m_frontWidget;
     if (from)
@@ -54,6 +55,7 @@ void FlipCard::finishFlip() {
 
 void FlipCard::setFrontShown(bool front) {
     m_animation.stop();
+    Q_EMIT aboutToShow(front);
     m_front = front;
     m_from = {};
     m_to = {};

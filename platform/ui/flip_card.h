@@ -28,6 +28,9 @@ public:
 
 Q_SIGNALS:
     void flipped(bool frontShown);
+    // A face is about to be shown, by a turn or at once: its owner may bring
+    // it up to date first.
+    void aboutToShow(bool front);
 
 protected:
     bool event(QEvent *event) override;

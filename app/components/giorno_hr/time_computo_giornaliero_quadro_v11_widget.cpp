@@ -141,7 +141,11 @@ TimeComputoGiornalieroQuadroV11Widget::TimeComputoGiornalieroQuadroV11Widget(
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(m_card);
-    ricostruisci();
+    connect(m_card, &ui::FlipCard::aboutToShow, this, [this](bool fronte) {
+        if (fronte ? m_fronteVecchio : m_retroVecchio)
+            aggiornaFaccia(fronte);
+    });
+    ricostruisci(true);
     caricaPeriodi();
 }
 
@@ -163,18 +167,34 @@ void TimeComputoGiornalieroQuadroV11Widget::impostaRecordEDati(TimeComputoGiorna
     impostaDati(std::move(dati));
 }
 
-void TimeComputoGiornalieroQuadroV11Widget::ricostruisci() {
-    costruisciFronte();
-    costruisciRetro();
-    for (QWidget *f : {m_fronte, m_retro}) {
-        // Children made in a shown face stay hidden until shown, and a layout
-        // counts them as empty: the rows would collapse onto each other.
-        for (QWidget *c : f->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (!c->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                c->show();
-        if (f->layout())
-            f->layout()->activate();
+void TimeComputoGiornalieroQuadroV11Widget::ricostruisci(bool entrambe) {
+    const bool fronte = m_card->isFrontShown();
+    if (entrambe || fronte)
+        aggiornaFaccia(true);
+    else
+        m_fronteVecchio = true;
+    if (entrambe || !fronte)
+        aggiornaFaccia(false);
+    else
+        m_retroVecchio = true;
+}
+
+void TimeComputoGiornalieroQuadroV11Widget::aggiornaFaccia(bool fronte) {
+    QWidget *f = fronte ? m_fronte : m_retro;
+    if (fronte) {
+        m_fronteVecchio = false;
+        costruisciFronte();
+    } else {
+        m_retroVecchio = false;
+        costruisciRetro();
     }
+    // Children made in a shown face stay hidden until shown, and a layout
+    // counts them as empty: the rows would collapse onto each other.
+    for (QWidget *c : f->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!c->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            c->show();
+    if (f->layout())
+        f->layout()->activate();
     m_card->updateGeometry();
     updateGeometry();
 }

@@ -48,7 +48,10 @@ Q_SIGNALS:
     void periodiAggiornati();
 
 private:
-    void ricostruisci();
+    // Both faces (a new card), or the face shown now and the other when it
+    // is turned to (a live change: the hidden face keeps its widgets).
+    void ricostruisci(bool entrambe = false);
+    void aggiornaFaccia(bool fronte);
     void costruisciFronte();
     void costruisciRetro();
     void caricaPeriodi();
@@ -84,6 +87,8 @@ private:
     QWidget *m_fronte = nullptr;
     QWidget *m_retro = nullptr;
     ui::FlipCard *m_card = nullptr;
+    bool m_fronteVecchio = false;
+    bool m_retroVecchio = false;
 };
 
 } // namespace orv

@@ -6,6 +6,7 @@
 #include "rspp/documenti/popup_aggiungi_documento.h"
 #include "rspp/documenti/popup_dettaglio_documento.h"
 #include "rspp/documenti/popup_elimina_documento.h"
+#include "rspp/interfaccia_archivio.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "rspp/requisiti_dipendenti.h"
 #include "sibe_chat/chiedi_a_sibe.h"
@@ -61,9 +62,14 @@ QWidget *piuDocumenti(QWidget *parent, const DatiPaginaArchivio &dati) {
     icona->setPixmap(iconPixmap(QStringLiteral("add"), 20, Qt::white));
     h->addWidget(icona);
     const QStringList aziende = dati.aziendeAmbito;
-    const QList<DocumentiRecord> documenti = dati.documentiAziendali;
     QPointer<QWidget> self(piu);
-    piu->setAzione([self, aziende, documenti] { apriMenuDocumenti(self, aziende, documenti); });
+    piu->setAzione([self, aziende] {
+        // Read at the tap: the button lives across changes of the documents.
+        if (!self)
+            return;
+        if (PaginaArchivio *pagina = PaginaArchivio::di(self))
+            apriMenuDocumenti(self, aziende, pagina->datiArchivio()->dati().documentiAziendali);
+    });
     return piu;
 }
 

@@ -232,5 +232,57 @@ TEST_F(TimeHRTimbratureTest, CardsStayWholeAfterACorrectionThatWrites) {
     salvaPng(QStringLiteral("time_hr_dopo_correzione"));
 }
 
+// A live change of a day rebuilds the face shown; the hidden face keeps its
+// widgets until the card is turned to it, and then shows the change.
+TEST_F(TimeHRTimbratureTest, ALiveChangeRebuildsOnlyTheShownFaceOfItsCard) {
+    apriComeHR();
+    auto *bersaglio = pagina->elenco()->scheda(QStringLiteral("g12"));
+    ASSERT_NE(bersaglio, nullptr);
+    settle();
+    QList<QPointer<TimeComputoGiornalieroQuadroV11Widget>> altre;
+    for (auto *s : pagina->elenco()->schede())
+        if (s != bersaglio)
+            altre << s;
+    ASSERT_FALSE(altre.isEmpty());
+    const QPointer<TimeComputoGiornalieroQuadroV11Widget> stessa(bersaglio);
+    auto *retro = bersaglio->findChild<QWidget *>(QStringLiteral("card_retro"));
+    auto *fronte = bersaglio->findChild<QWidget *>(QStringLiteral("card_fronte"));
+    ASSERT_TRUE(retro && fronte);
+    const QPointer<QLabel> testoRetro = retro->findChild<QLabel *>();
+    const QPointer<QLabel> statoFronte = fronte->findChild<QLabel *>(QStringLiteral("card_stato"));
+    ASSERT_TRUE(testoRetro && statoFronte);
+    const QSize misura = bersaglio->size();
+
+    // A corrected clock-in: as many lines as before, so the card keeps its size.
+    unisci(QStringLiteral("timeComputoGiornaliero/g12"),
+           {{"numTimb", 7}, {"timbrature", QVariantList{roma(12, 9), roma(12, 17)}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stessa && stessa->dati().numTimb == 7; }, 5000));
+    settle();
+    ASSERT_TRUE(stessa);
+    for (const auto &s : altre)
+        EXPECT_FALSE(s.isNull()) << "another card was made anew";
+    EXPECT_FALSE(statoFronte) << "the face shown kept its old widgets";
+    EXPECT_TRUE(testoRetro) << "the hidden face was rebuilt";
+    EXPECT_EQ(bersaglio->size(), misura);
+    QStringList testiFronte;
+    for (auto *l : fronte->findChildren<QLabel *>())
+        testiFronte << l->text();
+    EXPECT_TRUE(testiFronte.contains(QStringLiteral("N° Timbrature: 7")))
+        << testiFronte.join('|').toStdString();
+
+    // Turned over, the back is built anew with the corrected clock-in.
+    bersaglio->card()->flip();
+    bersaglio->card()->finishFlip();
+    settle();
+    EXPECT_FALSE(testoRetro);
+    QStringList testiRetro;
+    for (auto *l : retro->findChildren<QLabel *>())
+        if (l->isVisible())
+            testiRetro << l->text();
+    EXPECT_TRUE(testiRetro.contains(QStringLiteral("09:00"))) << testiRetro.join('|').toStdString();
+    EXPECT_GE(retro->height(), retro->minimumSizeHint().height());
+    salvaPng(QStringLiteral("time_hr_retro_dopo_modifica"));
+}
+
 } // namespace
 } // namespace orv::test

@@ -1,4 +1,5 @@
 #include "backend/backend.h"
+#include "backend/query_con_modifiche.h"
 #include "platform/core/clock.h"
 #include "test_database.h"
 #include "tests/support/console_capture.h"
@@ -346,4 +347,48 @@ TEST_F(QueryLayer, SharedQueriesRunWithTheDeclaredIndexes) {
         {.queryBuilder = [](db::Query q) { return q.orderBy("azienda"); }}));
     ASSERT_TRUE(register_.waitForLists(1));
     EXPECT_EQ(register_.lists.first().size(), 1);
+}
+
+TEST_F(QueryLayer, ChangeListsReadOnlyTheDocumentsThatChanged) {
+    putMany("users", 40, fields({{"surname", db::Value(QStringLiteral("Rossi"))}}));
+    int letti = 0;
+    const RecordBuilder<UsersRecord> contaLetture = [&letti](const db::DocumentSnapshot &doc) {
+        ++letti;
+        return UsersRecord::fromSnapshot(doc);
+    };
+    QList<RecordConModifiche<UsersRecord>> risposte;
+    const core::Subscription abbonamento =
+        queryCollectionConModifiche<UsersRecord>(UsersRecord::collection(), contaLetture)
+            .subscribe([&](const RecordConModifiche<UsersRecord> &r) { risposte.append(r); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return risposte.size() == 1; }, 3000));
+    EXPECT_EQ(letti, 40);
+
+    // One changed, one added, one removed: three answers, one record read each time
+    // (none for the removal); every other record is the one of the answer before.
+    put(QStringLiteral("users/d007"), fields({{"surname", db::Value(QStringLiteral("Bianchi"))}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return risposte.size() == 2; }, 3000));
+    EXPECT_EQ(letti, 41);
+    put(QStringLiteral("users/d100"), fields({{"surname", db::Value(QStringLiteral("Verdi"))}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return risposte.size() == 3; }, 3000));
+    EXPECT_EQ(letti, 42);
+    const core::Status via =
+        run(firestore().remove(db::DocumentReference(QStringLiteral("users/d003"))));
+    ASSERT_TRUE(via.ok());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return risposte.size() == 4; }, 3000));
+    EXPECT_EQ(letti, 42);
+
+    const RecordConModifiche<UsersRecord> &ultima = risposte.last();
+    ASSERT_EQ(ultima.records.size(), 40);
+    ASSERT_EQ(ultima.ids.size(), 40);
+    QStringList cognomi;
+    for (int i = 0; i < ultima.records.size(); ++i) {
+        EXPECT_EQ(ultima.records[i].reference().id(), ultima.ids[i]);
+        cognomi << ultima.ids[i] + QLatin1Char(':') + ultima.records[i].surname();
+    }
+    EXPECT_TRUE(cognomi.contains(QStringLiteral("d007:Bianchi")));
+    EXPECT_TRUE(cognomi.contains(QStringLiteral("d100:Verdi")));
+    EXPECT_TRUE(cognomi.contains(QStringLiteral("d008:Rossi")));
+    EXPECT_FALSE(ultima.ids.contains(QStringLiteral("d003")));
+    ASSERT_EQ(ultima.modifiche.size(), 1);
+    EXPECT_EQ(ultima.modifiche[0].tipo, ModificaRecord::Tipo::rimosso);
 }

@@ -16,7 +16,7 @@ class ArchivioLungoTest : public ArchivioPaginaTest {
 protected:
     void SetUp() override {
         ArchivioPaginaTest::SetUp();
-        rspp();
+        m_uidRspp = rspp();
         categoria(QStringLiteral("formazione"), QStringLiteral("Formazione"), false);
         categoria(QStringLiteral("valutazione_rischi"), QStringLiteral("Valutazione rischi"), true);
     }
@@ -87,6 +87,29 @@ protected:
                 ++n;
         return n;
     }
+    // A personal document for the employee row in the middle of the view,
+    // written straight into the database as another user would; returns the
+    // row's key once the row shows it.
+    QString documentoAMeta(ui::LongListView *vista) {
+        const QList<QWidget *> righe = vista->rowWidgets();
+        if (righe.size() < 5)
+            return {};
+        const QString chi = righe[righe.size() / 2]->objectName();
+        if (!chi.startsWith(QStringLiteral("dip_u")))
+            return {};
+        const QString uid = chi.mid(4);
+        documento(QStringLiteral("pers_") + uid, QStringLiteral("Acme"), uid,
+                  QStringLiteral("formazione"), QStringLiteral("generale"),
+                  QStringLiteral("Formazione generale"), {{"dataScadenza", giorno(2027, 1, 1)}});
+        const bool visto = attendi([&] {
+            auto *r = qobject_cast<RsppDipendenteRowWidget *>(vista->rowWidget(chi));
+            return r && r->pillole().value(0) == QStringLiteral("1 doc");
+        });
+        settle();
+        return visto ? chi : QString();
+    }
+
+    QString m_uidRspp;
 };
 
 TEST_F(ArchivioLungoTest, EmployeesOnlyAScreenfulAndOneChangeRemakesOneRow) {
@@ -170,6 +193,67 @@ TEST_F(ArchivioLungoTest, DocumentsOnlyAScreenfulAndOneChangeRemakesOneRow) {
     EXPECT_EQ(stesse(prima, vista), prima.size() - 1);
     EXPECT_EQ(inCima(vista), cima);
     salvaPng(QStringLiteral("archivio_lungo_documenti"));
+}
+
+TEST_F(ArchivioLungoTest, ALiveChangeKeepsTheFrameTheOpenFilterAndTheOtherRows) {
+    riempi(300, 0);
+    ASSERT_TRUE(apri(kRspp, 800));
+    ui::LongListView *vista = pagina()->elencoDipendenti();
+    ASSERT_TRUE(attendi([vista] { return vista->rowWidgets().size() > 5; }));
+    QScrollBar *barra = vista->verticalScrollBar();
+    barra->setValue(barra->maximum() / 2);
+    settle();
+    const QPair<QString, int> cima = inCima(vista);
+    const QList<QPointer<QWidget>> prima = puntatori(vista->rowWidgets());
+    // The frame: body, scope box, data row, filter bar and its chip.
+    QList<QPointer<QWidget>> cornice;
+    for (const char *nome : {"corpo_archivio", "box_ambito", "riga_dati", "barra_filtri",
+                             "filtra_dipendenti", "scheda_dipendenti"}) {
+        cornice << trova(QString::fromLatin1(nome));
+        ASSERT_TRUE(cornice.last()) << nome;
+    }
+    clicca(QStringLiteral("filtra_dipendenti"));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("popup_filtra_dipendenti")); }));
+    const QPointer<QWidget> filtro = trova(QStringLiteral("popup_filtra_dipendenti"));
+
+    ASSERT_FALSE(documentoAMeta(vista).isEmpty());
+    EXPECT_EQ(trova(QStringLiteral("popup_filtra_dipendenti")), filtro.data());
+    ASSERT_TRUE(filtro);
+    EXPECT_TRUE(filtro->isVisible());
+    for (const QPointer<QWidget> &w : cornice)
+        EXPECT_TRUE(w && w->isVisible()) << (w ? w->objectName().toStdString() : "deleted");
+    EXPECT_EQ(stesse(prima, vista), prima.size() - 1);
+    EXPECT_EQ(inCima(vista), cima);
+    salvaPng(QStringLiteral("archivio_cambio_con_filtro_aperto"));
+}
+
+TEST_F(ArchivioLungoTest, AChangeOfWhatTheFrameShowsRebuildsItAlone) {
+    riempi(300, 0);
+    ASSERT_TRUE(apri());
+    ui::LongListView *vista = pagina()->elencoDipendenti();
+    ASSERT_TRUE(attendi([vista] { return vista->rowWidgets().size() > 5; }));
+    const QPointer<QWidget> colonna = trova(QStringLiteral("colonna_filtri"));
+    ASSERT_TRUE(colonna);
+    auto *ricerca = trova(QStringLiteral("ricerca_dipendente"));
+    ricerca->window()->activateWindow();
+    ricerca->setFocus();
+
+    // A new document leaves the frame as it was, the focus where it was.
+    ASSERT_FALSE(documentoAMeta(vista).isEmpty());
+    EXPECT_EQ(trova(QStringLiteral("colonna_filtri")), colonna.data());
+    EXPECT_TRUE(ricerca->hasFocus());
+
+    // A new folder is a new scope chip: the frame is built again, the rows stay.
+    const QList<QPointer<QWidget>> prima = puntatori(vista->rowWidgets());
+    scrivi(QStringLiteral("gruppiAziendeRspp/g1"),
+           {{"nome", "Gruppo Nord"}, {"rsppId", m_uidRspp}, {"aziende", QStringList{"Acme"}}});
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("cartella_g1")); }));
+    settle();
+    EXPECT_FALSE(colonna);
+    EXPECT_TRUE(trova(QStringLiteral("colonna_filtri")));
+    EXPECT_EQ(stesse(prima, vista), prima.size());
+    EXPECT_TRUE(ricerca->hasFocus());
+    salvaPng(QStringLiteral("archivio_cornice_ricostruita"));
 }
 
 } // namespace
