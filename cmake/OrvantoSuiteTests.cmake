@@ -1,15 +1,17 @@
-# Read by ctest before it runs (a test include file): adds one test per
-# GoogleTest suite of an executable, "<executable>/<Suite>", which runs that
-# suite's cases in one process. A test executable with both sanitizers spends
-# about 1.7 CPU-seconds starting (relocating the project's shared libraries and
-# registering their globals); once per case that was more than half of the
-# whole run's CPU time. A suite's cases share a fixture and were written to run
-# one after another, as a bare run of the executable does.
+# Read by ctest before it runs (a test include file): adds one test per few
+# GoogleTest suites of an executable, "<executable>/<Suite>+<Suite>...", which
+# runs those suites' cases in one process (SUITES_PER_PROCESS; 0: all of them,
+# one test named "<executable>"). A test executable with both sanitizers spends
+# 1 to 2.5 CPU-seconds starting (relocating the project's shared libraries and
+# registering their globals); once per case, then once per suite, that was
+# most of the whole run's CPU time (the 425 unit cases of tests/app take 5 s in
+# one process, 300 s of CPU in 146). The cases were written to run one after
+# another, as a bare run of the executable does.
 #
 # The suite list is kept next to the executable and read again only when the
 # executable is newer.
 function(orvanto_suite_tests)
-  cmake_parse_arguments(S "SERIAL" "EXECUTABLE;NAME;SUFFIX;LABEL;TIMEOUT;LIST_FILE"
+  cmake_parse_arguments(S "SERIAL" "EXECUTABLE;NAME;SUFFIX;LABEL;TIMEOUT;LIST_FILE;SUITES_PER_PROCESS"
                         "ENVIRONMENT" ${ARGN})
   if(NOT EXISTS "${S_EXECUTABLE}")
     add_test("${S_NAME}_NOT_BUILT" "${S_NAME}_NOT_BUILT")
@@ -47,17 +49,45 @@ macro(_orvanto_write_suite_list)
       math(EXPR _cases_${_suite} "${_cases_${_suite}} + 1")
     endif()
   endforeach()
+  if(NOT S_SUITES_PER_PROCESS)
+    list(LENGTH _suites S_SUITES_PER_PROCESS)
+    set(_whole TRUE)
+  else()
+    set(_whole FALSE)
+  endif()
   set(_content "")
+  set(_group "")
+  set(_group_timeout 0)
+  list(LENGTH _suites _count)
+  set(_index 0)
   foreach(_suite IN LISTS _suites)
     # A hanging case is stopped after the executable's own limit per case,
-    # plus half a minute for each other case of its suite.
-    math(EXPR _timeout "${S_TIMEOUT} + 30 * (${_cases_${_suite}} - 1)")
-    set(_test "${S_NAME}/${_suite}${S_SUFFIX}")
+    # plus half a minute for each other case of its suites (at most 20 minutes).
+    math(EXPR _group_timeout "${_group_timeout} + ${S_TIMEOUT} + 30 * (${_cases_${_suite}} - 1)")
+    list(APPEND _group "${_suite}")
+    math(EXPR _index "${_index} + 1")
+    list(LENGTH _group _size)
+    if(_size LESS S_SUITES_PER_PROCESS AND _index LESS _count)
+      continue()
+    endif()
+    if(_group_timeout GREATER 1200)
+      set(_group_timeout 1200)
+    endif()
+    list(JOIN _group "+" _names)
+    list(TRANSFORM _group APPEND ".*")
+    list(JOIN _group ":" _filter)
+    if(_whole)
+      set(_test "${S_NAME}${S_SUFFIX}")
+    else()
+      set(_test "${S_NAME}/${_names}${S_SUFFIX}")
+    endif()
     string(APPEND _content
-      "add_test([==[${_test}]==] [==[${S_EXECUTABLE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
+      "add_test([==[${_test}]==] [==[${S_EXECUTABLE}]==] [==[--gtest_filter=${_filter}]==])\n"
       "set_tests_properties([==[${_test}]==] PROPERTIES WORKING_DIRECTORY [==[${_directory}]==]"
-      " LABELS ${S_LABEL} TIMEOUT ${_timeout} RUN_SERIAL ${S_SERIAL}"
+      " LABELS ${S_LABEL} TIMEOUT ${_group_timeout} RUN_SERIAL ${S_SERIAL}"
       " ENVIRONMENT [==[${S_ENVIRONMENT}]==])\n")
+    set(_group "")
+    set(_group_timeout 0)
   endforeach()
   if(_suites STREQUAL "")
     message(FATAL_ERROR "${S_EXECUTABLE} lists no tests:\n${_listing}")

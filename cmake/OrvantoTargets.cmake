@@ -92,6 +92,15 @@ endif()
 # Usage: orvanto_discover_suites(target LABEL l TIMEOUT s [SERIAL] [SUFFIX s] [ENVIRONMENT v=x...])
 function(orvanto_discover_suites target)
   cmake_parse_arguments(D "SERIAL" "LABEL;TIMEOUT;SUFFIX" "ENVIRONMENT" ${ARGN})
+  # Unit suites take milliseconds: all of an executable's run in one process.
+  # Page suites take seconds: four to a process. A serial or peer suite alone.
+  if(D_SERIAL OR NOT D_LABEL MATCHES "^(unit|page)$")
+    set(suites_per_process 1)
+  elseif(D_LABEL STREQUAL "unit")
+    set(suites_per_process 0)
+  else()
+    set(suites_per_process 4)
+  endif()
   if(D_SERIAL)
     set(serial TRUE)
   else()
@@ -109,7 +118,8 @@ orvanto_suite_tests(
   SUFFIX [==[${D_SUFFIX}]==]
   LABEL [==[${D_LABEL}]==]
   TIMEOUT ${D_TIMEOUT}
-  LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${id}_suites.cmake]==]
+  SUITES_PER_PROCESS ${suites_per_process}
+  LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${id}_suites_${suites_per_process}.cmake]==]
   ENVIRONMENT [==[${environment}]==]
   $<$<BOOL:${serial}>:SERIAL>)
 ")
