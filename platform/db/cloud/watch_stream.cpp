@@ -311,6 +311,7 @@ void WatchStream::start(const std::string &token) {
         return;
     const quint64 generation = ++m_generation;
     ++m_attempts;
+    m_caughtUp = false;
     auto handle = std::make_shared<WatchCall>();
     auto *reactor = new ListenReactor(m_path);
     m_connection->prepare(reactor->context, token, /*withDeadline=*/false);
@@ -364,7 +365,9 @@ void WatchStream::handle(quint64 generation, WatchEvent &event) {
     if (generation != m_generation)
         return;
     m_nextRetry = kFirstRetry; // the stream works
-    armSilenceWatch(silenceLimit);
+    // Until its first consistent point a stream is held to the opening limit:
+    // a service still starting may acknowledge a target and say no more.
+    armSilenceWatch(m_caughtUp ? silenceLimit : std::min(openingLimit, silenceLimit));
     const auto each = [this](const std::vector<int> &ids, const auto &fn) {
         for (int id : ids) {
             const auto it = m_targets.find(id);
@@ -434,8 +437,11 @@ void WatchStream::handle(quint64 generation, WatchEvent &event) {
         }
     }
     if (event.change == api::TargetChange::NO_CHANGE && event.targetIds.empty() &&
-        event.hasReadTime)
+        event.hasReadTime) {
+        if (!std::exchange(m_caughtUp, true))
+            armSilenceWatch(silenceLimit);
         consistentPoint();
+    }
 }
 
 void WatchStream::consistentPoint() {

@@ -69,9 +69,10 @@ public:
     // With no message for this long the stream is taken for dead and opened
     // again (the server sends its keep-alive well within it).
     std::chrono::milliseconds silenceLimit{std::chrono::minutes(2)};
-    // A stream that has had no message at all since it opened is opened again
-    // sooner: the server answers the targets it is sent at once, and a service
-    // still starting may take the call and never answer it.
+    // A stream that has not reached a consistent point since it opened is
+    // opened again after this much silence: the server answers the targets it
+    // is sent at once, and a service still starting may take the call, even
+    // acknowledge a target, and never answer further.
     std::chrono::milliseconds openingLimit{std::chrono::seconds(15)};
 
 private:
@@ -103,6 +104,7 @@ private:
     std::shared_ptr<WatchCall> m_call;
     quint64 m_generation = 0;
     bool m_opening = false;
+    bool m_caughtUp = false; // the current call reached a consistent point
     bool m_refreshToken = false;
     std::chrono::milliseconds m_nextRetry = kFirstRetry;
     std::unique_ptr<core::TimerToken> m_retry;

@@ -1,8 +1,13 @@
 // The cloud backend against a small gRPC server of the database's API on
 // loopback: the bearer token, renewed once when refused, the database's name
-// sent with a call, and a refusal the emulator never gives (a missing index).
+// sent with a call, refusals and silences the emulator never gives (a missing
+// index, a listen stream that stops after acknowledging its target).
 #include "platform/db/cloud/cloud_database.h"
+#include "platform/db/cloud/watch_stream.h"
 #include "tests/support/run_task.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <google/firestore/v1/firestore.grpc.pb.h>
 #include <grpcpp/grpcpp.h>
@@ -64,6 +69,24 @@ public:
         return grpc::Status::OK;
     }
 
+    // Acknowledges the first target it is sent, as a service still starting
+    // may, and says nothing more until the caller gives up.
+    grpc::Status
+    Listen(grpc::ServerContext *context,
+           grpc::ServerReaderWriter<api::ListenResponse, api::ListenRequest> *stream) override {
+        listens.fetch_add(1);
+        api::ListenRequest request;
+        if (stream->Read(&request) && request.has_add_target()) {
+            api::ListenResponse ack;
+            ack.mutable_target_change()->set_target_change_type(api::TargetChange::ADD);
+            ack.mutable_target_change()->add_target_ids(request.add_target().target_id());
+            stream->Write(ack);
+        }
+        while (!context->IsCancelled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return grpc::Status::CANCELLED;
+    }
+
     static constexpr const char *kIndexRefusal =
         "The query requires an index. You can create it here: "
         "https://console.firebase.google.com/v1/r/project/demo-token/firestore/"
@@ -71,6 +94,7 @@ public:
 
     std::mutex mutex;
     std::atomic<int> commits{0};
+    std::atomic<int> listens{0};
     std::vector<std::string> authorizations;
     std::vector<std::string> prefixes;
 };
@@ -89,9 +113,8 @@ protected:
             server->Shutdown();
     }
 
-    std::shared_ptr<Database>
-    open(std::function<QCoro::Task<core::Result<QString>>(bool)> idToken,
-         std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+    std::shared_ptr<Database> open(std::function<QCoro::Task<core::Result<QString>>(bool)> idToken,
+                                   std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
         CloudDatabaseOptions options;
         options.deadline = deadline;
         options.projectId = QStringLiteral("demo-token");
@@ -153,13 +176,36 @@ TEST_F(CloudTokenTest, AMissingIndexArrivesAsFailedPreconditionWithItsLink) {
 // A write sent but not answered in time may have been applied: it says so
 // ("deadline-exceeded", not "unavailable") and is not sent again.
 TEST_F(CloudTokenTest, AWriteAnsweredTooLateIsOfUnknownOutcomeAndSentOnce) {
-    const auto db = open(
-        [](bool) -> QCoro::Task<core::Result<QString>> { co_return QStringLiteral("fresh"); },
-        std::chrono::milliseconds(300));
+    const auto db =
+        open([](bool) -> QCoro::Task<core::Result<QString>> { co_return QStringLiteral("fresh"); },
+             std::chrono::milliseconds(300));
     const auto written = run(db->set(Database::doc(QStringLiteral("c/d")), {{"n", 1}}));
     EXPECT_EQ(written.errorCode(), QStringLiteral("deadline-exceeded"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     EXPECT_EQ(service.commits.load(), 1);
+}
+
+// A stream whose target was acknowledged but that never reached a consistent
+// point is opened again at the opening limit, not left for the silence limit.
+TEST_F(CloudTokenTest, AStreamThatNeverCatchesUpIsOpenedAgainAtTheOpeningLimit) {
+    cloud::ConnectionOptions options;
+    options.address = QStringLiteral("127.0.0.1:%1").arg(port);
+    options.plaintext = true;
+    options.databaseName = "projects/demo-token/databases/(default)";
+    cloud::WatchStream stream(
+        std::make_shared<cloud::Connection>(options),
+        cloud::DatabasePath(QStringLiteral("demo-token"), QStringLiteral("(default)")));
+    stream.openingLimit = std::chrono::milliseconds(300);
+    cloud::WatchTarget target;
+    target.target.mutable_documents()->add_documents(stream.path().name("c/d"));
+    target.onDocuments = [](const cloud::WatchedDocuments &) {};
+    target.onError = [](const core::Error &) {};
+    stream.add(std::move(target));
+    QElapsedTimer timer;
+    timer.start();
+    while (service.listens.load() < 2 && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GE(service.listens.load(), 2) << "the acknowledged stream was never opened again";
 }
 
 } // namespace
