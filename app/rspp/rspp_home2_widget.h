@@ -100,7 +100,7 @@ private:
 
     // The employees tab (schede_archivio.cpp).
     QWidget *listaDipendenti(QWidget *parent);
-    ListaDipendentiVista vistaDipendenti(const FiltriDipendenti &filtri) const;
+    ListaDipendentiVista vistaDipendenti(const FiltriDipendenti &filtri);
     void riempiDipendenti();
     QWidget *colonnaDipendenti(QWidget *parent);
     QWidget *barraDipendenti(QWidget *parent);
@@ -130,6 +130,8 @@ private:
     CampoTestoPopup *m_campoRicerca = nullptr;
     ui::LongListView *m_vistaDipendenti = nullptr;
     ModelloRigheArchivio *m_righeDipendenti = nullptr;
+    // The employees' states across refills: a change works out only its people.
+    MemoriaDipendenti m_memoriaDipendenti;
     ui::LongListView *m_vistaDocumenti = nullptr;
     ModelloRigheArchivio *m_righeDocumenti = nullptr;
     QList<DocumentiRecord> m_documentiFiltrati;

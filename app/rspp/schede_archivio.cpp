@@ -241,9 +241,9 @@ void RsppHome2Widget::riempiDipendenti() {
     aggiorna();
 }
 
-ListaDipendentiVista RsppHome2Widget::vistaDipendenti(const FiltriDipendenti &filtri) const {
+ListaDipendentiVista RsppHome2Widget::vistaDipendenti(const FiltriDipendenti &filtri) {
     const ConfigArchivio &config = m_dati->config();
-    return orv::listaDipendenti(m_dati->dati(), config.requisiti, filtri);
+    return orv::listaDipendenti(m_dati->dati(), config.requisiti, filtri, &m_memoriaDipendenti);
 }
 
 AsyncAction RsppHome2Widget::vistaDipendente(const UsersRecord &utente,

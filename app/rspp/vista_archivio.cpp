@@ -100,6 +100,34 @@ QList<int> cerca(const QList<UsersRecord> &utenti, const QString &ricerca) {
     return indiciDipendenti(nomi, ricerca, chiavi, numeri);
 }
 
+// The active people's search: their names as the build made them.
+QList<int> cercaAttivi(const DatiPaginaArchivio &dati, const QString &ricerca) {
+    if (dati.nomiDipendenti.size() != dati.dipendentiAttivi.size())
+        return cerca(dati.dipendentiAttivi, ricerca);
+    QStringList nomi;
+    QStringList chiavi;
+    QList<qint64> numeri;
+    nomi.reserve(dati.dipendentiAttivi.size());
+    chiavi.reserve(dati.dipendentiAttivi.size());
+    numeri.reserve(dati.dipendentiAttivi.size());
+    for (const UsersRecord &u : dati.dipendentiAttivi) {
+        const QString uid = u.reference().id();
+        nomi << dati.nomiDipendenti.value(uid);
+        chiavi << dati.chiaviCognome.value(uid);
+        numeri << u.numeroID();
+    }
+    return indiciDipendenti(nomi, ricerca, chiavi, numeri);
+}
+
+QList<int> titolariLetti(const QString &azienda, const QList<DocumentiRecord> &documenti,
+                         const TitolariValidi &titolari) {
+    QList<int> out;
+    out.reserve(documenti.size());
+    for (const DocumentiRecord &d : documenti)
+        out << titolari.value(azienda + QLatin1Char('|') + d.sottocategoria(), 0);
+    return out;
+}
+
 QString docCount(qsizetype n) {
     return QString::number(n) + QStringLiteral(" doc");
 }
@@ -119,20 +147,50 @@ RigaDocVista rigaDocumento(const QString &prefisso, const DocumentiRecord &d, bo
 
 } // namespace
 
+const StatoDipendente &MemoriaDipendenti::stato(const UsersRecord &utente,
+                                                const QList<DocumentiRecord> &documenti,
+                                                const ContestoRequisiti &contesto,
+                                                const TitolariValidi &titolari,
+                                                const QDate &oggi, quint64 versioneConfig) {
+    QList<int> letti = titolariLetti(utente.azienda(), documenti, titolari);
+    Voce &v = m_voci[utente.reference().id()];
+    if (v.oggi.isValid() && v.oggi == oggi && v.versioneConfig == versioneConfig &&
+        v.utente == utente.snapshotData() && v.titolari == letti &&
+        stessiRecord(v.documenti, documenti))
+        return v.stato;
+    v = {utente.snapshotData(), documenti, std::move(letti), oggi, versioneConfig,
+         statoDipendente(utente, documenti, contesto, titolari, oggi)};
+    return v.stato;
+}
+
+void MemoriaDipendenti::inizia(qsizetype persone) {
+    if (m_voci.size() > 2 * persone + 64)
+        m_voci.clear();
+}
+
 ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
                                      const ContestoRequisiti &contesto,
-                                     const FiltriDipendenti &filtri) {
+                                     const FiltriDipendenti &filtri, MemoriaDipendenti *memoria) {
     ListaDipendentiVista out;
     const QDate oggi = dati.oggi;
-    const TitolariValidi titolari = titolariValidi(personeArchivio(dati), oggi);
+    const TitolariValidi titolari =
+        dati.titolariOggi ? *dati.titolariOggi : titolariValidi(personeArchivio(dati), oggi);
+    if (memoria)
+        memoria->inizia(dati.dipendentiAttivi.size());
+    const bool conNomi = dati.nomiDipendenti.size() == dati.dipendentiAttivi.size();
 
     QList<RigaDip> righe;
     QList<RigaDipendenteVista> viste;
-    for (int i : cerca(dati.dipendentiAttivi, filtri.ricerca)) {
+    StatoDipendente calcolato;
+    for (int i : cercaAttivi(dati, filtri.ricerca)) {
         const UsersRecord &u = dati.dipendentiAttivi[i];
         const QString uid = u.reference().id();
         const QList<DocumentiRecord> docs = dati.documentiPerDipendente.value(uid);
-        const StatoDipendente s = statoDipendente(u, docs, contesto, titolari, oggi);
+        if (!memoria)
+            calcolato = statoDipendente(u, docs, contesto, titolari, oggi);
+        const StatoDipendente &s =
+            memoria ? memoria->stato(u, docs, contesto, titolari, oggi, dati.versioneConfig)
+                    : calcolato;
         if (!passaFiltroStato(s.riga.stato, s.riga.numeroDocumenti, filtri.stato,
                               s.fascicoloIncompleto))
             continue;
@@ -149,7 +207,8 @@ ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
             continue;
 
         RigaDipendenteVista v{QStringLiteral("dip_") + uid, u};
-        const QString nome = NomeDipendenteRspp(u).nomeRspp();
+        const QString nome =
+            conNomi ? dati.nomiDipendenti.value(uid) : NomeDipendenteRspp(u).nomeRspp();
         v.nome = filtri.ordinamento == OrdinamentoDip::numeroId && u.numeroID() > 0
                      ? QStringLiteral("ID ") + QString::number(u.numeroID()) +
                            QStringLiteral(" · ") + nome

@@ -3,9 +3,12 @@
 #include "rspp/dati_archivio.h"
 
 #include <QColor>
+#include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -74,9 +77,37 @@ struct ListaDipendentiVista {
     QList<RigaDipendenteVista> nonOperativi;
 };
 
+// What the employees' list worked out of each person, kept across listings:
+// a live change works out again only the people whose record or documents it
+// touched, not the thousands of others.
+class MemoriaDipendenti {
+public:
+    // The person's state: from memory while his record, his documents, the
+    // role holders' counts his documents read, the configuration and the day
+    // stay the same. The reference holds until the next call.
+    const StatoDipendente &stato(const UsersRecord &utente, const QList<DocumentiRecord> &documenti,
+                                 const ContestoRequisiti &contesto, const TitolariValidi &titolari,
+                                 const QDate &oggi, quint64 versioneConfig);
+    // Before a listing of `persone` people: forgets the people gone, once
+    // they would outnumber those listed.
+    void inizia(qsizetype persone);
+
+private:
+    struct Voce {
+        QVariantMap utente;
+        QList<DocumentiRecord> documenti;
+        QList<int> titolari;
+        QDate oggi;
+        quint64 versioneConfig = 0;
+        StatoDipendente stato;
+    };
+    QHash<QString, Voce> m_voci;
+};
+
 ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
                                      const ContestoRequisiti &contesto,
-                                     const FiltriDipendenti &filtri);
+                                     const FiltriDipendenti &filtri,
+                                     MemoriaDipendenti *memoria = nullptr);
 
 // The role codes held by the active employees, for the column's role filter.
 QStringList incarichiPresentiArchivio(const DatiPaginaArchivio &dati,
