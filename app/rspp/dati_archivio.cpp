@@ -101,8 +101,8 @@ namespace {
 
 bool stessoSuperabile(const DocSuperabile &a, const DocSuperabile &b) {
     return a.id == b.id && a.azienda == b.azienda && a.userId == b.userId &&
-           a.categoria == b.categoria && a.sottocategoria == b.sottocategoria &&
-           a.data == b.data && a.dataScadenza == b.dataScadenza;
+           a.categoria == b.categoria && a.sottocategoria == b.sottocategoria && a.data == b.data &&
+           a.dataScadenza == b.dataScadenza;
 }
 
 bool stessiSuperabili(const QList<DocSuperabile> &a, const QList<DocSuperabile> &b) {
@@ -139,8 +139,8 @@ QSet<QString> MemoriaSuperati::superati(const QList<DocSuperabile> &documenti,
 
 ParteDocumentiArchivio derivaParteDocumenti(const QList<DocumentiRecord> &documenti,
                                             const Osservatore &osservatore,
-                                            const MappaFamiglie &famiglie,
-                                            MemoriaSuperati *memoria, quint64 versioneFamiglie) {
+                                            const MappaFamiglie &famiglie, MemoriaSuperati *memoria,
+                                            quint64 versioneFamiglie) {
     ParteDocumentiArchivio p;
     QList<DocSuperabile> superabili;
     for (const DocumentiRecord &d : documenti) {
@@ -509,9 +509,9 @@ void DatiArchivio::costruisci() {
     // Only the part whose source changed is derived again.
     ChiaveParteDocumenti chiave{m_documenti.versione, m_versioneConfig, osservatoreCorrente()};
     if (chiave != m_chiaveDocumenti) {
-        m_parteDocumenti = derivaParteDocumenti(m_documenti.valori, chiave.osservatore,
-                                                m_config.famiglie, &m_memoriaSuperati,
-                                                m_versioneConfig);
+        m_parteDocumenti =
+            derivaParteDocumenti(m_documenti.valori, chiave.osservatore, m_config.famiglie,
+                                 &m_memoriaSuperati, m_versioneConfig);
         m_chiaveDocumenti = std::move(chiave);
     }
     if (m_versioneUtenti != m_utenti.versione) {

@@ -25,10 +25,9 @@ bool stessaRigaArchivio(const RigaListaArchivio &a, const RigaListaArchivio &b) 
             return a.dipendente.has_value() == b.dipendente.has_value();
         const RigaDipendenteVista &x = *a.dipendente;
         const RigaDipendenteVista &y = *b.dipendente;
-        return x.nome == y.nome && x.pill1 == y.pill1 && x.pill2 == y.pill2 &&
-               x.sfondo == y.sfondo && x.colorePill2 == y.colorePill2 &&
-               a.conAggiungi == b.conAggiungi &&
-               stessoRecord(x.utente, y.utente) &&
+        return x.nome == y.nome && x.provvisoria == y.provvisoria && x.pill1 == y.pill1 &&
+               x.pill2 == y.pill2 && x.sfondo == y.sfondo && x.colorePill2 == y.colorePill2 &&
+               a.conAggiungi == b.conAggiungi && stessoRecord(x.utente, y.utente) &&
                stessoRecordArchivio(x.documentoScelto, y.documentoScelto);
     }
     case RigaListaArchivio::Tipo::documento: {

@@ -67,6 +67,9 @@ struct RigaDipendenteVista {
     QColor colorePill2 = Qt::white;
     // In holder mode the document the eye opens instead of the person's list.
     std::optional<DocumentiRecord> documentoScelto;
+    // The pills and colours wait for the person's state, worked out in a later
+    // turn (or when the row comes on screen).
+    bool provvisoria = false;
 };
 
 struct ListaDipendentiVista {
@@ -75,6 +78,8 @@ struct ListaDipendentiVista {
     bool cartellaNonOperativi = false;
     // The non-operative people the search keeps, for the folder.
     QList<RigaDipendenteVista> nonOperativi;
+    // Some rows wait for their state.
+    bool incompleta = false;
 };
 
 // What the employees' list worked out of each person, kept across listings:
@@ -88,6 +93,16 @@ public:
     const StatoDipendente &stato(const UsersRecord &utente, const QList<DocumentiRecord> &documenti,
                                  const ContestoRequisiti &contesto, const TitolariValidi &titolari,
                                  const QDate &oggi, quint64 versioneConfig);
+    // The same for an active employee of a build.
+    const StatoDipendente &statoIn(const UsersRecord &utente, const DatiPaginaArchivio &dati,
+                                   const ContestoRequisiti &contesto);
+    // The state in memory and still valid, else null.
+    const StatoDipendente *trova(const UsersRecord &utente, const QList<DocumentiRecord> &documenti,
+                                 const TitolariValidi &titolari, const QDate &oggi,
+                                 quint64 versioneConfig) const;
+    // Works out up to `quanti` of the states of a build's active employees that
+    // memory lacks; gives how many are still lacking.
+    int completa(const DatiPaginaArchivio &dati, const ContestoRequisiti &contesto, int quanti);
     // Before a listing of `persone` people: forgets the people gone, once
     // they would outnumber those listed.
     void inizia(qsizetype persone);
@@ -104,10 +119,27 @@ private:
     QHash<QString, Voce> m_voci;
 };
 
+// Which states a listing may leave to later turns (the first listing of
+// thousands of people): only when neither the order nor a filter reads them.
+struct RinvioStati {
+    // The rows from the top that never wait (the first screenful).
+    qsizetype primi = 0;
+    // The keys of the rows on screen, which never wait either.
+    QSet<QString> inVista;
+    // How many more states missing from memory are worked out now.
+    int calcolabili = 0;
+};
+
 ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
                                      const ContestoRequisiti &contesto,
                                      const FiltriDipendenti &filtri,
-                                     MemoriaDipendenti *memoria = nullptr);
+                                     MemoriaDipendenti *memoria = nullptr,
+                                     const RinvioStati *rinvio = nullptr);
+
+// The holders of valid roles of a build.
+TitolariValidi titolariDi(const DatiPaginaArchivio &dati);
+// A row's pills and colours from the person's state.
+void completaRigaDipendente(RigaDipendenteVista &riga, const StatoDipendente &stato);
 
 // The role codes held by the active employees, for the column's role filter.
 QStringList incarichiPresentiArchivio(const DatiPaginaArchivio &dati,
