@@ -27,7 +27,9 @@ bool stessaRigaArchivio(const RigaListaArchivio &a, const RigaListaArchivio &b) 
         const RigaDipendenteVista &y = *b.dipendente;
         return x.nome == y.nome && x.provvisoria == y.provvisoria && x.pill1 == y.pill1 &&
                x.pill2 == y.pill2 && x.sfondo == y.sfondo && x.colorePill2 == y.colorePill2 &&
-               a.conAggiungi == b.conAggiungi && stessoRecord(x.utente, y.utente) &&
+               a.conAggiungi == b.conAggiungi &&
+               (x.utente == y.utente ||
+                (x.utente && y.utente && stessoRecord(*x.utente, *y.utente))) &&
                stessoRecordArchivio(x.documentoScelto, y.documentoScelto);
     }
     case RigaListaArchivio::Tipo::documento: {

@@ -106,12 +106,12 @@ QWidget *RsppHome2Widget::rigaArchivio(const RigaListaArchivio &r, QWidget *pare
     QPointer<RsppHome2Widget> self(this);
     switch (r.tipo) {
     case RigaListaArchivio::Tipo::dipendente: {
-        if (!r.dipendente)
+        if (!r.dipendente || !r.dipendente->utente)
             return nullptr;
         RigaDipendenteVista v = *r.dipendente;
         // On screen before its state was worked out: now.
         if (v.provvisoria)
-            completaRigaDipendente(v, m_memoriaDipendenti.statoIn(v.utente, m_dati->dati(),
+            completaRigaDipendente(v, m_memoriaDipendenti.statoIn(*v.utente, m_dati->dati(),
                                                                   m_dati->config().requisiti));
         DatiRigaDipendente dr;
         dr.nome = v.nome;
@@ -119,9 +119,9 @@ QWidget *RsppHome2Widget::rigaArchivio(const RigaListaArchivio &r, QWidget *pare
         dr.pill2 = v.pill2;
         dr.sfondo = v.sfondo;
         dr.colorePill2 = v.colorePill2;
-        dr.vista = vistaDipendente(v.utente, v.documentoScelto);
+        dr.vista = vistaDipendente(*v.utente, v.documentoScelto);
         if (r.conAggiungi)
-            dr.aggiungi = aggiungiA(v.utente);
+            dr.aggiungi = aggiungiA(*v.utente);
         auto *w = new RsppDipendenteRowWidget(dr, parent);
         w->setChiave(r.chiave);
         return w;

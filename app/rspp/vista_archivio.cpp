@@ -167,6 +167,15 @@ const StatoDipendente &MemoriaDipendenti::stato(const UsersRecord &utente,
 void MemoriaDipendenti::inizia(qsizetype persone) {
     if (m_voci.size() > 2 * persone + 64)
         m_voci.clear();
+    if (m_record.size() > 2 * persone + 64)
+        m_record.clear();
+}
+
+std::shared_ptr<const UsersRecord> MemoriaDipendenti::record(const UsersRecord &utente) {
+    std::shared_ptr<const UsersRecord> &r = m_record[utente.reference().id()];
+    if (!r || !stessoRecord(*r, utente))
+        r = std::make_shared<const UsersRecord>(utente);
+    return r;
 }
 
 const StatoDipendente *MemoriaDipendenti::trova(const UsersRecord &utente,
@@ -277,7 +286,9 @@ ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
                                    s->fascicoloIncompleto))
             continue;
 
-        RigaDipendenteVista v{QStringLiteral("dip_") + uid, u};
+        RigaDipendenteVista v{QStringLiteral("dip_") + uid,
+                              memoria ? memoria->record(u)
+                                      : std::make_shared<const UsersRecord>(u)};
         const QString nome =
             conNomi ? dati.nomiDipendenti.value(uid) : NomeDipendenteRspp(u).nomeRspp();
         v.nome = filtri.ordinamento == OrdinamentoDip::numeroId && u.numeroID() > 0
@@ -338,7 +349,8 @@ ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
     if (out.cartellaNonOperativi) {
         for (int i : cerca(dati.dipendentiNonOperativi, filtri.ricerca)) {
             const UsersRecord &u = dati.dipendentiNonOperativi[i];
-            RigaDipendenteVista v{QStringLiteral("dip_") + u.reference().id(), u};
+            RigaDipendenteVista v{QStringLiteral("dip_") + u.reference().id(),
+                                  std::make_shared<const UsersRecord>(u)};
             v.nome = nomeVisualizzato(u.displayName(), u.email(), u.name(), u.surname());
             v.pill1 = docCount(dati.documentiPerDipendente.value(u.reference().id()).size());
             v.pill2 = QStringLiteral("non operativo");

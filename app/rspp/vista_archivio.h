@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 namespace orv {
@@ -59,7 +60,9 @@ struct FiltriDocumenti {
 struct RigaDipendenteVista {
     // "dip_" + uid.
     QString chiave;
-    UsersRecord utente;
+    // Shared, not copied: thousands of rows are built at every refill and a
+    // person's record is large.
+    std::shared_ptr<const UsersRecord> utente;
     QString nome;
     QString pill1;
     QString pill2;
@@ -103,6 +106,9 @@ public:
     // Works out up to `quanti` of the states of a build's active employees that
     // memory lacks; gives how many are still lacking.
     int completa(const DatiPaginaArchivio &dati, const ContestoRequisiti &contesto, int quanti);
+    // The person's record to share among rows: the same object while it stays
+    // the same.
+    std::shared_ptr<const UsersRecord> record(const UsersRecord &utente);
     // Before a listing of `persone` people: forgets the people gone, once
     // they would outnumber those listed.
     void inizia(qsizetype persone);
@@ -117,6 +123,7 @@ private:
         StatoDipendente stato;
     };
     QHash<QString, Voce> m_voci;
+    QHash<QString, std::shared_ptr<const UsersRecord>> m_record;
 };
 
 // Which states a listing may leave to later turns (the first listing of
