@@ -143,11 +143,13 @@ ParteDocumentiArchivio derivaParteDocumenti(const QList<DocumentiRecord> &docume
                                             quint64 versioneFamiglie) {
     ParteDocumentiArchivio p;
     QList<DocSuperabile> superabili;
-    for (const DocumentiRecord &d : documenti) {
+    QList<qsizetype> visibili;
+    for (qsizetype i = 0; i < documenti.size(); ++i) {
+        const DocumentiRecord &d = documenti[i];
         if (d.categoria() == QLatin1String("assenza") ||
             !vedeRigaDocumento(d.azienda(), d.categoria(), osservatore, d.userId()))
             continue;
-        p.visibili << d;
+        visibili << i;
         const DataFacoltativa emissione = dataSe(d.hasDataEmissione(), d.dataEmissione());
         superabili.append(
             {d.reference().id(), d.azienda(), d.userId(), d.categoria(), d.sottocategoria(),
@@ -158,6 +160,14 @@ ParteDocumentiArchivio derivaParteDocumenti(const QList<DocumentiRecord> &docume
             p.noto.perHash.insert(d.hash(), d.fileName());
         if (const QString nome = d.fileName().trimmed().toLower(); !nome.isEmpty())
             p.noto.nomi.insert(nome);
+    }
+    // Every document visible: the list read is shared, not copied.
+    if (visibili.size() == documenti.size()) {
+        p.visibili = documenti;
+    } else {
+        p.visibili.reserve(visibili.size());
+        for (qsizetype i : std::as_const(visibili))
+            p.visibili << documenti[i];
     }
     p.superati = memoria ? memoria->superati(superabili, famiglie, versioneFamiglie)
                          : idSuperati(superabili, famiglie);
@@ -177,14 +187,24 @@ ParteDocumentiArchivio derivaParteDocumenti(const QList<DocumentiRecord> &docume
 
 ParteUtentiArchivio derivaParteUtenti(const QList<UsersRecord> &utenti) {
     ParteUtentiArchivio p;
-    for (const UsersRecord &u : utenti) {
+    QList<qsizetype> attivi;
+    for (qsizetype i = 0; i < utenti.size(); ++i) {
+        const UsersRecord &u = utenti[i];
         const bool spento = u.hasOnOff() && !u.onOff();
         if (spento) {
             p.nonOperativi << u;
             p.idNonOperativi.insert(u.reference().id());
         } else if (!u.accountServizio()) {
-            p.attivi << u;
+            attivi << i;
         }
+    }
+    // Everyone active: the list read is shared, not a copy of thousands of records.
+    if (attivi.size() == utenti.size()) {
+        p.attivi = utenti;
+    } else {
+        p.attivi.reserve(attivi.size());
+        for (qsizetype i : std::as_const(attivi))
+            p.attivi << utenti[i];
     }
     for (const UsersRecord &u : std::as_const(p.attivi)) {
         const NomeDipendenteRspp nome(u);
@@ -235,11 +255,21 @@ void unisciParti(DatiPaginaArchivio &dati, const ParteDocumentiArchivio &documen
     dati.referentiHr = utenti.referentiHr;
 
     QStringList stati;
-    for (const DocumentiRecord &d : std::as_const(dati.documentiCorrenti)) {
+    QList<qsizetype> scadenzario;
+    for (qsizetype i = 0; i < dati.documentiCorrenti.size(); ++i) {
+        const DocumentiRecord &d = dati.documentiCorrenti[i];
         if (utenti.idNonOperativi.contains(d.userId()))
             continue;
-        dati.documentiScadenzario << d;
+        scadenzario << i;
         stati << statoDaScadenza(dataSe(d.hasDataScadenza(), d.dataScadenza()), dati.oggi);
+    }
+    // Shared when it is all of them: a change of anything would copy thousands.
+    if (scadenzario.size() == dati.documentiCorrenti.size()) {
+        dati.documentiScadenzario = dati.documentiCorrenti;
+    } else {
+        dati.documentiScadenzario.reserve(scadenzario.size());
+        for (qsizetype i : std::as_const(scadenzario))
+            dati.documentiScadenzario << dati.documentiCorrenti[i];
     }
     dati.conteggio = contaScadenze(stati);
     dati.persone.reset();
