@@ -126,10 +126,12 @@ QSet<QString> MemoriaSuperati::superati(const QList<DocSuperabile> &documenti,
     for (auto it = perGruppo.begin(); it != perGruppo.end(); ++it) {
         Gruppo g;
         const auto prima = m_gruppi.constFind(it.key());
-        if (prima != m_gruppi.cend() && stessiSuperabili(prima->documenti, it.value()))
+        if (prima != m_gruppi.cend() && stessiSuperabili(prima->documenti, it.value())) {
             g = *prima;
-        else
-            g = {std::move(it.value()), idSuperati(it.value(), famiglie)};
+        } else {
+            g.superati = idSuperati(it.value(), famiglie);
+            g.documenti = std::move(it.value());
+        }
         out.unite(g.superati);
         gruppi.insert(it.key(), std::move(g));
     }

@@ -249,6 +249,8 @@ QStringList vistaDerivata(const DatiPaginaArchivio &d, const ContestoRequisiti &
                     QStringList(d.superati.cbegin(), d.superati.cend()).join(QLatin1Char(',')),
                     QString::number(d.conteggio.critici) + QLatin1Char('/') +
                         QString::number(d.conteggio.inScadenza)};
+    for (const DocumentiRecord &doc : d.documentiAziendali)
+        out << doc.reference().id() + QLatin1Char('@') + doc.azienda();
     QStringList perDipendente = d.documentiPerDipendente.keys();
     perDipendente.sort();
     for (const QString &uid : std::as_const(perDipendente))
