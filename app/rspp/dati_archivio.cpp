@@ -12,6 +12,8 @@
 #include <QDebug>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -85,15 +87,71 @@ void applicaListe(ConfigArchivio &config, const QList<ListeRecord> &liste) {
     }
 }
 
-void derivaDocumentiEUtenti(DatiPaginaArchivio &dati, const QList<DocumentiRecord> &documenti,
-                            const QList<UsersRecord> &utenti, const Osservatore &osservatore,
-                            const MappaFamiglie &famiglie) {
+bool stessiRecord(const QList<DocumentiRecord> &a, const QList<DocumentiRecord> &b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!stessoRecord(a[i], b[i]))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool stessoSuperabile(const DocSuperabile &a, const DocSuperabile &b) {
+    return a.id == b.id && a.azienda == b.azienda && a.userId == b.userId &&
+           a.categoria == b.categoria && a.sottocategoria == b.sottocategoria && a.data == b.data &&
+           a.dataScadenza == b.dataScadenza;
+}
+
+bool stessiSuperabili(const QList<DocSuperabile> &a, const QList<DocSuperabile> &b) {
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), stessoSuperabile);
+}
+
+} // namespace
+
+QSet<QString> MemoriaSuperati::superati(const QList<DocSuperabile> &documenti,
+                                        const MappaFamiglie &famiglie, quint64 versioneFamiglie) {
+    if (versioneFamiglie != m_versioneFamiglie) {
+        m_gruppi.clear();
+        m_versioneFamiglie = versioneFamiglie;
+    }
+    QHash<QString, QList<DocSuperabile>> perGruppo;
+    for (const DocSuperabile &d : documenti)
+        perGruppo[d.azienda + QLatin1Char('|') + d.userId] << d;
+    QHash<QString, Gruppo> gruppi;
+    gruppi.reserve(perGruppo.size());
+    QSet<QString> out;
+    for (auto it = perGruppo.begin(); it != perGruppo.end(); ++it) {
+        Gruppo g;
+        const auto prima = m_gruppi.constFind(it.key());
+        if (prima != m_gruppi.cend() && stessiSuperabili(prima->documenti, it.value())) {
+            g = *prima;
+        } else {
+            g.superati = idSuperati(it.value(), famiglie);
+            g.documenti = std::move(it.value());
+        }
+        out.unite(g.superati);
+        gruppi.insert(it.key(), std::move(g));
+    }
+    m_gruppi = std::move(gruppi);
+    return out;
+}
+
+ParteDocumentiArchivio derivaParteDocumenti(const QList<DocumentiRecord> &documenti,
+                                            const Osservatore &osservatore,
+                                            const MappaFamiglie &famiglie, MemoriaSuperati *memoria,
+                                            quint64 versioneFamiglie) {
+    ParteDocumentiArchivio p;
     QList<DocSuperabile> superabili;
-    for (const DocumentiRecord &d : documenti) {
+    QList<qsizetype> visibili;
+    for (qsizetype i = 0; i < documenti.size(); ++i) {
+        const DocumentiRecord &d = documenti[i];
         if (d.categoria() == QLatin1String("assenza") ||
             !vedeRigaDocumento(d.azienda(), d.categoria(), osservatore, d.userId()))
             continue;
-        dati.documentiVisibili << d;
+        visibili << i;
         const DataFacoltativa emissione = dataSe(d.hasDataEmissione(), d.dataEmissione());
         superabili.append(
             {d.reference().id(), d.azienda(), d.userId(), d.categoria(), d.sottocategoria(),
@@ -101,52 +159,137 @@ void derivaDocumentiEUtenti(DatiPaginaArchivio &dati, const QList<DocumentiRecor
              dataSe(d.hasDataScadenza(), d.dataScadenza())});
         // Names count without a hash too: an older upload still warns of a same name.
         if (!d.hash().isEmpty())
-            dati.archivioNoto.perHash.insert(d.hash(), d.fileName());
+            p.noto.perHash.insert(d.hash(), d.fileName());
         if (const QString nome = d.fileName().trimmed().toLower(); !nome.isEmpty())
-            dati.archivioNoto.nomi.insert(nome);
+            p.noto.nomi.insert(nome);
     }
-    dati.superati = idSuperati(superabili, famiglie);
+    // Every document visible: the list read is shared, not copied.
+    if (visibili.size() == documenti.size()) {
+        p.visibili = documenti;
+    } else {
+        p.visibili.reserve(visibili.size());
+        for (qsizetype i : std::as_const(visibili))
+            p.visibili << documenti[i];
+    }
+    p.superati = memoria ? memoria->superati(superabili, famiglie, versioneFamiglie)
+                         : idSuperati(superabili, famiglie);
 
-    for (const DocumentiRecord &d : std::as_const(dati.documentiVisibili)) {
-        const bool superato = dati.superati.contains(d.reference().id());
+    for (const DocumentiRecord &d : std::as_const(p.visibili)) {
+        const bool superato = p.superati.contains(d.reference().id());
         if (d.userId().isEmpty())
-            dati.documentiAziendali << d;
+            p.aziendali << d;
         if (superato)
             continue;
-        dati.documentiCorrenti << d;
+        p.correnti << d;
         if (!d.userId().isEmpty())
-            dati.documentiPerDipendente[d.userId()] << d;
+            p.perDipendente[d.userId()] << d;
     }
+    return p;
+}
 
-    QSet<QString> nonOperativi;
-    for (const UsersRecord &u : utenti) {
+ParteUtentiArchivio derivaParteUtenti(const QList<UsersRecord> &utenti) {
+    ParteUtentiArchivio p;
+    QList<qsizetype> attivi;
+    for (qsizetype i = 0; i < utenti.size(); ++i) {
+        const UsersRecord &u = utenti[i];
         const bool spento = u.hasOnOff() && !u.onOff();
         if (spento) {
-            dati.dipendentiNonOperativi << u;
-            nonOperativi.insert(u.reference().id());
+            p.nonOperativi << u;
+            p.idNonOperativi.insert(u.reference().id());
         } else if (!u.accountServizio()) {
-            dati.dipendentiAttivi << u;
+            attivi << i;
         }
     }
-    for (const UsersRecord &u : std::as_const(dati.dipendentiAttivi)) {
-        const NomeDipendenteRspp nome(u);
-        dati.nomiDipendenti.insert(u.reference().id(), nome.nomeRspp());
-        dati.chiaviCognome.insert(u.reference().id(), nome.chiaveCognomeRspp());
-        if (u.livelloGestione() == kQuadroHR)
-            dati.referentiHr << u;
+    // Everyone active: the list read is shared, not a copy of thousands of records.
+    if (attivi.size() == utenti.size()) {
+        p.attivi = utenti;
+    } else {
+        p.attivi.reserve(attivi.size());
+        for (qsizetype i : std::as_const(attivi))
+            p.attivi << utenti[i];
     }
+    for (const UsersRecord &u : std::as_const(p.attivi)) {
+        const NomeDipendenteRspp nome(u);
+        p.nomi.insert(u.reference().id(), nome.nomeRspp());
+        p.chiaviCognome.insert(u.reference().id(), nome.chiaveCognomeRspp());
+        if (u.livelloGestione() == kQuadroHR)
+            p.referentiHr << u;
+    }
+    return p;
+}
+
+QList<PersonaDocumenti>
+MemoriaPersone::persone(const QList<UsersRecord> &attivi,
+                        const QHash<QString, QList<DocumentiRecord>> &perDipendente) {
+    QList<PersonaDocumenti> out;
+    out.reserve(attivi.size());
+    QHash<QString, Voce> voci;
+    voci.reserve(attivi.size());
+    for (const UsersRecord &u : attivi) {
+        const QString uid = u.reference().id();
+        const QList<DocumentiRecord> documenti = perDipendente.value(uid);
+        const auto prima = m_voci.constFind(uid);
+        Voce v;
+        if (prima != m_voci.cend() && prima->azienda == u.azienda() &&
+            stessiRecord(prima->documenti, documenti))
+            v = *prima;
+        else
+            v = {u.azienda(), documenti, {u.azienda(), docPersonaDi(documenti)}};
+        out << v.persona;
+        voci.insert(uid, std::move(v));
+    }
+    m_voci = std::move(voci);
+    return out;
+}
+
+void unisciParti(DatiPaginaArchivio &dati, const ParteDocumentiArchivio &documenti,
+                 const ParteUtentiArchivio &utenti, MemoriaPersone *memoria) {
+    dati.documentiVisibili = documenti.visibili;
+    dati.superati = documenti.superati;
+    dati.documentiCorrenti = documenti.correnti;
+    dati.documentiAziendali = documenti.aziendali;
+    dati.documentiPerDipendente = documenti.perDipendente;
+    dati.archivioNoto = documenti.noto;
+    dati.dipendentiAttivi = utenti.attivi;
+    dati.dipendentiNonOperativi = utenti.nonOperativi;
+    dati.nomiDipendenti = utenti.nomi;
+    dati.chiaviCognome = utenti.chiaviCognome;
+    dati.referentiHr = utenti.referentiHr;
 
     QStringList stati;
-    for (const DocumentiRecord &d : std::as_const(dati.documentiCorrenti)) {
-        if (nonOperativi.contains(d.userId()))
+    QList<qsizetype> scadenzario;
+    for (qsizetype i = 0; i < dati.documentiCorrenti.size(); ++i) {
+        const DocumentiRecord &d = dati.documentiCorrenti[i];
+        if (utenti.idNonOperativi.contains(d.userId()))
             continue;
-        dati.documentiScadenzario << d;
+        scadenzario << i;
         stati << statoDaScadenza(dataSe(d.hasDataScadenza(), d.dataScadenza()), dati.oggi);
     }
+    // Shared when it is all of them: a change of anything would copy thousands.
+    if (scadenzario.size() == dati.documentiCorrenti.size()) {
+        dati.documentiScadenzario = dati.documentiCorrenti;
+    } else {
+        dati.documentiScadenzario.reserve(scadenzario.size());
+        for (qsizetype i : std::as_const(scadenzario))
+            dati.documentiScadenzario << dati.documentiCorrenti[i];
+    }
     dati.conteggio = contaScadenze(stati);
+    dati.persone.reset();
+    dati.persone = memoria ? memoria->persone(dati.dipendentiAttivi, dati.documentiPerDipendente)
+                           : personeArchivio(dati);
+    dati.titolariOggi = titolariValidi(*dati.persone, dati.oggi);
+}
+
+void derivaDocumentiEUtenti(DatiPaginaArchivio &dati, const QList<DocumentiRecord> &documenti,
+                            const QList<UsersRecord> &utenti, const Osservatore &osservatore,
+                            const MappaFamiglie &famiglie) {
+    unisciParti(dati, derivaParteDocumenti(documenti, osservatore, famiglie),
+                derivaParteUtenti(utenti));
 }
 
 QList<PersonaDocumenti> personeArchivio(const DatiPaginaArchivio &dati) {
+    if (dati.persone)
+        return *dati.persone;
     QList<PersonaDocumenti> persone;
     for (const UsersRecord &u : dati.dipendentiAttivi)
         persone.append(
@@ -224,6 +367,7 @@ QCoro::Task<void> DatiArchivio::leggiCategorie() {
         co_return;
     if (lette.ok()) {
         applicaCategorie(m_config, lette.value());
+        ++m_versioneConfig;
         m_statoCategorie = StatoLettura::consegnata;
     } else {
         qWarning().noquote() << "Archivio: categorie non lette:" << lette.error().message;
@@ -250,6 +394,7 @@ QCoro::Task<void> DatiArchivio::leggiListe() {
         co_return;
     if (lette.ok()) {
         applicaListe(m_config, lette.value());
+        ++m_versioneConfig;
         m_statoListe = StatoLettura::consegnata;
     } else {
         qWarning().noquote() << "Archivio: liste aziendali non lette:" << lette.error().message;
@@ -287,6 +432,7 @@ void DatiArchivio::segui(Lettura<R> &lettura, const QString &chiave,
     lettura.chiave = chiave;
     lettura.avviata = true;
     lettura.valori.clear();
+    ++lettura.versione;
     if (!sorgente) {
         // Nothing to ask: an empty list, no query.
         lettura.stato = StatoLettura::consegnata;
@@ -300,6 +446,7 @@ void DatiArchivio::segui(Lettura<R> &lettura, const QString &chiave,
             if (!self)
                 return;
             l->valori = valori;
+            ++l->versione;
             l->stato = StatoLettura::consegnata;
             self->ricostruisci();
         },
@@ -312,6 +459,7 @@ void DatiArchivio::segui(Lettura<R> &lettura, const QString &chiave,
             if (l->stato == StatoLettura::consegnata)
                 return;
             l->valori.clear();
+            ++l->versione;
             l->stato = StatoLettura::fallita;
             self->ricostruisci();
         });
@@ -378,6 +526,7 @@ void DatiArchivio::costruisci() {
     d.statoCategorie = m_statoCategorie;
     d.statoListe = m_statoListe;
     d.aziendeArchivio = aziendeArchivioCorrente();
+    d.versioneConfig = m_versioneConfig;
 
     seguiCartelle();
     d.statoCartelle = m_cartelle.stato;
@@ -389,8 +538,19 @@ void DatiArchivio::costruisci() {
     seguiAziende();
     d.statoDocumenti = m_documenti.stato;
     d.statoUtenti = m_utenti.stato;
-    derivaDocumentiEUtenti(d, m_documenti.valori, m_utenti.valori, osservatoreCorrente(),
-                           m_config.famiglie);
+    // Only the part whose source changed is derived again.
+    ChiaveParteDocumenti chiave{m_documenti.versione, m_versioneConfig, osservatoreCorrente()};
+    if (chiave != m_chiaveDocumenti) {
+        m_parteDocumenti =
+            derivaParteDocumenti(m_documenti.valori, chiave.osservatore, m_config.famiglie,
+                                 &m_memoriaSuperati, m_versioneConfig);
+        m_chiaveDocumenti = std::move(chiave);
+    }
+    if (m_versioneUtenti != m_utenti.versione) {
+        m_parteUtenti = derivaParteUtenti(m_utenti.valori);
+        m_versioneUtenti = m_utenti.versione;
+    }
+    unisciParti(d, m_parteDocumenti, m_parteUtenti, &m_memoriaPersone);
 }
 
 QList<IncaricoScoperto> DatiArchivio::incarichiScopertiAl(const QDate &giorno) const {

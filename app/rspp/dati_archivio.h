@@ -50,6 +50,13 @@ void applicaCategorie(ConfigArchivio &config, const QList<DocCategorieRecord> &c
 // From the whole "liste" collection; a later record of a company wins.
 void applicaListe(ConfigArchivio &config, const QList<ListeRecord> &liste);
 
+// The same stored document read the same: an unchanged record of a live query
+// shares its data with the answer before, so this costs next to nothing.
+template <typename R> bool stessoRecord(const R &a, const R &b) {
+    return a.reference() == b.reference() && a.snapshotData() == b.snapshotData();
+}
+bool stessiRecord(const QList<DocumentiRecord> &a, const QList<DocumentiRecord> &b);
+
 // The page data of one build.
 struct DatiPaginaArchivio {
     QStringList aziendeArchivio;
@@ -74,6 +81,14 @@ struct DatiPaginaArchivio {
     ConteggioScadenze conteggio;
     QList<UsersRecord> referentiHr;
     ArchivioNoto archivioNoto;
+    // Each active employee's company and current documents, in their order:
+    // several readers want it at every change, so a build makes it once.
+    std::optional<QList<PersonaDocumenti>> persone;
+    // The holders of valid roles today, from `persone`.
+    std::optional<TitolariValidi> titolariOggi;
+    // Grows at every change of the configuration: what a reader kept of the
+    // data derived with it holds while this stays.
+    quint64 versioneConfig = 0;
 
     QDateTime adesso;
     QDate oggi;
@@ -88,6 +103,71 @@ struct DatiPaginaArchivio {
     StatoLettura statoDocumenti = StatoLettura::inAttesa;
     StatoLettura statoUtenti = StatoLettura::inAttesa;
 };
+
+// What a build derives from the documents alone.
+struct ParteDocumentiArchivio {
+    QList<DocumentiRecord> visibili;
+    QSet<QString> superati;
+    QList<DocumentiRecord> correnti;
+    QList<DocumentiRecord> aziendali;
+    QHash<QString, QList<DocumentiRecord>> perDipendente;
+    ArchivioNoto noto;
+};
+
+// Which documents a newer one supersedes never crosses from one person to
+// another (nor to the company's own): each holder's group is worked out apart
+// and kept while its documents stay the same, so a changed document costs its
+// holder's group, not the thousands of others.
+class MemoriaSuperati {
+public:
+    QSet<QString> superati(const QList<DocSuperabile> &documenti, const MappaFamiglie &famiglie,
+                           quint64 versioneFamiglie);
+
+private:
+    struct Gruppo {
+        QList<DocSuperabile> documenti;
+        QSet<QString> superati;
+    };
+    QHash<QString, Gruppo> m_gruppi;
+    quint64 m_versioneFamiglie = 0;
+};
+
+ParteDocumentiArchivio derivaParteDocumenti(const QList<DocumentiRecord> &documenti,
+                                            const Osservatore &osservatore,
+                                            const MappaFamiglie &famiglie,
+                                            MemoriaSuperati *memoria = nullptr,
+                                            quint64 versioneFamiglie = 0);
+
+// What a build derives from the users alone.
+struct ParteUtentiArchivio {
+    QList<UsersRecord> attivi;
+    QList<UsersRecord> nonOperativi;
+    QSet<QString> idNonOperativi;
+    QHash<QString, QString> nomi;
+    QHash<QString, QString> chiaviCognome;
+    QList<UsersRecord> referentiHr;
+};
+ParteUtentiArchivio derivaParteUtenti(const QList<UsersRecord> &utenti);
+
+// A person's documents as the role rules see them, kept while his company and
+// documents stay the same.
+class MemoriaPersone {
+public:
+    QList<PersonaDocumenti> persone(const QList<UsersRecord> &attivi,
+                                    const QHash<QString, QList<DocumentiRecord>> &perDipendente);
+
+private:
+    struct Voce {
+        QString azienda;
+        QList<DocumentiRecord> documenti;
+        PersonaDocumenti persona;
+    };
+    QHash<QString, Voce> m_voci;
+};
+
+// The page data of the two parts: the lists of both and what needs both.
+void unisciParti(DatiPaginaArchivio &dati, const ParteDocumentiArchivio &documenti,
+                 const ParteUtentiArchivio &utenti, MemoriaPersone *memoria = nullptr);
 
 // The derived lists of a build from the documents and users read.
 void derivaDocumentiEUtenti(DatiPaginaArchivio &dati, const QList<DocumentiRecord> &documenti,
@@ -158,6 +238,8 @@ private:
         QList<R> valori;
         StatoLettura stato = StatoLettura::inAttesa;
         bool avviata = false;
+        // Grows at every new list of values.
+        quint64 versione = 0;
     };
     template <typename R>
     void segui(Lettura<R> &lettura, const QString &chiave,
@@ -173,6 +255,21 @@ private:
     Lettura<DocumentiRecord> m_documenti;
     Lettura<UsersRecord> m_utenti;
     core::Subscription m_utenteCorrente;
+    quint64 m_versioneConfig = 0;
+    // The parts of the last build and what they came from: a change of the
+    // users keeps the documents' part, and the other way round.
+    struct ChiaveParteDocumenti {
+        quint64 versione = 0;
+        quint64 versioneConfig = 0;
+        Osservatore osservatore;
+        bool operator==(const ChiaveParteDocumenti &) const = default;
+    };
+    std::optional<ChiaveParteDocumenti> m_chiaveDocumenti;
+    ParteDocumentiArchivio m_parteDocumenti;
+    std::optional<quint64> m_versioneUtenti;
+    ParteUtentiArchivio m_parteUtenti;
+    MemoriaSuperati m_memoriaSuperati;
+    MemoriaPersone m_memoriaPersone;
     bool m_inCostruzione = false;
     bool m_daRifare = false;
 };

@@ -11,8 +11,7 @@ template <typename R>
 bool stessoRecordArchivio(const std::optional<R> &a, const std::optional<R> &b) {
     if (a.has_value() != b.has_value())
         return false;
-    return !a || (a->reference().path() == b->reference().path() &&
-                  a->snapshotData() == b->snapshotData());
+    return !a || stessoRecord(*a, *b);
 }
 
 } // namespace
@@ -26,11 +25,11 @@ bool stessaRigaArchivio(const RigaListaArchivio &a, const RigaListaArchivio &b) 
             return a.dipendente.has_value() == b.dipendente.has_value();
         const RigaDipendenteVista &x = *a.dipendente;
         const RigaDipendenteVista &y = *b.dipendente;
-        return x.nome == y.nome && x.pill1 == y.pill1 && x.pill2 == y.pill2 &&
-               x.sfondo == y.sfondo && x.colorePill2 == y.colorePill2 &&
+        return x.nome == y.nome && x.provvisoria == y.provvisoria && x.pill1 == y.pill1 &&
+               x.pill2 == y.pill2 && x.sfondo == y.sfondo && x.colorePill2 == y.colorePill2 &&
                a.conAggiungi == b.conAggiungi &&
-               stessoRecordArchivio(std::optional<UsersRecord>(x.utente),
-                                    std::optional<UsersRecord>(y.utente)) &&
+               (x.utente == y.utente ||
+                (x.utente && y.utente && stessoRecord(*x.utente, *y.utente))) &&
                stessoRecordArchivio(x.documentoScelto, y.documentoScelto);
     }
     case RigaListaArchivio::Tipo::documento: {

@@ -100,8 +100,12 @@ private:
 
     // The employees tab (schede_archivio.cpp).
     QWidget *listaDipendenti(QWidget *parent);
-    ListaDipendentiVista vistaDipendenti(const FiltriDipendenti &filtri) const;
+    ListaDipendentiVista vistaDipendenti(const FiltriDipendenti &filtri,
+                                         const RinvioStati *rinvio = nullptr);
     void riempiDipendenti();
+    // Works out the states the list left for later, a slice per turn, then
+    // fills the list again.
+    void completaStati();
     QWidget *colonnaDipendenti(QWidget *parent);
     QWidget *barraDipendenti(QWidget *parent);
     AsyncAction vistaDipendente(const UsersRecord &utente,
@@ -130,6 +134,9 @@ private:
     CampoTestoPopup *m_campoRicerca = nullptr;
     ui::LongListView *m_vistaDipendenti = nullptr;
     ModelloRigheArchivio *m_righeDipendenti = nullptr;
+    // The employees' states across refills: a change works out only its people.
+    MemoriaDipendenti m_memoriaDipendenti;
+    bool m_statiInCoda = false;
     ui::LongListView *m_vistaDocumenti = nullptr;
     ModelloRigheArchivio *m_righeDocumenti = nullptr;
     QList<DocumentiRecord> m_documentiFiltrati;

@@ -10,7 +10,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -19,6 +22,9 @@ namespace orv {
 namespace {
 
 const QColor kRossoAvviso(0xE9, 0x4B, 0x3C);
+// The employees' states worked out in one turn beyond those on screen: the
+// first listing of thousands of people is spread over several turns.
+constexpr int kStatiPerTurno = 300;
 
 QLabel *testoCentrato(const QString &testo, const QString &nome, QWidget *parent) {
     auto *l = new QLabel(testo, parent);
@@ -100,18 +106,22 @@ QWidget *RsppHome2Widget::rigaArchivio(const RigaListaArchivio &r, QWidget *pare
     QPointer<RsppHome2Widget> self(this);
     switch (r.tipo) {
     case RigaListaArchivio::Tipo::dipendente: {
-        if (!r.dipendente)
+        if (!r.dipendente || !r.dipendente->utente)
             return nullptr;
-        const RigaDipendenteVista &v = *r.dipendente;
+        RigaDipendenteVista v = *r.dipendente;
+        // On screen before its state was worked out: now.
+        if (v.provvisoria)
+            completaRigaDipendente(v, m_memoriaDipendenti.statoIn(*v.utente, m_dati->dati(),
+                                                                  m_dati->config().requisiti));
         DatiRigaDipendente dr;
         dr.nome = v.nome;
         dr.pill1 = v.pill1;
         dr.pill2 = v.pill2;
         dr.sfondo = v.sfondo;
         dr.colorePill2 = v.colorePill2;
-        dr.vista = vistaDipendente(v.utente, v.documentoScelto);
+        dr.vista = vistaDipendente(*v.utente, v.documentoScelto);
         if (r.conAggiungi)
-            dr.aggiungi = aggiungiA(v.utente);
+            dr.aggiungi = aggiungiA(*v.utente);
         auto *w = new RsppDipendenteRowWidget(dr, parent);
         w->setChiave(r.chiave);
         return w;
@@ -199,7 +209,14 @@ void RsppHome2Widget::riempiDipendenti() {
         return;
     }
     const FiltriDipendenti filtri = m_modello->filtriConRicerca();
-    ListaDipendentiVista vista = vistaDipendenti(filtri);
+    RinvioStati rinvio;
+    rinvio.primi = std::max(40, m_vistaDipendenti->viewport()->height() / 30);
+    for (QWidget *w : m_vistaDipendenti->rowWidgets())
+        rinvio.inVista.insert(w->objectName());
+    rinvio.calcolabili = kStatiPerTurno;
+    ListaDipendentiVista vista = vistaDipendenti(filtri, &rinvio);
+    if (vista.incompleta)
+        completaStati();
     const bool conAggiungi = !d.soloDatore && azioniArchivio().aggiungiDocumentoA;
     righe.reserve(vista.righe.size() + vista.nonOperativi.size() + 2);
     // The rows are moved in: each carries a whole record, thousands of them.
@@ -241,9 +258,25 @@ void RsppHome2Widget::riempiDipendenti() {
     aggiorna();
 }
 
-ListaDipendentiVista RsppHome2Widget::vistaDipendenti(const FiltriDipendenti &filtri) const {
+ListaDipendentiVista RsppHome2Widget::vistaDipendenti(const FiltriDipendenti &filtri,
+                                                      const RinvioStati *rinvio) {
     const ConfigArchivio &config = m_dati->config();
-    return orv::listaDipendenti(m_dati->dati(), config.requisiti, filtri);
+    return orv::listaDipendenti(m_dati->dati(), config.requisiti, filtri, &m_memoriaDipendenti,
+                                rinvio);
+}
+
+void RsppHome2Widget::completaStati() {
+    if (m_statiInCoda)
+        return;
+    m_statiInCoda = true;
+    QTimer::singleShot(0, this, [this] {
+        m_statiInCoda = false;
+        if (m_memoriaDipendenti.completa(m_dati->dati(), m_dati->config().requisiti,
+                                         kStatiPerTurno) > 0)
+            completaStati();
+        else
+            riempiDipendenti();
+    });
 }
 
 AsyncAction RsppHome2Widget::vistaDipendente(const UsersRecord &utente,

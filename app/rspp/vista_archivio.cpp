@@ -100,6 +100,34 @@ QList<int> cerca(const QList<UsersRecord> &utenti, const QString &ricerca) {
     return indiciDipendenti(nomi, ricerca, chiavi, numeri);
 }
 
+// The active people's search: their names as the build made them.
+QList<int> cercaAttivi(const DatiPaginaArchivio &dati, const QString &ricerca) {
+    if (dati.nomiDipendenti.size() != dati.dipendentiAttivi.size())
+        return cerca(dati.dipendentiAttivi, ricerca);
+    QStringList nomi;
+    QStringList chiavi;
+    QList<qint64> numeri;
+    nomi.reserve(dati.dipendentiAttivi.size());
+    chiavi.reserve(dati.dipendentiAttivi.size());
+    numeri.reserve(dati.dipendentiAttivi.size());
+    for (const UsersRecord &u : dati.dipendentiAttivi) {
+        const QString uid = u.reference().id();
+        nomi << dati.nomiDipendenti.value(uid);
+        chiavi << dati.chiaviCognome.value(uid);
+        numeri << u.numeroID();
+    }
+    return indiciDipendenti(nomi, ricerca, chiavi, numeri);
+}
+
+QList<int> titolariLetti(const QString &azienda, const QList<DocumentiRecord> &documenti,
+                         const TitolariValidi &titolari) {
+    QList<int> out;
+    out.reserve(documenti.size());
+    for (const DocumentiRecord &d : documenti)
+        out << titolari.value(azienda + QLatin1Char('|') + d.sottocategoria(), 0);
+    return out;
+}
+
 QString docCount(qsizetype n) {
     return QString::number(n) + QStringLiteral(" doc");
 }
@@ -119,23 +147,121 @@ RigaDocVista rigaDocumento(const QString &prefisso, const DocumentiRecord &d, bo
 
 } // namespace
 
+const StatoDipendente &MemoriaDipendenti::stato(const UsersRecord &utente,
+                                                const QList<DocumentiRecord> &documenti,
+                                                const ContestoRequisiti &contesto,
+                                                const TitolariValidi &titolari, const QDate &oggi,
+                                                quint64 versioneConfig) {
+    QList<int> letti = titolariLetti(utente.azienda(), documenti, titolari);
+    Voce &v = m_voci[utente.reference().id()];
+    if (v.oggi.isValid() && v.oggi == oggi && v.versioneConfig == versioneConfig &&
+        v.utente == utente.snapshotData() && v.titolari == letti &&
+        stessiRecord(v.documenti, documenti))
+        return v.stato;
+    v = {utente.snapshotData(), documenti,
+         std::move(letti),      oggi,
+         versioneConfig,        statoDipendente(utente, documenti, contesto, titolari, oggi)};
+    return v.stato;
+}
+
+void MemoriaDipendenti::inizia(qsizetype persone) {
+    if (m_voci.size() > 2 * persone + 64)
+        m_voci.clear();
+    if (m_record.size() > 2 * persone + 64)
+        m_record.clear();
+}
+
+std::shared_ptr<const UsersRecord> MemoriaDipendenti::record(const UsersRecord &utente) {
+    std::shared_ptr<const UsersRecord> &r = m_record[utente.reference().id()];
+    if (!r || !stessoRecord(*r, utente))
+        r = std::make_shared<const UsersRecord>(utente);
+    return r;
+}
+
+const StatoDipendente *MemoriaDipendenti::trova(const UsersRecord &utente,
+                                                const QList<DocumentiRecord> &documenti,
+                                                const TitolariValidi &titolari, const QDate &oggi,
+                                                quint64 versioneConfig) const {
+    const auto v = m_voci.constFind(utente.reference().id());
+    if (v == m_voci.cend() || !v->oggi.isValid() || v->oggi != oggi ||
+        v->versioneConfig != versioneConfig || v->utente != utente.snapshotData() ||
+        !stessiRecord(v->documenti, documenti) ||
+        v->titolari != titolariLetti(utente.azienda(), documenti, titolari))
+        return nullptr;
+    return &v->stato;
+}
+
+const StatoDipendente &MemoriaDipendenti::statoIn(const UsersRecord &utente,
+                                                  const DatiPaginaArchivio &dati,
+                                                  const ContestoRequisiti &contesto) {
+    return stato(utente, dati.documentiPerDipendente.value(utente.reference().id()), contesto,
+                 titolariDi(dati), dati.oggi, dati.versioneConfig);
+}
+
+int MemoriaDipendenti::completa(const DatiPaginaArchivio &dati, const ContestoRequisiti &contesto,
+                                int quanti) {
+    const TitolariValidi titolari = titolariDi(dati);
+    int mancanti = 0;
+    for (const UsersRecord &u : dati.dipendentiAttivi) {
+        const QList<DocumentiRecord> docs = dati.documentiPerDipendente.value(u.reference().id());
+        if (trova(u, docs, titolari, dati.oggi, dati.versioneConfig))
+            continue;
+        if (quanti > 0) {
+            --quanti;
+            stato(u, docs, contesto, titolari, dati.oggi, dati.versioneConfig);
+        } else {
+            ++mancanti;
+        }
+    }
+    return mancanti;
+}
+
+TitolariValidi titolariDi(const DatiPaginaArchivio &dati) {
+    return dati.titolariOggi ? *dati.titolariOggi
+                             : titolariValidi(personeArchivio(dati), dati.oggi);
+}
+
+void completaRigaDipendente(RigaDipendenteVista &riga, const StatoDipendente &stato) {
+    riga.pill1 = docCount(stato.riga.numeroDocumenti);
+    riga.pill2 = stato.riga.pill;
+    riga.sfondo = coloreStato(stato.riga.stato);
+    riga.colorePill2 =
+        stato.riga.stato == kStatoOk && stato.riga.attenzione ? kColoreAtteso : QColor(Qt::white);
+    riga.provvisoria = false;
+}
+
+namespace {
+
+// The order or a filter reads the people's states.
+bool ordineDaiStati(const FiltriDipendenti &f) {
+    return f.stato || f.ordinamento == OrdinamentoDip::scadenza ||
+           f.ordinamento == OrdinamentoDip::stato || f.ordinamento == OrdinamentoDip::numeroDoc;
+}
+
+} // namespace
+
 ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
                                      const ContestoRequisiti &contesto,
-                                     const FiltriDipendenti &filtri) {
+                                     const FiltriDipendenti &filtri, MemoriaDipendenti *memoria,
+                                     const RinvioStati *rinvio) {
     ListaDipendentiVista out;
     const QDate oggi = dati.oggi;
-    const TitolariValidi titolari = titolariValidi(personeArchivio(dati), oggi);
+    const TitolariValidi titolari = titolariDi(dati);
+    if (memoria)
+        memoria->inizia(dati.dipendentiAttivi.size());
+    const bool conNomi = dati.nomiDipendenti.size() == dati.dipendentiAttivi.size();
+    // Without a category filter the rows show the states; when neither the
+    // order nor a filter reads them, those off screen may wait.
+    const bool rinviabile = memoria && rinvio && !filtri.categoria && !ordineDaiStati(filtri);
 
     QList<RigaDip> righe;
     QList<RigaDipendenteVista> viste;
-    for (int i : cerca(dati.dipendentiAttivi, filtri.ricerca)) {
+    QList<int> persone;
+    StatoDipendente calcolato;
+    for (int i : cercaAttivi(dati, filtri.ricerca)) {
         const UsersRecord &u = dati.dipendentiAttivi[i];
         const QString uid = u.reference().id();
         const QList<DocumentiRecord> docs = dati.documentiPerDipendente.value(uid);
-        const StatoDipendente s = statoDipendente(u, docs, contesto, titolari, oggi);
-        if (!passaFiltroStato(s.riga.stato, s.riga.numeroDocumenti, filtri.stato,
-                              s.fascicoloIncompleto))
-            continue;
         if (filtri.incarico &&
             std::none_of(docs.cbegin(), docs.cend(), [&](const DocumentiRecord &d) {
                 return d.sottocategoria() == *filtri.incarico;
@@ -147,19 +273,33 @@ ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
         if (filtri.categoria &&
             !passaFiltroTipoDoc(perFiltro, *filtri.categoria, filtri.modalita, oggi))
             continue;
+        const StatoDipendente *s = nullptr;
+        if (rinviabile) {
+            s = memoria->trova(u, docs, titolari, oggi, dati.versioneConfig);
+        } else if (memoria) {
+            s = &memoria->stato(u, docs, contesto, titolari, oggi, dati.versioneConfig);
+        } else {
+            calcolato = statoDipendente(u, docs, contesto, titolari, oggi);
+            s = &calcolato;
+        }
+        if (s && !passaFiltroStato(s->riga.stato, s->riga.numeroDocumenti, filtri.stato,
+                                   s->fascicoloIncompleto))
+            continue;
 
-        RigaDipendenteVista v{QStringLiteral("dip_") + uid, u};
-        const QString nome = NomeDipendenteRspp(u).nomeRspp();
+        RigaDipendenteVista v{QStringLiteral("dip_") + uid,
+                              memoria ? memoria->record(u)
+                                      : std::make_shared<const UsersRecord>(u)};
+        const QString nome =
+            conNomi ? dati.nomiDipendenti.value(uid) : NomeDipendenteRspp(u).nomeRspp();
         v.nome = filtri.ordinamento == OrdinamentoDip::numeroId && u.numeroID() > 0
                      ? QStringLiteral("ID ") + QString::number(u.numeroID()) +
                            QStringLiteral(" · ") + nome
                      : nome;
         if (!filtri.categoria) {
-            v.pill1 = docCount(docs.size());
-            v.pill2 = s.riga.pill;
-            v.sfondo = coloreStato(s.riga.stato);
-            if (s.riga.stato == kStatoOk && s.riga.attenzione)
-                v.colorePill2 = kColoreAtteso;
+            if (s)
+                completaRigaDipendente(v, *s);
+            else
+                v.provvisoria = true;
         } else if (filtri.modalita == ModalitaFiltroDoc::detentore) {
             const std::optional<int> scelto =
                 indiceDocPerFiltro(perFiltro, *filtri.categoria, oggi);
@@ -174,19 +314,43 @@ ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
             v.pill1 = QStringLiteral("MANCANTE");
             v.pill2 = QStringLiteral("—");
         }
-        righe << s.riga;
+        if (s) {
+            righe << s->riga;
+        } else {
+            // What the order reads of a row that waits for its state.
+            RigaDip r;
+            r.azienda = u.azienda();
+            r.numeroID = u.numeroID();
+            r.chiaveCognome =
+                conNomi ? dati.chiaviCognome.value(uid) : NomeDipendenteRspp(u).chiaveCognomeRspp();
+            righe << r;
+        }
         viste << std::move(v);
+        persone << i;
     }
     // Moved, not copied: a row carries the person's whole record.
     out.righe.reserve(viste.size());
-    for (int i : ordinaDipendenti(righe, filtri.ordinamento))
-        out.righe << std::move(viste[i]);
+    int calcolabili = rinvio ? rinvio->calcolabili : 0;
+    for (int i : ordinaDipendenti(righe, filtri.ordinamento)) {
+        RigaDipendenteVista &v = viste[i];
+        // The first screenful and the rows on screen never wait.
+        if (v.provvisoria && (out.righe.size() < rinvio->primi ||
+                              rinvio->inVista.contains(v.chiave) || calcolabili-- > 0)) {
+            const UsersRecord &u = dati.dipendentiAttivi[persone[i]];
+            completaRigaDipendente(
+                v, memoria->stato(u, dati.documentiPerDipendente.value(u.reference().id()),
+                                  contesto, titolari, oggi, dati.versioneConfig));
+        }
+        out.incompleta = out.incompleta || v.provvisoria;
+        out.righe << std::move(v);
+    }
 
     out.cartellaNonOperativi = !filtri.categoria && !filtri.stato;
     if (out.cartellaNonOperativi) {
         for (int i : cerca(dati.dipendentiNonOperativi, filtri.ricerca)) {
             const UsersRecord &u = dati.dipendentiNonOperativi[i];
-            RigaDipendenteVista v{QStringLiteral("dip_") + u.reference().id(), u};
+            RigaDipendenteVista v{QStringLiteral("dip_") + u.reference().id(),
+                                  std::make_shared<const UsersRecord>(u)};
             v.nome = nomeVisualizzato(u.displayName(), u.email(), u.name(), u.surname());
             v.pill1 = docCount(dati.documentiPerDipendente.value(u.reference().id()).size());
             v.pill2 = QStringLiteral("non operativo");

@@ -3,10 +3,14 @@
 #include "rspp/dati_archivio.h"
 
 #include <QColor>
+#include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 namespace orv {
@@ -56,7 +60,9 @@ struct FiltriDocumenti {
 struct RigaDipendenteVista {
     // "dip_" + uid.
     QString chiave;
-    UsersRecord utente;
+    // Shared, not copied: thousands of rows are built at every refill and a
+    // person's record is large.
+    std::shared_ptr<const UsersRecord> utente;
     QString nome;
     QString pill1;
     QString pill2;
@@ -64,6 +70,9 @@ struct RigaDipendenteVista {
     QColor colorePill2 = Qt::white;
     // In holder mode the document the eye opens instead of the person's list.
     std::optional<DocumentiRecord> documentoScelto;
+    // The pills and colours wait for the person's state, worked out in a later
+    // turn (or when the row comes on screen).
+    bool provvisoria = false;
 };
 
 struct ListaDipendentiVista {
@@ -72,11 +81,72 @@ struct ListaDipendentiVista {
     bool cartellaNonOperativi = false;
     // The non-operative people the search keeps, for the folder.
     QList<RigaDipendenteVista> nonOperativi;
+    // Some rows wait for their state.
+    bool incompleta = false;
+};
+
+// What the employees' list worked out of each person, kept across listings:
+// a live change works out again only the people whose record or documents it
+// touched, not the thousands of others.
+class MemoriaDipendenti {
+public:
+    // The person's state: from memory while his record, his documents, the
+    // role holders' counts his documents read, the configuration and the day
+    // stay the same. The reference holds until the next call.
+    const StatoDipendente &stato(const UsersRecord &utente, const QList<DocumentiRecord> &documenti,
+                                 const ContestoRequisiti &contesto, const TitolariValidi &titolari,
+                                 const QDate &oggi, quint64 versioneConfig);
+    // The same for an active employee of a build.
+    const StatoDipendente &statoIn(const UsersRecord &utente, const DatiPaginaArchivio &dati,
+                                   const ContestoRequisiti &contesto);
+    // The state in memory and still valid, else null.
+    const StatoDipendente *trova(const UsersRecord &utente, const QList<DocumentiRecord> &documenti,
+                                 const TitolariValidi &titolari, const QDate &oggi,
+                                 quint64 versioneConfig) const;
+    // Works out up to `quanti` of the states of a build's active employees that
+    // memory lacks; gives how many are still lacking.
+    int completa(const DatiPaginaArchivio &dati, const ContestoRequisiti &contesto, int quanti);
+    // The person's record to share among rows: the same object while it stays
+    // the same.
+    std::shared_ptr<const UsersRecord> record(const UsersRecord &utente);
+    // Before a listing of `persone` people: forgets the people gone, once
+    // they would outnumber those listed.
+    void inizia(qsizetype persone);
+
+private:
+    struct Voce {
+        QVariantMap utente;
+        QList<DocumentiRecord> documenti;
+        QList<int> titolari;
+        QDate oggi;
+        quint64 versioneConfig = 0;
+        StatoDipendente stato;
+    };
+    QHash<QString, Voce> m_voci;
+    QHash<QString, std::shared_ptr<const UsersRecord>> m_record;
+};
+
+// Which states a listing may leave to later turns (the first listing of
+// thousands of people): only when neither the order nor a filter reads them.
+struct RinvioStati {
+    // The rows from the top that never wait (the first screenful).
+    qsizetype primi = 0;
+    // The keys of the rows on screen, which never wait either.
+    QSet<QString> inVista;
+    // How many more states missing from memory are worked out now.
+    int calcolabili = 0;
 };
 
 ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
                                      const ContestoRequisiti &contesto,
-                                     const FiltriDipendenti &filtri);
+                                     const FiltriDipendenti &filtri,
+                                     MemoriaDipendenti *memoria = nullptr,
+                                     const RinvioStati *rinvio = nullptr);
+
+// The holders of valid roles of a build.
+TitolariValidi titolariDi(const DatiPaginaArchivio &dati);
+// A row's pills and colours from the person's state.
+void completaRigaDipendente(RigaDipendenteVista &riga, const StatoDipendente &stato);
 
 // The role codes held by the active employees, for the column's role filter.
 QStringList incarichiPresentiArchivio(const DatiPaginaArchivio &dati,

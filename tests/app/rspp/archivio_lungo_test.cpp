@@ -145,6 +145,37 @@ TEST_F(ArchivioLungoTest, EmployeesOnlyAScreenfulAndOneChangeRemakesOneRow) {
     salvaPng(QStringLiteral("archivio_lungo_dipendenti"));
 }
 
+// The first listing works out the states of the rows on screen and leaves
+// the others to later turns: a row scrolled to shows its state all the same,
+// and in the end no row of the list waits.
+TEST_F(ArchivioLungoTest, TheStatesOffScreenFollowInLaterTurns) {
+    riempi(2000, 0);
+    documento(QStringLiteral("pers_ultimo"), QStringLiteral("Acme"), QStringLiteral("u1999"),
+              QStringLiteral("formazione"), QStringLiteral("generale"),
+              QStringLiteral("Formazione generale"), {{"dataScadenza", giorno(2027, 1, 1)}});
+    ASSERT_TRUE(apri());
+    ui::LongListView *vista = pagina()->elencoDipendenti();
+    ASSERT_TRUE(attendi([vista] { return vista->rowWidgets().size() > 5; }));
+    QScrollBar *barra = vista->verticalScrollBar();
+    barra->setValue(barra->maximum());
+    ASSERT_TRUE(attendi([vista] { return vista->rowWidget(QStringLiteral("dip_u1999")); }));
+    auto *ultima =
+        qobject_cast<RsppDipendenteRowWidget *>(vista->rowWidget(QStringLiteral("dip_u1999")));
+    ASSERT_TRUE(ultima);
+    EXPECT_EQ(ultima->pillole().value(0), QStringLiteral("1 doc"));
+    EXPECT_FALSE(ultima->pillole().value(1).isEmpty());
+    settle();
+    const auto *modello = dynamic_cast<const ModelloRigheArchivio *>(vista->model());
+    ASSERT_TRUE(modello);
+    ASSERT_EQ(modello->rowCount(), 2000);
+    int inAttesa = 0;
+    for (const RigaListaArchivio &r : modello->values())
+        inAttesa += r.dipendente && r.dipendente->provvisoria ? 1 : 0;
+    EXPECT_EQ(inAttesa, 0);
+    EXPECT_EQ(modello->values().value(1000).dipendente->pill1, QStringLiteral("0 doc"));
+    salvaPng(QStringLiteral("archivio_lungo_stati_rinviati"));
+}
+
 TEST_F(ArchivioLungoTest, TheSearchNarrowsKeepingTheRowsItKeeps) {
     riempi(2000, 0);
     ASSERT_TRUE(apri());

@@ -1,4 +1,7 @@
 #include "archivio_fixture.h"
+#include "rspp/vista_archivio.h"
+
+#include <functional>
 
 namespace orv::test {
 namespace {
@@ -226,6 +229,137 @@ TEST_F(ArchivioTest, OggiDellaPaginaSecondoRoma) {
     apri();
     EXPECT_EQ(d().oggi, QDate(2026, 3, 10));
     EXPECT_TRUE(scaduto(d().documentiVisibili.first().dataScadenza(), d().oggi));
+}
+
+// What a build shows, as text: lists by id, the rest by value.
+QStringList vistaDerivata(const DatiPaginaArchivio &d, const ContestoRequisiti &contesto,
+                          MemoriaDipendenti *memoria) {
+    const auto ids = [](const auto &lista) {
+        QStringList out;
+        for (const auto &r : lista)
+            out << r.reference().id();
+        return out.join(QLatin1Char(','));
+    };
+    QStringList out{ids(d.documentiVisibili),
+                    ids(d.documentiCorrenti),
+                    ids(d.documentiAziendali),
+                    ids(d.documentiScadenzario),
+                    ids(d.dipendentiAttivi),
+                    ids(d.dipendentiNonOperativi),
+                    QStringList(d.superati.cbegin(), d.superati.cend()).join(QLatin1Char(',')),
+                    QString::number(d.conteggio.critici) + QLatin1Char('/') +
+                        QString::number(d.conteggio.inScadenza)};
+    for (const DocumentiRecord &doc : d.documentiAziendali)
+        out << doc.reference().id() + QLatin1Char('@') + doc.azienda();
+    QStringList perDipendente = d.documentiPerDipendente.keys();
+    perDipendente.sort();
+    for (const QString &uid : std::as_const(perDipendente))
+        out << uid + QLatin1Char(':') + ids(d.documentiPerDipendente.value(uid)) +
+                   QLatin1Char(' ') + d.nomiDipendenti.value(uid);
+    for (const PersonaDocumenti &p : personeArchivio(d)) {
+        QString riga = p.azienda;
+        for (const DocPersona &doc : p.documenti)
+            riga += QLatin1Char(' ') + doc.categoria + QLatin1Char('/') + doc.sottocategoria;
+        out << riga;
+    }
+    QStringList titolari;
+    for (auto it = d.titolariOggi->cbegin(); it != d.titolariOggi->cend(); ++it)
+        titolari << it.key() + QLatin1Char('=') + QString::number(it.value());
+    titolari.sort();
+    out << titolari;
+    const ListaDipendentiVista lista = listaDipendenti(d, contesto, {}, memoria);
+    for (const RigaDipendenteVista &r : lista.righe + lista.nonOperativi)
+        out << QStringList{r.chiave, r.nome, r.pill1, r.pill2, r.sfondo.name()}.join(
+            QLatin1Char('|'));
+    return out;
+}
+
+// After each kind of live change, the build that kept what it could of the
+// build before shows what a build from nothing shows.
+TEST(DerivazioneArchivio, DopoUnCambioComeDaCapo) {
+    ConfigArchivio config;
+    applicaCategorie(
+        config, {DocCategorieRecord(db::DocumentReference(QStringLiteral("docCategorie/f")),
+                                    comeLetto({{"categoria", "formazione"},
+                                               {"label", "Formazione"},
+                                               {"obbligatorie", QStringList{"Generale: generale"}},
+                                               {"minimiAzienda", QVariantMap{{"ps", 1}}}}))});
+    const Osservatore rspp(QString(), QString(), QStringLiteral("r"), true, {"A", "B"}, {},
+                           QString());
+    const auto doc = [](const char *id, const char *azienda, const char *uid, const char *sotto,
+                        int emesso, int scade) {
+        return documentoArchivio(
+            QString::fromLatin1(id),
+            {{"azienda", azienda},
+             {"userId", uid},
+             {"categoria", QString::fromLatin1(*uid ? "formazione" : "nomine")},
+             {"sottocategoria", sotto},
+             {"titolo", id},
+             {"dataEmissione", romaUtc(emesso, 1, 10)},
+             {"dataScadenza", romaUtc(scade, 6, 1)}});
+    };
+    const auto utente = [](const char *id, const char *azienda, bool acceso = true) {
+        QVariantMap campi{{"azienda", azienda}, {"surname", QString::fromLatin1(id).toUpper()}};
+        if (!acceso)
+            campi.insert(QStringLiteral("onOff"), false);
+        return utenteArchivio(QString::fromLatin1(id), campi);
+    };
+    const QList<DocumentiRecord> documenti{
+        doc("d1", "A", "u1", "generale", 2025, 2030), doc("d2", "A", "u1", "generale", 2024, 2029),
+        doc("d3", "A", "u2", "ps", 2020, 2025),       doc("d4", "A", "", "dvr", 2025, 2031),
+        doc("d5", "B", "u3", "generale", 2025, 2026), doc("d6", "B", "u3", "ps", 2025, 2030)};
+    const QList<UsersRecord> utenti{utente("u1", "A"), utente("u2", "A"), utente("u3", "B"),
+                                    utente("u4", "A", false)};
+
+    struct Caso {
+        const char *nome;
+        std::function<void(QList<DocumentiRecord> &, QList<UsersRecord> &)> cambia;
+    };
+    const QList<Caso> casi{
+        {"documento aggiunto, supera il corrente",
+         [&](auto &dd, auto &) { dd << doc("d7", "A", "u1", "generale", 2026, 2031); }},
+        {"documento tolto: torna corrente quello superato",
+         [](auto &dd, auto &) { dd.removeAt(0); }},
+        {"documento a un altro dipendente",
+         [&](auto &dd, auto &) { dd[1] = doc("d2", "A", "u2", "generale", 2024, 2029); }},
+        {"documento aziendale a un'altra azienda",
+         [&](auto &dd, auto &) { dd[3] = doc("d4", "B", "", "dvr", 2025, 2031); }},
+        {"documento personale all'azienda",
+         [&](auto &dd, auto &) { dd[4] = doc("d5", "B", "", "generale", 2025, 2026); }},
+        {"un titolare in più cambia chi non ha cambiato nulla",
+         [&](auto &dd, auto &) { dd << doc("d8", "A", "u1", "ps", 2025, 2030); }},
+        {"utente a un'altra azienda", [&](auto &, auto &uu) { uu[1] = utente("u2", "B"); }},
+        {"utente spento", [&](auto &, auto &uu) { uu[0] = utente("u1", "A", false); }},
+        {"utente riacceso", [&](auto &, auto &uu) { uu[3] = utente("u4", "A"); }},
+        {"utente tolto", [](auto &, auto &uu) { uu.removeAt(2); }},
+    };
+    const auto costruisci = [&](const QList<DocumentiRecord> &dd, const QList<UsersRecord> &uu,
+                                MemoriaSuperati *superati, MemoriaPersone *persone) {
+        DatiPaginaArchivio d;
+        d.oggi = QDate(2026, 1, 31);
+        d.aziendeAmbito = {"A", "B"};
+        unisciParti(d, derivaParteDocumenti(dd, rspp, config.famiglie, superati, 1),
+                    derivaParteUtenti(uu), persone);
+        return d;
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        MemoriaSuperati superati;
+        MemoriaPersone persone;
+        MemoriaDipendenti stati;
+        vistaDerivata(costruisci(documenti, utenti, &superati, &persone), config.requisiti, &stati);
+        QList<DocumentiRecord> dd = documenti;
+        QList<UsersRecord> uu = utenti;
+        c.cambia(dd, uu);
+        const QStringList daCapo =
+            vistaDerivata(costruisci(dd, uu, nullptr, nullptr), config.requisiti, nullptr);
+        EXPECT_EQ(vistaDerivata(costruisci(dd, uu, &superati, &persone), config.requisiti, &stati)
+                      .join(QLatin1Char('\n'))
+                      .toStdString(),
+                  daCapo.join(QLatin1Char('\n')).toStdString());
+        EXPECT_NE(daCapo, vistaDerivata(costruisci(documenti, utenti, nullptr, nullptr),
+                                        config.requisiti, nullptr));
+    }
 }
 
 } // namespace
