@@ -3,9 +3,52 @@
 #include "backend/backend.h"
 #include "platform/core/stream.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
+
+#include <memory>
 
 namespace orv {
+
+namespace detail {
+
+// As `recordsOf`, reusing from `precedenti` the records of the documents the
+// snapshot does not list as changed; `precedenti` becomes this answer's.
+template <typename R>
+QList<R> recordsRiusati(const db::QuerySnapshot &snapshot, const RecordBuilder<R> &builder,
+                        QHash<QString, R> &precedenti) {
+    for (const db::DecodeError &error : snapshot.decodeErrors)
+        printSerializingError(error.reference.path(), error.message);
+    QSet<QString> toccati;
+    for (const db::DocumentChange &c : snapshot.changes)
+        toccati.insert(c.document.reference().path());
+    QList<R> records;
+    records.reserve(snapshot.docs.size());
+    QHash<QString, R> dopo;
+    dopo.reserve(snapshot.docs.size());
+    for (const db::DocumentSnapshot &doc : snapshot.docs) {
+        const QString path = doc.reference().path();
+        if (!toccati.contains(path)) {
+            if (const auto it = precedenti.constFind(path); it != precedenti.constEnd()) {
+                records.append(*it);
+                dopo.insert(path, *it);
+                continue;
+            }
+        }
+        std::optional<R> record =
+            safeGet([&] { return builder(doc); },
+                    [&](const QString &failure) { printSerializingError(path, failure); });
+        if (record) {
+            dopo.insert(path, *record);
+            records.append(std::move(*record));
+        }
+    }
+    precedenti = std::move(dopo);
+    return records;
+}
+
+} // namespace detail
 
 // Live, as `queryCollection`, but every error is passed on, also after the
 // first list: for a page that drops its list on a later failure and waits for
@@ -17,10 +60,14 @@ core::Stream<QList<R>> queryCollectionOgniErrore(const db::CollectionReference &
     const db::Query query = detail::buildQuery(collection, queryBuilder, limit, false);
     return core::Stream<QList<R>>::create(
         [query, collection, recordBuilder](core::Observer<QList<R>> observer) {
+            // The previous answer's records by document id: a document the
+            // snapshot lists as unchanged keeps its record, so one changed
+            // document of thousands reads one record.
+            auto precedenti = std::make_shared<QHash<QString, R>>();
             return firestore().listen(
                 query,
-                [observer, recordBuilder](const db::QuerySnapshot &snapshot) {
-                    observer.next(detail::recordsOf<R>(snapshot, recordBuilder));
+                [observer, recordBuilder, precedenti](const db::QuerySnapshot &snapshot) {
+                    observer.next(detail::recordsRiusati<R>(snapshot, recordBuilder, *precedenti));
                 },
                 [observer, collection](const core::Error &error) {
                     detail::printQueryingError(collection, error);
