@@ -13,26 +13,34 @@ namespace orv {
 
 namespace detail {
 
-// As `recordsOf`, reusing from `precedenti` the records of the documents the
-// snapshot does not list as changed; `precedenti` becomes this answer's.
+// The previous answer of a live list: its records and where each document's is.
+template <typename R> struct RispostaPrecedente {
+    QList<R> records;
+    QHash<QString, int> posizioni;
+};
+
+// As `recordsOf`, reusing from `prima` the records of the documents the
+// snapshot does not list as changed; `prima` becomes this answer.
 template <typename R>
 QList<R> recordsRiusati(const db::QuerySnapshot &snapshot, const RecordBuilder<R> &builder,
-                        QHash<QString, R> &precedenti) {
+                        RispostaPrecedente<R> &prima) {
     for (const db::DecodeError &error : snapshot.decodeErrors)
         printSerializingError(error.reference.path(), error.message);
     QSet<QString> toccati;
-    for (const db::DocumentChange &c : snapshot.changes)
-        toccati.insert(c.document.reference().path());
+    if (!prima.posizioni.isEmpty())
+        for (const db::DocumentChange &c : snapshot.changes)
+            toccati.insert(c.document.reference().path());
     QList<R> records;
     records.reserve(snapshot.docs.size());
-    QHash<QString, R> dopo;
-    dopo.reserve(snapshot.docs.size());
+    QHash<QString, int> posizioni;
+    posizioni.reserve(snapshot.docs.size());
     for (const db::DocumentSnapshot &doc : snapshot.docs) {
         const QString path = doc.reference().path();
         if (!toccati.contains(path)) {
-            if (const auto it = precedenti.constFind(path); it != precedenti.constEnd()) {
-                records.append(*it);
-                dopo.insert(path, *it);
+            const int v = prima.posizioni.value(path, -1);
+            if (v >= 0 && v < prima.records.size()) {
+                posizioni.insert(path, int(records.size()));
+                records.append(prima.records[v]);
                 continue;
             }
         }
@@ -40,11 +48,13 @@ QList<R> recordsRiusati(const db::QuerySnapshot &snapshot, const RecordBuilder<R
             safeGet([&] { return builder(doc); },
                     [&](const QString &failure) { printSerializingError(path, failure); });
         if (record) {
-            dopo.insert(path, *record);
+            posizioni.insert(path, int(records.size()));
             records.append(std::move(*record));
         }
     }
-    precedenti = std::move(dopo);
+    // Shared with the answer, not copied.
+    prima.records = records;
+    prima.posizioni = std::move(posizioni);
     return records;
 }
 
@@ -63,7 +73,7 @@ core::Stream<QList<R>> queryCollectionOgniErrore(const db::CollectionReference &
             // The previous answer's records by document id: a document the
             // snapshot lists as unchanged keeps its record, so one changed
             // document of thousands reads one record.
-            auto precedenti = std::make_shared<QHash<QString, R>>();
+            auto precedenti = std::make_shared<detail::RispostaPrecedente<R>>();
             return firestore().listen(
                 query,
                 [observer, recordBuilder, precedenti](const db::QuerySnapshot &snapshot) {
