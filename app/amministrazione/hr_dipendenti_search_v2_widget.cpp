@@ -14,6 +14,7 @@
 #include "components/elenco_aziende/elenco_aziende.h"
 #include "components/navigazione/area_cliccabile.h"
 #include "components/navigazione/componenti_condivisi.h"
+#include "components/navigazione/righe_a_turni.h"
 #include "components/navigazione/segui_query.h"
 #include "components/navigazione/stato_query.h"
 #include "components/ricerca_fuzzy/ricerca_fuzzy.h"
@@ -41,6 +42,8 @@ constexpr int kMassimoAziendeIncarichi = 15;
 // Type-ahead: the list is filtered in place, so a short pause is enough.
 constexpr std::chrono::milliseconds kAttesaRicerca{150};
 const QString kTutte = QStringLiteral("*");
+// The longest turn spent making rows: half the loading stall allowed.
+constexpr std::chrono::milliseconds kTurnoRighe{25};
 
 const AccessoriPersona<InfoUtentiRecord> &accessori() {
     static const AccessoriPersona<InfoUtentiRecord> a{
@@ -132,22 +135,26 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
     {
         QPointer<HRDipendentiSearchV2Widget> io(this);
         auto *righe = m_righe;
-        scorri->setRowFactory([io, righe](const QModelIndex &i, QWidget *parent) -> QWidget * {
-            const RigaPersonale riga = righe->value(i.row());
-            const InfoUtentiRecord record = riga.record;
-            auto *area = new AreaCliccabile(
-                [io, record]() -> QCoro::Task<void> {
-                    if (io)
-                        io->apriScheda(record);
-                    co_return;
-                },
-                parent);
-            area->setObjectName(QStringLiteral("dipendente_%1").arg(i.row()));
-            auto *l = new QVBoxLayout(area);
-            l->setContentsMargins(0, 0, 0, 0);
-            l->addWidget(new HRdipendenteV2Widget(riga.record, riga.incarichi, area));
-            return area;
-        });
+        // A screenful of rows is made in short turns.
+        scorri->setRowFactory(righeATurni(
+            scorri,
+            [io, righe](const QModelIndex &i, QWidget *parent) -> QWidget * {
+                const RigaPersonale riga = righe->value(i.row());
+                const InfoUtentiRecord record = riga.record;
+                auto *area = new AreaCliccabile(
+                    [io, record]() -> QCoro::Task<void> {
+                        if (io)
+                            io->apriScheda(record);
+                        co_return;
+                    },
+                    parent);
+                area->setObjectName(QStringLiteral("dipendente_%1").arg(i.row()));
+                auto *l = new QVBoxLayout(area);
+                l->setContentsMargins(0, 0, 0, 0);
+                l->addWidget(new HRdipendenteV2Widget(riga.record, riga.incarichi, area));
+                return area;
+            },
+            kTurnoRighe));
     }
     scorri->setModel(m_righe);
     m_vista = scorri;
@@ -444,8 +451,11 @@ void HRDipendentiSearchV2Widget::costruisciElenco(const QList<InfoUtentiRecord> 
         chiavi << chiave;
         righe << riga;
     }
+    const bool primaVolta = m_righe->rowCount() == 0;
     m_righe->update(chiavi, righe, cambiate);
-    m_vista->layoutNow();
+    // The first rows are made at the next turn, not in the one that read the people.
+    if (!primaVolta)
+        m_vista->layoutNow();
     // Rows are named by their place in the list.
     for (int i = 0; i < chiavi.size(); ++i)
         if (QWidget *w = m_vista->rowWidget(chiavi[i]))

@@ -10,6 +10,7 @@
 #include "components/multiazienda/account_collegati.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/menu_bottom.h"
+#include "components/navigazione/righe_a_turni.h"
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/conta_pending.h"
@@ -28,6 +29,9 @@
 namespace orv {
 
 namespace {
+
+// The longest turn spent making cards: half the loading stall allowed.
+constexpr std::chrono::milliseconds kTurnoSchede{25};
 
 QString aziendaPropria() {
     const std::optional<UsersRecord> utente = currentUserRecord();
@@ -435,7 +439,8 @@ void ListaSchedeQuadri::mostraVuota() {
 }
 
 void ListaSchedeQuadri::mostraElenco(QAbstractItemModel *modello,
-                                     ui::LongListView::RowFactory scheda) {
+                                     ui::LongListView::RowFactory scheda,
+                                     ui::LongListView::RowUpdater aggiorna) {
     m_attesa = false;
     sostituisciStato(nullptr);
     // The stretch under the spinner goes too: the cards fill the list.
@@ -447,11 +452,17 @@ void ListaSchedeQuadri::mostraElenco(QAbstractItemModel *modello,
     m_vista->setSpacing(12);
     m_vista->setListMargins(QMargins(0, 4, 0, 4));
     m_vista->setEstimatedRowHeight(200);
-    m_vista->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+    // Transparent without a style sheet: a sheet here would style every card's
+    // widgets through it, and the cards were slow to build.
+    m_vista->setAutoFillBackground(false);
     m_vista->viewport()->setAutoFillBackground(false);
-    m_vista->setRowFactory(std::move(scheda));
-    // A changed request's card is built again; the others are left alone.
-    m_vista->setRowUpdater([](QWidget *, const QModelIndex &) { return false; });
+    // A screenful of cards is made in short turns.
+    m_vista->setRowFactory(righeATurni(m_vista, std::move(scheda), kTurnoSchede));
+    // A changed request's card shows it in place or is built again; the others
+    // are left alone.
+    m_vista->setRowUpdater([aggiorna = std::move(aggiorna)](QWidget *w, const QModelIndex &i) {
+        return aggiorna && aggiorna(w, i);
+    });
     m_vista->setModel(modello);
     layout()->addWidget(m_vista);
 }

@@ -111,9 +111,9 @@ private:
 
 // A tab list fed by a live query: a progress circle until the first answer,
 // then one card per document, 12 apart. Only the cards in or near view exist
-// (built as the list scrolls, dropped far out of view); a live change builds
-// again only the cards of the requests it names, so the other cards, the
-// scroll position and the boxes ticked on them stay.
+// (built as the list scrolls, dropped far out of view); a live change touches
+// only the cards of the requests it names (shown in place or built again), so
+// the other cards, the scroll position and the boxes ticked on them stay.
 class ListaSchedeQuadri : public QWidget {
     Q_OBJECT
 public:
@@ -123,8 +123,10 @@ public:
     void mostraErrore();
     // No query: an empty list.
     void mostraVuota();
-    // Shows the cards of `modello` (rows keyed by document id), made by `scheda`.
-    void mostraElenco(QAbstractItemModel *modello, ui::LongListView::RowFactory scheda);
+    // Shows the cards of `modello` (rows keyed by document id), made by `scheda`;
+    // a changed request's card is shown anew by `aggiorna` when it can, else made again.
+    void mostraElenco(QAbstractItemModel *modello, ui::LongListView::RowFactory scheda,
+                      ui::LongListView::RowUpdater aggiorna = {});
     // The cards that exist now, top to bottom.
     QList<QWidget *> schede() const;
     ui::LongListView *vista() const { return m_vista; }
@@ -151,16 +153,24 @@ void aggiornaModelloSchede(ui::KeyedListModel<R> *modello, const RecordConModifi
     modello->update(risposta.ids, risposta.records, cambiati);
 }
 
+// A card that shows a changed request in place when it can (its `aggiorna`).
+template <typename Scheda, typename R> bool aggiornaScheda(QWidget *scheda, const R &richiesta) {
+    auto *s = qobject_cast<Scheda *>(scheda);
+    return s && s->aggiorna(richiesta);
+}
+
+// `aggiorna`, when given, shows a changed request on its card, or says the
+// card must be made again.
 template <typename R>
 ListaSchedeQuadri *listaSchedeLive(
     const core::Stream<RecordConModifiche<R>> &richieste,
     std::function<QWidget *(const R &richiesta, int indice, ListaSchedeQuadri *lista)> scheda,
-    QWidget *parent) {
+    QWidget *parent, std::function<bool(QWidget *, const R &)> aggiorna = {}) {
     auto *lista = new ListaSchedeQuadri(parent);
     auto *modello = new ui::KeyedListModel<R>(lista);
     QPointer<ListaSchedeQuadri> guardia(lista);
     lista->sottoscrizione = richieste.subscribe(
-        [guardia, modello, scheda](const RecordConModifiche<R> &risposta) {
+        [guardia, modello, scheda, aggiorna](const RecordConModifiche<R> &risposta) {
             if (!guardia)
                 return;
             if (guardia->inAttesa())
@@ -168,6 +178,9 @@ ListaSchedeQuadri *listaSchedeLive(
                     modello,
                     [guardia, modello, scheda](const QModelIndex &i, QWidget *) -> QWidget * {
                         return scheda(modello->value(i.row()), i.row(), guardia);
+                    },
+                    [modello, aggiorna](QWidget *w, const QModelIndex &i) {
+                        return aggiorna && aggiorna(w, modello->value(i.row()));
                     });
             aggiornaModelloSchede(modello, risposta);
         },

@@ -63,14 +63,15 @@ inline QString secondoIndirizzo(const RichiestaTrasfertaRecord &r) {
 // addressed to someone else is dimmed and, unless the user is an
 // administrator, cannot be decided. `cornice` finds the page's frame when a
 // card is built (the first view is built while the frame is being made). `scheda` makes the card
-// from the request, its two actions and whether it may be decided.
+// from the request, its two actions and whether it may be decided; `aggiorna`
+// shows a changed request on its card when only its texts changed.
 template <typename R, typename M>
 ListaSchedeQuadri *listaDecisioni(
     std::function<CorniceQuadri *()> cornice, const core::Stream<RecordConModifiche<R>> &richieste,
     const ListaDecisioni<M> &conf,
     std::function<DecisioneQuadri(const R &, const QString &verbo)> decisione,
     std::function<QWidget *(const R &, AsyncAction, AsyncAction, bool, QWidget *)> scheda,
-    QWidget *parent) {
+    std::function<bool(QWidget *, const R &)> aggiorna, QWidget *parent) {
     return listaSchedeLive<R>(
         richieste,
         [cornice, conf, decisione, scheda](const R &r, int indice,
@@ -108,7 +109,7 @@ ListaSchedeQuadri *listaDecisioni(
             }
             return w;
         },
-        parent);
+        parent, std::move(aggiorna));
 }
 
 // The equality conditions and order of a tab: the state, then the chosen

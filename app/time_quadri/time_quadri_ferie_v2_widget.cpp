@@ -267,7 +267,7 @@ TimeQuadriFerieV2Widget::lista(const QList<std::pair<QString, QVariant>> &filtri
             }
             return scheda;
         },
-        parent);
+        parent, &aggiornaScheda<TimeQuadroFerieWidget, FerieRecord>);
 }
 
 AsyncAction TimeQuadriFerieV2Widget::azione(const FerieRecord &r, const QString &verbo,

@@ -70,7 +70,7 @@ TimeQuadriPermessiV2Widget::lista(const QString &stato, bool vistaHR,
             return new TimeQuadroPermessiWidget(r, std::move(approva), std::move(rifiuta),
                                                 abilitata, parent);
         },
-        parent);
+        &aggiornaScheda<TimeQuadroPermessiWidget, RichiesteRecord>, parent);
 }
 
 } // namespace orv

@@ -81,7 +81,7 @@ TimeQuadriTimbratureV2Widget::lista(const QString &stato, bool vistaHR,
             return new TimeQuadroTimbraturaWidget(r, std::move(approva), std::move(rifiuta),
                                                   abilitata, parent);
         },
-        parent);
+        &aggiornaScheda<TimeQuadroTimbraturaWidget, RichiesteTimbratureRecord>, parent);
 }
 
 } // namespace orv

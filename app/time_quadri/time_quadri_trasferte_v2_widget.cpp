@@ -166,7 +166,7 @@ TimeQuadriTrasferteV2Widget::lista(const QString &stato, bool vistaHR,
                 nuove ? ruolo(QString()) : nulla(), nuove ? ruolo(QString()) : nulla(), abilitata,
                 parent, mostrato);
         },
-        parent);
+        &aggiornaScheda<TimeQuadroTrasferteWidget, RichiestaTrasfertaRecord>, parent);
 }
 
 } // namespace orv

@@ -28,36 +28,57 @@ template <typename P>
 QList<P> personaleFiltratoEOrdinato(const QList<P> &persone, OrdinamentoPersonale ordinamento,
                                     const AccessoriPersona<P> &a,
                                     const std::optional<QString> &aziendaDaTenere = std::nullopt) {
-    QList<P> out;
+    QList<P> tenute;
     if (aziendaDaTenere) {
         const QString tenere = aziendaDaTenere->trimmed();
         for (const P &p : persone) {
             if (a.azienda(p).trimmed() == tenere)
-                out << p;
+                tenute << p;
         }
     } else {
-        out = persone;
+        tenute = persone;
     }
+    // Each person's keys are read once: a company's thousands of people would
+    // otherwise read and lower them at every comparison.
+    struct Chiavi {
+        QString prima;
+        QString seconda;
+        qint64 numero = 0;
+        qsizetype posto = 0;
+    };
     const auto chiave = [](const QString &t) { return t.trimmed().toLower(); };
+    QList<Chiavi> chiavi;
+    chiavi.reserve(tenute.size());
+    for (qsizetype i = 0; i < tenute.size(); ++i) {
+        const P &p = tenute[i];
+        if (ordinamento == OrdinamentoPersonale::numeroId)
+            chiavi.append({chiave(a.azienda(p)), QString(), a.numero(p), i});
+        else
+            chiavi.append({chiave(a.cognome(p)), chiave(a.nome(p)), 0, i});
+    }
     if (ordinamento == OrdinamentoPersonale::numeroId) {
-        std::stable_sort(out.begin(), out.end(), [&](const P &x, const P &y) {
-            const int c = chiave(a.azienda(x)).compare(chiave(a.azienda(y)));
+        std::stable_sort(chiavi.begin(), chiavi.end(), [](const Chiavi &x, const Chiavi &y) {
+            const int c = x.prima.compare(y.prima);
             if (c != 0)
                 return c < 0;
-            const bool px = a.numero(x) > 0;
-            const bool py = a.numero(y) > 0;
+            const bool px = x.numero > 0;
+            const bool py = y.numero > 0;
             if (px != py)
                 return px;
-            return a.numero(x) < a.numero(y);
+            return x.numero < y.numero;
         });
     } else {
-        std::stable_sort(out.begin(), out.end(), [&](const P &x, const P &y) {
-            const int c = chiave(a.cognome(x)).compare(chiave(a.cognome(y)));
+        std::stable_sort(chiavi.begin(), chiavi.end(), [](const Chiavi &x, const Chiavi &y) {
+            const int c = x.prima.compare(y.prima);
             if (c != 0)
                 return c < 0;
-            return chiave(a.nome(x)).compare(chiave(a.nome(y))) < 0;
+            return x.seconda.compare(y.seconda) < 0;
         });
     }
+    QList<P> out;
+    out.reserve(tenute.size());
+    for (const Chiavi &c : std::as_const(chiavi))
+        out << tenute[c.posto];
     return out;
 }
 

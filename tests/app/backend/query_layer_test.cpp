@@ -1,5 +1,6 @@
 #include "backend/backend.h"
 #include "backend/query_con_modifiche.h"
+#include "backend/query_ogni_errore.h"
 #include "platform/core/clock.h"
 #include "test_database.h"
 #include "tests/support/console_capture.h"
@@ -391,4 +392,43 @@ TEST_F(QueryLayer, ChangeListsReadOnlyTheDocumentsThatChanged) {
     EXPECT_FALSE(ultima.ids.contains(QStringLiteral("d003")));
     ASSERT_EQ(ultima.modifiche.size(), 1);
     EXPECT_EQ(ultima.modifiche[0].tipo, ModificaRecord::Tipo::rimosso);
+}
+
+// The list that passes every error on keeps the records of the documents a
+// change leaves alone: one read per changed or added document, the new values
+// where they changed, in the query's order, the removed document gone.
+TEST_F(QueryLayer, EveryErrorListReadsOnlyTheDocumentsThatChanged) {
+    putMany("users", 40, fields({{"surname", db::Value(QStringLiteral("Rossi"))}}));
+    int letti = 0;
+    const RecordBuilder<UsersRecord> contaLetture = [&letti](const db::DocumentSnapshot &doc) {
+        ++letti;
+        return UsersRecord::fromSnapshot(doc);
+    };
+    const QueryBuilder perCognome = [](db::Query q) {
+        return q.orderBy(QStringLiteral("surname"));
+    };
+    LiveLists<UsersRecord> live(queryCollectionOgniErrore<UsersRecord>(UsersRecord::collection(),
+                                                                       contaLetture, perCognome));
+    ASSERT_TRUE(live.waitForLists(1));
+    EXPECT_EQ(letti, 40);
+
+    put(QStringLiteral("users/d007"), fields({{"surname", db::Value(QStringLiteral("Bianchi"))}}));
+    ASSERT_TRUE(live.waitForLists(2));
+    EXPECT_EQ(letti, 41);
+    put(QStringLiteral("users/d100"), fields({{"surname", db::Value(QStringLiteral("Verdi"))}}));
+    ASSERT_TRUE(live.waitForLists(3));
+    EXPECT_EQ(letti, 42);
+    ASSERT_TRUE(run(firestore().remove(db::DocumentReference(QStringLiteral("users/d003")))).ok());
+    ASSERT_TRUE(live.waitForLists(4));
+    EXPECT_EQ(letti, 42);
+
+    const QList<UsersRecord> ultima = live.lists.last();
+    ASSERT_EQ(ultima.size(), 40);
+    EXPECT_EQ(ultima.first().reference().id(), QStringLiteral("d007"));
+    EXPECT_EQ(ultima.first().surname(), QStringLiteral("Bianchi"));
+    EXPECT_EQ(ultima.last().reference().id(), QStringLiteral("d100"));
+    EXPECT_EQ(ultima.last().surname(), QStringLiteral("Verdi"));
+    EXPECT_FALSE(ids(ultima).contains(QStringLiteral("d003")));
+    for (int i = 1; i < ultima.size() - 1; ++i)
+        EXPECT_EQ(ultima[i].surname(), QStringLiteral("Rossi")) << i;
 }

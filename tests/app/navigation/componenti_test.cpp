@@ -2,6 +2,7 @@
 #include "components/navigazione/apri_link.h"
 #include "components/navigazione/colonna_nav_desktop.h"
 #include "components/navigazione/componenti_condivisi.h"
+#include "components/navigazione/righe_a_turni.h"
 #include "components/navigazione/righe_etichetta.h"
 #include "components/navigazione/stato_query.h"
 #include "custom_code/actions/action_services.h"
@@ -13,6 +14,7 @@
 #include "tests/app/navigation/nav_test_util.h"
 #include "tests/support/console_capture.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
@@ -288,6 +290,59 @@ TEST(RigheEtichetta, ReferenceBoxPlaceholdersAndEdit) {
     QTest::mouseClick(box->iconaModifica(), Qt::LeftButton);
     settle();
     EXPECT_EQ(clic, 1);
+}
+
+// Rows that take 10 ms each to make, under a budget of 25 ms a turn: the
+// first turn makes a few, the next turns the rest of the screenful, and every
+// row in view gets its widget in the end, none twice.
+TEST(RigheATurni, ASlowScreenfulIsMadeInSeveralTurnsWithoutHoles) {
+    Finestra f({400, 600});
+    ui::KeyedListModel<int> modello;
+    auto *vista = new ui::LongListView(f.get());
+    vista->setGeometry(0, 0, 400, 600);
+    vista->setSpacing(0);
+    vista->setEstimatedRowHeight(50);
+    QMap<int, int> fatte;
+    vista->setRowFactory(righeATurni(
+        vista,
+        [&fatte](const QModelIndex &i, QWidget *parent) -> QWidget * {
+            QElapsedTimer lavoro;
+            lavoro.start();
+            while (lavoro.elapsed() < 10) {
+            }
+            ++fatte[i.row()];
+            auto *w = new QWidget(parent);
+            w->setFixedHeight(50);
+            return w;
+        },
+        std::chrono::milliseconds(25)));
+    vista->setModel(&modello);
+    vista->show();
+    settle();
+    QStringList chiavi;
+    QList<int> valori;
+    for (int i = 0; i < 100; ++i) {
+        chiavi << QString::number(i);
+        valori << i;
+    }
+    modello.update(chiavi, valori, {});
+    vista->layoutNow();
+    // Twelve rows are in view: a turn of 25 ms makes three at most.
+    EXPECT_GE(vista->rowWidgets().size(), 1);
+    EXPECT_LE(vista->rowWidgets().size(), 3);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int r = 0; r < 12; ++r)
+                if (!vista->rowWidget(QString::number(r)))
+                    return false;
+            return true;
+        },
+        5000));
+    settle();
+    for (int r = 0; r < 12; ++r)
+        EXPECT_EQ(vista->rowWidget(QString::number(r))->geometry().top(), r * 50) << r;
+    for (auto it = fatte.cbegin(); it != fatte.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << "row " << it.key() << " made more than once";
 }
 
 TEST(StatoQuery, ChoosesWaitingFailureOrNothing) {

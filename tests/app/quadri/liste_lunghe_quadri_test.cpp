@@ -151,11 +151,27 @@ TEST_F(ListeLungheQuadriTest, ManyPendingPermitsBuildOnlyWhatIsSeenAndAChangeTou
         return s && s->righe().contains("DURATA: 3 ore e 0 minuti");
     }));
     settle();
-    EXPECT_TRUE(vecchia.isNull()) << "the changed request's card is built again";
+    EXPECT_EQ(vecchia.data(), trova("approvatoreNuovi_" + idCambiata))
+        << "a change of a text alone is shown on the same card";
     for (const QPointer<QWidget> &s : altre)
         EXPECT_FALSE(s.isNull()) << "a card of an unchanged request was rebuilt";
     EXPECT_EQ(barra->value(), valore);
     EXPECT_EQ(spuntata->pos(), posto);
+    EXPECT_TRUE(box(spuntata, "approva_" + idSpuntata)->isChecked());
+
+    // A re-evaluation asked changes more than texts: that card is built
+    // again, with its new row, and still only that one.
+    unisci("Richieste/" + idCambiata,
+           {{"rivalutazioneRichiesta", true}, {"rivalutazioneMotivo", "Orario sbagliato"}});
+    ASSERT_TRUE(presto([&] {
+        auto *s = qobject_cast<TimeQuadroPermessiWidget *>(trova("approvatoreNuovi_" + idCambiata));
+        return s && s->righe().contains("RIVALUTAZIONE: Orario sbagliato");
+    }));
+    settle();
+    EXPECT_TRUE(vecchia.isNull()) << "a card whose request changed more than texts is kept";
+    for (const QPointer<QWidget> &s : altre)
+        EXPECT_FALSE(s.isNull()) << "a card of an unchanged request was rebuilt";
+    EXPECT_EQ(barra->value(), valore);
     EXPECT_TRUE(box(spuntata, "approva_" + idSpuntata)->isChecked());
 
     // A request above the view leaves the list: the cards in view stay put.

@@ -16,6 +16,45 @@
 
 namespace orv {
 
+namespace {
+
+class BoxSpunta : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+    QSize sizeHint() const override { return {kLato, kLato}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF quadrato(QPointF(0, (height() - kLato) / 2.0), QSizeF(kLato, kLato));
+        if (isChecked()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            p.drawRoundedRect(quadrato, kRaggio, kRaggio);
+            return;
+        }
+        p.setPen(QPen(Qt::black, kBordo));
+        p.setBrush(Qt::NoBrush);
+        const qreal meta = kBordo / 2.0;
+        p.drawRoundedRect(quadrato.adjusted(meta, meta, -meta, -meta), kRaggio - meta,
+                          kRaggio - meta);
+    }
+
+private:
+    static constexpr int kLato = 20;
+    static constexpr int kBordo = 2;
+    static constexpr qreal kRaggio = 4;
+};
+
+} // namespace
+
+QCheckBox *boxSpunta(QWidget *parent) {
+    return new BoxSpunta(parent);
+}
+
 QCheckBox *boxDecisione(QWidget *scheda, const QString &nome, QColor cerchio,
                         std::optional<bool> *valore, std::function<AsyncAction(bool)> azione,
                         bool bloccata, QWidget *parent) {
@@ -23,15 +62,11 @@ QCheckBox *boxDecisione(QWidget *scheda, const QString &nome, QColor cerchio,
     tondo->riempimento = cerchio;
     tondo->raggi = CornerRadii{21, 21, 21, 21};
     tondo->setFixedSize(42, 42);
-    auto *box = new QCheckBox(tondo);
+    QCheckBox *box = boxSpunta(tondo);
     box->setObjectName(nome);
     box->setChecked(valore->value_or(false));
     box->setEnabled(!bloccata);
     box->setFocusPolicy(Qt::NoFocus);
-    box->setStyleSheet(
-        QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border: 2px "
-                       "solid black; border-radius: 4px; background: transparent; }"
-                       "QCheckBox::indicator:checked { background: black; }"));
     auto *centro = new QHBoxLayout(tondo);
     centro->setContentsMargins(0, 0, 0, 0);
     centro->addWidget(box, 0, Qt::AlignCenter);
@@ -125,6 +160,26 @@ QStringList righeScheda(const QGridLayout *griglia) {
             out << parti.join(QLatin1Char(' '));
     }
     return out;
+}
+
+bool cambiaSoloTesti(const QVariantMap &prima, const QVariantMap &dopo, const QStringList &testi) {
+    const auto soloTesti = [&](const QVariantMap &a, const QVariantMap &b) {
+        for (auto it = a.cbegin(); it != a.cend(); ++it) {
+            if (testi.contains(it.key()))
+                continue;
+            const auto altro = b.constFind(it.key());
+            if (altro == b.cend() || altro.value() != it.value())
+                return false;
+        }
+        return true;
+    };
+    // Both ways: a field that appeared or went counts as a change.
+    return soloTesti(prima, dopo) && soloTesti(dopo, prima);
+}
+
+void mostraTesti(const QList<QLabel *> &etichette, const QStringList &testi) {
+    for (qsizetype i = 0; i < etichette.size() && i < testi.size(); ++i)
+        ui::setPlainText(etichette[i], testi[i]);
 }
 
 void disegnaScheda(QWidget *scheda, QColor bordo) {

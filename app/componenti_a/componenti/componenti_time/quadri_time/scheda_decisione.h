@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,11 @@ class QWidget;
 
 // Pieces shared by the request cards of the approval pages.
 namespace orv {
+
+// The cards' tick box without a label: a square of 20 with rounded corners
+// and a black border of 2, black when ticked, whatever its state. Drawn by
+// hand: a style sheet per box made the cards slow to build.
+QCheckBox *boxSpunta(QWidget *parent);
 
 // A tick box in a coloured circle 42 across. A change stores the value in
 // `valore`, redraws `scheda` and runs `azione(spuntata)`.
@@ -48,6 +54,14 @@ void rigaRivalutazione(QGridLayout *griglia, const QString &motivo);
 
 // The texts of the grid's rows, "label value" each.
 QStringList righeScheda(const QGridLayout *griglia);
+
+// Whether two stored versions of a request differ in `testi` alone: fields a
+// card shows as text and that nothing else of the card or of its actions
+// reads. Such a change is shown in place, the card and its boxes kept.
+bool cambiaSoloTesti(const QVariantMap &prima, const QVariantMap &dopo, const QStringList &testi);
+
+// Shows `testi` in `etichette`, one each, in order.
+void mostraTesti(const QList<QLabel *> &etichette, const QStringList &testi);
 
 // The white rounded box with its border in the state's colour.
 void disegnaScheda(QWidget *scheda, QColor bordo);

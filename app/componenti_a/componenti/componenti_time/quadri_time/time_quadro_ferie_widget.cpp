@@ -4,6 +4,7 @@
 #include "auth/base_auth_user_provider.h"
 #include "backend/backend.h"
 #include "componenti_a/componenti/componenti_time/quadri_time/rivalutazione_logic.h"
+#include "componenti_a/componenti/componenti_time/quadri_time/scheda_decisione.h"
 #include "componenti_a/componenti/componenti_time/quadri_time/time_b_sheet_dett_ferie_widget.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/testo_con_stile.h"
@@ -39,6 +40,30 @@ bool azioneDisabilitata(const QString &stato, bool rivalutazioneRichiesta, bool 
     return !azioneAbilitata;
 }
 
+namespace {
+
+const QStringList kEtichette = {QStringLiteral("UTENTE:"), QStringLiteral("INIZIO:"),
+                                QStringLiteral("FINE:"), QStringLiteral("DURATA:")};
+// The stored fields behind those rows; the detail sheet reads the card's
+// request when it opens.
+const QStringList kCampiTesto = {QStringLiteral("nomeUtente"), QStringLiteral("inizio"),
+                                 QStringLiteral("fine")};
+
+QStringList testiFerie(const FerieRecord &r) {
+    const auto giorno = [](bool presente, const QDateTime &d) {
+        return presente ? dateTimeFormat(QStringLiteral("d/M/y"), d) : QStringLiteral("-");
+    };
+    const std::optional<QString> durata =
+        timeDurataFerie(r.hasInizio() ? std::optional(r.inizio()) : std::nullopt,
+                        r.hasFine() ? std::optional(r.fine()) : std::nullopt);
+    const QString nome = r.nomeUtente();
+    return {nome.isEmpty() ? QStringLiteral("nome utente") : nome,
+            giorno(r.hasInizio(), r.inizio()), giorno(r.hasFine(), r.fine()),
+            durata && !durata->isEmpty() ? *durata : QStringLiteral("...")};
+}
+
+} // namespace
+
 TimeQuadroFerieWidget::TimeQuadroFerieWidget(FerieRecord ferieRecord, AsyncAction onApprova,
                                              AsyncAction onRifiuta, bool azioneAbilitata,
                                              QWidget *parent)
@@ -69,19 +94,9 @@ TimeQuadroFerieWidget::TimeQuadroFerieWidget(FerieRecord ferieRecord, AsyncActio
     riga->addWidget(m_dettagli, 1);
 
     const QString io = currentUserEmail();
-    const auto giorno = [](bool presente, const QDateTime &d) {
-        return presente ? dateTimeFormat(QStringLiteral("d/M/y"), d) : QStringLiteral("-");
-    };
-    const std::optional<QString> durata =
-        timeDurataFerie(m_record.hasInizio() ? std::optional(m_record.inizio()) : std::nullopt,
-                        m_record.hasFine() ? std::optional(m_record.fine()) : std::nullopt);
-    const QString nome = m_record.nomeUtente();
-    aggiungiRiga(QStringLiteral("UTENTE:"), nome.isEmpty() ? QStringLiteral("nome utente") : nome,
-                 false);
-    aggiungiRiga(QStringLiteral("INIZIO:"), giorno(m_record.hasInizio(), m_record.inizio()), false);
-    aggiungiRiga(QStringLiteral("FINE:"), giorno(m_record.hasFine(), m_record.fine()), false);
-    aggiungiRiga(QStringLiteral("DURATA:"),
-                 durata && !durata->isEmpty() ? *durata : QStringLiteral("..."), false);
+    const QStringList testi = testiFerie(m_record);
+    for (int i = 0; i < kEtichette.size(); ++i)
+        m_testi << aggiungiRiga(kEtichette[i], testi[i], false);
     const auto oTrattino = [](const QString &t) { return t.isEmpty() ? QStringLiteral("-") : t; };
     if (m_record.quadroEmail() != io)
         aggiungiRiga(QStringLiteral("QUADRO:"), oTrattino(m_record.quadroEmail()), true);
@@ -105,8 +120,8 @@ TimeQuadroFerieWidget::TimeQuadroFerieWidget(FerieRecord ferieRecord, AsyncActio
     riga->addWidget(m_colonna);
 }
 
-void TimeQuadroFerieWidget::aggiungiRiga(const QString &etichetta, const QString &valore,
-                                         bool medio, QWidget *icona) {
+QLabel *TimeQuadroFerieWidget::aggiungiRiga(const QString &etichetta, const QString &valore,
+                                            bool medio, QWidget *icona) {
     const auto theme = TesselFlowTheme::of(this);
     auto *griglia = static_cast<QGridLayout *>(m_dettagli->layout());
     const int r = griglia->rowCount();
@@ -124,12 +139,21 @@ void TimeQuadroFerieWidget::aggiungiRiga(const QString &etichetta, const QString
                                                ? QStringLiteral("-")
                                                : m_record.rivalutazioneMotivo()));
         griglia->addWidget(testo, r, 1);
-        return;
+        return testo;
     }
     griglia->addWidget(testoConStile(etichetta, stileEtichetta, m_dettagli), r, 0);
     auto *testo = testoConStile(valore, stileValore, m_dettagli);
     testo->setObjectName(QStringLiteral("riga_") + etichetta);
     griglia->addWidget(testo, r, 1);
+    return testo;
+}
+
+bool TimeQuadroFerieWidget::aggiorna(const FerieRecord &nuovo) {
+    if (!cambiaSoloTesti(m_record.snapshotData(), nuovo.snapshotData(), kCampiTesto))
+        return false;
+    m_record = nuovo;
+    mostraTesti(m_testi, testiFerie(m_record));
+    return true;
 }
 
 QStringList TimeQuadroFerieWidget::righe() const {
@@ -181,15 +205,11 @@ QCheckBox *TimeQuadroFerieWidget::box(const QString &nome, QColor cerchio,
     tondo->riempimento = cerchio;
     tondo->raggi = CornerRadii{21, 21, 21, 21};
     tondo->setFixedSize(42, 42);
-    auto *box = new QCheckBox(tondo);
+    QCheckBox *box = boxSpunta(tondo);
     box->setObjectName(nome);
     box->setChecked(valore.value_or(false));
     box->setEnabled(!bloccata);
     box->setFocusPolicy(Qt::NoFocus);
-    box->setStyleSheet(
-        QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border: 2px "
-                       "solid black; border-radius: 4px; background: transparent; }"
-                       "QCheckBox::indicator:checked { background: black; }"));
     auto *centro = new QHBoxLayout(tondo);
     centro->setContentsMargins(0, 0, 0, 0);
     centro->addWidget(box, 0, Qt::AlignCenter);

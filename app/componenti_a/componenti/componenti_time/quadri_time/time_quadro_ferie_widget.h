@@ -32,6 +32,10 @@ public:
     QColor coloreBordo() const { return m_bordo; }
     // The texts of the detail rows now shown, "UTENTE:" first.
     QStringList righe() const;
+    const FerieRecord &record() const { return m_record; }
+    // Shows `nuovo` in place when it changed only in texts; false: the card
+    // must be made again.
+    bool aggiorna(const FerieRecord &nuovo);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -41,8 +45,8 @@ private:
     QWidget *colonnaDecisione(QWidget *context);
     QCheckBox *box(const QString &nome, QColor cerchio, std::optional<bool> &valore,
                    const AsyncAction &azione, bool bloccata, QWidget *parent);
-    void aggiungiRiga(const QString &etichetta, const QString &valore, bool medio,
-                      QWidget *icona = nullptr);
+    QLabel *aggiungiRiga(const QString &etichetta, const QString &valore, bool medio,
+                         QWidget *icona = nullptr);
 
     FerieRecord m_record;
     AsyncAction m_onApprova;
@@ -50,6 +54,8 @@ private:
     bool m_azioneAbilitata;
     TimeQuadroFerieModel *m_model = nullptr;
     QWidget *m_dettagli = nullptr;
+    // The value labels of the name, start, end and duration.
+    QList<QLabel *> m_testi;
     QWidget *m_colonna = nullptr;
     QCheckBox *m_approva = nullptr;
     QCheckBox *m_rifiuta = nullptr;

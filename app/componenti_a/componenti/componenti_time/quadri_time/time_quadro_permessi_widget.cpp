@@ -14,6 +14,24 @@
 
 namespace orv {
 
+namespace {
+
+const QStringList kEtichette = {QStringLiteral("UTENTE:"), QStringLiteral("INIZIO:"),
+                                QStringLiteral("FINE:"), QStringLiteral("DURATA:")};
+// The stored fields behind those rows, read by nothing else.
+const QStringList kCampiTesto = {QStringLiteral("nomeUtente"), QStringLiteral("Inizio"),
+                                 QStringLiteral("fine"), QStringLiteral("durataPermesso")};
+
+QStringList testiPermesso(const RichiesteRecord &r) {
+    const QString nome = r.nomeUtente();
+    const QString durata = r.durataPermesso();
+    return {nome.isEmpty() ? QStringLiteral("nome utente") : nome,
+            giornoOra(r.hasInizio(), r.inizio()), giornoOra(r.hasFine(), r.fine()),
+            durata.isEmpty() ? QStringLiteral("2 ore e 0 minuti") : durata};
+}
+
+} // namespace
+
 TimeQuadroPermessiWidget::TimeQuadroPermessiWidget(RichiesteRecord permessoRecord,
                                                    AsyncAction onApprova, AsyncAction onRifiuta,
                                                    bool azioneAbilitata, QWidget *parent)
@@ -30,16 +48,9 @@ TimeQuadroPermessiWidget::TimeQuadroPermessiWidget(RichiesteRecord permessoRecor
 
     m_griglia = grigliaDettagli(this);
 
-    const QString nome = m_record.nomeUtente();
-    rigaScheda(m_griglia, QStringLiteral("UTENTE:"),
-               nome.isEmpty() ? QStringLiteral("nome utente") : nome, false);
-    rigaScheda(m_griglia, QStringLiteral("INIZIO:"),
-               giornoOra(m_record.hasInizio(), m_record.inizio()), false);
-    rigaScheda(m_griglia, QStringLiteral("FINE:"), giornoOra(m_record.hasFine(), m_record.fine()),
-               false);
-    const QString durata = m_record.durataPermesso();
-    rigaScheda(m_griglia, QStringLiteral("DURATA:"),
-               durata.isEmpty() ? QStringLiteral("2 ore e 0 minuti") : durata, false);
+    const QStringList testi = testiPermesso(m_record);
+    for (int i = 0; i < kEtichette.size(); ++i)
+        m_testi << rigaScheda(m_griglia, kEtichette[i], testi[i], false);
     if (m_record.referenteEmail() != currentUserEmail()) {
         const QString resp = m_record.referenteEmail();
         rigaScheda(m_griglia, QStringLiteral("RESP.:"),
@@ -57,6 +68,14 @@ TimeQuadroPermessiWidget::TimeQuadroPermessiWidget(RichiesteRecord permessoRecor
     m_rifiuta = box.rifiuta;
     layout()->addWidget(box.colonna);
     static_cast<QHBoxLayout *>(layout())->setAlignment(box.colonna, Qt::AlignVCenter);
+}
+
+bool TimeQuadroPermessiWidget::aggiorna(const RichiesteRecord &nuovo) {
+    if (!cambiaSoloTesti(m_record.snapshotData(), nuovo.snapshotData(), kCampiTesto))
+        return false;
+    m_record = nuovo;
+    mostraTesti(m_testi, testiPermesso(m_record));
+    return true;
 }
 
 QStringList TimeQuadroPermessiWidget::righe() const {

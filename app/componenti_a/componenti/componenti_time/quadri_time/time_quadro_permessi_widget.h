@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QGridLayout;
+class QLabel;
 
 namespace orv {
 
@@ -26,6 +27,10 @@ public:
     QColor coloreBordo() const { return m_bordo; }
     // The texts of the detail rows, "UTENTE:" first.
     QStringList righe() const;
+    const RichiesteRecord &record() const { return m_record; }
+    // Shows `nuovo` in place when it changed only in texts; false: the card
+    // must be made again.
+    bool aggiorna(const RichiesteRecord &nuovo);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -34,6 +39,8 @@ private:
     RichiesteRecord m_record;
     TimeQuadroPermessiModel *m_model = nullptr;
     QGridLayout *m_griglia = nullptr;
+    // The value labels of the name, start, end and duration.
+    QList<QLabel *> m_testi;
     QCheckBox *m_approva = nullptr;
     QCheckBox *m_rifiuta = nullptr;
     QColor m_bordo;

@@ -12,6 +12,22 @@
 
 namespace orv {
 
+namespace {
+
+const QStringList kEtichette = {QStringLiteral("ID:"), QStringLiteral("NOME:"),
+                                QStringLiteral("TIMBRATURA:")};
+// The stored fields behind those rows, read by nothing else.
+const QStringList kCampiTesto = {QStringLiteral("idUtente"), QStringLiteral("nomeUtente"),
+                                 QStringLiteral("orarioTimbratura")};
+
+QStringList testiTimbratura(const RichiesteTimbratureRecord &r) {
+    const QString nome = r.nomeUtente();
+    return {QString::number(r.idUtente()), nome.isEmpty() ? QStringLiteral("nome") : nome,
+            giornoOra(r.hasOrarioTimbratura(), r.orarioTimbratura())};
+}
+
+} // namespace
+
 TimeQuadroTimbraturaWidget::TimeQuadroTimbraturaWidget(RichiesteTimbratureRecord timbraturaRecord,
                                                        AsyncAction onApprova, AsyncAction onRifiuta,
                                                        bool azioneAbilitata, QWidget *parent)
@@ -28,12 +44,9 @@ TimeQuadroTimbraturaWidget::TimeQuadroTimbraturaWidget(RichiesteTimbratureRecord
     setFixedHeight(132);
 
     m_griglia = grigliaDettagli(this);
-    rigaScheda(m_griglia, QStringLiteral("ID:"), QString::number(m_record.idUtente()), false);
-    const QString nome = m_record.nomeUtente();
-    rigaScheda(m_griglia, QStringLiteral("NOME:"), nome.isEmpty() ? QStringLiteral("nome") : nome,
-               false);
-    rigaScheda(m_griglia, QStringLiteral("TIMBRATURA:"),
-               giornoOra(m_record.hasOrarioTimbratura(), m_record.orarioTimbratura()), false);
+    const QStringList testi = testiTimbratura(m_record);
+    for (int i = 0; i < kEtichette.size(); ++i)
+        m_testi << rigaScheda(m_griglia, kEtichette[i], testi[i], false);
     if (m_record.rivalutazioneRichiesta()) {
         const QString motivo = m_record.rivalutazioneMotivo();
         m_icona = iconaWidget(FFIcon{QStringLiteral("sync"), 18, QColor(Qt::black)},
@@ -60,6 +73,14 @@ TimeQuadroTimbraturaWidget::TimeQuadroTimbraturaWidget(RichiesteTimbratureRecord
     m_rifiuta = box.rifiuta;
     layout()->addWidget(box.colonna);
     static_cast<QHBoxLayout *>(layout())->setAlignment(box.colonna, Qt::AlignVCenter);
+}
+
+bool TimeQuadroTimbraturaWidget::aggiorna(const RichiesteTimbratureRecord &nuovo) {
+    if (!cambiaSoloTesti(m_record.snapshotData(), nuovo.snapshotData(), kCampiTesto))
+        return false;
+    m_record = nuovo;
+    mostraTesti(m_testi, testiTimbratura(m_record));
+    return true;
 }
 
 QStringList TimeQuadroTimbraturaWidget::righe() const {

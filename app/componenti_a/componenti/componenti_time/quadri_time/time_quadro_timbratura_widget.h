@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QGridLayout;
+class QLabel;
 
 namespace orv {
 
@@ -26,6 +27,10 @@ public:
     QStringList righe() const;
     // The re-evaluation icon's tooltip, empty without the icon.
     QString suggerimentoRivalutazione() const;
+    const RichiesteTimbratureRecord &record() const { return m_record; }
+    // Shows `nuovo` in place when it changed only in texts; false: the card
+    // must be made again.
+    bool aggiorna(const RichiesteTimbratureRecord &nuovo);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -34,6 +39,8 @@ private:
     RichiesteTimbratureRecord m_record;
     TimeQuadroTimbraturaModel *m_model = nullptr;
     QGridLayout *m_griglia = nullptr;
+    // The value labels of the number, name and clock-in.
+    QList<QLabel *> m_testi;
     QWidget *m_icona = nullptr;
     QCheckBox *m_approva = nullptr;
     QCheckBox *m_rifiuta = nullptr;

@@ -17,6 +17,38 @@
 
 namespace orv {
 
+namespace {
+
+const QStringList kEtichette = {QStringLiteral("UTENTE:"),     QStringLiteral("INIZIO:"),
+                                QStringLiteral("FINE:"),       QStringLiteral("CLIENTE:"),
+                                QStringLiteral("N.COMMESSA:"), QStringLiteral("DESTINAZIONE:"),
+                                QStringLiteral("MOTIVO:"),     QStringLiteral("NOTE:")};
+constexpr int kPrimaACapo = 6;
+// The stored fields behind those rows, read by nothing else.
+const QStringList kCampiTesto = {
+    QStringLiteral("nome"),          QStringLiteral("cognome"), QStringLiteral("inizioTrasferta"),
+    QStringLiteral("fineTrasferta"), QStringLiteral("cliente"), QStringLiteral("numeroCommessa"),
+    QStringLiteral("destinazione"),  QStringLiteral("motivo"),  QStringLiteral("note")};
+
+QStringList testiTrasferta(const RichiestaTrasfertaRecord &r) {
+    const auto oppure = [](const QString &t, const char *vuoto) {
+        return t.isEmpty() ? QString::fromUtf8(vuoto) : t;
+    };
+    const auto giorno = [](bool presente, const QDateTime &d) {
+        return presente ? dateTimeFormat(QStringLiteral("d/M/y"), d) : QStringLiteral("-");
+    };
+    return {oppure(fullName(r.nome(), r.cognome()), "nome cognome"),
+            giorno(r.hasInizioTrasferta(), r.inizioTrasferta()),
+            giorno(r.hasFineTrasferta(), r.fineTrasferta()),
+            oppure(r.cliente(), "txt"),
+            oppure(r.numeroCommessa(), "txt"),
+            oppure(r.destinazione(), "txt"),
+            oppure(r.motivo(), "txt"),
+            oppure(r.note(), "txt")};
+}
+
+} // namespace
+
 TimeQuadroTrasferteWidget::TimeQuadroTrasferteWidget(
     RichiestaTrasfertaRecord trasfertaRecord, AsyncAction onApprova, AsyncAction onRifiuta,
     AsyncAction onAddettoSi, AsyncAction onCaposquadraSi, std::optional<bool> approvaAbilitato,
@@ -48,30 +80,16 @@ TimeQuadroTrasferteWidget::TimeQuadroTrasferteWidget(
     colonna->addWidget(sopra);
     m_griglia = grigliaDettagli(sopra);
 
+    const QStringList testi = testiTrasferta(m_record);
+    for (int i = 0; i < kEtichette.size(); ++i) {
+        QLabel *valore = rigaScheda(m_griglia, kEtichette[i], testi[i], false);
+        // The reason and the notes wrap.
+        valore->setWordWrap(i >= kPrimaACapo);
+        m_testi << valore;
+    }
     const auto oppure = [](const QString &t, const char *vuoto) {
         return t.isEmpty() ? QString::fromUtf8(vuoto) : t;
     };
-    const QString giornoInizio =
-        m_record.hasInizioTrasferta()
-            ? dateTimeFormat(QStringLiteral("d/M/y"), m_record.inizioTrasferta())
-            : QStringLiteral("-");
-    const QString giornoFine =
-        m_record.hasFineTrasferta()
-            ? dateTimeFormat(QStringLiteral("d/M/y"), m_record.fineTrasferta())
-            : QStringLiteral("-");
-    rigaScheda(m_griglia, QStringLiteral("UTENTE:"),
-               oppure(fullName(m_record.nome(), m_record.cognome()), "nome cognome"), false);
-    rigaScheda(m_griglia, QStringLiteral("INIZIO:"), giornoInizio, false);
-    rigaScheda(m_griglia, QStringLiteral("FINE:"), giornoFine, false);
-    rigaScheda(m_griglia, QStringLiteral("CLIENTE:"), oppure(m_record.cliente(), "txt"), false);
-    rigaScheda(m_griglia, QStringLiteral("N.COMMESSA:"), oppure(m_record.numeroCommessa(), "txt"),
-               false);
-    rigaScheda(m_griglia, QStringLiteral("DESTINAZIONE:"), oppure(m_record.destinazione(), "txt"),
-               false);
-    rigaScheda(m_griglia, QStringLiteral("MOTIVO:"), oppure(m_record.motivo(), "txt"), false)
-        ->setWordWrap(true);
-    rigaScheda(m_griglia, QStringLiteral("NOTE:"), oppure(m_record.note(), "txt"), false)
-        ->setWordWrap(true);
     const QString io = currentUserEmail();
     if (m_record.quadroEmail() != io)
         rigaScheda(m_griglia, QStringLiteral("QUADRO:"), oppure(m_record.quadroEmail(), "-"), true);
@@ -129,6 +147,14 @@ void TimeQuadroTrasferteWidget::mostraRuolo(const QString &ruolo) {
     }
     m_approva->setEnabled(!m_bloccata && !ruolo.isEmpty());
     update();
+}
+
+bool TimeQuadroTrasferteWidget::aggiorna(const RichiestaTrasfertaRecord &nuovo) {
+    if (!cambiaSoloTesti(m_record.snapshotData(), nuovo.snapshotData(), kCampiTesto))
+        return false;
+    m_record = nuovo;
+    mostraTesti(m_testi, testiTrasferta(m_record));
+    return true;
 }
 
 QStringList TimeQuadroTrasferteWidget::righe() const {

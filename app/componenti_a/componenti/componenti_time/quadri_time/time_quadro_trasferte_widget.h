@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QGridLayout;
+class QLabel;
 
 namespace orv {
 
@@ -33,6 +34,9 @@ public:
     QCheckBox *boxCaposquadra() const { return m_caposquadra; }
     QStringList righe() const;
     const RichiestaTrasfertaRecord &record() const { return m_record; }
+    // Shows `nuovo` in place when it changed only in texts; false: the card
+    // must be made again.
+    bool aggiorna(const RichiestaTrasfertaRecord &nuovo);
     // Built with a role shown: the card follows the page's role choice.
     bool segueRuolo() const { return m_segueRuolo; }
     // Shows `ruolo` ("" none) in the role boxes, the role an approval sends;
@@ -46,6 +50,8 @@ private:
     RichiestaTrasfertaRecord m_record;
     TimeQuadroTrasferteModel *m_model = nullptr;
     QGridLayout *m_griglia = nullptr;
+    // The value labels from the name to the notes.
+    QList<QLabel *> m_testi;
     QCheckBox *m_approva = nullptr;
     QCheckBox *m_rifiuta = nullptr;
     QCheckBox *m_addetto = nullptr;

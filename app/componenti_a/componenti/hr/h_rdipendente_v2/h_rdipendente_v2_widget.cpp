@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -123,7 +124,10 @@ HRdipendenteV2Widget::HRdipendenteV2Widget(const InfoUtentiRecord &r,
     m_sottotitolo = new TestoTroncato(sottotitoloDipendente(r), 2, this);
     m_sottotitolo->setObjectName(QStringLiteral("dipendente_sottotitolo"));
     m_sottotitolo->setFont(tema->bodySmall().toFont());
-    m_sottotitolo->setStyleSheet(QStringLiteral("color: %1;").arg(tema->secondaryText().name()));
+    // A palette, not a style sheet: a sheet per row made the rows slow to build.
+    QPalette grigio = m_sottotitolo->palette();
+    grigio.setColor(QPalette::WindowText, tema->secondaryText());
+    m_sottotitolo->setPalette(grigio);
     colonna->addWidget(m_sottotitolo);
     if (incarichi) {
         for (const QString &testo : righeIncarichi(*incarichi)) {
