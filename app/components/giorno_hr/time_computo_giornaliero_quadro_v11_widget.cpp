@@ -145,7 +145,9 @@ TimeComputoGiornalieroQuadroV11Widget::TimeComputoGiornalieroQuadroV11Widget(
         if (fronte ? m_fronteVecchio : m_retroVecchio)
             aggiornaFaccia(fronte);
     });
-    ricostruisci(true);
+    // The back is built when the card first turns to it: most cards of a
+    // long list are never turned.
+    ricostruisci();
     caricaPeriodi();
 }
 
@@ -167,13 +169,13 @@ void TimeComputoGiornalieroQuadroV11Widget::impostaRecordEDati(TimeComputoGiorna
     impostaDati(std::move(dati));
 }
 
-void TimeComputoGiornalieroQuadroV11Widget::ricostruisci(bool entrambe) {
+void TimeComputoGiornalieroQuadroV11Widget::ricostruisci() {
     const bool fronte = m_card->isFrontShown();
-    if (entrambe || fronte)
+    if (fronte)
         aggiornaFaccia(true);
     else
         m_fronteVecchio = true;
-    if (entrambe || !fronte)
+    if (!fronte)
         aggiornaFaccia(false);
     else
         m_retroVecchio = true;

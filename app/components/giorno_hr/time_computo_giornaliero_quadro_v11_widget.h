@@ -48,9 +48,9 @@ Q_SIGNALS:
     void periodiAggiornati();
 
 private:
-    // Both faces (a new card), or the face shown now and the other when it
-    // is turned to (a live change: the hidden face keeps its widgets).
-    void ricostruisci(bool entrambe = false);
+    // The face shown now, and the other when it is turned to (the hidden
+    // face keeps its widgets until then).
+    void ricostruisci();
     void aggiornaFaccia(bool fronte);
     void costruisciFronte();
     void costruisciRetro();

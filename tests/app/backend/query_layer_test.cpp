@@ -7,8 +7,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace orv;
 using orv::test::ConsoleCapture;
@@ -391,4 +394,40 @@ TEST_F(QueryLayer, ChangeListsReadOnlyTheDocumentsThatChanged) {
     EXPECT_FALSE(ultima.ids.contains(QStringLiteral("d003")));
     ASSERT_EQ(ultima.modifiche.size(), 1);
     EXPECT_EQ(ultima.modifiche[0].tipo, ModificaRecord::Tipo::rimosso);
+}
+
+// A long first answer is read off the UI thread; answers that come while it is
+// read follow it in order, each reading only its changed documents.
+TEST_F(QueryLayer, ALongFirstAnswerIsReadInTheBackgroundAndLaterOnesFollowInOrder) {
+    putMany("users", 300, fields({{"surname", db::Value(QStringLiteral("Rossi"))}}));
+    const Qt::HANDLE ui = QThread::currentThreadId();
+    std::atomic<int> lettiQui = 0;
+    std::atomic<int> lettiAltrove = 0;
+    const RecordBuilder<UsersRecord> conta = [&](const db::DocumentSnapshot &doc) {
+        ++(QThread::currentThreadId() == ui ? lettiQui : lettiAltrove);
+        return UsersRecord::fromSnapshot(doc);
+    };
+    QList<RecordConModifiche<UsersRecord>> risposte;
+    const core::Subscription abbonamento =
+        queryCollectionConModifiche<UsersRecord>(UsersRecord::collection(), conta, {}, -1,
+                                                 PrimaLettura::inSottofondo)
+            .subscribe([&](const RecordConModifiche<UsersRecord> &r) { risposte.append(r); });
+    // Written at once: their answers may come while the first is read.
+    put(QStringLiteral("users/d007"), fields({{"surname", db::Value(QStringLiteral("Bianchi"))}}));
+    put(QStringLiteral("users/d300"), fields({{"surname", db::Value(QStringLiteral("Verdi"))}}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !risposte.isEmpty() && risposte.last().records.size() == 301; }, 5000));
+
+    EXPECT_EQ(lettiAltrove, 300);
+    EXPECT_EQ(lettiQui, 2);
+    EXPECT_TRUE(risposte.first().prima);
+    EXPECT_EQ(risposte.first().records.size(), 300);
+    for (int i = 1; i < risposte.size(); ++i)
+        EXPECT_FALSE(risposte[i].prima);
+    QStringList cognomi;
+    for (const UsersRecord &r : risposte.last().records)
+        cognomi << r.reference().id() + QLatin1Char(':') + r.surname();
+    EXPECT_TRUE(cognomi.contains(QStringLiteral("d007:Bianchi")));
+    EXPECT_TRUE(cognomi.contains(QStringLiteral("d300:Verdi")));
+    EXPECT_TRUE(cognomi.contains(QStringLiteral("d008:Rossi")));
 }

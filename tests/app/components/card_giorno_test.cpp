@@ -90,14 +90,16 @@ TEST_F(CardGiornoTest, FrontShowsTheDayWithItsLeavePeriodAndTurnsToTheBack) {
     test::settle();
     test::salvaPng(&card, QStringLiteral("card_giorno_fronte"));
 
-    const QStringList dietro = testi(card.findChild<QWidget *>(QStringLiteral("card_retro")));
-    for (const char *atteso : {"Timbrature:", "Richieste Timbrature:", "13:00",
-                               "Warning:", "Timbratura mancante", "Note", "rientro anticipato"})
-        EXPECT_TRUE(dietro.contains(QString::fromUtf8(atteso))) << atteso;
-
+    // The back is made when the card first turns to it.
+    QWidget *retro = card.findChild<QWidget *>(QStringLiteral("card_retro"));
+    EXPECT_TRUE(testi(retro).isEmpty());
     QTest::mouseClick(card.card(), Qt::LeftButton, {}, QPoint(200, 10));
     card.card()->finishFlip();
     EXPECT_FALSE(card.card()->isFrontShown());
+    const QStringList dietro = testi(retro);
+    for (const char *atteso : {"Timbrature:", "Richieste Timbrature:", "13:00",
+                               "Warning:", "Timbratura mancante", "Note", "rientro anticipato"})
+        EXPECT_TRUE(dietro.contains(QString::fromUtf8(atteso))) << atteso;
     test::salvaPng(&card, QStringLiteral("card_giorno_retro"));
 }
 
