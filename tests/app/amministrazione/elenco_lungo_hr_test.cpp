@@ -278,7 +278,7 @@ TEST_F(TimeHRTimbratureTest, CardsStayWholeAfterACorrectionThatWrites) {
     salvaPng(QStringLiteral("time_hr_dopo_correzione"));
 }
 
-// A live change of a day rebuilds the face shown; the hidden face keeps its
+// A live change of a day updates the face shown; the hidden face keeps its
 // widgets until the card is turned to it, and then shows the change.
 TEST_F(TimeHRTimbratureTest, ALiveChangeRebuildsOnlyTheShownFaceOfItsCard) {
     apriComeHR();
@@ -311,7 +311,8 @@ TEST_F(TimeHRTimbratureTest, ALiveChangeRebuildsOnlyTheShownFaceOfItsCard) {
     ASSERT_TRUE(stessa);
     for (const auto &s : altre)
         EXPECT_FALSE(s.isNull()) << "another card was made anew";
-    EXPECT_FALSE(statoFronte) << "the face shown kept its old widgets";
+    // Same lines, new texts: the face shown takes them in its own labels.
+    EXPECT_TRUE(statoFronte) << "the face shown was rebuilt for new texts";
     EXPECT_TRUE(testoRetro) << "the hidden face was rebuilt";
     EXPECT_EQ(bersaglio->size(), misura);
     QStringList testiFronte;
