@@ -149,7 +149,7 @@ queryCollectionConModifiche(const db::CollectionReference &collection,
             };
             return firestore().listen(
                 query,
-                [recordBuilder, stato, consegna, leggiQui,
+                [observer, recordBuilder, stato, consegna, leggiQui,
                  lettura](const db::QuerySnapshot &snapshot) {
                     if (stato->inLettura) {
                         stato->inAttesa.append(snapshot);
@@ -162,19 +162,19 @@ queryCollectionConModifiche(const db::CollectionReference &collection,
                     }
                     stato->inLettura = true;
                     QThreadPool::globalInstance()->start(
-                        [snapshot, recordBuilder, stato, consegna, leggiQui] {
+                        [observer, snapshot, recordBuilder, stato, consegna, leggiQui] {
                             auto letti = std::make_shared<RecordConModifiche<R>>(
                                 detail::recordConModifiche<R>(snapshot, recordBuilder, {}, true));
-                            // Back on the UI thread; a closed listener ignores the
-                            // answer (its observer is closed).
+                            // Back on the UI thread, unless the listener was
+                            // closed meanwhile.
                             QMetaObject::invokeMethod(
                                 QCoreApplication::instance(),
-                                [letti, stato, consegna, leggiQui] {
+                                [observer, letti, stato, consegna, leggiQui] {
                                     stato->inLettura = false;
                                     consegna(*letti);
                                     // Each waiting snapshot is taken out before it
                                     // is read: its delivery may close the listener.
-                                    while (!stato->inAttesa.isEmpty())
+                                    while (!observer.closed() && !stato->inAttesa.isEmpty())
                                         leggiQui(stato->inAttesa.takeFirst());
                                 },
                                 Qt::QueuedConnection);
