@@ -51,6 +51,16 @@ public:
             signalChanged(changed);
             return;
         }
+        // The first rows of an empty list come as a reset: a filter over the
+        // model maps them at once instead of inserting them one range at a time.
+        if (m_keys.isEmpty()) {
+            beginResetModel();
+            m_keys = keys;
+            m_values = values;
+            rebuildRows();
+            endResetModel();
+            return;
+        }
         const QSet<QString> nuove(keys.begin(), keys.end());
         // Removed rows, from the end so earlier rows keep their positions.
         for (int i = int(m_keys.size()) - 1; i >= 0;) {
