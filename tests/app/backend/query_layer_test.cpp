@@ -404,7 +404,10 @@ TEST_F(QueryLayer, ALongFirstAnswerIsReadInTheBackgroundAndLaterOnesFollowInOrde
     std::atomic<int> lettiQui = 0;
     std::atomic<int> lettiAltrove = 0;
     const RecordBuilder<UsersRecord> conta = [&](const db::DocumentSnapshot &doc) {
-        ++(QThread::currentThreadId() == ui ? lettiQui : lettiAltrove);
+        if (QThread::currentThreadId() == ui)
+            ++lettiQui;
+        else if (lettiAltrove++ == 0)
+            QThread::msleep(300); // the writes below come meanwhile
         return UsersRecord::fromSnapshot(doc);
     };
     QList<RecordConModifiche<UsersRecord>> risposte;
@@ -412,7 +415,8 @@ TEST_F(QueryLayer, ALongFirstAnswerIsReadInTheBackgroundAndLaterOnesFollowInOrde
         queryCollectionConModifiche<UsersRecord>(UsersRecord::collection(), conta, {}, -1,
                                                  PrimaLettura::inSottofondo)
             .subscribe([&](const RecordConModifiche<UsersRecord> &r) { risposte.append(r); });
-    // Written at once: their answers may come while the first is read.
+    // Written while the first answer is read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lettiAltrove > 0; }, 5000));
     put(QStringLiteral("users/d007"), fields({{"surname", db::Value(QStringLiteral("Bianchi"))}}));
     put(QStringLiteral("users/d300"), fields({{"surname", db::Value(QStringLiteral("Verdi"))}}));
     ASSERT_TRUE(QTest::qWaitFor(
