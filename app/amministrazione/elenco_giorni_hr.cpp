@@ -42,10 +42,12 @@ ElencoGiorniHR::ElencoGiorniHR(FiltroGiorniHR filtro, QWidget *parent)
         return q.orderBy(QStringLiteral("data"), db::Direction::Descending);
     };
     QPointer<ElencoGiorniHR> io(this);
-    m_query.segui(queryConModifiche<TimeComputoGiornalieroRecord>(opzioni), [io] {
-        if (io)
-            io->arrivati();
-    });
+    // Up to 3,000 days: the first answer is read off the UI thread.
+    m_query.segui(
+        queryConModifiche<TimeComputoGiornalieroRecord>(opzioni, PrimaLettura::inSottofondo), [io] {
+            if (io)
+                io->arrivati();
+        });
 }
 
 void ElencoGiorniHR::arrivati() {

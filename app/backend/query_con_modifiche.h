@@ -2,10 +2,12 @@
 
 #include "backend/backend.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -99,38 +101,88 @@ RecordConModifiche<R> recordConModifiche(const db::QuerySnapshot &snapshot,
 
 } // namespace detail
 
+// Where a live query reads the records of its first answer when the answer is
+// long. Later answers read only the changed documents, always on the UI thread.
+enum class PrimaLettura {
+    // At once, before the answer is passed on.
+    subito,
+    // On a worker thread: the UI thread goes on meanwhile and the answer is
+    // passed on when read; answers that come meanwhile follow it in order.
+    inSottofondo,
+};
+
+// From this many documents a first answer is read in the background.
+inline constexpr int kDocumentiLetturaInSottofondo = 200;
+
 // Live, as `queryCollection`, with the change list beside the records.
 template <typename R>
 core::Stream<RecordConModifiche<R>>
 queryCollectionConModifiche(const db::CollectionReference &collection,
                             RecordBuilder<R> recordBuilder, QueryBuilder queryBuilder = {},
-                            int limit = -1) {
+                            int limit = -1, PrimaLettura lettura = PrimaLettura::subito) {
     const db::Query query = detail::buildQuery(collection, queryBuilder, limit, false);
     return core::Stream<RecordConModifiche<R>>::create(
-        [query, collection, recordBuilder](core::Observer<RecordConModifiche<R>> observer) {
+        [query, collection, recordBuilder,
+         lettura](core::Observer<RecordConModifiche<R>> observer) {
             struct Stato {
                 bool consegnato = false;
+                // A first answer is being read on a worker thread; the
+                // snapshots that come meanwhile wait here, in order.
+                bool inLettura = false;
+                QList<db::QuerySnapshot> inAttesa;
                 QHash<QString, int> posizioni;
                 QList<R> records;
             };
             auto stato = std::make_shared<Stato>();
+            const auto consegna = [observer, stato](const RecordConModifiche<R> &r) {
+                stato->consegnato = true;
+                stato->records = r.records;
+                stato->posizioni.clear();
+                stato->posizioni.reserve(r.ids.size());
+                for (int i = 0; i < r.ids.size(); ++i)
+                    stato->posizioni.insert(r.ids[i], i);
+                observer.next(r);
+            };
+            const auto leggiQui = [recordBuilder, stato, consegna](const db::QuerySnapshot &s) {
+                consegna(detail::recordConModifiche<R>(s, recordBuilder, stato->posizioni,
+                                                       !stato->consegnato, stato->records));
+            };
             return firestore().listen(
                 query,
-                [observer, recordBuilder, stato](const db::QuerySnapshot &snapshot) {
-                    RecordConModifiche<R> r =
-                        detail::recordConModifiche<R>(snapshot, recordBuilder, stato->posizioni,
-                                                      !stato->consegnato, stato->records);
-                    stato->consegnato = true;
-                    stato->records = r.records;
-                    stato->posizioni.clear();
-                    stato->posizioni.reserve(r.ids.size());
-                    for (int i = 0; i < r.ids.size(); ++i)
-                        stato->posizioni.insert(r.ids[i], i);
-                    observer.next(r);
+                [observer, recordBuilder, stato, consegna, leggiQui,
+                 lettura](const db::QuerySnapshot &snapshot) {
+                    if (stato->inLettura) {
+                        stato->inAttesa.append(snapshot);
+                        return;
+                    }
+                    if (stato->consegnato || lettura == PrimaLettura::subito ||
+                        snapshot.size() < kDocumentiLetturaInSottofondo) {
+                        leggiQui(snapshot);
+                        return;
+                    }
+                    stato->inLettura = true;
+                    QThreadPool::globalInstance()->start(
+                        [observer, snapshot, recordBuilder, stato, consegna, leggiQui] {
+                            auto letti = std::make_shared<RecordConModifiche<R>>(
+                                detail::recordConModifiche<R>(snapshot, recordBuilder, {}, true));
+                            // Back on the UI thread, unless the listener was
+                            // closed meanwhile.
+                            QMetaObject::invokeMethod(
+                                QCoreApplication::instance(),
+                                [observer, letti, stato, consegna, leggiQui] {
+                                    stato->inLettura = false;
+                                    consegna(*letti);
+                                    // Each waiting snapshot is taken out before it
+                                    // is read: its delivery may close the listener.
+                                    while (!observer.closed() && !stato->inAttesa.isEmpty())
+                                        leggiQui(stato->inAttesa.takeFirst());
+                                },
+                                Qt::QueuedConnection);
+                        });
                 },
                 [observer, collection, stato](const core::Error &error) {
                     detail::printQueryingError(collection, error);
-                    if (!stato->consegnato)
+                    if (!stato->consegnato && !stato->inLettura)
                         observer.error(core::StreamError{error.code, error.message});
                 });
         });
@@ -138,9 +190,10 @@ queryCollectionConModifiche(const db::CollectionReference &collection,
 
 // The same for a record class: `queryConModifiche<InfoUtentiRecord>(opzioni)`.
 template <typename R>
-core::Stream<RecordConModifiche<R>> queryConModifiche(const QueryOptions &options = {}) {
+core::Stream<RecordConModifiche<R>> queryConModifiche(const QueryOptions &options = {},
+                                                      PrimaLettura lettura = PrimaLettura::subito) {
     return queryCollectionConModifiche<R>(R::collection(), &R::fromSnapshot, options.queryBuilder,
-                                          options.limit);
+                                          options.limit, lettura);
 }
 
 } // namespace orv

@@ -83,17 +83,20 @@ QList<QWidget *> LongListView::rowWidgets() const {
 void LongListView::resync() {
     m_dirty = false;
     m_keys.clear();
+    m_rowOf.clear();
     if (m_model) {
         const int n = m_model->rowCount();
         m_keys.reserve(n);
-        for (int r = 0; r < n; ++r)
+        m_rowOf.reserve(n);
+        for (int r = 0; r < n; ++r) {
             m_keys << m_model->index(r, 0).data(kRowKeyRole).toString();
+            m_rowOf.insert(m_keys.last(), r);
+        }
     }
     // Widgets of rows that left the list (or the filter) go; the others stay.
-    const QSet<QString> presenti(m_keys.begin(), m_keys.end());
     const QStringList costruite = m_widgets.keys();
     for (const QString &k : costruite)
-        if (!presenti.contains(k))
+        if (!m_rowOf.contains(k))
             drop(k);
 }
 
@@ -199,7 +202,7 @@ void LongListView::relayout() {
     for (int giro = 0; giro < 4; ++giro) {
         computeOffsets();
         if (!ancora.isEmpty()) {
-            const int r = int(m_keys.indexOf(ancora));
+            const int r = m_rowOf.value(ancora, -1);
             if (r >= 0)
                 valore = m_offsets[r] + dentro;
         }
@@ -245,12 +248,9 @@ void LongListView::relayout() {
     const int via = 3 * altezza;
     QWidget *fuoco = QApplication::focusWidget();
     const QStringList costruite = m_widgets.keys();
-    QHash<QString, int> righe;
-    for (int r = 0; r < m_keys.size(); ++r)
-        righe.insert(m_keys[r], r);
     for (const QString &k : costruite) {
         QWidget *w = m_widgets.value(k);
-        const int r = righe.value(k, -1);
+        const int r = m_rowOf.value(k, -1);
         if (!w || r < 0) {
             drop(k);
             continue;

@@ -44,6 +44,23 @@ public:
     // `keys` and `values` are the new rows in order (same length, keys unique);
     // rows whose key is in `changed` and stays get their new value signalled.
     void update(const QStringList &keys, const QList<T> &values, const QSet<QString> &changed) {
+        // A live change of a few rows leaves the keys as they were: the new
+        // list is shared, not copied, and only the changed rows are signalled.
+        if (keys == m_keys) {
+            m_values = values;
+            signalChanged(changed);
+            return;
+        }
+        // The first rows of an empty list come as a reset: a filter over the
+        // model maps them at once instead of inserting them one range at a time.
+        if (m_keys.isEmpty()) {
+            beginResetModel();
+            m_keys = keys;
+            m_values = values;
+            rebuildRows();
+            endResetModel();
+            return;
+        }
         const QSet<QString> nuove(keys.begin(), keys.end());
         // Removed rows, from the end so earlier rows keep their positions.
         for (int i = int(m_keys.size()) - 1; i >= 0;) {
@@ -80,7 +97,6 @@ public:
         // Inserted rows, in ranges (the rows left are in the new order).
         for (int i = 0; i < keys.size();) {
             if (i < m_keys.size() && m_keys[i] == keys[i]) {
-                m_values[i] = values[i];
                 ++i;
                 continue;
             }
@@ -95,6 +111,10 @@ public:
             endInsertRows();
             i = fine + 1;
         }
+        // The rows kept take their new values with the shared list; only the
+        // changed ones differ from what they held.
+        m_keys = keys;
+        m_values = values;
         rebuildRows();
         signalChanged(changed);
     }
@@ -194,6 +214,8 @@ private:
     RowFactory m_factory;
     RowUpdater m_updater;
     QStringList m_keys;
+    // The row of each key in m_keys.
+    QHash<QString, int> m_rowOf;
     QHash<QString, QPointer<QWidget>> m_widgets;
     QHash<QString, int> m_heights;
     QList<int> m_offsets;

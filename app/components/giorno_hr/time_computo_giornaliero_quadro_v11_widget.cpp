@@ -3,6 +3,7 @@
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "platform/ui/flip_card.h"
+#include "platform/ui/plain_text.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/date_format.h"
 #include "time_utenti/periodo_richiesta/periodo_richiesta.h"
@@ -38,7 +39,7 @@ void svuota(QWidget *w) {
 
 // A line of labels that scrolls sideways when it does not fit.
 QWidget *rigaScorrevole(const QStringList &voci, const TextStyle &stile, QWidget *parent,
-                        const QString &nome) {
+                        const QString &nome, QList<QLabel *> *etichette = nullptr) {
     auto *area = new QScrollArea(parent);
     area->setObjectName(nome);
     area->setFrameShape(QFrame::NoFrame);
@@ -52,8 +53,12 @@ QWidget *rigaScorrevole(const QStringList &voci, const TextStyle &stile, QWidget
     riga->setContentsMargins(0, 0, 0, 0);
     riga->setSpacing(12);
     riga->addStretch();
-    for (const QString &v : voci)
-        riga->addWidget(testo(v, stile, interno));
+    for (const QString &v : voci) {
+        QLabel *l = testo(v, stile, interno);
+        riga->addWidget(l);
+        if (etichette)
+            etichette->append(l);
+    }
     riga->addStretch();
     area->setWidget(interno);
     area->setFixedHeight(interno->sizeHint().height() + 4);
@@ -67,7 +72,8 @@ QStringList orari(const QList<QDateTime> &tempi) {
     return out;
 }
 
-QWidget *rigaCifra(const RigaCifra &r, const TesselFlowTheme &t, QWidget *parent) {
+QWidget *rigaCifra(const RigaCifra &r, const TesselFlowTheme &t, QWidget *parent,
+                   QLabel **etichetta = nullptr, QLabel **valoreOut = nullptr) {
     auto *riga = new QWidget(parent);
     riga->setObjectName(QStringLiteral("riga_cifra"));
     auto *l = new QHBoxLayout(riga);
@@ -78,7 +84,8 @@ QWidget *rigaCifra(const RigaCifra &r, const TesselFlowTheme &t, QWidget *parent
     sx->raggi = CornerRadii{8, 8, 8, 8};
     auto *sl = new QHBoxLayout(sx);
     sl->setContentsMargins(8, 4, 8, 4);
-    sl->addWidget(testo(r.etichetta, t.bodyMedium(), sx));
+    QLabel *nome = testo(r.etichetta, t.bodyMedium(), sx);
+    sl->addWidget(nome);
     l->addWidget(sx, 3);
     auto *dx = new RiquadroNav(riga);
     dx->riempimento = Qt::white;
@@ -93,22 +100,66 @@ QWidget *rigaCifra(const RigaCifra &r, const TesselFlowTheme &t, QWidget *parent
     valore->setAlignment((r.allineaSinistra ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     dl->addWidget(valore);
     l->addWidget(dx, 2);
+    if (etichetta)
+        *etichetta = nome;
+    if (valoreOut)
+        *valoreOut = valore;
     return riga;
 }
 
-QWidget *intestazione(const DatiCardGiorno &d, const TesselFlowTheme &t, QWidget *parent) {
+QString nomeDelGiorno(const DatiCardGiorno &d) {
+    return d.nomeUtente.isEmpty() ? QStringLiteral("nome user") : d.nomeUtente;
+}
+
+QString dataDelGiorno(const DatiCardGiorno &d) {
+    return dateTimeFormat(QStringLiteral("d/M/y"), d.data);
+}
+
+QWidget *intestazione(const DatiCardGiorno &d, const TesselFlowTheme &t, QWidget *parent,
+                      QLabel **nomeOut = nullptr, QLabel **dataOut = nullptr) {
     auto *box = new QWidget(parent);
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(2);
-    QLabel *nome = testo(d.nomeUtente.isEmpty() ? QStringLiteral("nome user") : d.nomeUtente,
-                         t.titleLarge(), box);
+    QLabel *nome = testo(nomeDelGiorno(d), t.titleLarge(), box);
     nome->setObjectName(QStringLiteral("card_nome"));
     nome->setMinimumWidth(0);
     nome->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->addWidget(nome);
-    l->addWidget(testo(dateTimeFormat(QStringLiteral("d/M/y"), d.data), t.bodyMedium(), box));
+    QLabel *data = testo(dataDelGiorno(d), t.bodyMedium(), box);
+    l->addWidget(data);
+    if (nomeOut)
+        *nomeOut = nome;
+    if (dataOut)
+        *dataOut = data;
     return box;
+}
+
+QString testoSessione(const DatiCardGiorno &d) {
+    return QStringLiteral("Sessione Lavorativa: ") +
+           (d.stato.isEmpty() ? QStringLiteral("n.d.") : d.stato);
+}
+
+QString testoNumTimb(const DatiCardGiorno &d) {
+    return QStringLiteral("N° Timbrature: ") + QString::number(d.numTimb);
+}
+
+QString testoOrarioPersonale(const DatiCardGiorno &d) {
+    return QStringLiteral("Orario personalizzato: ") +
+           orarioPersonaleTesto(d.orarioInizioPersonaleHM, d.orarioFinePersonaleHM);
+}
+
+QStringList testiTotali(const DatiCardGiorno &d) {
+    return {QStringLiteral("Ore Totali: ") +
+                (d.effectiveHM.isEmpty() ? QStringLiteral("00:00") : d.effectiveHM),
+            QStringLiteral("Minuti Reali: ") + d.realEffectiveMinutes};
+}
+
+// A label takes a new text only when it differs: an equal text would still
+// ask its layout to measure again.
+void cambiaTesto(QLabel *l, const QString &t) {
+    if (l->text() != t)
+        ui::setPlainText(l, t);
 }
 
 // Both faces share one frame: white, rounded, a thin grey border.
@@ -145,7 +196,9 @@ TimeComputoGiornalieroQuadroV11Widget::TimeComputoGiornalieroQuadroV11Widget(
         if (fronte ? m_fronteVecchio : m_retroVecchio)
             aggiornaFaccia(fronte);
     });
-    ricostruisci(true);
+    // The back is built when the card first turns to it: most cards of a
+    // long list are never turned.
+    ricostruisci();
     caricaPeriodi();
 }
 
@@ -167,13 +220,13 @@ void TimeComputoGiornalieroQuadroV11Widget::impostaRecordEDati(TimeComputoGiorna
     impostaDati(std::move(dati));
 }
 
-void TimeComputoGiornalieroQuadroV11Widget::ricostruisci(bool entrambe) {
+void TimeComputoGiornalieroQuadroV11Widget::ricostruisci() {
     const bool fronte = m_card->isFrontShown();
-    if (entrambe || fronte)
+    if (fronte)
         aggiornaFaccia(true);
     else
         m_fronteVecchio = true;
-    if (entrambe || !fronte)
+    if (!fronte)
         aggiornaFaccia(false);
     else
         m_retroVecchio = true;
@@ -199,30 +252,69 @@ void TimeComputoGiornalieroQuadroV11Widget::aggiornaFaccia(bool fronte) {
     updateGeometry();
 }
 
+// The front's shape: what decides which labels it has, where and in which
+// colours (the theme's, as now). A change that keeps it sets the texts in place.
+TimeComputoGiornalieroQuadroV11Widget::FormaFronte
+TimeComputoGiornalieroQuadroV11Widget::formaFronte(const TesselFlowTheme &t,
+                                                   const QList<RigaCifra> &righe) const {
+    FormaFronte f;
+    f.coloreStato = coloreDelloStato(t, m_dati.stato).rgba();
+    f.coloreIcona = (m_dati.warnings.isEmpty() ? t.tealPrimaryV2() : t.redErrorV2()).rgba();
+    f.coloreOrario = t.grayTextV2().rgba();
+    f.orarioPersonalizzato = m_dati.orarioPersonalizzato;
+    f.orari = int(m_dati.timbrature.size());
+    for (const RigaCifra &r : righe)
+        f.righe << (r.elenco ? 2 : 0) + (r.allineaSinistra ? 1 : 0);
+    return f;
+}
+
 void TimeComputoGiornalieroQuadroV11Widget::costruisciFronte() {
-    svuota(m_fronte);
     const auto t = TesselFlowTheme::of(this);
+    const QList<RigaCifra> righe = righeFronte(m_dati, m_periodoFerie, m_periodoAssenza);
+    const FormaFronte forma = formaFronte(*t, righe);
+    if (m_pezziFronte && m_pezziFronte->forma == forma) {
+        PezziFronte &p = *m_pezziFronte;
+        cambiaTesto(p.nome, nomeDelGiorno(m_dati));
+        cambiaTesto(p.data, dataDelGiorno(m_dati));
+        cambiaTesto(p.sessione, testoSessione(m_dati));
+        cambiaTesto(p.numTimb, testoNumTimb(m_dati));
+        if (p.orarioPersonale)
+            cambiaTesto(p.orarioPersonale, testoOrarioPersonale(m_dati));
+        const QStringList o = orari(m_dati.timbrature);
+        for (int i = 0; i < o.size(); ++i)
+            cambiaTesto(p.orari[i], o[i]);
+        for (int i = 0; i < righe.size(); ++i) {
+            cambiaTesto(p.etichette[i], righe[i].etichetta);
+            cambiaTesto(p.valori[i], righe[i].valore);
+        }
+        const QStringList tot = testiTotali(m_dati);
+        for (int i = 0; i < tot.size(); ++i)
+            cambiaTesto(p.totali[i], tot[i]);
+        return;
+    }
+    svuota(m_fronte);
+    m_pezziFronte.emplace();
+    PezziFronte &p = *m_pezziFronte;
+    p.forma = forma;
     auto *l = new QVBoxLayout(m_fronte);
     l->setContentsMargins(16, 12, 16, 12);
     l->setSpacing(6);
 
     auto *alto = new QHBoxLayout;
     auto *righeStato = new QVBoxLayout;
-    righeStato->addWidget(intestazione(m_dati, *t, m_fronte));
+    righeStato->addWidget(intestazione(m_dati, *t, m_fronte, &p.nome, &p.data));
     const TextStyle stileStato =
         t->bodyMedium().override({.color = coloreDelloStato(*t, m_dati.stato)});
-    QLabel *sessione = testo(QStringLiteral("Sessione Lavorativa: ") +
-                                 (m_dati.stato.isEmpty() ? QStringLiteral("n.d.") : m_dati.stato),
-                             stileStato, m_fronte);
-    sessione->setObjectName(QStringLiteral("card_stato"));
-    righeStato->addWidget(sessione);
-    righeStato->addWidget(testo(QStringLiteral("N° Timbrature: ") + QString::number(m_dati.numTimb),
-                                stileStato, m_fronte));
-    if (m_dati.orarioPersonalizzato)
-        righeStato->addWidget(testo(
-            QStringLiteral("Orario personalizzato: ") +
-                orarioPersonaleTesto(m_dati.orarioInizioPersonaleHM, m_dati.orarioFinePersonaleHM),
-            t->bodyMedium().override({.color = t->grayTextV2()}), m_fronte));
+    p.sessione = testo(testoSessione(m_dati), stileStato, m_fronte);
+    p.sessione->setObjectName(QStringLiteral("card_stato"));
+    righeStato->addWidget(p.sessione);
+    p.numTimb = testo(testoNumTimb(m_dati), stileStato, m_fronte);
+    righeStato->addWidget(p.numTimb);
+    if (m_dati.orarioPersonalizzato) {
+        p.orarioPersonale = testo(testoOrarioPersonale(m_dati),
+                                  t->bodyMedium().override({.color = t->grayTextV2()}), m_fronte);
+        righeStato->addWidget(p.orarioPersonale);
+    }
     alto->addLayout(righeStato, 1);
     alto->addWidget(
         iconaWidget(FFIcon{QStringLiteral("sync"), 28,
@@ -232,14 +324,16 @@ void TimeComputoGiornalieroQuadroV11Widget::costruisciFronte() {
     l->addLayout(alto);
 
     l->addWidget(rigaScorrevole(orari(m_dati.timbrature), t->bodyLarge(), m_fronte,
-                                QStringLiteral("card_orari")));
-    for (const RigaCifra &r : righeFronte(m_dati, m_periodoFerie, m_periodoAssenza))
-        l->addWidget(rigaCifra(r, *t, m_fronte));
-    l->addWidget(rigaScorrevole(
-        {QStringLiteral("Ore Totali: ") +
-             (m_dati.effectiveHM.isEmpty() ? QStringLiteral("00:00") : m_dati.effectiveHM),
-         QStringLiteral("Minuti Reali: ") + m_dati.realEffectiveMinutes},
-        t->bodyLarge(), m_fronte, QStringLiteral("card_totali")));
+                                QStringLiteral("card_orari"), &p.orari));
+    for (const RigaCifra &r : righe) {
+        QLabel *etichetta = nullptr;
+        QLabel *valore = nullptr;
+        l->addWidget(rigaCifra(r, *t, m_fronte, &etichetta, &valore));
+        p.etichette << etichetta;
+        p.valori << valore;
+    }
+    l->addWidget(rigaScorrevole(testiTotali(m_dati), t->bodyLarge(), m_fronte,
+                                QStringLiteral("card_totali"), &p.totali));
 }
 
 void TimeComputoGiornalieroQuadroV11Widget::costruisciRetro() {

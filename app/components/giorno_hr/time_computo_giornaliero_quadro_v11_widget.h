@@ -5,6 +5,7 @@
 
 #include "platform/ui/messages.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,9 +13,12 @@
 
 #include <optional>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace orv {
+
+class TesselFlowTheme;
 
 namespace ui {
 class FlipCard;
@@ -48,9 +52,9 @@ Q_SIGNALS:
     void periodiAggiornati();
 
 private:
-    // Both faces (a new card), or the face shown now and the other when it
-    // is turned to (a live change: the hidden face keeps its widgets).
-    void ricostruisci(bool entrambe = false);
+    // The face shown now, and the other when it is turned to (the hidden
+    // face keeps its widgets until then).
+    void ricostruisci();
     void aggiornaFaccia(bool fronte);
     void costruisciFronte();
     void costruisciRetro();
@@ -78,7 +82,34 @@ private:
                                    const QPointer<QWidget> &finestra, const ui::MessageStyle &stile,
                                    const QString &testo);
 
+    // What decides the front's labels and colours (see formaFronte).
+    struct FormaFronte {
+        QRgb coloreStato = 0;
+        QRgb coloreIcona = 0;
+        QRgb coloreOrario = 0;
+        bool orarioPersonalizzato = false;
+        int orari = 0;
+        QList<int> righe;
+        bool operator==(const FormaFronte &) const = default;
+    };
+    // The front's labels that take the day's texts.
+    struct PezziFronte {
+        FormaFronte forma;
+        QLabel *nome = nullptr;
+        QLabel *data = nullptr;
+        QLabel *sessione = nullptr;
+        QLabel *numTimb = nullptr;
+        QLabel *orarioPersonale = nullptr;
+        QList<QLabel *> orari;
+        QList<QLabel *> etichette;
+        QList<QLabel *> valori;
+        QList<QLabel *> totali;
+    };
+    FormaFronte formaFronte(const TesselFlowTheme &t, const QList<RigaCifra> &righe) const;
+
     std::optional<TimeComputoGiornalieroRecord> m_record;
+    // Set while the front holds the widgets built for its shape.
+    std::optional<PezziFronte> m_pezziFronte;
 
     DatiCardGiorno m_dati;
     std::optional<QString> m_periodoFerie;

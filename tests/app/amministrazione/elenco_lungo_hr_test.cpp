@@ -185,6 +185,52 @@ TEST_F(ElencoLungoHRTest, TheAlertFilterNarrowsWithoutRemakingTheCardsItKeeps) {
     EXPECT_EQ(elenco->giorniMostrati(), 3000);
 }
 
+// With the Alert filter on, a live change that adds or removes a day's
+// warning adds or takes out its card; the other cards stay.
+TEST_F(TimeHRTimbratureTest, ALiveChangeOfAWarningUpdatesTheAlertFilter) {
+    apriComeHR();
+    clicca(QStringLiteral("bottone_alert"));
+    settle();
+    ASSERT_EQ(visibili(), QStringList{QStringLiteral("Keyxdt_g5")});
+    const QPointer<TimeComputoGiornalieroQuadroV11Widget> g5 = pagina->elenco()->schede().first();
+
+    struct Caso {
+        const char *nome;
+        QString id;
+        QVariantMap campi;
+        QStringList attese;
+    };
+    const Caso casi[] = {
+        {"a day gets a warning",
+         QStringLiteral("h12"),
+         {{"warnings", QStringList{"Manca entrata"}}},
+         {QStringLiteral("Keyxdt_h12"), QStringLiteral("Keyxdt_g5")}},
+        {"another field of a day with a warning",
+         QStringLiteral("h12"),
+         {{"note", "Visto"}},
+         {QStringLiteral("Keyxdt_h12"), QStringLiteral("Keyxdt_g5")}},
+        {"a day loses its warning",
+         QStringLiteral("h12"),
+         {{"warnings", QStringList{}}},
+         {QStringLiteral("Keyxdt_g5")}},
+    };
+    for (const Caso &c : casi) {
+        unisci(QStringLiteral("timeComputoGiornaliero/") + c.id, c.campi);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                settle();
+                return visibili() == c.attese;
+            },
+            5000))
+            << c.nome << ": " << visibili().join(' ').toStdString();
+        EXPECT_EQ(pagina->elenco()->giorniMostrati(), c.attese.size()) << c.nome;
+        EXPECT_TRUE(g5) << c.nome << ": the card of g5 was made anew";
+    }
+    clicca(QStringLiteral("bottone_alert"));
+    settle();
+    EXPECT_EQ(pagina->elenco()->giorniMostrati(), 3);
+}
+
 // After a correction that writes, the changed card and its neighbours show
 // every line whole: name, date, "Sessione Lavorativa" and "N° Timbrature".
 TEST_F(TimeHRTimbratureTest, CardsStayWholeAfterACorrectionThatWrites) {
@@ -232,7 +278,7 @@ TEST_F(TimeHRTimbratureTest, CardsStayWholeAfterACorrectionThatWrites) {
     salvaPng(QStringLiteral("time_hr_dopo_correzione"));
 }
 
-// A live change of a day rebuilds the face shown; the hidden face keeps its
+// A live change of a day updates the face shown; the hidden face keeps its
 // widgets until the card is turned to it, and then shows the change.
 TEST_F(TimeHRTimbratureTest, ALiveChangeRebuildsOnlyTheShownFaceOfItsCard) {
     apriComeHR();
@@ -245,6 +291,10 @@ TEST_F(TimeHRTimbratureTest, ALiveChangeRebuildsOnlyTheShownFaceOfItsCard) {
             altre << s;
     ASSERT_FALSE(altre.isEmpty());
     const QPointer<TimeComputoGiornalieroQuadroV11Widget> stessa(bersaglio);
+    // The back is made at the first turn; turned there and back it is built.
+    bersaglio->card()->setFrontShown(false);
+    bersaglio->card()->setFrontShown(true);
+    settle();
     auto *retro = bersaglio->findChild<QWidget *>(QStringLiteral("card_retro"));
     auto *fronte = bersaglio->findChild<QWidget *>(QStringLiteral("card_fronte"));
     ASSERT_TRUE(retro && fronte);
@@ -261,7 +311,8 @@ TEST_F(TimeHRTimbratureTest, ALiveChangeRebuildsOnlyTheShownFaceOfItsCard) {
     ASSERT_TRUE(stessa);
     for (const auto &s : altre)
         EXPECT_FALSE(s.isNull()) << "another card was made anew";
-    EXPECT_FALSE(statoFronte) << "the face shown kept its old widgets";
+    // Same lines, new texts: the face shown takes them in its own labels.
+    EXPECT_TRUE(statoFronte) << "the face shown was rebuilt for new texts";
     EXPECT_TRUE(testoRetro) << "the hidden face was rebuilt";
     EXPECT_EQ(bersaglio->size(), misura);
     QStringList testiFronte;

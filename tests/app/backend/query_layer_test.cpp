@@ -8,8 +8,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace orv;
 using orv::test::ConsoleCapture;
@@ -431,4 +434,44 @@ TEST_F(QueryLayer, EveryErrorListReadsOnlyTheDocumentsThatChanged) {
     EXPECT_FALSE(ids(ultima).contains(QStringLiteral("d003")));
     for (int i = 1; i < ultima.size() - 1; ++i)
         EXPECT_EQ(ultima[i].surname(), QStringLiteral("Rossi")) << i;
+}
+
+// A long first answer is read off the UI thread; answers that come while it is
+// read follow it in order, each reading only its changed documents.
+TEST_F(QueryLayer, ALongFirstAnswerIsReadInTheBackgroundAndLaterOnesFollowInOrder) {
+    putMany("users", 300, fields({{"surname", db::Value(QStringLiteral("Rossi"))}}));
+    const Qt::HANDLE ui = QThread::currentThreadId();
+    std::atomic<int> lettiQui = 0;
+    std::atomic<int> lettiAltrove = 0;
+    const RecordBuilder<UsersRecord> conta = [&](const db::DocumentSnapshot &doc) {
+        if (QThread::currentThreadId() == ui)
+            ++lettiQui;
+        else if (lettiAltrove++ == 0)
+            QThread::msleep(300); // the writes below come meanwhile
+        return UsersRecord::fromSnapshot(doc);
+    };
+    QList<RecordConModifiche<UsersRecord>> risposte;
+    const core::Subscription abbonamento =
+        queryCollectionConModifiche<UsersRecord>(UsersRecord::collection(), conta, {}, -1,
+                                                 PrimaLettura::inSottofondo)
+            .subscribe([&](const RecordConModifiche<UsersRecord> &r) { risposte.append(r); });
+    // Written while the first answer is read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lettiAltrove > 0; }, 5000));
+    put(QStringLiteral("users/d007"), fields({{"surname", db::Value(QStringLiteral("Bianchi"))}}));
+    put(QStringLiteral("users/d300"), fields({{"surname", db::Value(QStringLiteral("Verdi"))}}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !risposte.isEmpty() && risposte.last().records.size() == 301; }, 5000));
+
+    EXPECT_EQ(lettiAltrove, 300);
+    EXPECT_EQ(lettiQui, 2);
+    EXPECT_TRUE(risposte.first().prima);
+    EXPECT_EQ(risposte.first().records.size(), 300);
+    for (int i = 1; i < risposte.size(); ++i)
+        EXPECT_FALSE(risposte[i].prima);
+    QStringList cognomi;
+    for (const UsersRecord &r : risposte.last().records)
+        cognomi << r.reference().id() + QLatin1Char(':') + r.surname();
+    EXPECT_TRUE(cognomi.contains(QStringLiteral("d007:Bianchi")));
+    EXPECT_TRUE(cognomi.contains(QStringLiteral("d300:Verdi")));
+    EXPECT_TRUE(cognomi.contains(QStringLiteral("d008:Rossi")));
 }

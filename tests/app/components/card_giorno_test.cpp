@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orv {
 namespace {
 
@@ -90,14 +92,16 @@ TEST_F(CardGiornoTest, FrontShowsTheDayWithItsLeavePeriodAndTurnsToTheBack) {
     test::settle();
     test::salvaPng(&card, QStringLiteral("card_giorno_fronte"));
 
-    const QStringList dietro = testi(card.findChild<QWidget *>(QStringLiteral("card_retro")));
-    for (const char *atteso : {"Timbrature:", "Richieste Timbrature:", "13:00",
-                               "Warning:", "Timbratura mancante", "Note", "rientro anticipato"})
-        EXPECT_TRUE(dietro.contains(QString::fromUtf8(atteso))) << atteso;
-
+    // The back is made when the card first turns to it.
+    QWidget *retro = card.findChild<QWidget *>(QStringLiteral("card_retro"));
+    EXPECT_TRUE(testi(retro).isEmpty());
     QTest::mouseClick(card.card(), Qt::LeftButton, {}, QPoint(200, 10));
     card.card()->finishFlip();
     EXPECT_FALSE(card.card()->isFrontShown());
+    const QStringList dietro = testi(retro);
+    for (const char *atteso : {"Timbrature:", "Richieste Timbrature:", "13:00",
+                               "Warning:", "Timbratura mancante", "Note", "rientro anticipato"})
+        EXPECT_TRUE(dietro.contains(QString::fromUtf8(atteso))) << atteso;
     test::salvaPng(&card, QStringLiteral("card_giorno_retro"));
 }
 
@@ -119,6 +123,63 @@ TEST_F(CardGiornoTest, NewInputsKeepOrDropThePeriodTexts) {
     EXPECT_EQ(card.periodoFerie(), std::nullopt);
     const QStringList davanti = testi(card.findChild<QWidget *>(QStringLiteral("card_fronte")));
     EXPECT_FALSE(davanti.filter(QStringLiteral("Ferie")).size() > 0);
+}
+
+// New inputs that keep the front's lines set its texts in place; others
+// rebuild it. Either way the front reads as a card made with those inputs.
+TEST_F(CardGiornoTest, NewInputsShowAsANewCardWouldAndKeepTheLabelsWhenTheLinesStay) {
+    struct Caso {
+        const char *nome;
+        std::function<void(DatiCardGiorno &)> cambia;
+        bool alPosto;
+    };
+    const Caso casi[] = {
+        {"another name and note",
+         [](DatiCardGiorno &d) {
+             d.nomeUtente = QStringLiteral("Mario Bianchi");
+             d.note = QStringLiteral("altra");
+         },
+         true},
+        {"other hours",
+         [](DatiCardGiorno &d) {
+             d.wsHM = QStringLiteral("03:30");
+             d.ferieHM = QStringLiteral("04:30");
+             d.effectiveHM = QStringLiteral("07:30");
+             d.realEffectiveMinutes = QStringLiteral("450");
+             d.numTimb = 5;
+         },
+         true},
+        {"a clock-in at another time",
+         [](DatiCardGiorno &d) {
+             d.timbrature = {roma(2, 4, 9), roma(2, 4, 12)};
+         },
+         true},
+        {"one more clock-in", [](DatiCardGiorno &d) { d.timbrature << roma(2, 4, 14); }, false},
+        {"no leave hours", [](DatiCardGiorno &d) { d.ferieHM = QStringLiteral("00:00"); }, false},
+        {"the warning solved", [](DatiCardGiorno &d) { d.warnings.clear(); }, false},
+        {"a personal timetable",
+         [](DatiCardGiorno &d) {
+             d.orarioPersonalizzato = true;
+             d.orarioInizioPersonaleHM = QStringLiteral("09:00");
+             d.orarioFinePersonaleHM = QStringLiteral("17:00");
+         },
+         false},
+    };
+    for (const Caso &c : casi) {
+        TimeComputoGiornalieroQuadroV11Widget card(giorno());
+        test::settle();
+        QWidget *fronte = card.findChild<QWidget *>(QStringLiteral("card_fronte"));
+        const QPointer<QLabel> stato = fronte->findChild<QLabel *>(QStringLiteral("card_stato"));
+        DatiCardGiorno nuovi = giorno();
+        c.cambia(nuovi);
+        card.impostaDati(nuovi);
+        test::settle();
+        TimeComputoGiornalieroQuadroV11Widget nuova(nuovi);
+        test::settle();
+        EXPECT_EQ(testi(fronte), testi(nuova.findChild<QWidget *>(QStringLiteral("card_fronte"))))
+            << c.nome;
+        EXPECT_EQ(!stato.isNull(), c.alPosto) << c.nome;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/ui/effects.h"
 #include "platform/ui/flip_card.h"
 #include "platform/ui/highlight.h"
+#include "platform/ui/long_list.h"
 #include "platform/ui/lottie_player.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/overlay.h"
@@ -566,6 +567,143 @@ TEST(FlipCard, TurnsToTheOtherFace) {
     card.flip();
     card.finishFlip();
     EXPECT_TRUE(card.isFrontShown());
+}
+
+// A list of labels over a filter on the values' "!" when `soloEsclamativi`.
+struct ListaDiProva {
+    ui::KeyedListModel<QString> modello;
+    ui::RowFilter filtro;
+    ui::LongListView vista;
+    bool soloEsclamativi = false;
+    int fatti = 0;
+
+    ListaDiProva() {
+        filtro.setSourceModel(&modello);
+        filtro.setPredicate([this](int r) {
+            return !soloEsclamativi || modello.value(r).endsWith(QLatin1Char('!'));
+        });
+        vista.setRowFactory([this](const QModelIndex &i, QWidget *parent) {
+            ++fatti;
+            auto *l = new QLabel(modello.value(filtro.mapToSource(i).row()), parent);
+            l->setFixedHeight(30);
+            return l;
+        });
+        vista.setRowUpdater([this](QWidget *w, const QModelIndex &i) {
+            static_cast<QLabel *>(w)->setText(modello.value(filtro.mapToSource(i).row()));
+            return true;
+        });
+        vista.setModel(&filtro);
+        vista.resize(300, 600);
+        vista.show();
+    }
+    QStringList testi() const {
+        QStringList out;
+        for (QWidget *w : vista.rowWidgets())
+            out << static_cast<QLabel *>(w)->text();
+        return out;
+    }
+};
+
+TEST(LongList, AnUpdateTouchesOnlyTheRowsItChangesAndKeepsTheOtherWidgets) {
+    ListaDiProva l;
+    QStringList chiavi;
+    QStringList valori;
+    for (int i = 0; i < 8; ++i) {
+        chiavi << QStringLiteral("k%1").arg(i);
+        valori << QStringLiteral("v%1").arg(i);
+    }
+    l.modello.update(chiavi, valori, {});
+    settle();
+    ASSERT_EQ(l.testi(), valori);
+
+    struct Caso {
+        const char *nome;
+        QStringList chiavi;
+        QStringList valori;
+        QSet<QString> cambiate;
+        bool soloEsclamativi;
+        QStringList mostrati;
+        int fatti; // widgets made by the update
+        bool strutturale;
+    };
+    const Caso casi[] = {
+        {"one value changed",
+         chiavi,
+         {"v0", "v1", "v2", "v3 nuovo", "v4", "v5", "v6", "v7"},
+         {"k3"},
+         false,
+         {"v0", "v1", "v2", "v3 nuovo", "v4", "v5", "v6", "v7"},
+         0,
+         false},
+        {"one removed, one added, one moved",
+         {"k6", "k0", "k1", "kN", "k2", "k3", "k4", "k7"},
+         {"v6", "v0", "v1", "vN", "v2", "v3 nuovo", "v4", "v7"},
+         {},
+         false,
+         {"v6", "v0", "v1", "vN", "v2", "v3 nuovo", "v4", "v7"},
+         1,
+         true},
+        // Filtered: a row that comes to pass the filter is shown, one that
+        // stops passing goes.
+        {"two values come to pass the filter",
+         {"k6", "k0", "k1", "kN", "k2", "k3", "k4", "k7"},
+         {"v6!", "v0", "v1!", "vN", "v2", "v3 nuovo", "v4", "v7"},
+         {"k6", "k1"},
+         true,
+         {"v6!", "v1!"},
+         2,
+         false},
+        {"one value passes the filter, another stops",
+         {"k6", "k0", "k1", "kN", "k2", "k3", "k4", "k7"},
+         {"v6!", "v0", "v1", "vN", "v2", "v3 nuovo", "v4!", "v7"},
+         {"k1", "k4"},
+         true,
+         {"v6!", "v4!"},
+         1,
+         false},
+    };
+    for (const Caso &c : casi) {
+        if (l.soloEsclamativi != c.soloEsclamativi) {
+            l.soloEsclamativi = c.soloEsclamativi;
+            l.filtro.refilter();
+            settle();
+        }
+        QHash<QString, QPointer<QWidget>> prima;
+        for (const QString &k : c.chiavi)
+            prima.insert(k, l.vista.rowWidget(k));
+        QSignalSpy cambiati(&l.modello, &QAbstractItemModel::dataChanged);
+        QSignalSpy inseriti(&l.modello, &QAbstractItemModel::rowsInserted);
+        QSignalSpy tolti(&l.modello, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy riordinati(&l.modello, &QAbstractItemModel::layoutChanged);
+        // Every row the model signals holds its new value by then.
+        QHash<QString, QString> atteso;
+        for (int i = 0; i < c.chiavi.size(); ++i)
+            atteso.insert(c.chiavi[i], c.valori[i]);
+        const auto controlla = [&](const QModelIndex &, int primo, int ultimo) {
+            for (int r = primo; r <= ultimo; ++r)
+                EXPECT_EQ(l.modello.value(r), atteso.value(l.modello.key(r))) << c.nome;
+        };
+        QObject::connect(&l.modello, &QAbstractItemModel::rowsInserted, &l.vista, controlla);
+        const int fattiPrima = l.fatti;
+        l.modello.update(c.chiavi, c.valori, c.cambiate);
+        settle();
+        QObject::disconnect(&l.modello, &QAbstractItemModel::rowsInserted, &l.vista, nullptr);
+
+        EXPECT_EQ(l.modello.values(), c.valori) << c.nome;
+        EXPECT_EQ(l.testi(), c.mostrati) << c.nome;
+        EXPECT_EQ(l.filtro.rowCount(), c.mostrati.size()) << c.nome;
+        EXPECT_EQ(cambiati.size(), c.cambiate.size()) << c.nome;
+        EXPECT_EQ(!inseriti.isEmpty() || !tolti.isEmpty() || !riordinati.isEmpty(), c.strutturale)
+            << c.nome;
+        EXPECT_EQ(l.fatti - fattiPrima, c.fatti) << c.nome;
+        // A row shown before and after keeps its widget.
+        for (auto it = prima.cbegin(); it != prima.cend(); ++it) {
+            if (it.value() && l.vista.rowWidget(it.key())) {
+                EXPECT_EQ(l.vista.rowWidget(it.key()), it.value().data())
+                    << c.nome << " " << it.key().toStdString();
+            }
+        }
+    }
 }
 
 TEST(Effects, CombinedFrameAtEachMoment) {
