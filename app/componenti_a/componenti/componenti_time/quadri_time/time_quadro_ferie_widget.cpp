@@ -42,12 +42,12 @@ bool azioneDisabilitata(const QString &stato, bool rivalutazioneRichiesta, bool 
 
 namespace {
 
-const QStringList kEtichette = {QStringLiteral("UTENTE:"), QStringLiteral("INIZIO:"),
-                                QStringLiteral("FINE:"), QStringLiteral("DURATA:")};
+const QStringList kEtichetteFerie = {QStringLiteral("UTENTE:"), QStringLiteral("INIZIO:"),
+                                     QStringLiteral("FINE:"), QStringLiteral("DURATA:")};
 // The stored fields behind those rows; the detail sheet reads the card's
 // request when it opens.
-const QStringList kCampiTesto = {QStringLiteral("nomeUtente"), QStringLiteral("inizio"),
-                                 QStringLiteral("fine")};
+const QStringList kCampiTestoFerie = {QStringLiteral("nomeUtente"), QStringLiteral("inizio"),
+                                      QStringLiteral("fine")};
 
 QStringList testiFerie(const FerieRecord &r) {
     const auto giorno = [](bool presente, const QDateTime &d) {
@@ -95,8 +95,8 @@ TimeQuadroFerieWidget::TimeQuadroFerieWidget(FerieRecord ferieRecord, AsyncActio
 
     const QString io = currentUserEmail();
     const QStringList testi = testiFerie(m_record);
-    for (int i = 0; i < kEtichette.size(); ++i)
-        m_testi << aggiungiRiga(kEtichette[i], testi[i], false);
+    for (int i = 0; i < kEtichetteFerie.size(); ++i)
+        m_testi << aggiungiRiga(kEtichetteFerie[i], testi[i], false);
     const auto oTrattino = [](const QString &t) { return t.isEmpty() ? QStringLiteral("-") : t; };
     if (m_record.quadroEmail() != io)
         aggiungiRiga(QStringLiteral("QUADRO:"), oTrattino(m_record.quadroEmail()), true);
@@ -149,7 +149,7 @@ QLabel *TimeQuadroFerieWidget::aggiungiRiga(const QString &etichetta, const QStr
 }
 
 bool TimeQuadroFerieWidget::aggiorna(const FerieRecord &nuovo) {
-    if (!cambiaSoloTesti(m_record.snapshotData(), nuovo.snapshotData(), kCampiTesto))
+    if (!cambiaSoloTesti(m_record.snapshotData(), nuovo.snapshotData(), kCampiTestoFerie))
         return false;
     m_record = nuovo;
     mostraTesti(m_testi, testiFerie(m_record));

@@ -16,11 +16,11 @@ namespace orv {
 
 namespace {
 
-const QStringList kEtichette = {QStringLiteral("UTENTE:"), QStringLiteral("INIZIO:"),
-                                QStringLiteral("FINE:"), QStringLiteral("DURATA:")};
+const QStringList kEtichettePermesso = {QStringLiteral("UTENTE:"), QStringLiteral("INIZIO:"),
+                                        QStringLiteral("FINE:"), QStringLiteral("DURATA:")};
 // The stored fields behind those rows, read by nothing else.
-const QStringList kCampiTesto = {QStringLiteral("nomeUtente"), QStringLiteral("Inizio"),
-                                 QStringLiteral("fine"), QStringLiteral("durataPermesso")};
+const QStringList kCampiTestoPermesso = {QStringLiteral("nomeUtente"), QStringLiteral("Inizio"),
+                                         QStringLiteral("fine"), QStringLiteral("durataPermesso")};
 
 QStringList testiPermesso(const RichiesteRecord &r) {
     const QString nome = r.nomeUtente();
@@ -49,8 +49,8 @@ TimeQuadroPermessiWidget::TimeQuadroPermessiWidget(RichiesteRecord permessoRecor
     m_griglia = grigliaDettagli(this);
 
     const QStringList testi = testiPermesso(m_record);
-    for (int i = 0; i < kEtichette.size(); ++i)
-        m_testi << rigaScheda(m_griglia, kEtichette[i], testi[i], false);
+    for (int i = 0; i < kEtichettePermesso.size(); ++i)
+        m_testi << rigaScheda(m_griglia, kEtichettePermesso[i], testi[i], false);
     if (m_record.referenteEmail() != currentUserEmail()) {
         const QString resp = m_record.referenteEmail();
         rigaScheda(m_griglia, QStringLiteral("RESP.:"),
@@ -71,7 +71,7 @@ TimeQuadroPermessiWidget::TimeQuadroPermessiWidget(RichiesteRecord permessoRecor
 }
 
 bool TimeQuadroPermessiWidget::aggiorna(const RichiesteRecord &nuovo) {
-    if (!cambiaSoloTesti(m_record.snapshotData(), nuovo.snapshotData(), kCampiTesto))
+    if (!cambiaSoloTesti(m_record.snapshotData(), nuovo.snapshotData(), kCampiTestoPermesso))
         return false;
     m_record = nuovo;
     mostraTesti(m_testi, testiPermesso(m_record));

@@ -14,11 +14,11 @@ namespace orv {
 
 namespace {
 
-const QStringList kEtichette = {QStringLiteral("ID:"), QStringLiteral("NOME:"),
-                                QStringLiteral("TIMBRATURA:")};
+const QStringList kEtichetteTimbratura = {QStringLiteral("ID:"), QStringLiteral("NOME:"),
+                                          QStringLiteral("TIMBRATURA:")};
 // The stored fields behind those rows, read by nothing else.
-const QStringList kCampiTesto = {QStringLiteral("idUtente"), QStringLiteral("nomeUtente"),
-                                 QStringLiteral("orarioTimbratura")};
+const QStringList kCampiTestoTimbratura = {QStringLiteral("idUtente"), QStringLiteral("nomeUtente"),
+                                           QStringLiteral("orarioTimbratura")};
 
 QStringList testiTimbratura(const RichiesteTimbratureRecord &r) {
     const QString nome = r.nomeUtente();
@@ -45,8 +45,8 @@ TimeQuadroTimbraturaWidget::TimeQuadroTimbraturaWidget(RichiesteTimbratureRecord
 
     m_griglia = grigliaDettagli(this);
     const QStringList testi = testiTimbratura(m_record);
-    for (int i = 0; i < kEtichette.size(); ++i)
-        m_testi << rigaScheda(m_griglia, kEtichette[i], testi[i], false);
+    for (int i = 0; i < kEtichetteTimbratura.size(); ++i)
+        m_testi << rigaScheda(m_griglia, kEtichetteTimbratura[i], testi[i], false);
     if (m_record.rivalutazioneRichiesta()) {
         const QString motivo = m_record.rivalutazioneMotivo();
         m_icona = iconaWidget(FFIcon{QStringLiteral("sync"), 18, QColor(Qt::black)},
@@ -76,7 +76,7 @@ TimeQuadroTimbraturaWidget::TimeQuadroTimbraturaWidget(RichiesteTimbratureRecord
 }
 
 bool TimeQuadroTimbraturaWidget::aggiorna(const RichiesteTimbratureRecord &nuovo) {
-    if (!cambiaSoloTesti(m_record.snapshotData(), nuovo.snapshotData(), kCampiTesto))
+    if (!cambiaSoloTesti(m_record.snapshotData(), nuovo.snapshotData(), kCampiTestoTimbratura))
         return false;
     m_record = nuovo;
     mostraTesti(m_testi, testiTimbratura(m_record));

@@ -19,13 +19,13 @@ namespace orv {
 
 namespace {
 
-const QStringList kEtichette = {QStringLiteral("UTENTE:"),     QStringLiteral("INIZIO:"),
-                                QStringLiteral("FINE:"),       QStringLiteral("CLIENTE:"),
-                                QStringLiteral("N.COMMESSA:"), QStringLiteral("DESTINAZIONE:"),
-                                QStringLiteral("MOTIVO:"),     QStringLiteral("NOTE:")};
+const QStringList kEtichetteTrasferta = {
+    QStringLiteral("UTENTE:"),  QStringLiteral("INIZIO:"),     QStringLiteral("FINE:"),
+    QStringLiteral("CLIENTE:"), QStringLiteral("N.COMMESSA:"), QStringLiteral("DESTINAZIONE:"),
+    QStringLiteral("MOTIVO:"),  QStringLiteral("NOTE:")};
 constexpr int kPrimaACapo = 6;
 // The stored fields behind those rows, read by nothing else.
-const QStringList kCampiTesto = {
+const QStringList kCampiTestoTrasferta = {
     QStringLiteral("nome"),          QStringLiteral("cognome"), QStringLiteral("inizioTrasferta"),
     QStringLiteral("fineTrasferta"), QStringLiteral("cliente"), QStringLiteral("numeroCommessa"),
     QStringLiteral("destinazione"),  QStringLiteral("motivo"),  QStringLiteral("note")};
@@ -81,8 +81,8 @@ TimeQuadroTrasferteWidget::TimeQuadroTrasferteWidget(
     m_griglia = grigliaDettagli(sopra);
 
     const QStringList testi = testiTrasferta(m_record);
-    for (int i = 0; i < kEtichette.size(); ++i) {
-        QLabel *valore = rigaScheda(m_griglia, kEtichette[i], testi[i], false);
+    for (int i = 0; i < kEtichetteTrasferta.size(); ++i) {
+        QLabel *valore = rigaScheda(m_griglia, kEtichetteTrasferta[i], testi[i], false);
         // The reason and the notes wrap.
         valore->setWordWrap(i >= kPrimaACapo);
         m_testi << valore;
@@ -150,7 +150,7 @@ void TimeQuadroTrasferteWidget::mostraRuolo(const QString &ruolo) {
 }
 
 bool TimeQuadroTrasferteWidget::aggiorna(const RichiestaTrasfertaRecord &nuovo) {
-    if (!cambiaSoloTesti(m_record.snapshotData(), nuovo.snapshotData(), kCampiTesto))
+    if (!cambiaSoloTesti(m_record.snapshotData(), nuovo.snapshotData(), kCampiTestoTrasferta))
         return false;
     m_record = nuovo;
     mostraTesti(m_testi, testiTrasferta(m_record));
