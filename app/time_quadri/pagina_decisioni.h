@@ -15,9 +15,9 @@
 // page apart.
 namespace orv {
 
-// What one page with one decision per request is made of: `R` its request
-// record, `M` its cards' model, `S` its card.
-template <typename R, typename M, typename S> struct DescrizioneDecisioni {
+// What sets one page with one decision per request apart; `R` is its request
+// record.
+template <typename R> struct DescrizioneDecisioni {
     // The frame's title block, the route its reload button pushes and the
     // kind the company selector counts.
     QString rotta;
@@ -61,11 +61,12 @@ QWidget *schedaDecisione(const R &r, AsyncAction approva, AsyncAction rifiuta, b
 
 // The body of a page with one decision per request: its model, its frame and
 // the HR and approver views of its description. `Modello` is the page's model
-// (a `ModelloDecisioni`).
+// (a `ModelloDecisioni`), `R` its request record, `S` its card (a changed
+// request is shown on its card through the card's `aggiorna`).
 template <typename Modello, typename R, typename S> class PaginaDecisioni : public QWidget {
 public:
     using ModelloScheda = typename Modello::ModelloScheda;
-    using Descrizione = DescrizioneDecisioni<R, ModelloScheda, S>;
+    using Descrizione = DescrizioneDecisioni<R>;
 
     Modello *modello() const { return m_model; }
     CorniceQuadri *cornice() const { return m_cornice; }
