@@ -110,6 +110,20 @@ TEST_F(TimbraturePagina, HrListsTheLatestHundredAndNarrowsToThePickedEmployee) {
     EXPECT_FALSE(trova("approva_u9")->isEnabled());
 }
 
+// The cap is the HR office's: the approver's lists hold every request addressed to them.
+TEST_F(TimbraturePagina, ApproverListsAreNotCapped) {
+    for (int i = 0; i < 101; ++i)
+        timbratura(QString("t%1").arg(i, 3, 10, QChar('0')), {}, i);
+    apri(kCapo);
+    ASSERT_TRUE(attendiScheda("approvatoreNuovi_t100"));
+    ListaSchedeQuadri *lista = nullptr;
+    for (QWidget *w = trova("approvatoreNuovi_t100"); w && !lista; w = w->parentWidget())
+        lista = qobject_cast<ListaSchedeQuadri *>(w);
+    ASSERT_TRUE(lista && lista->vista());
+    EXPECT_TRUE(presto([&] { return lista->vista()->model()->rowCount() == 101; }))
+        << lista->vista()->model()->rowCount();
+}
+
 TEST_F(TimbraturePagina, CardRowsFallbacksAndReEvaluationIcon) {
     avvia();
     accedi(kCapo);
