@@ -104,6 +104,7 @@ template <typename M> struct SchedeVista {
 // three tabs each, and where each view keeps a new request's outcome.
 template <typename M> class ModelloDecisioni : public ModelloPaginaQuadri {
 public:
+    using ModelloScheda = M;
     ui::TabController *tabHR() const { return tabController(0); }
     std::optional<ResultMap> esitoApprovaHR;
     std::optional<ResultMap> esitoRifiutaHR;

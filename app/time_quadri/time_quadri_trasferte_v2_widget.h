@@ -2,35 +2,31 @@
 
 #include "backend/schema/richiesta_trasferta_record.h"
 #include "time_quadri/modelli_quadri.h"
+#include "time_quadri/pagina_decisioni.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
-#include <QWidget>
 
 namespace orv {
 
-class CorniceQuadri;
-class ListaSchedeQuadri;
+class TimeQuadroTrasferteWidget;
+
+using PaginaTrasferte = PaginaDecisioni<TimeQuadriTrasferteV2Model, RichiestaTrasfertaRecord,
+                                        TimeQuadroTrasferteWidget>;
 
 // The page of route "timeQuadriTrasferteV2": travel requests decided once,
 // through the server, with the role the employee travels in. The role is one
 // for the whole page: the last role box ticked or unticked on a new request;
 // until one is, each new request shows and sends its own stored role.
-class TimeQuadriTrasferteV2Widget : public QWidget {
+class TimeQuadriTrasferteV2Widget : public PaginaTrasferte {
     Q_OBJECT
 public:
     explicit TimeQuadriTrasferteV2Widget(QWidget *parent = nullptr);
 
-    TimeQuadriTrasferteV2Model *modello() const { return m_model; }
-    CorniceQuadri *cornice() const { return m_cornice; }
+protected:
+    QString chiaveVista() const override;
 
 private:
-    QString chiaveVista() const;
-    QWidget *costruisciVista(const QString &chiave, QWidget *parent);
-    ListaSchedeQuadri *lista(const QString &stato, bool vistaHR,
-                             TesselFlowDynamicModels<TimeQuadroTrasferteModel> *modelli,
-                             const QString &prefisso, std::optional<ResultMap> *esitoApprova,
-                             std::optional<ResultMap> *esitoRifiuta, QWidget *parent);
     // Sets the page's role (empty: none) and redraws the new requests' cards.
     void scegliRuolo(const QString &ruolo);
     // The role boxes of the new requests' cards shown show what an approval sends.
@@ -41,9 +37,6 @@ private:
     static QCoro::Task<ResultMap> decidiTrasferta(QPointer<TimeQuadriTrasferteV2Widget> self,
                                                   QString id, QString verbo, bool nuova,
                                                   QString ruoloSalvato);
-
-    TimeQuadriTrasferteV2Model *m_model = nullptr;
-    CorniceQuadri *m_cornice = nullptr;
 };
 
 } // namespace orv

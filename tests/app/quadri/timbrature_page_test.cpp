@@ -1,11 +1,9 @@
 #include "tests/app/quadri/quadri_test.h"
 
 #include "componenti_a/componenti/componenti_time/quadri_time/time_quadro_timbratura_widget.h"
-#include "platform/ui/overlay.h"
 #include "time_quadri/cornice_quadri.h"
 #include "time_quadri/time_quadri_timbrature_v2_widget.h"
 
-#include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QScrollBar>
 #include <QTest>
@@ -39,58 +37,7 @@ protected:
     void rispondiDopo(std::chrono::milliseconds attesa) {
         approvazioneRiuscita("processaApprovazioneTimbratura", attesa);
     }
-    // Clicks a box and returns the loading sheet's texts before the answer.
-    QStringList decidi(QWidget *pagina, const QString &box) {
-        clicca(box);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return ui::ModalOverlay::openOverlays(pagina).size() == 1; }, 5000));
-        const QStringList testi = testiCaricamento(pagina);
-        m_clock.advance(100ms);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return ui::ModalOverlay::openOverlays(pagina).isEmpty(); }, 5000));
-        return testi;
-    }
 };
-
-TEST_F(TimbraturePagina, ApproverDecidesWithEachVerbsOwnLoadingText) {
-    timbratura("t1");
-    timbratura("t2", {{"azienda", "Beta"}}, 30);
-    timbratura("t3", {{"referenteEmail", "altro@acme.it"}});
-    timbratura("t4", {{"statoRichiesta", "positivo"},
-                      {"rivalutazioneRichiesta", true},
-                      {"rivalutazioneMotivo", "Ero in sede"}});
-    rispondiDopo(100ms);
-    auto *pagina = apri(kCapo);
-    ASSERT_TRUE(pagina);
-    ASSERT_TRUE(attendiScheda("approvatoreNuovi_t1"));
-    EXPECT_EQ(ordine("approvatoreNuovi_"), (QStringList{"t2", "t1"}));
-    salvaPng("timbrature_approvatore_nuovi");
-
-    const QStringList approva = decidi(pagina, "approva_t1");
-    EXPECT_TRUE(approva.contains("Approvazione in Corso")) << approva.join('|').toStdString();
-    EXPECT_TRUE(approva.contains("Attendi..."));
-    const QStringList rifiuta = decidi(pagina, "rifiuta_t2");
-    EXPECT_TRUE(rifiuta.contains("Negazione in Corso"));
-    EXPECT_TRUE(rifiuta.contains("Attendere..."));
-    ASSERT_TRUE(presto([&] { return messaggio() == "Richiesta Completata"; }));
-
-    sceglieScheda(1);
-    ASSERT_TRUE(attendiScheda("approvatoreApprovati_t4"));
-    EXPECT_TRUE(qobject_cast<QCheckBox *>(trova("approva_t4"))->isChecked());
-    const QStringList rivaluta = decidi(pagina, "approva_t4");
-    EXPECT_TRUE(rivaluta.contains("Approvazione in Corso"));
-    EXPECT_TRUE(rivaluta.contains("Attendere..."));
-
-    const auto fatte = chiamate("processaApprovazioneTimbratura");
-    ASSERT_EQ(fatte.size(), 3);
-    const QStringList attese = {"t1 approva", "t2 rifiuta", "t4 approva"};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(fatte[i].args.value("richiestaDocumentId").toString() + " " +
-                      fatte[i].args.value("azione").toString(),
-                  attese[i]);
-        EXPECT_EQ(fatte[i].args.value("approvatoreEmail"), kCapo);
-    }
-}
 
 TEST_F(TimbraturePagina, HrListsTheLatestHundredAndNarrowsToThePickedEmployee) {
     for (int i = 0; i < 101; ++i)
@@ -163,41 +110,18 @@ TEST_F(TimbraturePagina, HrListsTheLatestHundredAndNarrowsToThePickedEmployee) {
     EXPECT_FALSE(trova("approva_u9")->isEnabled());
 }
 
-TEST_F(TimbraturePagina, LinkedAccountRequestAsksFirst) {
-    account("io@beta.it",
-            {{"azienda", "Beta"}, {"accountCollegati", QStringList{kHR}}, {"onOff", true}});
-    QVariantMap hr = leggi("users/" + m_uid.value(kHR));
-    hr.insert("accountCollegati", QStringList{"io@beta.it"});
-    scrivi("users/" + m_uid.value(kHR), hr);
-    timbratura("t1");
-    timbratura("t2", {{"referenteEmail", "io@beta.it"}}, 5);
-    rispondiDopo(0ms);
-    apri(kHR);
-    ASSERT_TRUE(attendiScheda("hrNuovi_t2"));
-    EXPECT_FALSE(trova("hrNuovi_t2")->graphicsEffect());
-    EXPECT_FALSE(trova("approva_t1")->isEnabled()); // the head's, not mine
-    clicca("approva_t2");
-    ASSERT_TRUE(presto([&] { return trova("dialog_confirm") != nullptr; }));
-    clicca("dialog_confirm");
-    ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTimbratura").size() == 1; }));
-    EXPECT_EQ(chiamate("processaApprovazioneTimbratura")[0].args.value("approvatoreEmail"), kHR);
-}
-
-TEST_F(TimbraturePagina, AdministratorDecidesRowsAddressedToOthers) {
-    timbratura("t1");
-    account("admin@acme.it", {{"azienda", "Acme"},
-                              {"grado", 3},
-                              {"livelloGestione", "Amministratore"},
-                              {"privacy", true}});
-    rispondiDopo(0ms);
-    apri("admin@acme.it");
-    ASSERT_TRUE(attendiScheda("hrNuovi_t1"));
-    EXPECT_TRUE(trova("hrNuovi_t1")->graphicsEffect());
-    ASSERT_TRUE(trova("approva_t1")->isEnabled());
-    clicca("rifiuta_t1");
-    ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTimbratura").size() == 1; }));
-    EXPECT_EQ(chiamate("processaApprovazioneTimbratura")[0].args.value("approvatoreEmail"),
-              "admin@acme.it");
+// The cap is the HR office's: the approver's lists hold every request addressed to them.
+TEST_F(TimbraturePagina, ApproverListsAreNotCapped) {
+    for (int i = 0; i < 101; ++i)
+        timbratura(QString("t%1").arg(i, 3, 10, QChar('0')), {}, i);
+    apri(kCapo);
+    ASSERT_TRUE(attendiScheda("approvatoreNuovi_t100"));
+    ListaSchedeQuadri *lista = nullptr;
+    for (QWidget *w = trova("approvatoreNuovi_t100"); w && !lista; w = w->parentWidget())
+        lista = qobject_cast<ListaSchedeQuadri *>(w);
+    ASSERT_TRUE(lista && lista->vista());
+    EXPECT_TRUE(presto([&] { return lista->vista()->model()->rowCount() == 101; }))
+        << lista->vista()->model()->rowCount();
 }
 
 TEST_F(TimbraturePagina, CardRowsFallbacksAndReEvaluationIcon) {

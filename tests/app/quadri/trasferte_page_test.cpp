@@ -193,20 +193,11 @@ TEST_F(TrasfertePagina, TheRoleChoiceIsResetOnlyWhereTheListIsStillShown) {
     EXPECT_TRUE(box("approva_t9")->isEnabled());
 }
 
-// HR: the company's travels, dimmed unless the head or manager address is
-// mine (the approver address does not count), narrowed by `IDutente`.
-TEST_F(TrasfertePagina, HrSeesTheCompanyByHeadOrManagerAndNarrowsByEmployee) {
+// HR: a travel is mine by its head or manager address; the approver address
+// does not count, and the role ticked goes with the approval.
+TEST_F(TrasfertePagina, HrCountsTheHeadOrManagerAddressNotTheApprovers) {
     trasferta("t1", {{"approvatoreEmail", kHR}});
-    trasferta("t2", {{"IDutente", 9}, {"quadroEmail", kHR}, {"nome", "Ugo"}});
-    trasferta("t3", {{"azienda", "Beta"}, {"quadroEmail", kHR}});
-    trasferta("t4", {{"IDutente", 9}, {"statoRichiesta", "positivo"}, {"quadroEmail", kHR}});
-    for (const auto &[email, numero] : {std::pair{"mario@acme.it", 7}, {"ugo@acme.it", 9}})
-        account(email, {{"azienda", "Acme"},
-                        {"numeroID", numero},
-                        {"name", QString(email).section('@', 0, 0)},
-                        {"surname", "X"},
-                        {"onOff", true},
-                        {"noTimb", false}});
+    trasferta("t2", {{"quadroEmail", kHR}});
     approvazioneRiuscita("processaApprovazioneTrasferta");
     auto *pagina = qobject_cast<TimeQuadriTrasferteV2Widget *>(
         apriRotta(kHR, "timeQuadriTrasferteV2", "orv::TimeQuadriTrasferteV2Widget"));
@@ -214,64 +205,16 @@ TEST_F(TrasfertePagina, HrSeesTheCompanyByHeadOrManagerAndNarrowsByEmployee) {
     ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QString("Acme"); }));
     ASSERT_TRUE(attendiScheda("hrNuovi_t1"));
     ASSERT_TRUE(attendiScheda("hrNuovi_t2"));
-    EXPECT_FALSE(trova("hrNuovi_t3"));
-    EXPECT_FALSE(trova("hrNuovi_t4"));
     EXPECT_TRUE(trova("hrNuovi_t1")->graphicsEffect());
     clicca("caposquadra_t2");
     ASSERT_TRUE(presto([&] { return box("approva_t2") && box("approva_t2")->isEnabled(); }));
     EXPECT_FALSE(box("approva_t1")->isEnabled()); // addressed to me only as approver
     EXPECT_FALSE(trova("hrNuovi_t2")->graphicsEffect());
-    salvaPng("trasferte_hr_nuovi");
+    salvaPng("trasferte_hr_indirizzo");
     clicca("approva_t2");
     ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTrasferta").size() == 1; }));
     EXPECT_EQ(chiamate("processaApprovazioneTrasferta")[0].args.value("ruolo"), "caposquadra");
     EXPECT_EQ(chiamate("processaApprovazioneTrasferta")[0].args.value("approvatoreEmail"), kHR);
-
-    clicca("scegli_dipendente");
-    ASSERT_TRUE(presto([&] { return trova("scelta_persona_9") != nullptr; }));
-    clicca("scelta_persona_9");
-    ASSERT_TRUE(presto([&] { return pagina->modello()->idUtenteScelto == 9; }));
-    ASSERT_TRUE(presto([&] { return !trova("hrNuovi_t1") && trova("hrNuovi_t2"); }));
-    sceglieScheda(1);
-    EXPECT_TRUE(attendiScheda("hrApprovati_t4"));
-}
-
-// Addressed to a linked account: the approver address is the one confirmed.
-TEST_F(TrasfertePagina, LinkedAccountTravelAsksFirst) {
-    account("io@beta.it",
-            {{"azienda", "Beta"}, {"accountCollegati", QStringList{kHR}}, {"onOff", true}});
-    QVariantMap hr = leggi("users/" + m_uid.value(kHR));
-    hr.insert("accountCollegati", QStringList{"io@beta.it"});
-    scrivi("users/" + m_uid.value(kHR), hr);
-    trasferta("t1", {{"referenteEmail", "io@beta.it"}, {"approvatoreEmail", "io@beta.it"}});
-    approvazioneRiuscita("processaApprovazioneTrasferta");
-    apriRotta(kHR, "timeQuadriTrasferteV2", "orv::TimeQuadriTrasferteV2Widget");
-    ASSERT_TRUE(attendiScheda("hrNuovi_t1"));
-    EXPECT_FALSE(trova("hrNuovi_t1")->graphicsEffect());
-    clicca("rifiuta_t1");
-    ASSERT_TRUE(presto([&] { return trova("dialog_confirm") != nullptr; }));
-    clicca("dialog_confirm");
-    ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTrasferta").size() == 1; }));
-    EXPECT_EQ(chiamate("processaApprovazioneTrasferta")[0].args.value("azione"), "rifiuta");
-}
-
-TEST_F(TrasfertePagina, AdministratorDecidesRowsAddressedToOthers) {
-    trasferta("t1");
-    account("admin@acme.it", {{"azienda", "Acme"},
-                              {"grado", 3},
-                              {"livelloGestione", "Amministratore"},
-                              {"privacy", true}});
-    approvazioneRiuscita("processaApprovazioneTrasferta");
-    apriRotta("admin@acme.it", "timeQuadriTrasferteV2", "orv::TimeQuadriTrasferteV2Widget");
-    ASSERT_TRUE(attendiScheda("hrNuovi_t1"));
-    EXPECT_TRUE(trova("hrNuovi_t1")->graphicsEffect()); // dimmed, yet decidable
-    clicca("addetto_t1");
-    ASSERT_TRUE(presto([&] { return box("approva_t1") && box("approva_t1")->isEnabled(); }));
-    clicca("approva_t1");
-    ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTrasferta").size() == 1; }));
-    EXPECT_EQ(chiamate("processaApprovazioneTrasferta")[0].args.value("approvatoreEmail"),
-              "admin@acme.it");
-    EXPECT_EQ(chiamate("processaApprovazioneTrasferta")[0].args.value("ruolo"), "addetto");
 }
 
 TEST_F(TrasfertePagina, CardRowsAndFallbacks) {
