@@ -46,6 +46,9 @@ endif()
 
 # A library of the application; it joins the library the host links.
 function(orvanto_app_library name)
+  if(NOT name MATCHES "^app_")
+    message(FATAL_ERROR "Application library ${name}: its name starts with app_ (ARCHITECTURE.md)")
+  endif()
   orvanto_existing_sources(sources ${ARGN})
   add_library(${name} ${ORVANTO_LIBRARY_TYPE} ${sources})
   target_link_libraries(${name} PUBLIC orvanto_policy)
@@ -56,6 +59,9 @@ endfunction()
 # A library of the platform layer; public headers are included as
 # "platform/<area>/<header>.h".
 function(orvanto_platform_library name)
+  if(NOT name MATCHES "^platform_")
+    message(FATAL_ERROR "Platform library ${name}: its name starts with platform_ (ARCHITECTURE.md)")
+  endif()
   orvanto_existing_sources(sources ${ARGN})
   add_library(${name} ${ORVANTO_LIBRARY_TYPE} ${sources})
   target_link_libraries(${name} PUBLIC orvanto_policy)

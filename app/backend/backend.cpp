@@ -2,6 +2,12 @@
 
 #include "platform/core/clock.h"
 
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <QCoro/QCoroFuture>
+
 namespace orv {
 
 db::Query whereEqualsIfPresent(const db::Query &query, const db::FieldPath &field,
@@ -21,6 +27,17 @@ db::Query buildQuery(const db::CollectionReference &collection, const QueryBuild
     else if (singleRecord)
         query = query.limit(1);
     return query;
+}
+
+QCoro::Task<void> suUnAltroThread(std::function<void()> lavoro) {
+    auto promessa = std::make_shared<QPromise<void>>();
+    QFuture<void> fatto = promessa->future();
+    promessa->start();
+    QThreadPool::globalInstance()->start([promessa, lavoro = std::move(lavoro)] {
+        lavoro();
+        promessa->finish();
+    });
+    co_await fatto;
 }
 
 void printSerializingError(const QString &path, const QString &failure) {

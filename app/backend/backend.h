@@ -45,7 +45,14 @@ db::Query whereEqualsIfPresent(const db::Query &query, const db::FieldPath &fiel
     return value ? whereEqualsIfPresent(query, field, QVariant::fromValue(*value)) : query;
 }
 
+// From this many documents the records of an answer are read on a worker thread, so that
+// the UI thread goes on meanwhile (the record builders read only their snapshot).
+inline constexpr int kDocumentiLetturaInSottofondo = 200;
+
 namespace detail {
+
+// Runs `lavoro` on a worker thread and resumes the caller on its own thread once it is done.
+QCoro::Task<void> suUnAltroThread(std::function<void()> lavoro);
 
 db::Query buildQuery(const db::CollectionReference &collection, const QueryBuilder &queryBuilder,
                      int limit, bool singleRecord);
@@ -108,7 +115,14 @@ queryCollectionOnce(db::CollectionReference collection, RecordBuilder<R> recordB
     core::Result<db::QuerySnapshot> snapshot = co_await firestore().get(query);
     if (!snapshot.ok())
         co_return snapshot.error();
-    co_return detail::recordsOf<R>(snapshot.value(), recordBuilder);
+    if (snapshot.value().size() < kDocumentiLetturaInSottofondo)
+        co_return detail::recordsOf<R>(snapshot.value(), recordBuilder);
+    auto records = std::make_shared<QList<R>>();
+    const auto leggi = [records, letto = snapshot.value(), recordBuilder] {
+        *records = detail::recordsOf<R>(letto, recordBuilder);
+    };
+    co_await detail::suUnAltroThread(leggi);
+    co_return std::move(*records);
 }
 
 // The number of matching documents, counted by the database. A failure is printed and fails

@@ -111,9 +111,6 @@ enum class PrimaLettura {
     inSottofondo,
 };
 
-// From this many documents a first answer is read in the background.
-inline constexpr int kDocumentiLetturaInSottofondo = 200;
-
 // Live, as `queryCollection`, with the change list beside the records.
 template <typename R>
 core::Stream<RecordConModifiche<R>>

@@ -328,10 +328,12 @@ DatiArchivio::Sorgenti DatiArchivio::sorgentiDatabase() {
         return queryGruppiAziendeRsppRecord(opzioni);
     };
     s.documenti = [](const QStringList &aziende) {
-        return soloRecord(queryConModifiche<DocumentiRecord>(aziendaIn(aziende)));
+        return soloRecord(
+            queryConModifiche<DocumentiRecord>(aziendaIn(aziende), PrimaLettura::inSottofondo));
     };
     s.utenti = [](const QStringList &aziende) {
-        return soloRecord(queryConModifiche<UsersRecord>(aziendaIn(aziende)));
+        return soloRecord(
+            queryConModifiche<UsersRecord>(aziendaIn(aziende), PrimaLettura::inSottofondo));
     };
     return s;
 }

@@ -6,6 +6,7 @@
 #include "rspp/popup_mattoni/popup_mattoni.h"
 #include "sibe_chat/popup_chiedi_a_sibe.h"
 #include "tessel_flow/router/nav.h"
+#include "tessel_flow/router/rotte.h"
 
 #include <QPointer>
 
@@ -17,7 +18,7 @@ QCoro::Task<void> apriChiediASibe(QWidget *context, ContestoSibe contesto, QStri
     const std::optional<UsersRecord> record = currentUserRecord();
     if (!record || !record->consensoSibe()) {
         if (AppRouter *router = AppRouter::of(context))
-            router->pushNamed(QStringLiteral("privacySibe"));
+            router->pushNamed(QString::fromLatin1(kRottaConsensoSibe));
         co_return;
     }
     auto *popup =

@@ -112,7 +112,10 @@ public:
     virtual QCoro::Task<core::Status> commit(WriteBatch batch) = 0;
 
     // The first snapshot, then one per change of the document or of the query's
-    // result, each delivered on the event loop after the write that caused it.
+    // result, each delivered on the event loop. The embedded database shows this
+    // program's own writes as soon as they are written, before the durable commit
+    // answers, and a snapshot without them if that commit then fails; the cloud
+    // database shows what its service reports.
     virtual ListenerRegistration listen(const DocumentReference &reference,
                                         std::function<void(const DocumentSnapshot &)> onSnapshot,
                                         std::function<void(const core::Error &)> onError = {}) = 0;

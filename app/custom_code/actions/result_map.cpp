@@ -116,10 +116,6 @@ std::optional<ResultMap> asResultMap(const QVariant &value) {
     return std::nullopt;
 }
 
-bool isMapValue(const QVariant &value) {
-    return asResultMap(value).has_value();
-}
-
 namespace {
 
 QString doubleText(double d) {

@@ -58,8 +58,6 @@ private:
 bool isNullValue(const QVariant &value);
 // A ResultMap, a QVariantMap or a QVariantHash as a ResultMap; nothing otherwise.
 std::optional<ResultMap> asResultMap(const QVariant &value);
-// Whether the value is a map of one of those kinds.
-bool isMapValue(const QVariant &value);
 
 // The ordinary text form of a value as the outcome texts show it: "true",
 // "3", "3.5", "[a, b]", "{k: v}", "null" for a null inside a list or map.

@@ -475,3 +475,35 @@ TEST_F(QueryLayer, ALongFirstAnswerIsReadInTheBackgroundAndLaterOnesFollowInOrde
     EXPECT_TRUE(cognomi.contains(QStringLiteral("d300:Verdi")));
     EXPECT_TRUE(cognomi.contains(QStringLiteral("d008:Rossi")));
 }
+
+// A long one-shot read makes its records off the UI thread, gives them in the
+// query's order and still leaves out, with a console line, what it cannot read;
+// a short one makes them at once.
+TEST_F(QueryLayer, ALongOneShotReadIsReadInTheBackgroundInOrder) {
+    putMany("users", 250, fields({{"surname", db::Value(QStringLiteral("Rossi"))}}));
+    put(QStringLiteral("users/d100"), fields({{"surname", db::Value(qint64(7))}}));
+    const Qt::HANDLE ui = QThread::currentThreadId();
+    std::atomic<int> lettiQui = 0;
+    std::atomic<int> lettiAltrove = 0;
+    const RecordBuilder<UsersRecord> conta = [&](const db::DocumentSnapshot &doc) {
+        ++(QThread::currentThreadId() == ui ? lettiQui : lettiAltrove);
+        return UsersRecord::fromSnapshot(doc);
+    };
+    ConsoleCapture console;
+    const auto lunga = run(queryCollectionOnce<UsersRecord>(UsersRecord::collection(), conta));
+    ASSERT_TRUE(lunga.ok());
+    EXPECT_EQ(lettiAltrove, 250);
+    EXPECT_EQ(lettiQui, 0);
+    ASSERT_EQ(lunga.value().size(), 249);
+    EXPECT_EQ(lunga.value().first().reference().id(), QStringLiteral("d000"));
+    EXPECT_EQ(lunga.value()[100].reference().id(), QStringLiteral("d101"));
+    EXPECT_EQ(lunga.value().last().surname(), QStringLiteral("Rossi"));
+    EXPECT_EQ(console.count(QStringLiteral("users/d100")), 1)
+        << console.lines().join('\n').toStdString();
+
+    const auto corta = run(queryCollectionOnce<UsersRecord>(
+        UsersRecord::collection(), conta, [](db::Query q) { return q.limit(10); }));
+    ASSERT_TRUE(corta.ok());
+    EXPECT_EQ(corta.value().size(), 10);
+    EXPECT_EQ(lettiQui, 10);
+}

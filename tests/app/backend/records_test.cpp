@@ -498,6 +498,20 @@ TEST(RecordPattern, IdentityTextFormAndMissingDocuments) {
     ASSERT_TRUE(fromData.ok());
     EXPECT_EQ(fromData.value().email(), "n@b.it");
     EXPECT_EQ(fromData.value().reference().path(), "users/n");
+
+    // A copy reads as its original, also once the original is gone; a record
+    // moved from reads as one without keys instead of failing.
+    UsersRecord moved = read<UsersRecord>(first, "u3");
+    std::optional<UsersRecord> copy;
+    {
+        const UsersRecord original = read<UsersRecord>(first, "u3");
+        copy = original;
+    }
+    EXPECT_EQ(copy->email(), "a@b.it");
+    const UsersRecord taken = std::move(moved);
+    EXPECT_EQ(taken.email(), "a@b.it");
+    EXPECT_FALSE(moved.hasEmail()); // NOLINT(bugprone-use-after-move): what it shows then
+    EXPECT_EQ(moved.email(), QString());
 }
 
 TEST(RecordRules, FieldsWithReadingRulesOfTheirOwn) {

@@ -24,6 +24,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -280,14 +281,15 @@ template <typename R> QCoro::Task<core::Result<R>> recordOnce(db::DocumentRefere
 
 #define ORV_RECORD_GETTER(name, Name, key, Kind, flag)                                             \
     ::orv::schema::kind::Kind::Type name() const {                                                 \
-        return m_##name.has_value() ? *m_##name : ::orv::schema::kind::Kind::fallback();           \
+        return has##Name() ? *m_campi->m_##name : ::orv::schema::kind::Kind::fallback();           \
     }                                                                                              \
     bool has##Name() const {                                                                       \
-        return m_##name.has_value();                                                               \
+        return m_campi && m_campi->m_##name.has_value();                                           \
     }
 
 #define ORV_RECORD_READ(name, Name, key, Kind, flag)                                               \
-    m_##name = ::orv::schema::readField<::orv::schema::kind::Kind>(data, QStringLiteral(key));
+    letti->m_##name =                                                                              \
+        ::orv::schema::readField<::orv::schema::kind::Kind>(data, QStringLiteral(key));
 
 #define ORV_RECORD_DATA_MEMBER(name, Name, key, Kind, flag)                                        \
     ORV_FIELD_##flag(::orv::schema::Arg<::orv::schema::kind::Kind::Type> name;)
@@ -331,11 +333,18 @@ public:                                                                         
     /* Reads every known key; throws RecordReadError (use fromSnapshot). */                        \
     Class(const ::orv::db::DocumentReference &reference, const QVariantMap &data)                  \
         : ::orv::FirestoreRecord(#Class, reference, data) {                                        \
+        auto letti = std::make_shared<Campi>();                                                    \
         FIELDS(ORV_RECORD_READ)                                                                    \
+        m_campi = std::move(letti);                                                                \
     }                                                                                              \
                                                                                                    \
 private:                                                                                           \
-    FIELDS(ORV_RECORD_SLOT)
+    /* Read once and shared by every copy: lists of thousands of records are */                    \
+    /* copied at each live answer, and a copy is then one count, not one per key. */               \
+    struct Campi {                                                                                 \
+        FIELDS(ORV_RECORD_SLOT)                                                                    \
+    };                                                                                             \
+    std::shared_ptr<const Campi> m_campi;
 
 #define ORV_RECORD_HASH(Class)                                                                     \
     inline size_t qHash(const Class &record, size_t seed = 0) {                                    \
