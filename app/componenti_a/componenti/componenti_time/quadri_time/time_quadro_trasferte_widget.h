@@ -30,8 +30,6 @@ public:
 
     QCheckBox *boxApprova() const { return m_approva; }
     QCheckBox *boxRifiuta() const { return m_rifiuta; }
-    QCheckBox *boxAddetto() const { return m_addetto; }
-    QCheckBox *boxCaposquadra() const { return m_caposquadra; }
     QStringList righe() const;
     const RichiestaTrasfertaRecord &record() const { return m_record; }
     // Shows `nuovo` in place when it changed only in texts; false: the card
