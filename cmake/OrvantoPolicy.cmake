@@ -1,10 +1,14 @@
 # One interface target carries the compile policy of every target in the tree.
 add_library(orvanto_policy INTERFACE)
 target_compile_features(orvanto_policy INTERFACE cxx_std_20)
+# GCC 12, optimising (-O1 with the sanitizers, -O3 in Release), warns that a
+# std::optional moved while empty "may be used uninitialized" (a known false
+# positive of its middle end, GCC bug 80635) wherever the held type's move is
+# inlined, which records are. Its certain counterpart, -Wuninitialized, stays.
 target_compile_options(orvanto_policy INTERFACE
   -Wall -Wextra -Wpedantic -Werror
   -Wno-missing-field-initializers
-  $<$<CXX_COMPILER_ID:GNU>:-fcoroutines>)
+  $<$<CXX_COMPILER_ID:GNU>:-fcoroutines -Wno-maybe-uninitialized>)
 target_compile_definitions(orvanto_policy INTERFACE
   QT_NO_KEYWORDS
   QT_NO_CAST_FROM_BYTEARRAY

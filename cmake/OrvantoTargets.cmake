@@ -204,23 +204,3 @@ function(orvanto_test_definitions name)
   orvanto_test_target(executable ${name})
   target_compile_definitions(${executable} PRIVATE ${ARGN})
 endfunction()
-
-# GCC 12, optimising (-O1 with the sanitizers, -O3 in Release), warns that a
-# std::optional made from std::nullopt "may be used uninitialized" (a known
-# false positive of its middle end); the files where it fires drop that one
-# warning.
-function(orvanto_no_maybe_uninitialized)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
-  endif()
-endfunction()
-
-# The same for files of a named set of tests: source properties are read in
-# the folder of the executable the set joined.
-function(orvanto_test_no_maybe_uninitialized name)
-  orvanto_test_target(executable ${name})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${executable}
-                                PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
-  endif()
-endfunction()
