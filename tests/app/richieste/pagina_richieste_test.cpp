@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QDateTime roma(int m, int d, int h = 0, int min = 0) {
+QDateTime oraRomaRichieste(int m, int d, int h = 0, int min = 0) {
     return QDateTime(QDate(2025, m, d), QTime(h, min), core::romeTimeZone());
 }
 
@@ -38,7 +38,7 @@ protected:
             campi.insert(QStringLiteral("IdUtente"), 57);
         if (!campi.contains(QStringLiteral("azienda")))
             campi.insert(QStringLiteral("azienda"), QStringLiteral("Acme"));
-        campi.insert(QStringLiteral("dataAggiornamento"), roma(6, 1, 10));
+        campi.insert(QStringLiteral("dataAggiornamento"), oraRomaRichieste(6, 1, 10));
         scrivi(QStringLiteral("tutteLeRichieste/") + id, campi);
     }
 
@@ -117,22 +117,22 @@ protected:
 };
 
 TEST_F(PaginaRichiesteTest, RowsInTheirTabsFollowTheSearch) {
-    richiesta(
-        QStringLiteral("f1"), QStringLiteral("zero"), QStringLiteral("ferie"),
-        {{QStringLiteral("inizioFerie"), roma(3, 5)}, {QStringLiteral("fineFerie"), roma(3, 7)}});
+    richiesta(QStringLiteral("f1"), QStringLiteral("zero"), QStringLiteral("ferie"),
+              {{QStringLiteral("inizioFerie"), oraRomaRichieste(3, 5)},
+               {QStringLiteral("fineFerie"), oraRomaRichieste(3, 7)}});
     richiesta(QStringLiteral("p1"), QStringLiteral("zero"), QStringLiteral("permesso"),
-              {{QStringLiteral("dataPermit"), roma(4, 2)},
+              {{QStringLiteral("dataPermit"), oraRomaRichieste(4, 2)},
                {QStringLiteral("permit"), QStringLiteral("9:00 - 11:00")}});
     richiesta(QStringLiteral("f2"), QStringLiteral("positivo"), QStringLiteral("ferie"),
-              {{QStringLiteral("inizioFerie"), roma(8, 1)}});
+              {{QStringLiteral("inizioFerie"), oraRomaRichieste(8, 1)}});
     richiesta(QStringLiteral("t1"), QStringLiteral("positivo"), QStringLiteral("timbratura"),
-              {{QStringLiteral("orarioTimbratura"), roma(3, 5, 9, 5)},
+              {{QStringLiteral("orarioTimbratura"), oraRomaRichieste(3, 5, 9, 5)},
                {QStringLiteral("rivalutazioneRichiesta"), true}});
     richiesta(QStringLiteral("m1"), QStringLiteral("negativo"),
               QStringLiteral("assenzaGiustificata"),
               {{QStringLiteral("tipoAssenzaGiust"), QStringLiteral("Malattia")},
                {QStringLiteral("numeroProtocollo"), QStringLiteral("123")},
-               {QStringLiteral("dataInizioAssenzaGiust"), roma(2, 10)}});
+               {QStringLiteral("dataInizioAssenzaGiust"), oraRomaRichieste(2, 10)}});
     // Someone else's, and the same number in another company.
     richiesta(QStringLiteral("altro"), QStringLiteral("zero"), QStringLiteral("ferie"),
               {{QStringLiteral("IdUtente"), 58}});
@@ -451,11 +451,11 @@ TEST_F(PaginaRichiesteTest, ALongTabKeepsItsRowsAcrossSearchAndLiveChanges) {
                           {"IdUtente", 57},
                           {"azienda", "Acme"},
                           // r000 newest, at the top.
-                          {"dataAggiornamento", roma(6, 1, 10).addSecs(-60 * i)}};
+                          {"dataAggiornamento", oraRomaRichieste(6, 1, 10).addSecs(-60 * i)}};
         if (permesso)
-            campi.insert(QStringLiteral("dataPermit"), roma(4, 1 + i % 28));
+            campi.insert(QStringLiteral("dataPermit"), oraRomaRichieste(4, 1 + i % 28));
         else
-            campi.insert(QStringLiteral("inizioFerie"), roma(3, 1 + i % 28));
+            campi.insert(QStringLiteral("inizioFerie"), oraRomaRichieste(3, 1 + i % 28));
         batch.set(db::DocumentReference(
                       QStringLiteral("tutteLeRichieste/r%1").arg(i, 3, 10, QLatin1Char('0'))),
                   mapToFirestore(campi));
