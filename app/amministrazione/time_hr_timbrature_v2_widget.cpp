@@ -487,7 +487,7 @@ QWidget *TimeHRTimbratureV2Widget::barra(QWidget *parent) {
             if (router->canPop())
                 router->pop();
             else
-                router->goNamed(QStringLiteral("/"));
+                router->go(QStringLiteral("/"));
         }
     };
     p.azioneHome = [self]() -> QCoro::Task<void> {
