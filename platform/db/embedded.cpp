@@ -127,6 +127,10 @@ public:
         };
         auto shown = std::make_shared<Shown>();
         auto slot = std::make_shared<CallSlot<core::Status>>();
+        // A batch whose stage is not due within the wait (an import's 500
+        // writes take tens of milliseconds) is not waited for: stage and
+        // answer come from the event loop, the UI thread is free meanwhile.
+        const bool stageDue = d.stagePace.expected(batch.writes().size()) <= d.waitBudget;
         // Faults and the time are read here, on the UI thread, when the
         // commit is asked for. The writer's own listeners see the batch once
         // it is written; its answer waits for the durable commit.
@@ -162,7 +166,7 @@ public:
                     d.takeBackLocalChanges(shown->changes);
                 slot->finish();
             },
-            [slot] { slot->finish(); });
+            [slot] { slot->finish(); }, stageDue);
         CallAwaiter<core::Status> awaiter{slot};
         core::Status status = co_await awaiter;
         co_return status;
