@@ -72,11 +72,9 @@ core::Status EmbeddedDatabase::Impl::commit(const WriteBatch &batch,
     if (rc != SQLITE_OK)
         return sqliteError(conn.db(), rc, QStringLiteral("Scrittura"));
     logFollowsSeen = false;
-    const auto writing = std::chrono::steady_clock::now();
     core::Status status = writeAll(batch, changes);
     bool shown = false;
     if (status) {
-        stagePace.note(batch.writes().size(), std::chrono::steady_clock::now() - writing);
         // Written, not yet durable: the changes may be shown from here on and
         // are not touched again here, since the UI thread may be reading them.
         if (staged) {

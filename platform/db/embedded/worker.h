@@ -61,17 +61,23 @@ private:
     std::thread m_thread;
 };
 
-// How long the worker takes per write to bring a commit to its stage, from
-// the commits so far (recent ones count most, each write alike, so a large
-// batch outweighs single writes). A caller waits for a commit only when its
-// stage is due within the wait: a wait that cannot end with it only holds
-// the caller's thread.
+// How long the worker takes per write from the start of a commit's job to its
+// stage, from the commits so far (recent ones count most, each write alike, so
+// a large batch outweighs single writes). A caller waits for a commit only
+// when its stage is due well within the wait: a wait that cannot end with it
+// only holds the caller's thread.
 class StagePace {
 public:
     // On the worker thread, at a commit's stage.
     void note(qint64 writes, std::chrono::nanoseconds toStage);
     // On any thread. Before any commit, at 50,000 writes a second.
     std::chrono::nanoseconds expected(qint64 writes) const;
+    // Whether a wait should be spent on a commit of that many writes: its
+    // stage is expected within half of it (the rest is for the wake-ups of
+    // both threads and, when no listener takes the stage, the durable commit).
+    bool dueWithin(qint64 writes, std::chrono::nanoseconds wait) const {
+        return expected(writes) <= wait / 2;
+    }
 
 private:
     std::atomic<qint64> m_perWriteNanos{20'000};

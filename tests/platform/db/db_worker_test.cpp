@@ -35,6 +35,7 @@ struct PaceCase {
     std::vector<std::pair<qint64, std::chrono::microseconds>> commits; // writes, time to stage
     qint64 writes;
     std::chrono::microseconds expected;
+    bool waitedFor; // by a caller that waits 6 ms
 };
 
 TEST(DbWorker, StagePaceFollowsRecentCommitsWeighedByTheirWrites) {
@@ -43,21 +44,23 @@ TEST(DbWorker, StagePaceFollowsRecentCommitsWeighedByTheirWrites) {
     Commits singlesAfterImport = import;
     for (int i = 0; i < 20; ++i)
         singlesAfterImport.push_back({1, 300us});
-    // The caller waits 6 ms: an import batch is not waited for from the
-    // start, a single write is.
     const QList<PaceCase> cases{
-        {"a single write before any commit", {}, 1, 20us},
-        {"an import batch before any commit", {}, 500, 10ms},
-        {"a commit without writes", {{0, 5ms}}, 1, 20us},
-        {"an import batch after one", import, 500, 30ms},
-        {"a single write after an import batch", import, 1, 60us},
+        {"a single write before any commit", {}, 1, 20us, true},
+        {"an import batch before any commit", {}, 500, 10ms, false},
+        {"a batch of 150 before any commit", {}, 150, 3ms, true},
+        {"a commit without writes", {{0, 5ms}}, 1, 20us, true},
+        {"an import batch after one", import, 500, 30ms, false},
+        {"a single write after an import batch", import, 1, 60us, true},
+        {"an import batch on a fast disk", {{500, 5ms}}, 500, 5ms, false},
         // 15.3 ms over 251 writes: the slow single write hardly counts.
         {"an import batch after an import and a slow single write",
          {{500, 30ms}, {1, 300us}},
          500,
-         30478us},
+         30478us,
+         false},
         // The import's weight halves with each commit.
-        {"a batch of 30 after twenty single writes of 0.3 ms", singlesAfterImport, 30, 9ms},
+        {"a batch of 30 after twenty single writes of 0.3 ms", singlesAfterImport, 30, 9ms, false},
+        {"a batch of 5 after twenty single writes of 0.3 ms", singlesAfterImport, 5, 1500us, true},
     };
     for (const PaceCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,6 +69,7 @@ TEST(DbWorker, StagePaceFollowsRecentCommitsWeighedByTheirWrites) {
             pace.note(writes, took);
         const double expected = double(std::chrono::nanoseconds(c.expected).count());
         EXPECT_NEAR(double(pace.expected(c.writes).count()), expected, expected / 100);
+        EXPECT_EQ(pace.dueWithin(c.writes, 6ms), c.waitedFor);
     }
 }
 
