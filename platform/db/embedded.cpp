@@ -127,8 +127,8 @@ public:
         };
         auto shown = std::make_shared<Shown>();
         auto slot = std::make_shared<CallSlot<core::Status>>();
-        // A batch whose stage is not due within the wait (an import's 500
-        // writes take tens of milliseconds) is not waited for: stage and
+        // A batch whose stage is not due well within the wait (an import's
+        // 500 writes take tens of milliseconds) is not waited for: stage and
         // answer come from the event loop, the UI thread is free meanwhile.
         const bool stageDue = d.stagePace.dueWithin(batch.writes().size(), d.waitBudget);
         // Faults and the time are read here, on the UI thread, when the
