@@ -480,6 +480,8 @@ int main(int argc, char **argv) {
         auto db = openDb(e.dir.filePath(QStringLiteral("indexed.sqlite")), indexFile, true);
         const double s = importCards(*db, e.cards, e.cards.size());
         std::printf("%.0f docs/s\n", kDocs / s);
+        for (const auto &[op, seconds] : longestStall)
+            std::printf("| %s | %.2f ms |\n", op.c_str(), seconds * 1e3);
         return 0;
     }
     e.indexed = openDb(e.dir.filePath(QStringLiteral("indexed.sqlite")), indexFile, true);

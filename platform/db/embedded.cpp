@@ -127,6 +127,10 @@ public:
         };
         auto shown = std::make_shared<Shown>();
         auto slot = std::make_shared<CallSlot<core::Status>>();
+        // A batch whose stage is not due well within the wait (an import's
+        // 500 writes take tens of milliseconds) is not waited for: stage and
+        // answer come from the event loop, the UI thread is free meanwhile.
+        const bool stageDue = d.stagePace.dueWithin(batch.writes().size(), d.waitBudget);
         // Faults and the time are read here, on the UI thread, when the
         // commit is asked for. The writer's own listeners see the batch once
         // it is written; its answer waits for the durable commit.
@@ -135,11 +139,15 @@ public:
              now = Timestamp::fromDateTime(core::clock().now()), worker = d.worker.get()](Impl &w) {
                 w.jobFaults = faults;
                 w.commitTime = now;
+                const auto started = std::chrono::steady_clock::now();
                 try {
                     // The worker outlives its jobs (a closing database runs
                     // them first); its owner's pointer may be cleared by then.
-                    slot->value.emplace(
-                        w.commit(batch, shown->changes, [worker] { worker->markStaged(); }));
+                    slot->value.emplace(w.commit(batch, shown->changes, [&] {
+                        w.stagePace.note(batch.writes().size(),
+                                         std::chrono::steady_clock::now() - started);
+                        worker->markStaged();
+                    }));
                 } catch (const std::exception &e) {
                     slot->value.emplace(makeError(
                         code::Internal, QStringLiteral("Errore interno: %1").arg(e.what())));
@@ -162,7 +170,7 @@ public:
                     d.takeBackLocalChanges(shown->changes);
                 slot->finish();
             },
-            [slot] { slot->finish(); });
+            [slot] { slot->finish(); }, stageDue);
         CallAwaiter<core::Status> awaiter{slot};
         core::Status status = co_await awaiter;
         co_return status;

@@ -95,10 +95,11 @@ void EmbeddedDatabase::Impl::submit(std::function<void(Impl &)> work, std::funct
 
 void EmbeddedDatabase::Impl::submitStaged(std::function<void(Impl &)> work,
                                           std::function<bool()> stage, std::function<void()> finish,
-                                          std::function<void()> orphan) {
+                                          std::function<void()> orphan, bool waitBriefly) {
     const quint64 job = worker->post([this, work = std::move(work)] { work(*this); });
     handovers.push_back(Handover{job, std::move(finish), std::move(orphan), std::move(stage)});
-    waitForAnswer(job);
+    if (waitBriefly)
+        waitForAnswer(job);
 }
 
 void EmbeddedDatabase::Impl::waitForAnswer(quint64 job) {

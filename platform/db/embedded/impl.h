@@ -204,6 +204,8 @@ struct EmbeddedDatabase::Impl {
     std::deque<Handover> handovers;
     std::atomic<bool> pumpPosted{false};
     std::chrono::milliseconds waitBudget{0};
+    // Written by the worker at each commit's stage.
+    embedded::StagePace stagePace;
     // A wait of a second or more: the caller steps the event loop by hand
     // and waits for every answer, a commit's durable one too.
     bool waitForEveryAnswer = false;
@@ -289,7 +291,8 @@ struct EmbeddedDatabase::Impl {
     // As submit, for work that marks a stage (Worker::markStaged) on the way:
     // `stage` runs on the UI thread as soon as it is reached.
     void submitStaged(std::function<void(Impl &)> work, std::function<bool()> stage,
-                      std::function<void()> finish, std::function<void()> orphan);
+                      std::function<void()> finish, std::function<void()> orphan,
+                      bool waitBriefly = true);
     void waitForAnswer(quint64 job);
     void finishUpTo(quint64 job);
     void pump();

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <exception>
 
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace orv::db::embedded {
 
 Worker::Worker(std::function<void()> onJobDone)
@@ -64,6 +69,11 @@ Worker::waitUntilStagedOrDone(quint64 job, std::chrono::steady_clock::time_point
 }
 
 void Worker::loop() {
+#ifdef __linux__
+    const sched_param none{};
+    if (const int rc = pthread_setschedparam(pthread_self(), SCHED_BATCH, &none); rc != 0)
+        qWarning("Database: thread del database senza SCHED_BATCH (%d)", rc);
+#endif
     for (;;) {
         std::function<void()> job;
         {
@@ -89,6 +99,19 @@ void Worker::loop() {
         if (m_onJobDone)
             m_onJobDone();
     }
+}
+
+void StagePace::note(qint64 writes, std::chrono::nanoseconds toStage) {
+    if (writes <= 0)
+        return;
+    // Each commit halves the weight of those before it.
+    m_nanos = m_nanos / 2 + double(toStage.count());
+    m_writes = m_writes / 2 + double(writes);
+    m_perWriteNanos.store(qint64(m_nanos / m_writes), std::memory_order_relaxed);
+}
+
+std::chrono::nanoseconds StagePace::expected(qint64 writes) const {
+    return std::chrono::nanoseconds(writes * m_perWriteNanos.load(std::memory_order_relaxed));
 }
 
 } // namespace orv::db::embedded

@@ -15,6 +15,10 @@
 
 namespace orv::db::embedded {
 
+// The thread runs as a batch thread (Linux SCHED_BATCH): its full share of
+// the CPU, but a job handed over does not take the CPU from the thread that
+// handed it over. Woken on the caller's CPU it would otherwise hold it for a
+// whole time slice (milliseconds) while the caller's frame waits.
 class Worker {
 public:
     // onJobDone runs on the worker thread after each job, and when a job
@@ -55,6 +59,31 @@ private:
     std::atomic<bool> m_stopping{false};
     std::function<void()> m_onJobDone;
     std::thread m_thread;
+};
+
+// How long the worker takes per write from the start of a commit's job to its
+// stage, from the commits so far (recent ones count most, each write alike, so
+// a large batch outweighs single writes). A caller waits for a commit only
+// when its stage is due well within the wait: a wait that cannot end with it
+// only holds the caller's thread.
+class StagePace {
+public:
+    // On the worker thread, at a commit's stage.
+    void note(qint64 writes, std::chrono::nanoseconds toStage);
+    // On any thread. Before any commit, at 50,000 writes a second.
+    std::chrono::nanoseconds expected(qint64 writes) const;
+    // Whether a wait should be spent on a commit of that many writes: its
+    // stage is expected within half of it (the rest is for the wake-ups of
+    // both threads and, when no listener takes the stage, the durable commit).
+    bool dueWithin(qint64 writes, std::chrono::nanoseconds wait) const {
+        return expected(writes) <= wait / 2;
+    }
+
+private:
+    std::atomic<qint64> m_perWriteNanos{20'000};
+    // The worker's decaying sums.
+    double m_nanos = 0;
+    double m_writes = 0;
 };
 
 } // namespace orv::db::embedded

@@ -94,6 +94,20 @@ struct OwnWriteCase {
     QString documentAfter; // empty: c2 is not touched
 };
 
+// An import's batch: 500 new documents after c5.
+void importBatch(WriteBatch &b) {
+    for (int i = 0; i < 500; ++i)
+        b.set(Database::doc(kOwnColl + QStringLiteral("/i%1").arg(i, 3, 10, QLatin1Char('0'))),
+              ownCard(100 + i));
+}
+
+QString afterImport() {
+    QStringList ids{kBefore};
+    for (int i = 0; i < 500; ++i)
+        ids << QStringLiteral("i%1").arg(i, 3, 10, QLatin1Char('0'));
+    return ids.join(QLatin1Char(' '));
+}
+
 TEST_F(OwnWrites, ListenersSeeTheBatchBeforeTheAnswerAndLoseItWhenTheCommitFails) {
     const QList<OwnWriteCase> cases{
         {"a new document",
@@ -118,6 +132,8 @@ TEST_F(OwnWrites, ListenersSeeTheBatchBeforeTheAnswerAndLoseItWhenTheCommitFails
          [](WriteBatch &b) { b.set(ownDoc("c1"), ownCard(10, QStringLiteral("B"))); },
          QStringLiteral("c2 c3 c4 c5"),
          {}},
+        // Not waited for in the call: its stage is not due within the wait.
+        {"an import batch of 500", importBatch, afterImport(), {}},
     };
     int file = 0;
     for (const OwnWriteCase &c : cases) {
@@ -179,6 +195,7 @@ TEST_F(OwnWrites, ListenersSeeTheBatchBeforeTheAnswerAndLoseItWhenTheCommitFails
                 EXPECT_EQ(own.query, (QStringList{kBefore, c.queryAfter}));
                 EXPECT_EQ(own.document.last(), documentShown);
                 // The other connection sees it once it is committed.
+                EXPECT_TRUE(spinUntil([&] { return theirs.query.last() == c.queryAfter; }));
                 EXPECT_EQ(theirs.query.last(), c.queryAfter);
                 EXPECT_EQ(theirs.document.last(), documentShown);
             }
