@@ -63,6 +63,15 @@ protected:
         EXPECT_TRUE(attendiPagina(QStringLiteral("orv::ListaPastiV2Widget")));
         return qobject_cast<ListaPastiV2Widget *>(paginaCorrente());
     }
+    // The page is remade on each change and a remade page shows at the next turn of the
+    // event loop: wait for the computed summary to be on screen, not just in the model.
+    bool calcoloMostrato(ListaPastiV2Widget *pagina) {
+        return presto([&] {
+            const QString numero = testo(QStringLiteral("riepilogo_pasti_numero"));
+            return pagina->modello()->calcolato && !numero.isEmpty() &&
+                   numero != QStringLiteral("N.Pasti: -");
+        });
+    }
     void scegliAnna() {
         ASSERT_TRUE(presto([&] { return trova(QStringLiteral("scegli_dipendente")); }));
         clicca(QStringLiteral("scegli_dipendente"));
@@ -92,7 +101,7 @@ TEST_F(PastiPagina, DefaultsPickerAndTheFirstComputationCountOnlyTheCompanysEmpl
     EXPECT_FALSE(trova<FFButtonWidget>(QStringLiteral("bottone_calcola"))->isEnabled());
 
     scegliAnna();
-    ASSERT_TRUE(presto([&] { return pagina->modello()->calcolato; }));
+    ASSERT_TRUE(calcoloMostrato(pagina));
     EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 2"));
     EXPECT_EQ(testo(QStringLiteral("riepilogo_totale")), formatNumber(4.0, DecimalType::automatic));
     EXPECT_EQ(testo(QStringLiteral("riepilogo_nome")), QStringLiteral("Anna Neri"));
@@ -207,7 +216,7 @@ TEST_F(PastiPagina, AtMost250ServedCartsAreCounted) {
         servito(QStringLiteral("c%1").arg(i), m_uidAnna, 1 + i % 9, 1.0);
     ListaPastiV2Widget *pagina = apriPasti();
     scegliAnna();
-    ASSERT_TRUE(presto([&] { return pagina->modello()->calcolato; }));
+    ASSERT_TRUE(calcoloMostrato(pagina));
     EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 250"));
 }
 
@@ -220,7 +229,7 @@ TEST_F(PastiPagina, TheLongListBuildsTheRowsInViewAndRemakesOnlyAChangedCart) {
         servito(QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0')), m_uidAnna, 1 + i % 9, 1.0);
     ListaPastiV2Widget *pagina = apriPasti();
     scegliAnna();
-    ASSERT_TRUE(presto([&] { return pagina->modello()->calcolato; }));
+    ASSERT_TRUE(calcoloMostrato(pagina));
     auto *vista = trova<ui::LongListView>(QStringLiteral("righe_pasti"));
     ASSERT_TRUE(vista);
     ASSERT_TRUE(presto([&] { return vista->isVisible() && vista->rowWidgets().size() > 2; }));
@@ -380,7 +389,7 @@ TEST_F(PastiPagina, ICarrelliSiChiedonoPerAziendaOConLaCucinaPropria) {
     ASSERT_TRUE(pagina);
     ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QStringLiteral("Acme"); }));
     scegliAnna();
-    ASSERT_TRUE(presto([&] { return pagina->modello()->calcolato; }));
+    ASSERT_TRUE(calcoloMostrato(pagina));
     // Acme's own kitchen: the older cart and the one with the company, once each.
     EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 2"));
     ASSERT_TRUE(presto(
