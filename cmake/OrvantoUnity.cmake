@@ -90,7 +90,10 @@ function(orvanto_unity_build target)
   # A file shared by several sets of tests is listed once per set.
   list(REMOVE_DUPLICATES eligible)
   list(LENGTH eligible count)
-  if(count LESS 2)
+  get_target_property(automoc ${target} AUTOMOC)
+  # One file alone gains nothing from a batch, unless the target's moc output
+  # can join it.
+  if(count EQUAL 0 OR (count EQUAL 1 AND NOT automoc))
     return()
   endif()
 
@@ -150,14 +153,13 @@ function(orvanto_unity_build target)
   set(unity_sources "")
   # The moc output of the target's headers joins the first batch instead of
   # being a compilation of its own (one per target, each parsing Qt again).
-  get_target_property(automoc ${target} AUTOMOC)
   set(mocs "")
   if(automoc)
     set(mocs ${binary_dir}/${target}_autogen/mocs_compilation.cpp)
   endif()
   foreach(b RANGE ${batches})
     list(LENGTH batch_${b}_files size)
-    if(size LESS 2)
+    if(size LESS 2 AND NOT mocs)
       continue()
     endif()
     set(content "// Generated: compiles these sources as one.\n")

@@ -7,6 +7,7 @@
 #include "tests/support/fake_keyring.h"
 #include "tests/support/run_task.h"
 #include "tools/orvanto-admin/admin.h"
+#include "tools/orvanto-admin/export_pages.h"
 #include "tools/orvanto-admin/value_json.h"
 
 #include <QElapsedTimer>
@@ -69,6 +70,31 @@ TEST(ValueJson, EveryKindRoundTripsExactly) {
     EXPECT_EQ(*back, value) << back->debugString().toStdString();
     EXPECT_EQ(back->toMap().value(QStringLiteral("int")).kind(), db::Value::Kind::Integer);
     EXPECT_EQ(back->toMap().value(QStringLiteral("wholeDouble")).kind(), db::Value::Kind::Double);
+}
+
+// A page that met its deadline is asked again smaller, a quick one lets the
+// size grow back, and a slow one keeps it: against a server whose every request
+// costs the same whatever its size, halving on slowness alone multiplied the
+// requests (300,000 documents in pages of 50).
+TEST(ExportPages, TheNextPageShrinksOnlyOnADeadlineAndGrowsBackWhenQuick) {
+    using admin::ExportPageOutcome;
+    const struct {
+        int asked;
+        ExportPageOutcome outcome;
+        int next;
+    } rows[] = {
+        {1000, ExportPageOutcome::Slow, 1000},
+        {1000, ExportPageOutcome::Quick, 1000},
+        {1000, ExportPageOutcome::DeadlineExceeded, 500},
+        {500, ExportPageOutcome::Slow, 500},
+        {500, ExportPageOutcome::Quick, 1000},
+        {300, ExportPageOutcome::Quick, 600},
+        {60, ExportPageOutcome::DeadlineExceeded, 50},
+        {50, ExportPageOutcome::DeadlineExceeded, 50},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(admin::nextExportPage(r.asked, r.outcome), r.next)
+            << r.asked << " asked, outcome " << int(r.outcome);
 }
 
 TEST(ValueJson, BadValuesAreRefusedWithAReason) {

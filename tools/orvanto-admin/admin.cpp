@@ -5,6 +5,7 @@
 #include "platform/db/embedded.h"
 #include "platform/db/write_checks.h"
 #include "tools/orvanto-admin/cloud_target.h"
+#include "tools/orvanto-admin/export_pages.h"
 #include "tools/orvanto-admin/staged_file.h"
 #include "tools/orvanto-admin/strict_json.h"
 #include "tools/orvanto-admin/terminal.h"
@@ -29,15 +30,6 @@ namespace {
 
 constexpr int kBatchLimit = 500;
 constexpr qint64 kBatchBytes = 3 * 1024 * 1024;
-// Documents read in one request of the export, at most and at least. A page
-// slower than kExportPageSlowMs halves the next one, and a page that met its
-// deadline is asked again at half the size (reading twice changes nothing):
-// a server that answers slowly for its size (the cloud database's emulator
-// spends time in proportion to the whole collection for every document it
-// returns) still answers every page in time.
-constexpr int kExportPage = 1000;
-constexpr int kExportPageMin = 50;
-constexpr qint64 kExportPageSlowMs = 2000;
 // The largest import file read.
 constexpr qint64 kImportFileLimit = qint64(512) * 1024 * 1024;
 
@@ -488,14 +480,16 @@ QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringLi
             auto snapshot = co_await database->get(page);
             if (!snapshot && snapshot.errorCode() == QLatin1String("deadline-exceeded") &&
                 pageSize > kExportPageMin) {
-                pageSize = std::max(kExportPageMin, pageSize / 2);
+                pageSize = nextExportPage(pageSize, ExportPageOutcome::DeadlineExceeded);
                 continue;
             }
             if (!snapshot)
                 co_return R(snapshot.error());
             const int asking = pageSize;
-            if (asked.msecsTo(core::clock().now()) > kExportPageSlowMs)
-                pageSize = std::max(kExportPageMin, pageSize / 2);
+            pageSize =
+                nextExportPage(pageSize, asked.msecsTo(core::clock().now()) < kExportPageQuickMs
+                                             ? ExportPageOutcome::Quick
+                                             : ExportPageOutcome::Slow);
             for (const db::DecodeError &e : snapshot->decodeErrors) {
                 qWarning("orvanto-admin: document %s skipped: %s", qPrintable(e.reference.path()),
                          qPrintable(e.message));
