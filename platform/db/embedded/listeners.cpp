@@ -142,7 +142,12 @@ void EmbeddedDatabase::Impl::rerun(Listener &l) {
                 l.decodeErrors = answer->errors;
             }
             scheduleDelivery();
-        });
+        },
+        {},
+        // Not waited for (unless every answer is): the snapshot is delivered
+        // from the event loop in any case, and a large query would hold the UI
+        // thread for the whole wait.
+        waitForEveryAnswer);
 }
 
 void EmbeddedDatabase::Impl::failOrRetry(Listener &l, const core::Error &error, bool busy) {
