@@ -1,10 +1,12 @@
 // The program Orvanto: one window with the application inside.
 #include "host/host_program.h"
+#include "platform/core/freed_memory.h"
 #include "platform/ui/qt_italian.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv) {
+    orv::core::mergeFreedMemoryAtOnce();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvanto"));
     QApplication::setApplicationName(QStringLiteral("orvanto"));

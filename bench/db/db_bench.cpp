@@ -1,6 +1,7 @@
 // The embedded document database against raw SQLite holding the same time
 // cards in a plain table (queried fields as columns, the same composite index),
 // with the rows materialised into variant maps. Prints ratios to the baseline.
+#include "platform/core/freed_memory.h"
 #include "platform/db/codec.h"
 #include "platform/db/embedded.h"
 
@@ -22,6 +23,9 @@
 #include <cstring>
 #include <map>
 #include <random>
+
+#include <sys/resource.h>
+#include <time.h>
 
 using namespace orv::db;
 
@@ -322,28 +326,114 @@ openDb(const QString &file, const QString &indexFile, bool strict,
     return r.value();
 }
 
-// The longest time the event loop's thread was held by one operation, in
-// seconds, by operation.
-std::map<std::string, double> longestStall;
+// One spell of the event loop's thread: its length and when it began. With
+// ORVANTO_BENCH_STALL_DETAIL set, also what the thread's own counters say
+// happened in it, so that an outlier shows whether it was work, a wait (a
+// lock, the disk) or time spent ready but without a CPU. The counters are
+// system calls, which would slow the small reads' figures: off by default.
+struct SpellCost {
+    double seconds = 0;
+    double startedAt = 0; // CLOCK_MONOTONIC, for perf's --clockid monotonic
+    double cpuSeconds = 0;
+    double readySeconds = 0; // runnable, waiting for a CPU
+    long pageFaults = 0;
+    long majorFaults = 0;
+    long waits = 0;       // voluntary switches
+    long preemptions = 0; // involuntary switches
+};
 
-void noteStall(const std::string &op, qint64 nanos) {
-    double &worst = longestStall[op];
-    worst = std::max(worst, double(nanos) / 1e9);
+const bool kStallDetail = qEnvironmentVariableIsSet("ORVANTO_BENCH_STALL_DETAIL");
+
+class Spell {
+public:
+    Spell() { start(); }
+    void start() {
+        m_wall.start();
+        m_startedAt = monotonicSeconds();
+        if (kStallDetail)
+            m_at = counters();
+    }
+    SpellCost cost() const {
+        SpellCost c;
+        c.seconds = double(m_wall.nsecsElapsed()) / 1e9;
+        c.startedAt = m_startedAt;
+        if (kStallDetail) {
+            const Counters now = counters();
+            c.cpuSeconds = now.cpuSeconds - m_at.cpuSeconds;
+            c.readySeconds = now.readySeconds - m_at.readySeconds;
+            c.pageFaults = now.usage.ru_minflt + now.usage.ru_majflt - m_at.usage.ru_minflt -
+                           m_at.usage.ru_majflt;
+            c.majorFaults = now.usage.ru_majflt - m_at.usage.ru_majflt;
+            c.waits = now.usage.ru_nvcsw - m_at.usage.ru_nvcsw;
+            c.preemptions = now.usage.ru_nivcsw - m_at.usage.ru_nivcsw;
+        }
+        return c;
+    }
+
+private:
+    struct Counters {
+        double cpuSeconds = 0;
+        double readySeconds = 0;
+        rusage usage{};
+    };
+    static double seconds(clockid_t clock) {
+        timespec t{};
+        clock_gettime(clock, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    }
+    static double monotonicSeconds() { return seconds(CLOCK_MONOTONIC); }
+    static Counters counters() {
+        Counters c;
+        // Exact, unlike rusage's times, which move by scheduler ticks.
+        c.cpuSeconds = seconds(CLOCK_THREAD_CPUTIME_ID);
+        getrusage(RUSAGE_THREAD, &c.usage);
+        // schedstat: time on a CPU, time waiting for one (ns), slices.
+        if (FILE *f = std::fopen("/proc/thread-self/schedstat", "r")) {
+            unsigned long long onCpu = 0, ready = 0;
+            if (std::fscanf(f, "%llu %llu", &onCpu, &ready) == 2)
+                c.readySeconds = double(ready) / 1e9;
+            std::fclose(f);
+        }
+        return c;
+    }
+
+    QElapsedTimer m_wall;
+    double m_startedAt = 0;
+    Counters m_at;
+};
+
+// The longest spell the event loop's thread was held by one operation, by
+// operation.
+std::map<std::string, SpellCost> longestStall;
+
+void noteStall(const std::string &op, const Spell &spell) {
+    const SpellCost c = spell.cost();
+    // When it happened, to find it in a profile taken with perf's
+    // --clockid monotonic (ORVANTO_BENCH_STALL_MS lowers the threshold).
+    static const double shownFrom =
+        qEnvironmentVariableIsSet("ORVANTO_BENCH_STALL_MS")
+            ? qEnvironmentVariableIntValue("ORVANTO_BENCH_STALL_MS") / 1e3
+            : 0.016;
+    if (c.seconds > shownFrom)
+        std::fprintf(stderr, "stall: %s, %.2f ms from %.6f\n", op.c_str(), c.seconds * 1e3,
+                     c.startedAt);
+    SpellCost &worst = longestStall[op];
+    if (c.seconds >= worst.seconds)
+        worst = c;
 }
 
 // Runs the event loop until pred holds. The thread's busy spells (from its
 // waking to its next sleep) are noted as stalls of op; its sleeps are not.
 template <typename Pred> void pumpUntil(const std::string &op, Pred pred) {
     auto *dispatcher = QAbstractEventDispatcher::instance();
-    QElapsedTimer busy;
-    busy.start();
+    Spell busy;
     const auto awake =
         QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { busy.start(); });
     const auto sleeping = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
-                                           [&] { noteStall(op, busy.nsecsElapsed()); });
+                                           [&] { noteStall(op, busy); });
     while (!pred())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    noteStall(op, busy.nsecsElapsed());
+    noteStall(op, busy);
     QObject::disconnect(awake);
     QObject::disconnect(sleeping);
 }
@@ -354,12 +444,26 @@ template <typename Pred> void pumpUntil(const std::string &op, Pred pred) {
 template <typename Call> auto timed(const std::string &op, Call &&makeCall) {
     using T = typename decltype(makeCall())::value_type;
     std::optional<T> out;
-    QElapsedTimer call;
-    call.start();
+    const Spell call;
     auto running = storeResult(makeCall(), &out);
-    noteStall(op, call.nsecsElapsed());
+    noteStall(op, call);
     pumpUntil(op, [&] { return out.has_value(); });
     return std::move(*out);
+}
+
+void printStalls() {
+    if (!kStallDetail) {
+        std::printf("| operation | longest stall |\n|---|---|\n");
+        for (const auto &[op, c] : longestStall)
+            std::printf("| %s | %.2f ms |\n", op.c_str(), c.seconds * 1e3);
+        return;
+    }
+    std::printf("| operation | longest stall | on a CPU | ready, without a CPU | page faults "
+                "(major) | waits | preempted |\n|---|---|---|---|---|---|---|\n");
+    for (const auto &[op, c] : longestStall)
+        std::printf("| %s | %.2f ms | %.2f ms | %.2f ms | %ld (%ld) | %ld | %ld |\n", op.c_str(),
+                    c.seconds * 1e3, c.cpuSeconds * 1e3, c.readySeconds * 1e3, c.pageFaults,
+                    c.majorFaults, c.waits, c.preemptions);
 }
 
 double importCards(Database &db, const std::vector<Card> &cards, size_t count) {
@@ -460,6 +564,8 @@ struct Collector : benchmark::ConsoleReporter {
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the program does: the raw SQLite baseline runs with it too.
+    orv::core::mergeFreedMemoryAtOnce();
     QCoreApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--memory-probe")
         return memoryProbe(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
@@ -480,8 +586,7 @@ int main(int argc, char **argv) {
         auto db = openDb(e.dir.filePath(QStringLiteral("indexed.sqlite")), indexFile, true);
         const double s = importCards(*db, e.cards, e.cards.size());
         std::printf("%.0f docs/s\n", kDocs / s);
-        for (const auto &[op, seconds] : longestStall)
-            std::printf("| %s | %.2f ms |\n", op.c_str(), seconds * 1e3);
+        printStalls();
         return 0;
     }
     e.indexed = openDb(e.dir.filePath(QStringLiteral("indexed.sqlite")), indexFile, true);
@@ -501,9 +606,10 @@ int main(int argc, char **argv) {
         }
         QElapsedTimer startup;
         startup.start();
+        const Spell opening;
         auto opened = openDb(file, indexFile, true);
         e.startupOpen = double(startup.nsecsElapsed()) / 1e9;
-        noteStall("opening a file without its composite indexes", startup.nsecsElapsed());
+        noteStall("opening a file without its composite indexes", opening);
         const auto first = timed("first query while the composite indexes are built",
                                  [&] { return opened->get(monthQuery(companyName(0), 0)); });
         e.startupFirstAnswer = double(startup.nsecsElapsed()) / 1e9;
@@ -670,14 +776,13 @@ int main(int argc, char **argv) {
     };
     auto largeListener = [&](Database &db, int *snapshots, qint64 *rows, QElapsedTimer *clock,
                              qint64 *deliveredAt) {
-        QElapsedTimer listening;
-        listening.start();
+        const Spell listening;
         auto reg = db.listen(large, [=](const QuerySnapshot &s) {
             ++*snapshots;
             *rows = s.size();
             *deliveredAt = clock->nsecsElapsed();
         });
-        noteStall("first answer of the large live query", listening.nsecsElapsed());
+        noteStall("first answer of the large live query", listening);
         pumpUntil("first answer of the large live query", [&] { return *snapshots > 0; });
         return reg;
     };
@@ -816,8 +921,6 @@ int main(int argc, char **argv) {
                 "| | | |\n",
                 e.startupFirstAnswer * 1e3);
     std::printf("\nLongest UI-thread stall per operation (target: 16 ms)\n");
-    std::printf("| operation | longest stall |\n|---|---|\n");
-    for (const auto &[op, seconds] : longestStall)
-        std::printf("| %s | %.2f ms |\n", op.c_str(), seconds * 1e3);
+    printStalls();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "bench/pages/misura_pagina.h"
 #include "bench/pages/pagine.h"
 #include "bench/pages/sonda.h"
+#include "platform/core/freed_memory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -134,6 +135,7 @@ void stampaTabella(const QList<std::pair<QJsonObject, QJsonObject>> &risultati) 
 } // namespace
 
 int main(int argc, char **argv) {
+    orv::core::mergeFreedMemoryAtOnce(); // as the program does
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

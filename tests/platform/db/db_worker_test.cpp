@@ -4,6 +4,8 @@
 
 #include "platform/db/embedded/worker.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 #include <sched.h>

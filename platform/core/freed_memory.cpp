@@ -1,0 +1,19 @@
+#include "platform/core/freed_memory.h"
+
+#include <cstdlib> // defines __GLIBC__ under glibc
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace orv::core {
+
+bool mergeFreedMemoryAtOnce() {
+#if defined(__GLIBC__)
+    return mallopt(M_MXFAST, 0) == 1;
+#else
+    return false;
+#endif
+}
+
+} // namespace orv::core
