@@ -4,8 +4,10 @@
 #include "platform/db/database.h"
 #include "platform/db/embedded.h"
 #include "platform/db/write_checks.h"
+#include "tools/orvanto-admin/check_file.h"
 #include "tools/orvanto-admin/cloud_target.h"
-#include "tools/orvanto-admin/export_pages.h"
+#include "tools/orvanto-admin/export_file.h"
+#include "tools/orvanto-admin/replaced_file.h"
 #include "tools/orvanto-admin/staged_file.h"
 #include "tools/orvanto-admin/strict_json.h"
 #include "tools/orvanto-admin/terminal.h"
@@ -21,6 +23,8 @@
 #include <QSet>
 
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -442,109 +446,16 @@ QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
 
 QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringList collections,
                                                  QStringList *skipped) {
-    using R = core::Result<QByteArray>;
-    const bool cloud = isCloudTarget(databasePath);
-    std::unique_ptr<auth::AccountStore> store;
-    std::shared_ptr<db::Database> database;
-    if (cloud) {
-        auto opened = openCloudTarget(databasePath);
-        if (!opened)
-            co_return R(opened.error());
-        database = opened.value();
-    } else {
-        auto opened = auth::AccountStore::open(databasePath);
-        if (!opened)
-            co_return R(opened.error());
-        store = std::move(opened.value());
-        auto embedded = db::openEmbeddedDatabase(databasePath);
-        if (!embedded)
-            co_return R(embedded.error());
-        database = embedded.value();
-    }
-
-    QJsonArray documents;
-    for (const QString &path : collections) {
-        const db::CollectionReference collection(path);
-        if (!collection.isValid())
-            co_return R(bad(
-                QStringLiteral("collezione \"%1\" non valida: %2").arg(path, collection.error())));
-        // Page by page, each read under its own deadline: a large collection
-        // is never one long answer.
-        std::optional<db::DocumentSnapshot> last;
-        int pageSize = kExportPage;
-        for (;;) {
-            db::Query page = collection.query().limit(pageSize);
-            if (last)
-                page = page.startAfter(*last);
-            const QDateTime asked = core::clock().now();
-            auto snapshot = co_await database->get(page);
-            if (!snapshot && snapshot.errorCode() == QLatin1String("deadline-exceeded") &&
-                pageSize > kExportPageMin) {
-                pageSize = nextExportPage(pageSize, ExportPageOutcome::DeadlineExceeded);
-                continue;
-            }
-            if (!snapshot)
-                co_return R(snapshot.error());
-            const int asking = pageSize;
-            pageSize =
-                nextExportPage(pageSize, asked.msecsTo(core::clock().now()) < kExportPageQuickMs
-                                             ? ExportPageOutcome::Quick
-                                             : ExportPageOutcome::Slow);
-            for (const db::DecodeError &e : snapshot->decodeErrors) {
-                qWarning("orvanto-admin: document %s skipped: %s", qPrintable(e.reference.path()),
-                         qPrintable(e.message));
-                if (skipped)
-                    skipped->append(QStringLiteral("%1 (%2)").arg(e.reference.path(), e.message));
-            }
-            for (const db::DocumentSnapshot &doc : snapshot->docs) {
-                const QJsonValue fields = valueToJson(db::Value(doc.data()));
-                documents.append(QJsonObject{
-                    {QStringLiteral("path"), doc.reference().path()},
-                    {QStringLiteral("fields"), fields.toObject().contains(QStringLiteral("$map")) &&
-                                                       fields.toObject().size() == 1
-                                                   ? fields.toObject().value(QStringLiteral("$map"))
-                                                   : fields}});
-            }
-            const qsizetype read = snapshot->docs.size() + snapshot->decodeErrors.size();
-            if (read < asking)
-                break;
-            // The next page starts after the last document read, readable or not.
-            db::DocumentReference after = snapshot->docs.isEmpty()
-                                              ? db::DocumentReference()
-                                              : snapshot->docs.last().reference();
-            for (const db::DecodeError &e : snapshot->decodeErrors)
-                if (!after.isValid() || e.reference.id() > after.id())
-                    after = e.reference;
-            last = db::DocumentSnapshot(after, db::Map());
-        }
-    }
-
-    // A cloud project's accounts are its sign-in service's: none here.
-    auto accounts = store ? store->accounts()
-                          : core::Result<QList<auth::AccountRecord>>(QList<auth::AccountRecord>());
-    if (!accounts)
-        co_return R(accounts.error());
-    QJsonArray accountArray;
-    for (const auth::AccountRecord &a : *accounts) {
-        QJsonObject o{{QStringLiteral("uid"), a.uid},
-                      {QStringLiteral("email"), a.email},
-                      {QStringLiteral("passwordHash"), a.passwordHash},
-                      {QStringLiteral("emailVerified"), a.emailVerified},
-                      {QStringLiteral("disabled"), a.disabled},
-                      {QStringLiteral("createdAt"), msToText(a.createdAt)}};
-        if (!a.displayName.isEmpty())
-            o.insert(QStringLiteral("displayName"), a.displayName);
-        if (!a.photoUrl.isEmpty())
-            o.insert(QStringLiteral("photoUrl"), a.photoUrl);
-        if (!a.phoneNumber.isEmpty())
-            o.insert(QStringLiteral("phoneNumber"), a.phoneNumber);
-        if (a.lastSignInAt)
-            o.insert(QStringLiteral("lastSignInAt"), msToText(*a.lastSignInAt));
-        accountArray.append(o);
-    }
-    const QJsonObject root{{QStringLiteral("documents"), documents},
-                           {QStringLiteral("accounts"), accountArray}};
-    co_return R(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    QByteArray text;
+    ExportSink sink = [&text](const QByteArray &piece) -> core::Status {
+        text += piece;
+        return {};
+    };
+    const core::Status status = co_await exportTo(std::move(databasePath), std::move(collections),
+                                                  std::move(sink), skipped);
+    if (!status)
+        co_return core::Result<QByteArray>(status.error());
+    co_return core::Result<QByteArray>(std::move(text));
 }
 
 core::Result<QString> outboxText(const QString &databasePath) {
@@ -594,48 +505,6 @@ QCoro::Task<core::Result<auth::AppliedAction>> applyCode(QString databasePath, Q
                                     core::clock().now().toMSecsSinceEpoch());
 }
 
-core::Status checkDatabase(const QString &databasePath) {
-    if (isCloudTarget(databasePath))
-        return bad(QStringLiteral("il controllo riguarda solo il database locale"));
-    const QFileInfo info(databasePath);
-    if (!info.isFile())
-        return core::Error{QStringLiteral("not-found"),
-                           QStringLiteral("%1 non esiste").arg(databasePath)};
-    const auto damaged = [&](const QString &why) {
-        return core::Error{QStringLiteral("data-loss"),
-                           QStringLiteral("Database danneggiato: %1 (%2)").arg(databasePath, why)};
-    };
-    if (info.size() == 0)
-        return damaged(QStringLiteral("il file è vuoto"));
-    sqlite3 *db = nullptr;
-    const QByteArray name = QFile::encodeName(databasePath);
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close_v2(db);
-        return core::Error{QStringLiteral("unavailable"),
-                           QStringLiteral("impossibile aprire %1: %2").arg(databasePath, why)};
-    }
-    sqlite3_busy_timeout(db, 10'000);
-    sqlite3_stmt *check = nullptr;
-    QStringList problems;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(100)", -1, &check, nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(check, 0));
-        const QString line = QString::fromUtf8(text ? text : "");
-        if (line != QLatin1String("ok"))
-            problems << line;
-        rc = SQLITE_OK;
-    }
-    const QString why = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(check);
-    sqlite3_close_v2(db);
-    if (rc != SQLITE_DONE)
-        problems << why;
-    if (!problems.isEmpty())
-        return damaged(problems.join(QStringLiteral("; ")));
-    return {};
-}
-
 } // namespace orv::admin
 
 namespace orv::admin {
@@ -648,7 +517,8 @@ const char *const kUsage =
     "      importa documenti e account; le password mancanti si leggono dallo standard input,\n"
     "      una riga per account, nell'ordine del file\n"
     "  orvanto-admin export <database> <file.json|-> [collezione...]\n"
-    "      esporta gli account (con l'hash della password) e i documenti delle collezioni date\n"
+    "      esporta gli account (con l'hash della password) e i documenti delle collezioni date;\n"
+    "      senza collezioni, tutte quelle del database locale (dal database cloud vanno date)\n"
     "  orvanto-admin outbox <database>\n"
     "      elenca le email che sarebbero state inviate, con il loro codice\n"
     "  orvanto-admin check <database>\n"
@@ -669,8 +539,13 @@ PasswordSource linesFrom(QTextStream &in, QTextStream &err, const QString &promp
     return [&in, &err, prompt](const QString &email) -> std::optional<QString> {
         err << prompt.arg(email) << Qt::flush;
         // Typed on a terminal, the password is not shown.
-        const NoEcho hidden(descriptorOf(in));
+        const int fd = descriptorOf(in);
+        const NoEcho hidden(fd);
         const QString line = in.readLine();
+        // A terminal shows the Enter typed; from a pipe or a file nothing
+        // does, and the next prompt would follow on the same line.
+        if (fd < 0 || !isatty(fd))
+            err << "\n" << Qt::flush;
         if (line.isNull())
             return std::nullopt;
         return line;
@@ -718,35 +593,47 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
         co_return 0;
     }
     if (command == QLatin1String("export") && arguments.size() >= 3) {
-        QStringList collections = arguments.mid(3);
-        QStringList skipped;
-        auto json = co_await exportData(arguments[1], std::move(collections), &skipped);
-        if (!json)
-            co_return failed(json.error());
-        // What could not be read is named, and the export does not pass for whole.
-        const auto finished = [&]() {
-            if (skipped.isEmpty())
-                return 0;
-            return failed(core::Error{QStringLiteral("data-loss"),
-                                      QStringLiteral("%1 documenti illeggibili non esportati: %2")
-                                          .arg(skipped.size())
-                                          .arg(skipped.join(QStringLiteral(", ")))});
-        };
-        if (arguments[2] == QLatin1String("-")) {
-            out << QString::fromUtf8(*json) << Qt::flush;
-            co_return finished();
+        if (isCloudTarget(arguments[1]) && arguments.size() == 3) {
+            err << "Errore: indicare le collezioni da esportare dal database cloud\n";
+            co_return usage();
         }
-        // The file holds password hashes: it is made anew for its owner
-        // alone, so that neither wider rights of an older file nor a reader
-        // that opened it before see the hashes.
-        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-        QFile file(arguments[2]);
-        if (file.exists() && !file.remove())
-            co_return failed(bad(QStringLiteral("impossibile sostituire %1").arg(arguments[2])));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) ||
-            file.write(*json) != json->size() || !file.flush())
-            co_return failed(bad(QStringLiteral("impossibile scrivere %1").arg(arguments[2])));
-        co_return finished();
+        QStringList skipped;
+        const QString databasePath = arguments[1];
+        QStringList collections = arguments.mid(3);
+        core::Status written;
+        if (arguments[2] == QLatin1String("-")) {
+            ExportSink sink = [&out](const QByteArray &piece) -> core::Status {
+                out << QString::fromUtf8(piece);
+                return {};
+            };
+            written =
+                co_await exportTo(databasePath, std::move(collections), std::move(sink), &skipped);
+            out << Qt::flush;
+        } else {
+            // The file holds password hashes: it is made anew for its owner
+            // alone, so that neither wider rights of an older file nor a
+            // reader that opened it before see the hashes; the older file
+            // stays whole until the new one is complete.
+            auto file = ReplacingFile::open(arguments[2]);
+            if (!file)
+                co_return failed(file.error());
+            ReplacingFile *target = &file.value();
+            ExportSink sink = [target](const QByteArray &piece) { return target->write(piece); };
+            written =
+                co_await exportTo(databasePath, std::move(collections), std::move(sink), &skipped);
+            if (written)
+                written = target->commit();
+        }
+        if (!written)
+            co_return failed(written.error());
+        // What could not be read is named, and the export does not pass for whole.
+        if (!skipped.isEmpty())
+            co_return failed(
+                core::Error{QStringLiteral("data-loss"),
+                            QStringLiteral("%1 documenti illeggibili non esportati: %2")
+                                .arg(skipped.size())
+                                .arg(skipped.join(QStringLiteral(", ")))});
+        co_return 0;
     }
     if (command == QLatin1String("outbox") && arguments.size() == 2) {
         auto text = outboxText(arguments[1]);
@@ -756,10 +643,7 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
         co_return 0;
     }
     if (command == QLatin1String("check") && arguments.size() == 2) {
-        if (auto s = checkDatabase(arguments[1]); !s)
-            co_return failed(s.error());
-        out << "Database integro: " << arguments[1] << "\n" << Qt::flush;
-        co_return 0;
+        co_return runCheck(arguments[1], out, err);
     }
     if (command == QLatin1String("apply-code") && arguments.size() == 3) {
         PasswordSource passwords = linesFrom(in, err, QStringLiteral("Nuova password per %1: "));

@@ -43,9 +43,11 @@ QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
                                                     PasswordSource passwords,
                                                     auth::PasswordHashCost cost);
 
-// The documents of the given collections (paths, also of subcollections) and
-// every account, with password hashes, as JSON text in the import form. A
-// document that cannot be read is left out and named in `skipped` with why.
+// The documents of the given collections (paths, also of subcollections;
+// every collection of the file when none is given) and every account, with
+// password hashes, as JSON text in the import form. A document that cannot be
+// read is left out and named in `skipped` with why. exportTo() writes the
+// same text piece by piece.
 QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringList collections,
                                                  QStringList *skipped = nullptr);
 
@@ -56,10 +58,6 @@ core::Result<QString> outboxText(const QString &databasePath);
 QCoro::Task<core::Result<auth::AppliedAction>> applyCode(QString databasePath, QString code,
                                                          PasswordSource passwords,
                                                          auth::PasswordHashCost cost);
-
-// The full integrity check of the embedded database file: nothing when it is
-// sound, else "data-loss" with what is wrong ("Database danneggiato: ...").
-core::Status checkDatabase(const QString &databasePath);
 
 // Runs the command line (without the program name); gives the exit code.
 // Reads passwords from `in`, writes results to `out` and errors to `err`.

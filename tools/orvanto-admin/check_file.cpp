@@ -1,0 +1,155 @@
+#include "tools/orvanto-admin/check_file.h"
+
+#include "tools/orvanto-admin/cloud_target.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace orv::admin {
+
+namespace {
+
+QString reason(int error) {
+    switch (error) {
+    case EROFS:
+        return QStringLiteral("file system in sola lettura");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permesso negato");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+struct Verdict {
+    int rc = SQLITE_OK;
+    QString message;
+    QStringList problems;
+};
+
+// Runs the integrity check on the file opened as `name` with `flags`.
+Verdict integrityOf(const QByteArray &name, int flags) {
+    Verdict verdict;
+    sqlite3 *db = nullptr;
+    verdict.rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    if (verdict.rc != SQLITE_OK) {
+        verdict.message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        return verdict;
+    }
+    sqlite3_busy_timeout(db, 10'000);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_stmt *check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(100)", -1, &check, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(check, 0));
+        const QString line = QString::fromUtf8(text ? text : "");
+        if (line != QLatin1String("ok"))
+            verdict.problems << line;
+        rc = SQLITE_OK;
+    }
+    verdict.message = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(check);
+    sqlite3_close_v2(db);
+    verdict.rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    return verdict;
+}
+
+// A read-only connection fails so when it may not make or map the shared
+// index of the recent writes' log, not when the file is damaged.
+bool cannotOpenForReading(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY;
+}
+
+} // namespace
+
+QString writeProblem(const QString &databasePath) {
+    const QFileInfo info(databasePath);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (::access(folder.constData(), W_OK) != 0)
+        return QStringLiteral("non si può scrivere nella cartella %1 (%2)")
+            .arg(info.absolutePath(), reason(errno));
+    const QByteArray file = QFile::encodeName(databasePath);
+    if (::access(file.constData(), W_OK) != 0)
+        return QStringLiteral("non si può scrivere il file %1 (%2)")
+            .arg(databasePath, reason(errno));
+    return {};
+}
+
+core::Status checkDatabase(const QString &databasePath, const WriteProbe &probe, QString *note) {
+    if (isCloudTarget(databasePath))
+        return core::Error{QStringLiteral("invalid-argument"),
+                           QStringLiteral("il controllo riguarda solo il database locale")};
+    const QFileInfo info(databasePath);
+    if (!info.isFile())
+        return core::Error{QStringLiteral("not-found"),
+                           QStringLiteral("%1 non esiste").arg(databasePath)};
+    const auto damaged = [&](const QString &why) {
+        return core::Error{QStringLiteral("data-loss"),
+                           QStringLiteral("Database danneggiato: %1 (%2)").arg(databasePath, why)};
+    };
+    if (info.size() == 0)
+        return damaged(QStringLiteral("il file è vuoto"));
+
+    Verdict verdict;
+    if (probe && !probe(databasePath).isEmpty()) {
+        const QByteArray uri = QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded();
+        const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        verdict = integrityOf(uri + "?mode=ro", flags);
+        if (cannotOpenForReading(verdict.rc)) {
+            // Without the log's index the main file is read as it is; what
+            // the log holds and was not yet copied into it stays unchecked.
+            verdict = integrityOf(uri + "?immutable=1", flags);
+            const QFileInfo log(databasePath + QStringLiteral("-wal"));
+            if (note && log.exists() && log.size() > 0)
+                *note = QStringLiteral("le ultime scritture (%1) non si sono potute leggere: "
+                                       "controllato il solo file principale")
+                            .arg(log.filePath());
+        }
+    } else {
+        verdict = integrityOf(QFile::encodeName(databasePath), SQLITE_OPEN_READWRITE);
+        if (verdict.rc == SQLITE_CANTOPEN)
+            return core::Error{
+                QStringLiteral("unavailable"),
+                QStringLiteral("impossibile aprire %1: %2").arg(databasePath, verdict.message)};
+    }
+    if (verdict.rc != SQLITE_OK)
+        verdict.problems << verdict.message;
+    if (!verdict.problems.isEmpty())
+        return damaged(verdict.problems.join(QStringLiteral("; ")));
+    return {};
+}
+
+int runCheck(const QString &databasePath, QTextStream &out, QTextStream &err,
+             const WriteProbe &probe) {
+    // Said first and whatever the verdict: a program on this file could not save.
+    const QString unwritable =
+        probe && !isCloudTarget(databasePath) && QFileInfo(databasePath).isFile()
+            ? probe(databasePath)
+            : QString();
+    if (!unwritable.isEmpty())
+        err << "Attenzione: " << unwritable
+            << "; il programma non potrà salvare nulla. Controllo in sola lettura.\n"
+            << Qt::flush;
+    QString note;
+    if (auto s = checkDatabase(databasePath, probe, &note); !s) {
+        err << "Errore: " << s.error().message << " (" << s.error().code << ")\n" << Qt::flush;
+        return 1;
+    }
+    if (!note.isEmpty())
+        err << "Attenzione: " << note << "\n" << Qt::flush;
+    out << "Database integro: " << databasePath << "\n" << Qt::flush;
+    return 0;
+}
+
+} // namespace orv::admin
