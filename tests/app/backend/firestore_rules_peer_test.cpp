@@ -52,6 +52,19 @@ const QList<Ruolo> &ruoli() {
          {{"azienda", "Studio"}, {"isRspp", true}, {"aziendeGestiteRspp", db::Array{"Beta"}}}},
         {"datore", {{"azienda", "Alfa"}, {"numeroID", 6}, {"datoreDi", "Alfa"}}},
         {"dipendente", {{"azienda", "Alfa"}, {"numeroID", 7}, {"grado", 1}, {"privacy", false}}},
+        // HR of Alfa whose linked account is HR of Beta, as the server keeps it.
+        {"hrCollegato",
+         {{"livelloGestione", "QuadroHR"},
+          {"azienda", "Alfa"},
+          {"numeroID", 11},
+          {"accountCollegati", db::Array{"hr@beta.example.com"}},
+          {"aziendeCollegateHR", db::Array{"Beta"}}}},
+        // A head of department with the same list: not HR, so it gives nothing.
+        {"capoCollegato",
+         {{"azienda", "Alfa"},
+          {"numeroID", 12},
+          {"grado", 2},
+          {"aziendeCollegateHR", db::Array{"Beta"}}}},
     };
     return tutti;
 }
@@ -205,6 +218,20 @@ protected:
              {{"azienda", "Gamma"}, {"isRspp", true}, {"aziendeGestiteRspp", db::Array{"Beta"}}}},
             {"users/gamma3",
              {{"azienda", "Gamma"}, {"numeroID", 3}, {"aziendeGrup", db::Array{"Gamma", "Beta"}}}},
+            // Delta is served by Alfa's kitchen; Beta by its own.
+            {"cucineAziende/Delta", {{"cucina", "mensaAlfa"}}},
+            {"users/delta5", {{"azienda", "Delta"}, {"numeroID", 5}}},
+            {"infoUtenti/delta5", {{"azienda", "Delta"}, {"idUtente", 5}}},
+            {"Ferie/beta7", {{"azienda", "Beta"}, {"idUtente", 7}, {"statoRichiesta", "zero"}}},
+            {"Richieste/beta7", {{"azienda", "Beta"}, {"idUtente", 7}}},
+            {"richiesteTimbrature/beta7", {{"azienda", "Beta"}, {"idUtente", 7}}},
+            {"richiestaTrasferta/beta7", {{"azienda", "Beta"}, {"IDutente", 7}}},
+            {"Ferie/gamma3", {{"azienda", "Gamma"}, {"idUtente", 3}}},
+            {"documenti/alfa2", {{"azienda", "Alfa2"}, {"categoria", "valutazione_rischi"}}},
+            {"apertureDocumenti/rsppAlfa",
+             {{"uid", uid["rspp"]}, {"azienda", "Alfa"}, {"documentoId", "alfa"}}},
+            {"apertureDocumenti/rsppBeta",
+             {{"uid", uid["rspp"]}, {"azienda", "Beta"}, {"documentoId", "beta"}}},
         };
         for (const auto &[percorso, dati] : documenti)
             ASSERT_NO_FATAL_FAILURE(scrivi(percorso, dati));
@@ -580,6 +607,66 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         {"capo", A::modifica, "app2Ordini/capo", {}, {{"cucina", "mensaAlfa"}}, SI},
         {"capo", A::modifica, "app2Ordini/capo", {}, {{"prezzo", 0}}, NO},
         {"hr", A::modifica, "app2Ordini/capo", {}, {{"cucina", "mensaAlfa"}}, NO},
+
+        // A kitchen reads the people and diets of every company it serves,
+        // whoever employs them, and no other company's.
+        {"cucina", A::leggi, "users/delta5", {}, {}, SI},
+        {"cucina", A::cerca, "infoUtenti", {{"azienda", EQ, "Delta"}, {"idUtente", EQ, 5}}, {}, SI},
+        {"cucina", A::cerca, "users", {{"azienda", EQ, "Delta"}}, {}, SI},
+        {"cucina", A::leggi, "users/beta7", {}, {}, NO},
+        {"cucina", A::leggi, "infoUtenti/beta7", {}, {}, NO},
+        {"cucina", A::cerca, "infoUtenti", {{"azienda", EQ, "Beta"}, {"idUtente", EQ, 7}}, {}, NO},
+        {"capo", A::leggi, "users/delta5", {}, {}, NO},
+        {"hr", A::leggi, "infoUtenti/delta5", {}, {}, NO},
+
+        // HR with a linked account HR of Beta: Beta's requests and their
+        // counts, nothing else of Beta, nor another company's requests.
+        {"hrCollegato", A::cerca, "Ferie", {{"azienda", EQ, "Beta"}}, {}, SI},
+        {"hrCollegato",
+         A::cerca,
+         "Ferie",
+         {{"azienda", EQ, "Beta"}, {"statoRichiesta", EQ, "zero"}, {"livelloRichiesta", EQ, 2}},
+         {},
+         SI},
+        {"hrCollegato", A::cerca, "Richieste", {{"azienda", EQ, "Beta"}}, {}, SI},
+        {"hrCollegato", A::cerca, "richiesteTimbrature", {{"azienda", EQ, "Beta"}}, {}, SI},
+        {"hrCollegato", A::cerca, "richiestaTrasferta", {{"azienda", EQ, "Beta"}}, {}, SI},
+        {"hrCollegato", A::leggi, "Ferie/beta7", {}, {}, SI},
+        {"hrCollegato", A::cerca, "Ferie", {{"azienda", EQ, "Gamma"}}, {}, NO},
+        {"hrCollegato", A::leggi, "Ferie/gamma3", {}, {}, NO},
+        {"hrCollegato", A::cerca, "Ferie", {}, {}, NO},
+        {"hrCollegato", A::cerca, "infoUtenti", {{"azienda", EQ, "Beta"}}, {}, NO},
+        {"hrCollegato", A::cerca, "documenti", {{"azienda", EQ, "Beta"}}, {}, NO},
+        {"hrCollegato", A::modifica, "Ferie/beta7", {}, {{"statoRichiesta", "uno"}}, NO},
+        {"hrCollegato",
+         A::modifica,
+         "users/{hrCollegato}",
+         {},
+         {{"aziendeCollegateHR", db::Array{"Beta", "Gamma"}}},
+         NO},
+        {"capoCollegato", A::cerca, "Ferie", {{"azienda", EQ, "Beta"}}, {}, NO},
+        {"hr", A::cerca, "Richieste", {{"azienda", EQ, "Beta"}}, {}, NO},
+
+        // HR of a group: the safety documents of each company of the group.
+        {"hr", A::cerca, "documenti", {{"azienda", EQ, "Alfa2"}}, {}, SI},
+        {"hr", A::cerca, "documenti", {{"azienda", IN, db::Array{"Alfa", "Alfa2"}}}, {}, SI},
+        {"hr", A::leggi, "documenti/alfa2", {}, {}, SI},
+        {"hr", A::leggi, "documenti/beta", {}, {}, NO},
+        {"capo", A::leggi, "documenti/alfa2", {}, {}, NO},
+
+        // What a consultant opened: the HR office of the document's company.
+        {"hr",
+         A::cerca,
+         "apertureDocumenti",
+         {{"uid", EQ, Value(uid.value(QStringLiteral("rspp")))}, {"azienda", EQ, "Alfa"}},
+         {},
+         SI},
+        {"hr", A::leggi, "apertureDocumenti/rsppAlfa", {}, {}, SI},
+        {"hr", A::leggi, "apertureDocumenti/rsppBeta", {}, {}, NO},
+        {"hr", A::cerca, "apertureDocumenti", {{"azienda", EQ, "Beta"}}, {}, NO},
+        {"hr", A::cerca, "apertureDocumenti", {}, {}, NO},
+        {"capo", A::cerca, "apertureDocumenti", {{"azienda", EQ, "Alfa"}}, {}, NO},
+        {"rspp", A::leggi, "apertureDocumenti/rsppBeta", {}, {}, SI},
 
         // The employer of Alfa: Alfa's archive.
         {"datore", A::cerca, "documenti", {{"azienda", EQ, "Alfa"}}, {}, SI},
