@@ -6,6 +6,7 @@
 #include "platform/db/write_checks.h"
 #include "tools/orvanto-admin/check_file.h"
 #include "tools/orvanto-admin/cloud_target.h"
+#include "tools/orvanto-admin/declared_indexes.h"
 #include "tools/orvanto-admin/export_file.h"
 #include "tools/orvanto-admin/replaced_file.h"
 #include "tools/orvanto-admin/staged_file.h"
@@ -368,7 +369,7 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
         auto store = auth::AccountStore::open(staged->stagingPath());
         if (!store)
             co_return R(store.error());
-        auto database = db::openEmbeddedDatabase(staged->stagingPath());
+        auto database = db::openEmbeddedDatabase(staged->stagingPath(), importOptions());
         if (!database)
             co_return R(database.error());
         summary = co_await importInto(*database.value(), *store.value(), std::move(json),

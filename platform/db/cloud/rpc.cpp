@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace orv::db::cloud {
@@ -64,8 +65,21 @@ const char *codeName(grpc::StatusCode code) {
 
 } // namespace
 
+// gRPC reads a connecting channel's socket only while something polls a
+// completion queue that watches the channel; otherwise only its background
+// poll does, every 5 s, and a new process's first call waited ~10 s for the
+// connection and the handshake. While calls wait for the channel, one thread
+// of the connection watches it and so drives it, until it is ready or the
+// latest waiting call's deadline has passed.
+struct Connection::Driver {
+    std::mutex mutex;
+    std::chrono::system_clock::time_point until;
+    bool running = false;
+};
+
 Connection::Connection(ConnectionOptions options)
-    : m_options(std::move(options)) {
+    : m_options(std::move(options))
+    , m_driver(std::make_shared<Driver>()) {
     grpc::ChannelArguments args;
     // A restarted service is found again within seconds, not minutes.
     args.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 500);
@@ -99,12 +113,38 @@ void Connection::prepare(grpc::ClientContext &context, const std::string &token,
     addMetadata(context, token);
 }
 
+void Connection::drive(std::chrono::system_clock::time_point deadline) {
+    std::lock_guard lock(m_driver->mutex);
+    m_driver->until = std::max(m_driver->until, deadline);
+    if (m_driver->running)
+        return;
+    m_driver->running = true;
+    std::thread([channel = m_channel, driver = m_driver] {
+        for (;;) {
+            const grpc_connectivity_state state = channel->GetState(true);
+            std::chrono::system_clock::time_point until;
+            {
+                std::lock_guard lock(driver->mutex);
+                if (state == GRPC_CHANNEL_READY ||
+                    std::chrono::system_clock::now() >= driver->until) {
+                    driver->running = false;
+                    return;
+                }
+                until = driver->until;
+            }
+            // Polls the channel until its state changes or the deadline.
+            channel->WaitForStateChange(state, until);
+        }
+    }).detach();
+}
+
 QCoro::Task<bool> Connection::waitUntilReady(std::chrono::system_clock::time_point deadline) {
     // Kept alive by the caller's own reference to the connection.
     std::shared_ptr<grpc::Channel> channel = m_channel;
     grpc_connectivity_state state = channel->GetState(true);
     if (state == GRPC_CHANNEL_READY)
         co_return true;
+    drive(deadline);
     // Back from an outage the service is tried at once, not after the
     // backoff's next wait.
     if (state == GRPC_CHANNEL_TRANSIENT_FAILURE)

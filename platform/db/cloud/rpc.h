@@ -64,11 +64,16 @@ public:
     QCoro::Task<bool> waitUntilReady(std::chrono::system_clock::time_point deadline);
 
 private:
+    struct Driver;
+
     void addMetadata(grpc::ClientContext &context, const std::string &token) const;
+    // Makes the channel connect now, until it is ready or the deadline passes.
+    void drive(std::chrono::system_clock::time_point deadline);
 
     ConnectionOptions m_options;
     std::shared_ptr<grpc::Channel> m_channel;
     std::unique_ptr<Stub> m_stub;
+    std::shared_ptr<Driver> m_driver;
 };
 
 // The outcome of a call: its status and its messages, each already turned into
