@@ -129,6 +129,13 @@ void LongListView::layoutNow() {
     relayout();
 }
 
+void LongListView::remakeRows() {
+    const QStringList costruite = m_widgets.keys();
+    for (const QString &k : costruite)
+        drop(k);
+    schedule();
+}
+
 void LongListView::drop(const QString &key) {
     QPointer<QWidget> w = m_widgets.take(key);
     if (!w)
@@ -188,10 +195,11 @@ void LongListView::relayout() {
         m_lastWidth = rowWidth();
     }
     // The first row in view and how far into it the view starts: it stays put
-    // while rows above it are measured, added or removed.
+    // while rows above it are measured, added or removed. A list standing at
+    // its top stays there, so a new first row is seen.
     QString ancora;
     int dentro = 0;
-    if (m_offsets.size() == m_keys.size() + 1 && !m_keys.isEmpty()) {
+    if (barra->value() > 0 && m_offsets.size() == m_keys.size() + 1 && !m_keys.isEmpty()) {
         const int r = rowAt(barra->value());
         ancora = m_keys[r];
         dentro = barra->value() - m_offsets[r];
@@ -274,6 +282,18 @@ void LongListView::scrollToRow(int row) {
     if (row < 0 || row >= m_keys.size())
         return;
     verticalScrollBar()->setValue(m_offsets[row]);
+    relayout();
+}
+
+void LongListView::centreOnRow(int row) {
+    // Twice: the row may only get its measured height once it is made.
+    for (int giro = 0; giro < 2; ++giro) {
+        relayout();
+        if (row < 0 || row >= m_keys.size())
+            return;
+        const int centro = m_offsets[row] + heightOf(m_keys[row]) / 2;
+        verticalScrollBar()->setValue(centro - viewport()->height() / 2);
+    }
     relayout();
 }
 

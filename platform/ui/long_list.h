@@ -188,8 +188,13 @@ public:
     QWidget *rowWidget(const QString &key) const { return m_widgets.value(key); }
     // Scrolls so that the row's top is at the top of the view.
     void scrollToRow(int row);
+    // Scrolls so that the row's middle is in the middle of the view.
+    void centreOnRow(int row);
     // Lays out at once what a change scheduled.
     void layoutNow();
+    // Makes every row's widget anew, for what the rows show beside the model's
+    // data has changed.
+    void remakeRows();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -703,6 +704,54 @@ TEST(LongList, AnUpdateTouchesOnlyTheRowsItChangesAndKeepsTheOtherWidgets) {
                     << c.nome << " " << it.key().toStdString();
             }
         }
+    }
+}
+
+TEST(LongList, ARowInsertedAboveIsSeenAtTheTopAndAnchoredElsewhere) {
+    struct Caso {
+        const char *nome;
+        int scorrimento; // where the view stands before the insertion
+        QString primoInVista;
+        int yPrimo;  // where that row's widget stands after
+        bool inCima; // the view stays at its top
+    };
+    // Rows are 30 high with 6 between them: row 10 starts at 360.
+    const Caso casi[] = {
+        {"at the top: the new first row is in view", 0, "nuova", 0, true},
+        {"scrolled: the rows in view stay put", 360, "v10", 0, false},
+        {"scrolled into a row: the same part of it stays at the top", 370, "v10", -10, false},
+    };
+    for (const Caso &c : casi) {
+        ListaDiProva l;
+        QStringList chiavi;
+        QStringList valori;
+        for (int i = 0; i < 60; ++i) {
+            chiavi << QStringLiteral("k%1").arg(i);
+            valori << QStringLiteral("v%1").arg(i);
+        }
+        l.modello.update(chiavi, valori, {});
+        settle();
+        l.vista.verticalScrollBar()->setValue(c.scorrimento);
+        settle();
+        ASSERT_EQ(l.vista.verticalScrollBar()->value(), c.scorrimento) << c.nome;
+
+        chiavi.prepend(QStringLiteral("kN"));
+        valori.prepend(QStringLiteral("nuova"));
+        l.modello.update(chiavi, valori, {});
+        settle();
+
+        EXPECT_EQ(l.vista.verticalScrollBar()->value() == 0, c.inCima) << c.nome;
+        // The row whose widget covers the view's top line.
+        QString inVista;
+        int y = 0;
+        for (QWidget *w : l.vista.rowWidgets()) {
+            if (w->isVisible() && w->geometry().top() <= 0 && w->geometry().bottom() >= 0) {
+                inVista = static_cast<QLabel *>(w)->text();
+                y = w->y();
+            }
+        }
+        EXPECT_EQ(inVista, c.primoInVista) << c.nome;
+        EXPECT_EQ(y, c.yPrimo) << c.nome;
     }
 }
 
