@@ -1,10 +1,12 @@
 #include "tools/orvanto-admin/admin.h"
 
 #include "platform/core/clock.h"
+#include "platform/db/cloud/request_size.h"
 #include "platform/db/database.h"
 #include "platform/db/embedded.h"
 #include "platform/db/write_checks.h"
 #include "tools/orvanto-admin/check_file.h"
+#include "tools/orvanto-admin/cloud_batches.h"
 #include "tools/orvanto-admin/cloud_target.h"
 #include "tools/orvanto-admin/declared_indexes.h"
 #include "tools/orvanto-admin/export_file.h"
@@ -246,8 +248,7 @@ core::Result<Plan> readPlan(const QByteArray &json, auth::AccountStore &store, q
     return plan;
 }
 
-// Batches of at most kBatchLimit documents and kBatchBytes: a request of the
-// cloud database's API carries at most 4 MiB.
+// Batches of at most kBatchLimit documents and kBatchBytes as stored.
 QList<std::pair<qsizetype, qsizetype>> batchesOf(const QList<PlannedDocument> &documents) {
     QList<std::pair<qsizetype, qsizetype>> batches;
     qsizetype start = 0;
@@ -301,12 +302,42 @@ QCoro::Task<core::Status> writeDocuments(db::Database &database, QList<PlannedDo
     co_return core::Status();
 }
 
+// Batches of the cloud database cut by their size as sent: a request carries
+// at most kCloudRequestBytes, and small values weigh several times their
+// stored size there (a boolean in an array: 1 byte stored, 4 sent). A
+// document too large to go in any request is refused before anything is sent.
+core::Result<QList<std::pair<qsizetype, qsizetype>>>
+cloudBatchesOf(const QList<PlannedDocument> &documents, const QString &project) {
+    const qint64 overhead = db::cloudCommitOverhead(project);
+    QList<qint64> sizes;
+    sizes.reserve(documents.size());
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        auto size = db::cloudSetSize(project, documents[i].reference, documents[i].fields);
+        if (!size)
+            return bad(QStringLiteral("documento n. %1 (%2): %3")
+                           .arg(i + 1)
+                           .arg(documents[i].reference.path(), size.error().message));
+        if (overhead + *size > db::kCloudRequestBytes)
+            return bad(QStringLiteral("documento n. %1 (%2): %3 byte da inviare, più dei %4 che "
+                                      "una richiesta del database cloud può portare")
+                           .arg(i + 1)
+                           .arg(documents[i].reference.path())
+                           .arg(*size)
+                           .arg(db::kCloudRequestBytes));
+        sizes.append(*size);
+    }
+    return cutBatches(sizes, overhead, db::kCloudRequestBytes, kBatchLimit);
+}
+
 // The cloud database has no transaction this large: each batch is written
 // once, none is taken back, and a failure says how far it got. The ids are
 // the file's, so running the same file again completes it without duplicates.
 QCoro::Task<core::Status> writeDocumentsToCloud(db::Database &database,
-                                                QList<PlannedDocument> documents) {
-    const auto batches = batchesOf(documents);
+                                                QList<PlannedDocument> documents, QString project) {
+    auto cut = cloudBatchesOf(documents, project);
+    if (!cut)
+        co_return cut.error();
+    const auto batches = std::move(cut).value();
     for (qsizetype b = 0; b < batches.size(); ++b) {
         db::WriteBatch batch = database.batch();
         for (qsizetype i = batches[b].first; i < batches[b].second; ++i)
@@ -330,10 +361,9 @@ QCoro::Task<core::Status> writeDocumentsToCloud(db::Database &database,
     co_return core::Status();
 }
 
-QCoro::Task<core::Result<ImportSummary>> importPlan(db::Database &database,
-                                                    auth::AccountStore &store, QByteArray json,
-                                                    PasswordSource passwords,
-                                                    auth::PasswordHashCost cost, bool cloud);
+QCoro::Task<core::Result<ImportSummary>>
+importPlan(db::Database &database, auth::AccountStore &store, QByteArray json,
+           PasswordSource passwords, auth::PasswordHashCost cost, QString cloudProject);
 
 } // namespace
 
@@ -356,8 +386,9 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
         auto noAccounts = auth::AccountStore::open(QStringLiteral(":memory:"));
         if (!noAccounts)
             co_return R(noAccounts.error());
+        QString project = cloudProjectOf(databasePath);
         co_return co_await importPlan(*database.value(), *noAccounts.value(), std::move(json),
-                                      std::move(passwords), cost, true);
+                                      std::move(passwords), cost, std::move(project));
     }
     // Everything goes into a copy written back in one transaction at the end:
     // a run killed at any point leaves the file as it was.
@@ -384,10 +415,9 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
 
 namespace {
 
-QCoro::Task<core::Result<ImportSummary>> importPlan(db::Database &database,
-                                                    auth::AccountStore &store, QByteArray json,
-                                                    PasswordSource passwords,
-                                                    auth::PasswordHashCost cost, bool cloud) {
+QCoro::Task<core::Result<ImportSummary>>
+importPlan(db::Database &database, auth::AccountStore &store, QByteArray json,
+           PasswordSource passwords, auth::PasswordHashCost cost, QString cloudProject) {
     using R = core::Result<ImportSummary>;
     auto plan = readPlan(json, store, core::clock().now().toMSecsSinceEpoch());
     if (!plan)
@@ -420,8 +450,8 @@ QCoro::Task<core::Result<ImportSummary>> importPlan(db::Database &database,
     });
     if (!inserted)
         co_return R(inserted.error());
-    if (cloud) {
-        if (auto s = co_await writeDocumentsToCloud(database, plan->documents); !s)
+    if (!cloudProject.isEmpty()) {
+        if (auto s = co_await writeDocumentsToCloud(database, plan->documents, cloudProject); !s)
             co_return R(s.error());
         co_return R(ImportSummary{int(plan->documents.size()), 0});
     }
@@ -442,7 +472,7 @@ QCoro::Task<core::Result<ImportSummary>> importInto(db::Database &database,
                                                     auth::AccountStore &store, QByteArray json,
                                                     PasswordSource passwords,
                                                     auth::PasswordHashCost cost) {
-    return importPlan(database, store, std::move(json), std::move(passwords), cost, false);
+    return importPlan(database, store, std::move(json), std::move(passwords), cost, QString());
 }
 
 QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringList collections,

@@ -21,6 +21,12 @@ bool isCloudTarget(const QString &argument) {
     return argument.startsWith(kScheme + QStringLiteral("://"));
 }
 
+QString cloudProjectOf(const QString &argument) {
+    if (!isCloudTarget(argument))
+        return {};
+    return QUrl(argument, QUrl::StrictMode).path().mid(1);
+}
+
 core::Result<std::shared_ptr<db::Database>> openCloudTarget(const QString &argument) {
     const QUrl url(argument, QUrl::StrictMode);
     const QString project = url.path().mid(1);

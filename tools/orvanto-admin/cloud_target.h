@@ -15,5 +15,7 @@ namespace orv::admin {
 // with the access token of the environment variable ORVANTO_ACCESS_TOKEN.
 bool isCloudTarget(const QString &argument);
 core::Result<std::shared_ptr<db::Database>> openCloudTarget(const QString &argument);
+// The project of a cloud target (PROJECT), empty for any other argument.
+QString cloudProjectOf(const QString &argument);
 
 } // namespace orv::admin
