@@ -42,8 +42,6 @@ std::optional<QString> errorePrezzo(const QString &testo) {
         return QStringLiteral("Prezzo non valido: scrivi ad esempio 5.50");
     if (*valore < 0)
         return QStringLiteral("Il prezzo non può essere negativo");
-    if (*valore > kPrezzoMassimo)
-        return QStringLiteral("Prezzo troppo alto: al massimo 1000 €");
     return std::nullopt;
 }
 

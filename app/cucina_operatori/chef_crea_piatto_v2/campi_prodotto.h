@@ -19,10 +19,7 @@ int _numeroUnitaPerCategoria(const std::optional<QString> &categoria);
 // thousands separator or an empty text give none.
 std::optional<double> leggiPrezzo(const QString &testo);
 
-// The highest price a dish may have, in euros.
-inline constexpr double kPrezzoMassimo = 1000.0;
-// Why a price as typed cannot be written: unreadable, negative, or over
-// `kPrezzoMassimo`; none when it can.
+// Why a price as typed cannot be written: unreadable or negative; none when it can.
 std::optional<QString> errorePrezzo(const QString &testo);
 
 // The fields of a new dish of `app2Menu` for the day; none when the price

@@ -53,13 +53,14 @@ TEST(CampiProdotto, PrezziCheNonSiScrivono) {
     };
     const QString illeggibile = QStringLiteral("Prezzo non valido: scrivi ad esempio 5.50");
     const QString negativo = QStringLiteral("Il prezzo non può essere negativo");
-    const QString alto = QStringLiteral("Prezzo troppo alto: al massimo 1000 €");
-    const Caso casi[] = {{"5.50", {}},         {"0", {}},
-                         {"1000", {}},         {"1e3", {}},
-                         {"-0", {}},           {"-5", negativo},
-                         {"-1.5e1", negativo}, {"1000.01", alto},
-                         {"1e300", alto},      {"1e999", illeggibile},
-                         {"abc", illeggibile}, {"", illeggibile}};
+    // No upper limit: a price is what the kitchen asks.
+    const Caso casi[] = {{"5.50", {}},           {"0", {}},
+                         {"1000", {}},           {"1e3", {}},
+                         {"1000.01", {}},        {"2500", {}},
+                         {"1e300", {}},          {"-0", {}},
+                         {"-5", negativo},       {"-1.5e1", negativo},
+                         {"-1000.01", negativo}, {"1e999", illeggibile},
+                         {"abc", illeggibile},   {"", illeggibile}};
     for (const Caso &c : casi) {
         EXPECT_EQ(errorePrezzo(QString::fromUtf8(c.testo)), c.errore) << c.testo;
         // Nothing is built from a price that cannot be written.

@@ -125,10 +125,6 @@ TEST_F(CreaPiattoTest, PrezziAssurdiENomiConControlliDiDirezioneRifiutati) {
          QStringLiteral("Il prezzo non può essere negativo")},
         {"negative with an exponent", "prezzo", QStringLiteral("-1.5e1"),
          QStringLiteral("Il prezzo non può essere negativo")},
-        {"absurd", "prezzo", QStringLiteral("1e300"),
-         QStringLiteral("Prezzo troppo alto: al massimo 1000 €")},
-        {"just over the limit", "prezzo", QStringLiteral("1000.01"),
-         QStringLiteral("Prezzo troppo alto: al massimo 1000 €")},
         {"not finite", "prezzo", QStringLiteral("1e999"),
          QStringLiteral("Prezzo non valido: scrivi ad esempio 5.50")},
         {"a right-to-left override in the name", "nome", QStringLiteral("Pasta \u202Eatsap"),
@@ -147,12 +143,12 @@ TEST_F(CreaPiattoTest, PrezziAssurdiENomiConControlliDiDirezioneRifiutati) {
         EXPECT_EQ(errore(c.campo), c.errore);
         EXPECT_TRUE(piatti().isEmpty());
     }
-    // The limit itself is a price.
+    // A price over 1000 € is a price like any other.
     compila();
-    digita(QStringLiteral("campo_prezzo"), QStringLiteral("1000"));
+    digita(QStringLiteral("campo_prezzo"), QStringLiteral("1500.50"));
     clicca(QStringLiteral("bottone_crea"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return piatti().size() == 1; }, 5000));
-    EXPECT_EQ(piatti().first().price(), 1000.0);
+    EXPECT_EQ(piatti().first().price(), 1500.5);
 }
 
 TEST_F(CreaPiattoTest, CucinaNonAncoraCaricata) {
