@@ -758,13 +758,13 @@ TEST_F(AdminToolTest, TheImportedFileKeepsItsModeAndANewOneIsForItsOwnerOnly) {
     }
 }
 
-TEST_F(AdminToolTest, AnImportFileOver512MiBIsRefusedBeforeItIsRead) {
+TEST_F(AdminToolTest, AnImportFileOverTheLimitIsRefusedBeforeItIsRead) {
     const QString big = dir.filePath(QStringLiteral("grande.json"));
     {
         QFile f(big);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         // Sparse: the size without the disk space.
-        ASSERT_TRUE(f.resize(qint64(512) * 1024 * 1024 + 1));
+        ASSERT_TRUE(f.resize(admin::kImportFileLimitMiB * 1024 * 1024 + 1));
     }
     QString input, output, errors;
     QTextStream in(&input), out(&output), err(&errors);
@@ -772,7 +772,9 @@ TEST_F(AdminToolTest, AnImportFileOver512MiBIsRefusedBeforeItIsRead) {
     timer.start();
     EXPECT_EQ(run(admin::runCommand({QStringLiteral("import"), dbPath(), big}, in, out, err)), 1);
     EXPECT_LT(timer.elapsed(), 2000) << "the file was read";
-    EXPECT_TRUE(errors.contains(QStringLiteral("più grande di 512 MiB"))) << errors.toStdString();
+    EXPECT_TRUE(
+        errors.contains(QStringLiteral("più grande di %1 MiB").arg(admin::kImportFileLimitMiB)))
+        << errors.toStdString();
     EXPECT_FALSE(QFile::exists(dbPath()));
 }
 

@@ -37,8 +37,7 @@ namespace {
 
 constexpr int kBatchLimit = 500;
 constexpr qint64 kBatchBytes = 3 * 1024 * 1024;
-// The largest import file read.
-constexpr qint64 kImportFileLimit = qint64(512) * 1024 * 1024;
+constexpr qint64 kImportFileLimit = kImportFileLimitMiB * 1024 * 1024;
 
 core::Error bad(const QString &message) {
     return core::Error{QStringLiteral("invalid-argument"), message};
@@ -604,8 +603,9 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
             co_return failed(bad(QStringLiteral("impossibile leggere %1").arg(arguments[2])));
         // Read whole and parsed in memory: a larger file is refused before
         // reading it (and a pipe is read no further than the limit).
-        const QString tooLarge =
-            QStringLiteral("%1 è più grande di 512 MiB: dividerlo in più file").arg(arguments[2]);
+        const QString tooLarge = QStringLiteral("%1 è più grande di %2 MiB: dividerlo in più file")
+                                     .arg(arguments[2])
+                                     .arg(kImportFileLimitMiB);
         if (file.size() > kImportFileLimit)
             co_return failed(bad(tooLarge));
         // Arguments are named before the await: g++ 12 destroys temporaries that

@@ -16,6 +16,11 @@
 
 namespace orv::admin {
 
+// The largest import file read, in MiB. The import holds the file and every
+// document of it in memory until it writes them, at up to some twenty times
+// the file's size: the limit keeps the tool within a few hundred MiB.
+constexpr qint64 kImportFileLimitMiB = 16;
+
 // Asks for the password of an account (by e-mail); nothing when none is given.
 using PasswordSource = std::function<std::optional<QString>(const QString &email)>;
 
