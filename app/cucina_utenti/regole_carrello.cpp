@@ -19,6 +19,12 @@ void conAzienda(db::Map &dati, const QString &azienda) {
         dati.insert(QString::fromLatin1(kCampoAziendaCarrello), azienda);
 }
 
+// The line an order or cancellation made or deleted.
+db::Map conRiga(db::Map dati, const db::DocumentReference &riga) {
+    dati.insert(QString::fromLatin1(kCampoRigaAggiornamento), riga.id());
+    return dati;
+}
+
 } // namespace
 
 QString aziendaCarrello(const App2CarrelloRecord &carrello) {
@@ -120,6 +126,10 @@ db::Map campiNuovaVoceInfo(const UtenteOrdine &utente, const QDateTime &adesso) 
     });
 }
 
+QString idVoceInfoPropria(const UtenteOrdine &utente) {
+    return utente.azienda + QLatin1Char('_') + QString::number(utente.numero);
+}
+
 db::Map aggiornamentoVoceInfo(const UtenteOrdine &utente, const QDateTime &adesso) {
     return createInfoUtentiRecordData({.ultimoAccesso = adesso, .email = utente.email});
 }
@@ -137,22 +147,24 @@ RigaPreparata preparaOrdine(db::WriteBatch &batch, const OrdineDaScrivere &o) {
         // A cart made before carts carried the company gets the orderer's.
         if (aziendaCarrello(*o.carrello).isEmpty())
             conAzienda(aggiornamento, o.utente.azienda);
-        batch.update(o.carrello->reference(), aggiornamento);
+        batch.update(o.carrello->reference(), conRiga(aggiornamento, riga.riferimento));
     } else
         batch.set(App2CarrelloRecord::collection().doc(db::Database::newId()),
-                  campiNuovoCarrello(o.piatto, scritta, o.utente, o.cucina, o.adesso));
+                  conRiga(campiNuovoCarrello(o.piatto, scritta, o.utente, o.cucina, o.adesso),
+                          riga.riferimento));
     if (o.contatore)
-        batch.update(o.contatore->reference(), aggiornamentoContatoreOrdine(o.adesso));
+        batch.update(o.contatore->reference(),
+                     conRiga(aggiornamentoContatoreOrdine(o.adesso), riga.riferimento));
     else
         batch.set(App2OrdiniRaggruppatiRecord::collection().doc(db::Database::newId()),
-                  campiNuovoContatore(scritta, o.cucina, o.adesso));
+                  conRiga(campiNuovoContatore(scritta, o.cucina, o.adesso), riga.riferimento));
     // Without an employee number no entry is anyone's: none is written.
     if (o.utente.numero == 0)
         return riga;
     if (o.voceInfo)
         batch.update(o.voceInfo->reference(), aggiornamentoVoceInfo(o.utente, o.adesso));
     else
-        batch.set(InfoUtentiRecord::collection().doc(db::Database::newId()),
+        batch.set(InfoUtentiRecord::collection().doc(idVoceInfoPropria(o.utente)),
                   campiNuovaVoceInfo(o.utente, o.adesso));
     return riga;
 }
@@ -188,9 +200,11 @@ void preparaAnnullo(db::WriteBatch &batch, const App2OrdiniRecord &riga,
     // An update of the line first: a line already gone (cancelled by another
     // device or a stale page) fails the whole batch, counters included.
     batch.update(riga.reference(), createApp2OrdiniRecordData({.cucina = riga.cucina()}));
-    batch.update(contatore.reference(), aggiornamentoContatoreAnnullo());
-    batch.update(carrello.reference(),
-                 aggiornamentoCarrelloAnnullo(carrello, riga.prezzo(), riga.numeroUnita(), adesso));
+    batch.update(contatore.reference(), conRiga(aggiornamentoContatoreAnnullo(), riga.reference()));
+    batch.update(
+        carrello.reference(),
+        conRiga(aggiornamentoCarrelloAnnullo(carrello, riga.prezzo(), riga.numeroUnita(), adesso),
+                riga.reference()));
     batch.remove(riga.reference());
 }
 

@@ -19,6 +19,10 @@ namespace orv {
 inline constexpr const char *kCampoAziendaCarrello = "azienda";
 // The cart's company; empty when the cart has none.
 QString aziendaCarrello(const App2CarrelloRecord &carrello);
+// The id of the order line that an order or a cancellation made or deleted,
+// on the cart and the counter it changes in the same batch: the cloud
+// database's rules check the change against that line.
+inline constexpr const char *kCampoRigaAggiornamento = "rigaUltimoAgg";
 
 // The subsidised meal units of an employee's day.
 inline constexpr qint64 kFranchigiaUnita = 90;
@@ -54,6 +58,9 @@ db::Map campiNuovoContatore(const App2OrdiniRecord &riga, const QString &cucina,
 db::Map aggiornamentoContatoreOrdine(const QDateTime &adesso);
 db::Map campiNuovaVoceInfo(const UtenteOrdine &utente, const QDateTime &adesso);
 db::Map aggiornamentoVoceInfo(const UtenteOrdine &utente, const QDateTime &adesso);
+// The id of the employee's own entry when the order makes it: one per company
+// and number, so that a second one cannot be made beside it.
+QString idVoceInfoPropria(const UtenteOrdine &utente);
 
 // One order as the page last saw the database.
 struct OrdineDaScrivere {

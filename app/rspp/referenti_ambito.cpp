@@ -65,10 +65,9 @@ core::Stream<QList<ListeRecord>> listeDeiGruppiDi(const QStringList &ambito) {
                      });
 }
 
-// The referents of companies the user does not reach, asked by what links
-// them to the scope instead of by their company: HR users whose group (kept
-// on their account) lists a scope company, safety officers who follow one.
-// Only those of `fuori` are kept. The scope is in the query, so a server can
+// The safety officers of companies the user does not reach, asked by what
+// links them to the scope instead of by their company: those who follow a
+// scope company. Only those of `fuori` are kept. The scope is in the query, so a server can
 // give them without opening those companies' other people.
 core::Stream<QList<UsersRecord>> referentiEsterni(const QStringList &ambito,
                                                   const QStringList &fuori, const QString &lista,
@@ -100,6 +99,31 @@ core::Stream<QList<UsersRecord>> referentiEsterni(const QStringList &ambito,
                                      tenuti << u;
                                  }
                          return tenuti;
+                     });
+}
+
+// The HR offices of the covering companies the user does not reach, one query
+// per company: a server then reads that company's group for the query.
+core::Stream<QList<UsersRecord>> hrDelleAziende(const QStringList &fuori) {
+    if (fuori.isEmpty())
+        return core::Stream<QList<UsersRecord>>::just({});
+    std::vector<core::Stream<QList<UsersRecord>>> flussi;
+    for (const QString &azienda : fuori) {
+        QueryOptions opzioni;
+        opzioni.queryBuilder = [azienda](db::Query q) {
+            return q
+                .where(db::FieldPath(QStringLiteral("azienda")), db::Op::Equal, db::Value(azienda))
+                .where(db::FieldPath(QStringLiteral("livelloGestione")), db::Op::Equal,
+                       db::Value(QStringLiteral("QuadroHR")));
+        };
+        flussi.push_back(queryUsersRecord(opzioni));
+    }
+    return core::map(core::combineLatest(std::move(flussi)),
+                     [](const std::vector<QList<UsersRecord>> &parti) {
+                         QList<UsersRecord> tutti;
+                         for (const QList<UsersRecord> &p : parti)
+                             tutti += p;
+                         return tutti;
                      });
 }
 
@@ -208,10 +232,7 @@ void ReferentiAmbito::listeArrivate(const MappaGruppi &gruppi) {
                 if (raggiunte.contains(a.trimmed()))
                     ambitoRaggiunto << a;
             const auto hr = segui(&ReferentiAmbito::m_hrFuori);
-            m_queryHrFuori = referentiEsterni(ambitoRaggiunto, fuori, QStringLiteral("aziendeGrup"),
-                                              QStringLiteral("livelloGestione"),
-                                              db::Value(QStringLiteral("QuadroHR")))
-                                 .subscribe(hr.first, hr.second);
+            m_queryHrFuori = hrDelleAziende(fuori).subscribe(hr.first, hr.second);
             const auto rspp = segui(&ReferentiAmbito::m_rsppFuori);
             m_queryRsppFuori =
                 referentiEsterni(ambitoRaggiunto, fuori, QStringLiteral("aziendeGestiteRspp"),

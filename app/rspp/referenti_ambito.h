@@ -36,7 +36,8 @@ private:
     QString m_chiave;
     bool m_conQuery = false;
     // The people of the companies the user reaches, and apart those of the
-    // other covering companies, asked by their link to the scope.
+    // other covering companies: HR by company, safety officers by their link
+    // to the scope.
     std::optional<QList<UsersRecord>> m_hr;
     std::optional<QList<UsersRecord>> m_rspp;
     std::optional<QList<UsersRecord>> m_hrFuori;

@@ -9,7 +9,12 @@
 #include "tests/support/fake_keyring.h"
 #include "tests/support/run_task.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +70,8 @@ const QList<Ruolo> &ruoli() {
           {"numeroID", 12},
           {"grado", 2},
           {"aziendeCollegateHR", db::Array{"Beta"}}}},
+        // A head of department whose sign-in has not verified its e-mail.
+        {"nonverificato", {{"azienda", "Alfa"}, {"numeroID", 10}, {"grado", 2}}},
     };
     return tutti;
 }
@@ -138,6 +145,13 @@ protected:
             user = run(auth->signInWithEmailAndPassword(email, QStringLiteral("segreta-1")));
         ASSERT_TRUE(user.ok()) << user.error().message.toStdString();
         uid.insert(ruolo, user->uid);
+        if (ruolo != QLatin1String("nonverificato")) {
+            ASSERT_TRUE(run(verifica(user->uid))) << ruolo.toStdString();
+            // A token of the verified account.
+            const auto verificato =
+                run(auth->signInWithEmailAndPassword(email, QStringLiteral("segreta-1")));
+            ASSERT_TRUE(verificato.ok()) << verificato.error().message.toStdString();
+        }
         utente.insert(QStringLiteral("email"), email);
         scrivi(QStringLiteral("users/") + user->uid, utente);
 
@@ -148,6 +162,34 @@ protected:
         options.idToken = [auth](bool forceRefresh) { return auth->idToken(forceRefresh); };
         connessioni.insert(ruolo, db::openCloudDatabase(options).value());
         servizi.insert(ruolo, auth);
+    }
+
+    // Marks the account's e-mail verified, as the server's sign-in does once
+    // the user follows the link it sent.
+    static QCoro::Task<bool> verifica(QString localId) {
+        QNetworkAccessManager rete;
+        QNetworkRequest richiesta(
+            QUrl(QStringLiteral("http://%1/identitytoolkit.googleapis.com/v1/projects/%2/"
+                                "accounts:update")
+                     .arg(accesso->hostPort("auth"), accesso->projectId())));
+        richiesta.setRawHeader(QByteArrayLiteral("Authorization"),
+                               QByteArrayLiteral("Bearer owner"));
+        richiesta.setHeader(QNetworkRequest::ContentTypeHeader,
+                            QByteArrayLiteral("application/json"));
+        const QByteArray corpo = QJsonDocument(QJsonObject{{QStringLiteral("localId"), localId},
+                                                           {QStringLiteral("emailVerified"), true}})
+                                     .toJson(QJsonDocument::Compact);
+        std::unique_ptr<QNetworkReply> risposta(rete.post(richiesta, corpo));
+        co_await risposta.get();
+        co_return risposta->error() == QNetworkReply::NoError;
+    }
+
+    // The error code of a batch committed by the role; empty when it went through.
+    QString commit(const char *ruolo, const std::function<void(db::WriteBatch &)> &scrivi) {
+        Database &d = *connessioni.value(QString::fromLatin1(ruolo));
+        db::WriteBatch batch = d.batch();
+        scrivi(batch);
+        return run(batch.commit()).errorCode();
     }
 
     void scrivi(const QString &percorso, const Map &dati) {
@@ -212,7 +254,6 @@ protected:
             {"users/gammaHr",
              {{"azienda", "Gamma"},
               {"livelloGestione", "QuadroHR"},
-              {"aziendeGrup", db::Array{"Gamma", "Beta"}},
               {"email", "hr@gamma.example.com"}}},
             {"users/gammaRspp",
              {{"azienda", "Gamma"}, {"isRspp", true}, {"aziendeGestiteRspp", db::Array{"Beta"}}}},
@@ -232,6 +273,12 @@ protected:
              {{"uid", uid["rspp"]}, {"azienda", "Alfa"}, {"documentoId", "alfa"}}},
             {"apertureDocumenti/rsppBeta",
              {{"uid", uid["rspp"]}, {"azienda", "Beta"}, {"documentoId", "beta"}}},
+            // A cart of Beta's employee at Alfa's kitchen, and the leave
+            // requests of item rows below.
+            {"app2Carrello/betaInAlfa",
+             {{"cucina", "mensaAlfa"},
+              {"azienda", "Beta"},
+              {"userRifRef", Value::reference("users/beta7")}}},
         };
         for (const auto &[percorso, dati] : documenti)
             ASSERT_NO_FATAL_FAILURE(scrivi(percorso, dati));
@@ -251,8 +298,10 @@ protected:
         const QString percorso = percorsoDi(c.percorso);
         Map dati;
         for (auto it = c.dati.cbegin(); it != c.dati.cend(); ++it)
-            dati.insert(it.key(),
-                        it.value().toString() == QLatin1String("{io}") ? rif(c.ruolo) : it.value());
+            dati.insert(it.key(), it.value().toString() == QLatin1String("{io}") ? rif(c.ruolo)
+                                  : it.value().toString() == QLatin1String("{mioUid}")
+                                      ? Value(uid.value(QString::fromLatin1(c.ruolo)))
+                                      : it.value());
         switch (c.azione) {
         case Azione::leggi:
             return run(d.get(Database::doc(percorso))).errorCode();
@@ -298,6 +347,13 @@ const char *nomeAzione(Azione a) {
         return "delete";
     }
     return "?";
+}
+
+std::string nomiFiltri(const QList<Filtro> &filtri) {
+    std::string out;
+    for (const Filtro &f : filtri)
+        out += std::string(out.empty() ? "" : ", ") + f.campo;
+    return out;
 }
 
 constexpr bool SI = true;
@@ -391,12 +447,13 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
          {},
          SI},
         {"dipendente", A::leggi, "app2Carrello/altro", {}, {}, NO},
+        // A cart is made only with its first order's line (see below).
         {"dipendente",
          A::crea,
          "app2Carrello/nuovo",
          {},
          {{"cucina", "mensaAlfa"}, {"userRifRef", "{io}"}},
-         SI},
+         NO},
         {"dipendente",
          A::crea,
          "app2Carrello/falso",
@@ -441,7 +498,7 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         {"hr", A::leggi, "profiliProposti/Beta", {}, {}, NO},
         {"rspp", A::leggi, "profiliProposti/Beta", {}, {}, SI},
         {"dipendente", A::leggi, "profiliProposti/Alfa", {}, {}, NO},
-        {"hr", A::modifica, "Ferie/alfa8", {}, {{"statoRichiesta", "uno"}}, SI},
+        {"hr", A::modifica, "Ferie/alfa8", {}, {{"statoRichiesta", "uno"}}, NO},
         {"hr", A::modifica, "liste/alfa", {}, {{"pausaMaxM", 30}}, SI},
         {"hr", A::modifica, "liste/alfa", {}, {{"aziendeGrup", db::Array{"Alfa", "Beta"}}}, NO},
         {"hr", A::modifica, "liste/beta", {}, {{"pausaMaxM", 30}}, NO},
@@ -523,15 +580,28 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         {"dipendente", A::cerca, "liste", {{"aziendeGrup", ANY, db::Array{"Alfa"}}}, {}, NO},
         {"capo", A::leggi, "liste/gamma", {}, {}, NO},
 
-        // The referents of another company whose group lists the user's:
-        // asked by the group (HR) or the followed companies (RSPP), never
-        // by that company alone nor for a company the user does not reach.
+        // The referents of another company whose group lists the user's: its
+        // HR office asked by that company (its group read from its settings,
+        // nothing on the accounts), the safety officers by the followed
+        // companies; never that company's other people.
+        {"rspp",
+         A::cerca,
+         "users",
+         {{"azienda", EQ, "Gamma"}, {"livelloGestione", EQ, "QuadroHR"}},
+         {},
+         SI},
         {"rspp",
          A::cerca,
          "users",
          {{"livelloGestione", EQ, "QuadroHR"}, {"aziendeGrup", ANY, db::Array{"Beta"}}},
          {},
-         SI},
+         NO},
+        {"hr",
+         A::cerca,
+         "users",
+         {{"azienda", EQ, "Gamma"}, {"livelloGestione", EQ, "QuadroHR"}},
+         {},
+         NO},
         {"rspp",
          A::cerca,
          "users",
@@ -565,7 +635,10 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         {"hr", A::cerca, "app2Carrello", {{"azienda", EQ, "Alfa2"}}, {}, SI},
         {"hr", A::cerca, "app2Carrello", {{"azienda", IN, db::Array{"Alfa", "Alfa2"}}}, {}, SI},
         {"hr", A::leggi, "app2Carrello/alfa2", {}, {}, SI},
-        {"hr", A::cerca, "app2Carrello", {{"cucina", EQ, "mensaAlfa"}}, {}, SI},
+        // Through the own kitchen, only the older carts without a company.
+        {"hr", A::leggi, "app2Carrello/mio", {}, {}, SI},
+        {"hr", A::leggi, "app2Carrello/betaInAlfa", {}, {}, NO},
+        {"cucina", A::leggi, "app2Carrello/betaInAlfa", {}, {}, SI},
         {"hr", A::cerca, "app2Carrello", {{"cucina", EQ, "mensaAlfa2"}}, {}, NO},
         {"hr", A::cerca, "app2Carrello", {{"azienda", EQ, "Beta"}}, {}, NO},
         {"hr", A::leggi, "app2Carrello/beta", {}, {}, NO},
@@ -584,7 +657,7 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
          "app2Carrello/conAzienda",
          {},
          {{"cucina", "mensaAlfa"}, {"userRifRef", "{io}"}, {"azienda", "Alfa"}},
-         SI},
+         NO},
         {"dipendente",
          A::crea,
          "app2Carrello/altraAzienda",
@@ -601,7 +674,9 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         {"dipendente", A::modifica, "app2Carrello/mio", {}, {{"azienda", "Alfa"}}, SI},
         {"dipendente", A::modifica, "app2Carrello/mio", {}, {{"azienda", "Alfa2"}}, NO},
         {"cucina", A::modifica, "app2Carrello/altro", {}, {{"azienda", "Alfa"}}, NO},
-        {"cucina", A::modifica, "app2Carrello/conAzienda", {}, {{"statoCarrello", 1}}, SI},
+        {"cucina", A::modifica, "app2Carrello/altro", {}, {{"subTotale", 0.0}}, NO},
+        {"dipendente", A::modifica, "app2Carrello/mio", {}, {{"subTotale", -100.0}}, NO},
+        {"dipendente", A::modifica, "app2Carrello/mio", {}, {{"userRifRef", "x"}}, NO},
         // The cancellation's touch of the own line changes nothing. (The
         // employee is a kitchen user by now: the head of department orders.)
         {"capo", A::modifica, "app2Ordini/capo", {}, {{"cucina", "mensaAlfa"}}, SI},
@@ -667,6 +742,70 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         {"hr", A::cerca, "apertureDocumenti", {}, {}, NO},
         {"capo", A::cerca, "apertureDocumenti", {{"azienda", EQ, "Alfa"}}, {}, NO},
         {"rspp", A::leggi, "apertureDocumenti/rsppBeta", {}, {}, SI},
+        // A request is read through its referent's e-mail only once the
+        // sign-in has verified it.
+        {"nonverificato",
+         A::cerca,
+         "Richieste",
+         {{"referenteEmail", EQ, "nonverificato@example.com"}},
+         {},
+         NO},
+        // Archive rows come from the archive's roles only.
+        {"dipendente",
+         A::crea,
+         "documenti/proprio",
+         {},
+         {{"azienda", "Alfa"}, {"categoria", "formazione"}, {"userId", "{mioUid}"}},
+         NO},
+        {"hr", A::crea, "documenti/hrAlfa", {}, {{"azienda", "Alfa"}, {"categoria", "nomine"}}, SI},
+        // The employee's own HR entry: made once, under its company and
+        // number, with the sign-in's e-mail, which stays.
+        {"dipendente",
+         A::crea,
+         "infoUtenti/secondo7",
+         {},
+         {{"azienda", "Alfa"}, {"idUtente", 7}, {"email", "dipendente@example.com"}},
+         NO},
+        {"dipendente",
+         A::crea,
+         "infoUtenti/Alfa_7",
+         {},
+         {{"azienda", "Alfa"}, {"idUtente", 7}, {"email", "altro@example.com"}},
+         NO},
+        {"dipendente",
+         A::crea,
+         "infoUtenti/Alfa_7",
+         {},
+         {{"azienda", "Alfa"}, {"idUtente", 7}, {"email", "dipendente@example.com"}},
+         SI},
+        {"dipendente",
+         A::crea,
+         "infoUtenti/Alfa_7",
+         {},
+         {{"azienda", "Alfa"}, {"idUtente", 7}, {"email", "dipendente@example.com"}},
+         SI},
+        {"dipendente", A::modifica, "infoUtenti/Alfa_7", {}, {{"email", "altro@example.com"}}, NO},
+        {"dipendente", A::modifica, "infoUtenti/alfa7", {}, {{"email", "altro@example.com"}}, NO},
+        // The journal: own entries, written again whole.
+        {"dipendente",
+         A::crea,
+         "diagnosticaAzioni/d1",
+         {},
+         {{"uid", "{mioUid}"}, {"azione", "ordine_mensa"}},
+         SI},
+        {"dipendente",
+         A::crea,
+         "diagnosticaAzioni/d1",
+         {},
+         {{"uid", "{mioUid}"}, {"azione", "ordine_mensa"}, {"esito", "riuscita"}},
+         SI},
+        {"capo",
+         A::crea,
+         "diagnosticaAzioni/d1",
+         {},
+         {{"uid", "{mioUid}"}, {"azione", "altro"}},
+         NO},
+        {"capo", A::crea, "diagnosticaAzioni/d2", {}, {{"uid", "qualcuno"}, {"azione", "x"}}, NO},
 
         // The employer of Alfa: Alfa's archive.
         {"datore", A::cerca, "documenti", {{"azienda", EQ, "Alfa"}}, {}, SI},
@@ -678,12 +817,228 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         const bool passato = codice.isEmpty();
         EXPECT_EQ(passato, c.ammesso)
             << c.ruolo << " " << nomeAzione(c.azione) << " " << c.percorso.toStdString() << " ("
-            << c.filtri.size() << " filters): " << (passato ? "allowed" : codice.toStdString());
+            << nomiFiltri(c.filtri) << "): " << (passato ? "allowed" : codice.toStdString());
         if (!passato && !c.ammesso) {
             EXPECT_EQ(codice, QStringLiteral("permission-denied"))
                 << c.ruolo << " " << nomeAzione(c.azione) << " " << c.percorso.toStdString();
         }
     }
+}
+
+// An order and a cancellation of the head of department at Alfa's kitchen, as
+// the ordering and cancelling pages write them, and what else a customer or
+// the kitchen tries on the cart and the dish's counter.
+TEST_F(RegoleCloud, CarrelloEContatoreCambianoSoloConLaPropriaRiga) {
+    const auto increment = [](auto v) { return db::FieldValue::increment(v); };
+    const QDateTime giorno =
+        QDateTime::fromString(QStringLiteral("2026-12-17T12:00:00Z"), Qt::ISODate);
+    const QString piatto = QStringLiteral("app2Menu/zuppa");
+    scrivi(piatto, {{"cucina", "mensaAlfa"},
+                    {"name", "Zuppa"},
+                    {"price", 6.0},
+                    {"numeroUnita", 35},
+                    {"dataMenu", giorno}});
+    const auto doc = [](const QString &p) { return Database::doc(p); };
+    const auto riga = [&](double prezzo) {
+        return Map{
+            {"cucina", "mensaAlfa"}, {"azienda", "Alfa"}, {"userRifRef", rif("capo")},
+            {"numIdUser", 4},        {"nome", "Zuppa"},   {"prezzo", prezzo},
+            {"numeroUnita", 35},     {"quantita", 1},     {"menuRifRef", Value::reference(piatto)},
+            {"dataMenu", giorno}};
+    };
+    const QString carrello = QStringLiteral("app2Carrello/capoZuppa");
+    const QString contatore = QStringLiteral("app2OrdiniRaggruppati/zuppa");
+
+    // The first order: line, cart and counter made together.
+    const auto primoOrdine = [&](double subTotale) {
+        return [&, subTotale](db::WriteBatch &b) {
+            b.set(doc("app2Ordini/r1"), riga(6.0));
+            b.set(doc(carrello), {{"cucina", "mensaAlfa"},
+                                  {"azienda", "Alfa"},
+                                  {"userRifRef", rif("capo")},
+                                  {"numIdUser", 4},
+                                  {"dataMenu", giorno},
+                                  {"conteggioProdotti", 1},
+                                  {"totaleUnita", 35},
+                                  {"subTotale", subTotale},
+                                  {"statoCarrello", 0},
+                                  {"rigaUltimoAgg", "r1"}});
+            b.set(doc(contatore), {{"cucina", "mensaAlfa"},
+                                   {"nome", "Zuppa"},
+                                   {"dataMenu", giorno},
+                                   {"quantita", 1},
+                                   {"rigaUltimoAgg", "r1"}});
+        };
+    };
+    EXPECT_EQ(commit("capo", primoOrdine(0.0)), "permission-denied") << "a free first dish";
+    ASSERT_EQ(commit("capo", primoOrdine(6.0)), QString());
+
+    // A line at another price than the dish's.
+    EXPECT_EQ(commit("capo", [&](db::WriteBatch &b) { b.set(doc("app2Ordini/caro"), riga(0.5)); }),
+              "permission-denied");
+
+    // A second order: increments named by the new line.
+    const auto ordine = [&](const QString &id, double piu, qint64 quanti) {
+        return [&, id, piu, quanti](db::WriteBatch &b) {
+            b.set(doc("app2Ordini/" + id), riga(6.0));
+            b.update(doc(carrello), Map{{"conteggioProdotti", increment(qint64(1))},
+                                        {"totaleUnita", increment(qint64(35))},
+                                        {"subTotale", increment(piu)},
+                                        {"rigaUltimoAgg", id}});
+            b.update(doc(contatore), Map{{"quantita", increment(quanti)}, {"rigaUltimoAgg", id}});
+        };
+    };
+    EXPECT_EQ(commit("capo", ordine("r2", 0.0, 1)), "permission-denied") << "a dish for nothing";
+    EXPECT_EQ(commit("capo", ordine("r2", 6.0, 5)), "permission-denied") << "counter +5";
+    ASSERT_EQ(commit("capo", ordine("r2", 6.0, 1)), QString());
+
+    // Without a line of the batch, nothing of the amounts or counts moves.
+    const QList<std::pair<QString, Map>> rifiutati = {
+        {carrello, {{"subTotale", -100.0}}},
+        {carrello, {{"conteggioProdotti", increment(qint64(1))}, {"rigaUltimoAgg", "r2"}}},
+        {carrello, {{"userRifRef", rif("dipendente")}}},
+        {carrello, {{"statoCarrello", 2}}},
+        {contatore, {{"quantita", 0}}},
+        {contatore, {{"quantita", increment(qint64(-1))}, {"rigaUltimoAgg", "r1"}}},
+        {contatore, {{"cucina", "mensaBeta"}}},
+    };
+    for (const auto &[percorso, campi] : rifiutati)
+        EXPECT_EQ(commit("capo", [&](db::WriteBatch &b) { b.update(doc(percorso), campi); }),
+                  "permission-denied")
+            << percorso.toStdString() << " " << campi.firstKey().toStdString();
+    for (const char *ruolo : {"capo", "cucina"})
+        EXPECT_EQ(commit(ruolo, [&](db::WriteBatch &b) { b.remove(doc(contatore)); }),
+                  "permission-denied")
+            << ruolo;
+
+    // Takeaway asked and withdrawn by the owner; the kitchen serves.
+    EXPECT_EQ(commit("capo",
+                     [&](db::WriteBatch &b) {
+                         b.update(doc(carrello), Map{{"takeaway", 1.0}, {"statoCarrello", 3}});
+                     }),
+              QString());
+    EXPECT_EQ(commit("capo",
+                     [&](db::WriteBatch &b) {
+                         b.update(doc(carrello), Map{{"takeaway", 0.0}, {"statoCarrello", 0}});
+                     }),
+              QString());
+    EXPECT_EQ(commit("cucina",
+                     [&](db::WriteBatch &b) {
+                         b.update(doc(carrello), Map{{"statoCarrello", 1}});
+                     }),
+              QString());
+    EXPECT_EQ(commit("cucina",
+                     [&](db::WriteBatch &b) {
+                         b.update(doc(carrello), Map{{"subTotale", 0.0}});
+                     }),
+              "permission-denied");
+
+    // Cancelling: the line touched, counted down on counter and cart, and
+    // deleted, all in one batch; the last one may leave a rounding below zero.
+    const auto annullo = [&](const QString &id, double subTotale) {
+        return [&, id, subTotale](db::WriteBatch &b) {
+            b.update(doc("app2Ordini/" + id), Map{{"cucina", "mensaAlfa"}});
+            b.update(doc(contatore),
+                     Map{{"quantita", increment(qint64(-1))}, {"rigaUltimoAgg", id}});
+            b.update(doc(carrello), Map{{"conteggioProdotti", increment(qint64(-1))},
+                                        {"totaleUnita", increment(qint64(-35))},
+                                        {"subTotale", subTotale},
+                                        {"subTotale2", 0.0},
+                                        {"rigaUltimoAgg", id}});
+            b.remove(doc("app2Ordini/" + id));
+        };
+    };
+    EXPECT_EQ(commit("capo", annullo("r2", 12.0)), "permission-denied") << "nothing taken off";
+    EXPECT_EQ(commit("capo", annullo("r2", 6.0)), QString());
+    EXPECT_EQ(commit("capo", annullo("r1", -4e-16)), QString());
+    EXPECT_NE(commit("capo", annullo("r1", -4e-16)), QString()) << "a line already gone";
+    const auto letto = run(proprietario->get(doc(contatore)));
+    ASSERT_TRUE(letto.ok());
+    EXPECT_EQ(letto->data().value("quantita").toInteger(-1), 0);
+
+    // The kitchen renames the counter with its dish.
+    EXPECT_EQ(commit("cucina",
+                     [&](db::WriteBatch &b) {
+                         b.update(doc(contatore), Map{{"nome", "Minestra"}});
+                     }),
+              QString());
+}
+
+// The leave page's first level: the referent forwards or rejects a request
+// addressed to it, the request and its index entry together; nothing else of
+// a request is written by a client.
+TEST_F(RegoleCloud, SoloIlPrimoLivelloDelReferenteSulleFerie) {
+    const auto ferie = [](int numero, const char *email, const char *referente) {
+        return Map{{"azienda", "Alfa"},     {"idUtente", numero},
+                   {"email", email},        {"referenteEmail", referente},
+                   {"livelloRichiesta", 1}, {"statoRichiesta", "zero"}};
+    };
+    const auto voce = [](int numero, const char *idFerie) {
+        return Map{{"azienda", "Alfa"},        {"IdUtente", numero},
+                   {"tipoRichiesta", "ferie"}, {"livelloPermesso", 1},
+                   {"statoRichiesta", "zero"}, {"richiestaDocumentId", idFerie}};
+    };
+    scrivi("Ferie/f1", ferie(7, "dipendente@example.com", "capo@example.com"));
+    scrivi("tutteLeRichieste/t1", voce(7, "f1"));
+    scrivi("Ferie/f2", ferie(7, "dipendente@example.com", "capo@example.com"));
+    scrivi("tutteLeRichieste/t2", voce(7, "f2"));
+    scrivi("Ferie/propria", ferie(4, "capo@example.com", "capo@example.com"));
+    scrivi("tutteLeRichieste/tp", voce(4, "propria"));
+    scrivi("Ferie/f3", ferie(7, "dipendente@example.com", "nonverificato@example.com"));
+    const auto doc = [](const char *p) { return Database::doc(QString::fromLatin1(p)); };
+    const QDateTime ora = QDateTime::currentDateTimeUtc();
+    const auto avanti = [&](const char *f, const char *t) {
+        return [&, f, t](db::WriteBatch &b) {
+            b.update(doc(f), Map{{"livelloRichiesta", 2}});
+            b.update(doc(t), Map{{"livelloPermesso", 2}, {"dataAggiornamento", ora}});
+        };
+    };
+    const auto una = [&](const char *percorso, Map campi) {
+        return [&, percorso, campi](db::WriteBatch &b) { b.update(doc(percorso), campi); };
+    };
+
+    struct Riga {
+        const char *ruolo;
+        std::function<void(db::WriteBatch &)> scrivi;
+        const char *perche;
+    };
+    const QList<Riga> rifiutate = {
+        {"capo", avanti("Ferie/propria", "tutteLeRichieste/tp"), "own request"},
+        {"capo", una("Ferie/f1", {{"idUtente", 4}}), "IdUtente"},
+        {"capo", una("Ferie/f1", {{"livelloRichiesta", 2}, {"statoRichiesta", "positivo"}}),
+         "approved at once"},
+        {"capo", una("Ferie/f1", {{"statoRichiesta", "positivo"}}), "approved"},
+        {"capo", una("tutteLeRichieste/t1", {{"livelloPermesso", 2}, {"dataAggiornamento", ora}}),
+         "index alone"},
+        {"capo", una("tutteLeRichieste/t1", {{"giorni", 9}}), "giorni"},
+        {"hr", una("Ferie/f1", {{"statoRichiesta", "negativo"}}), "HR, not the referent"},
+        {"nonverificato", una("Ferie/f3", {{"livelloRichiesta", 2}}), "unverified e-mail"},
+        {"dipendente", una("Ferie/f1", {{"livelloRichiesta", 2}}), "the employee"},
+    };
+    for (const Riga &r : rifiutate)
+        EXPECT_EQ(commit(r.ruolo, r.scrivi), "permission-denied") << r.ruolo << ": " << r.perche;
+
+    EXPECT_EQ(commit("capo", avanti("Ferie/f1", "tutteLeRichieste/t1")), QString());
+    // Past the first level, the referent writes nothing more.
+    EXPECT_EQ(commit("capo", una("Ferie/f1", {{"statoRichiesta", "negativo"}})),
+              "permission-denied");
+    EXPECT_EQ(commit("capo",
+                     [&](db::WriteBatch &b) {
+                         b.update(doc("Ferie/f2"), Map{{"statoRichiesta", "negativo"}});
+                         b.update(doc("tutteLeRichieste/t2"),
+                                  Map{{"statoRichiesta", "negativo"}, {"dataAggiornamento", ora}});
+                     }),
+              QString());
+    // The index entry must follow its own request, not another.
+    scrivi("Ferie/f4", ferie(7, "dipendente@example.com", "capo@example.com"));
+    scrivi("tutteLeRichieste/t4", voce(7, "f4"));
+    EXPECT_EQ(commit("capo",
+                     [&](db::WriteBatch &b) {
+                         b.update(doc("Ferie/f4"), Map{{"statoRichiesta", "negativo"}});
+                         b.update(doc("tutteLeRichieste/t4"),
+                                  Map{{"livelloPermesso", 2}, {"dataAggiornamento", ora}});
+                     }),
+              "permission-denied");
 }
 
 } // namespace

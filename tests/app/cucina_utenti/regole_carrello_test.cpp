@@ -4,6 +4,7 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,12 @@ TEST(RegoleCarrello, NewLineCartCounterAndEntryFields) {
     const db::Map contatore = batch.writes()[2].data;
     EXPECT_EQ(contatore.value(QStringLiteral("nome")).toString(), QStringLiteral("n"));
     EXPECT_EQ(contatore.value(QStringLiteral("quantita")), db::Value(qint64(1)));
+    // Cart and counter name the line they count, for the cloud rules.
+    for (int i : {1, 2})
+        EXPECT_EQ(batch.writes()[i].data.value(QString::fromLatin1(kCampoRigaAggiornamento)),
+                  db::Value(riga.riferimento.id()));
+    // The own entry, made once per company and number.
+    EXPECT_EQ(batch.writes()[3].reference.path(), QStringLiteral("infoUtenti/Acme_3"));
     const db::Map voce = batch.writes()[3].data;
     EXPECT_EQ(voce.value(QStringLiteral("azienda")).toString(), QStringLiteral("Acme"));
     EXPECT_EQ(voce.value(QStringLiteral("email")).toString(), QStringLiteral("anna@example.com"));
@@ -281,6 +288,15 @@ TEST(RegoleCarrello, ReversalRuleItsTwoCases) {
     EXPECT_EQ(batch.writes()[2].reference, kCarrello);
     EXPECT_EQ(batch.writes()[3].type, db::WriteBatch::Write::Type::Delete);
     EXPECT_EQ(batch.writes()[3].reference, riga.reference());
+    // Counter and cart name the line deleted with them.
+    for (int i : {1, 2}) {
+        const db::FieldUpdates &campi = batch.writes()[i].updates;
+        const auto nominata = std::find_if(campi.cbegin(), campi.cend(), [](const auto &c) {
+            return c.first.toString() == QLatin1String(kCampoRigaAggiornamento);
+        });
+        ASSERT_NE(nominata, campi.cend()) << i;
+        EXPECT_EQ(nominata->second, db::Value(QStringLiteral("r"))) << i;
+    }
 }
 
 TEST(RegoleCarrello, AmountRowsAndTakeawayToggles) {

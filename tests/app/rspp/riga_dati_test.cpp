@@ -108,27 +108,35 @@ TEST_F(RigaDatiTest, NoCriticalDocumentShowsNessuna) {
     EXPECT_FALSE(trova(QStringLiteral("sezione_in_scadenza_nessuna")));
 }
 
-// Esterna is outside Rita's companies: as a server's rules do, the people of
-// a company she does not reach are refused when asked by company; its HR
-// office, whose group (kept on the account) lists Acme, is found by it.
+// Esterna is outside Rita's companies, and its group lists Acme. As a
+// server's rules do, the people of a company she does not reach are refused
+// when asked by company, except the HR office of a company whose group lists
+// one of hers, asked by that one company: nothing on the HR account links it.
 TEST_F(RigaDatiTest, ReferentsThroughGroupsAndFollowedCompanies) {
     rspp();
     scrivi(QStringLiteral("liste/esterna"),
            {{"azienda", "Esterna"}, {"aziendeGrup", QStringList{"Acme"}}});
-    hr(QStringLiteral("ugo"), QStringLiteral("Esterna"), QStringLiteral("Ugo"),
-       {{"aziendeGrup", QStringList{"Esterna", "Acme"}}});
+    hr(QStringLiteral("ugo"), QStringLiteral("Esterna"), QStringLiteral("Ugo"));
     // Of Esterna too, but not its HR office: never shown.
     dipendente(QStringLiteral("eva"), QStringLiteral("Esterna"), QStringLiteral("Eva"),
-               QStringLiteral("Neri"), 3, {{"aziendeGrup", QStringList{"Esterna", "Acme"}}});
+               QStringLiteral("Neri"), 3);
     rifiutaQuery([](const db::Query &q) {
         if (q.collection().id() != QLatin1String("users"))
             return QString();
+        bool soloHr = false;
         for (const db::Filter &f : q.filters())
-            if (f.field.toString() == QLatin1String("azienda"))
-                for (const db::Value &v : f.value.toArray())
-                    if (v.toString() != QLatin1String("Acme") &&
-                        v.toString() != QLatin1String("Beta"))
-                        return QStringLiteral("permission-denied");
+            soloHr = soloHr || (f.field.toString() == QLatin1String("livelloGestione") &&
+                                f.value.toString() == QLatin1String("QuadroHR"));
+        for (const db::Filter &f : q.filters()) {
+            if (f.field.toString() != QLatin1String("azienda"))
+                continue;
+            if (f.op == db::Op::Equal && soloHr && f.value.toString() == QLatin1String("Esterna"))
+                continue;
+            const db::Array valori = f.op == db::Op::Equal ? db::Array{f.value} : f.value.toArray();
+            for (const db::Value &v : valori)
+                if (v.toString() != QLatin1String("Acme") && v.toString() != QLatin1String("Beta"))
+                    return QStringLiteral("permission-denied");
+        }
         return QString();
     });
     hr(QStringLiteral("spento"), QStringLiteral("Acme"), QStringLiteral("Spento"),
@@ -157,10 +165,8 @@ TEST_F(RigaDatiTest, OnlyTheFirst30CoveringCompaniesAreAsked) {
         scrivi(QStringLiteral("liste/") + z,
                {{"azienda", z}, {"aziendeGrup", QStringList{"Acme"}}});
     }
-    hr(QStringLiteral("primo"), QStringLiteral("Z01"), QStringLiteral("Primo"),
-       {{"aziendeGrup", QStringList{"Z01", "Acme"}}});
-    hr(QStringLiteral("ultimo"), QStringLiteral("Z31"), QStringLiteral("Ultimo"),
-       {{"aziendeGrup", QStringList{"Z31", "Acme"}}});
+    hr(QStringLiteral("primo"), QStringLiteral("Z01"), QStringLiteral("Primo"));
+    hr(QStringLiteral("ultimo"), QStringLiteral("Z31"), QStringLiteral("Ultimo"));
     ASSERT_TRUE(apri());
     ASSERT_TRUE(attendi([&] { return testoDi(QStringLiteral("dati_hr")).contains("Primo"); }));
     EXPECT_FALSE(testoDi(QStringLiteral("dati_hr")).contains(QStringLiteral("Ultimo")));
