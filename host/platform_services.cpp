@@ -46,6 +46,23 @@ void unusable(PlatformServices &services, const QString &what, const QString &re
         services.unusable += QStringLiteral("\nFile: ") + QDir::toNativeSeparators(file);
 }
 
+// A data folder or database made readable to others (by an older version or
+// by hand) is made private again; when that is not possible, the user is told
+// once why.
+void restrictDataToOwner(PlatformServices &services, const QString &databasePath) {
+    const QStringList paths = {services.dataDirectory, databasePath,
+                               databasePath + QStringLiteral("-wal"),
+                               databasePath + QStringLiteral("-shm")};
+    for (const QString &path : paths) {
+        if (const auto reason = core::restrictToOwner(path)) {
+            problem(services, QStringLiteral("I dati restano leggibili da altri utenti del "
+                                             "computer (%1): %2")
+                                  .arg(QDir::toNativeSeparators(path), *reason));
+            return;
+        }
+    }
+}
+
 void refuseDamaged(PlatformServices &services, const core::Error &error, const QString &file) {
     services.unusable = damagedDatabaseText(error.message, file);
 }
@@ -107,6 +124,7 @@ PlatformServices buildPlatformServices(const config::LoadedConfig &loaded) {
         problem(services,
                 QStringLiteral("Cartella dei dati non disponibile: ") + services.dataDirectory);
     const QString databasePath = QDir(services.dataDirectory).filePath(kDatabaseFile);
+    restrictDataToOwner(services, databasePath);
     const bool cloud = config.backend == config::Backend::Cloud;
 
     auto storage = std::make_shared<storage::EmbeddedFileStorage>(

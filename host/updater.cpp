@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QTimer>
 #include <QVersionNumber>
 
 #include <QCoro/QCoroNetworkReply>
@@ -16,10 +17,12 @@ namespace orv::host {
 
 namespace {
 
-constexpr int kFeedTimeoutMs = 20000;
+// Without a byte for this long the feed is given up.
+constexpr int kFeedIdleTimeoutMs = 20000;
 // The feed is a few lines: more is not read.
 constexpr qint64 kFeedLimit = 1024 * 1024;
 const char *const kTooLarge = "orvFeedTooLarge";
+const char *const kTooSlow = "orvFeedTooSlow";
 
 bool isWebUrl(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
@@ -124,7 +127,7 @@ QCoro::Task<UpdateCheckResult> Updater::check() {
 
     QNetworkRequest request(m_feedUrl);
     request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(kFeedTimeoutMs);
+    request.setTransferTimeout(kFeedIdleTimeoutMs);
     QPointer<Updater> self(this);
     // The reply belongs to the updater's network manager and goes with it.
     QPointer<QNetworkReply> reply = m_network->get(request);
@@ -137,6 +140,14 @@ QCoro::Task<UpdateCheckResult> Updater::check() {
                     stoppable->abort();
                 }
             });
+    // A feed that trickles in never goes idle: the whole check has a deadline.
+    auto *deadline = new QTimer(stoppable);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, stoppable, [stoppable] {
+        stoppable->setProperty(kTooSlow, true);
+        stoppable->abort();
+    });
+    deadline->start(m_feedDeadline);
     co_await reply.data();
     if (reply)
         reply->deleteLater();
@@ -147,6 +158,15 @@ QCoro::Task<UpdateCheckResult> Updater::check() {
         qWarning() << "Update feed" << m_feedUrl.toString() << "is larger than 1 MiB";
         co_return UpdateCheckResult{
             Outcome::Unreadable, {}, {}, QStringLiteral("la sorgente supera 1 MiB")};
+    }
+    if (reply->property(kTooSlow).toBool()) {
+        qWarning() << "Update feed" << m_feedUrl.toString() << "took longer than"
+                   << m_feedDeadline.count() << "ms";
+        co_return UpdateCheckResult{
+            Outcome::Unreadable,
+            {},
+            {},
+            QStringLiteral("tempo scaduto dopo %1 s").arg(m_feedDeadline.count() / 1000.0)};
     }
     if (reply->error() != QNetworkReply::NoError) {
         qWarning() << "Update feed" << m_feedUrl.toString()

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -60,6 +61,9 @@ public:
     // Who opens the download page (the desktop layer's link opener).
     void setLinkOpener(std::function<bool(const QUrl &)> opener);
 
+    // The most a check may take, however slowly the feed arrives (20 s).
+    void setFeedDeadline(std::chrono::milliseconds deadline) { m_feedDeadline = deadline; }
+
     QCoro::Task<UpdateCheckResult> check();
 
     // The menu's check: always answers.
@@ -85,6 +89,7 @@ private:
     QNetworkAccessManager *m_network;
     std::function<bool(const QUrl &)> m_opener;
     QPointer<QMessageBox> m_dialog;
+    std::chrono::milliseconds m_feedDeadline{20000};
 };
 
 } // namespace orv::host

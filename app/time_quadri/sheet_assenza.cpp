@@ -175,9 +175,7 @@ QWidget *SheetAssenza::sezioneDocumenti(QWidget *parent) {
                 if (doc.fileUrl().isEmpty() || !apri)
                     co_return;
                 const QUrl indirizzo(doc.fileUrl());
-                // A stored address could point anywhere: only the storage's own are opened.
-                const std::shared_ptr<storage::FileStorage> archivio = fileStorage();
-                if (!archivio || !archivio->pathOf(indirizzo)) {
+                if (!indirizzoDellArchivio(indirizzo)) {
                     qWarning("Documento non aperto: indirizzo non dell'archivio: %s",
                              qUtf8Printable(indirizzo.toString()));
                     if (foglio)

@@ -192,7 +192,9 @@ void MieiDocumentiPage::mostra(const QList<DocumentiRecord> &documenti) {
 QCoro::Task<void> MieiDocumentiPage::apri(DocumentiRecord doc) {
     QPointer<MieiDocumentiPage> self(this);
     QString indirizzo;
-    if (doc.categoria() == QLatin1String("assenza") || !doc.assenzaId().isEmpty()) {
+    // The address stored in the document, not one the server just gave.
+    const bool locale = doc.categoria() == QLatin1String("assenza") || !doc.assenzaId().isEmpty();
+    if (locale) {
         indirizzo = doc.fileUrl();
     } else {
         std::exception_ptr errore;
@@ -213,6 +215,13 @@ QCoro::Task<void> MieiDocumentiPage::apri(DocumentiRecord doc) {
     }
     if (indirizzo.isEmpty())
         co_return;
+    if (locale && !indirizzoDellArchivio(QUrl(indirizzo))) {
+        qWarning("Documento non aperto: indirizzo non dell'archivio: %s",
+                 qUtf8Printable(indirizzo));
+        if (self)
+            ui::showMessage(this, QStringLiteral("Impossibile aprire il file"));
+        co_return;
+    }
     const std::shared_ptr<desktop::LinkOpener> opener = linkOpener();
     core::Status aperto = core::Status::failure(QStringLiteral("unavailable"));
     if (opener)

@@ -111,18 +111,22 @@ QCoro::Task<void> EmbeddedAuthService::startSession(AccountRecord account, qint6
     account.lastSignInAt = now;
     publishUserAndToken(userFromAccount(account), now);
 
+    // The session is in the file even when no keyring remembers it: another
+    // process that ends the account's sessions ends this one too, and this
+    // process sees it at its next token renewal.
     const QString secret = randomToken(32);
+    const QString hash = secretHash(secret);
+    if (auto s = m_store->putSession(hash, SessionRecord{account.uid, now}); !s) {
+        qWarning("auth: session not kept: %s", qPrintable(s.error().message));
+        co_return;
+    }
+    m_sessionHash = hash;
     if (m_keyring && co_await m_keyring->write(sessionKey(), secret)) {
-        if (!currentUser() || currentUser()->uid != account.uid) {
+        if (!currentUser() || currentUser()->uid != account.uid || m_sessionHash != hash) {
             // Signed out (or in as someone else) while the keyring was busy.
             co_await m_keyring->remove(sessionKey());
             co_return;
         }
-        const QString hash = secretHash(secret);
-        if (auto s = m_store->putSession(hash, SessionRecord{account.uid, now}); s)
-            m_sessionHash = hash;
-        else
-            qWarning("auth: session not kept: %s", qPrintable(s.error().message));
     }
 }
 
@@ -395,6 +399,18 @@ QCoro::Task<core::Result<AccountRecord>> EmbeddedAuthService::freshAccount() {
     co_return R(**found);
 }
 
+std::optional<bool> EmbeddedAuthService::sessionEndedElsewhere() const {
+    if (m_sessionHash.isEmpty())
+        return std::nullopt;
+    auto session = m_store->findSession(m_sessionHash);
+    if (!session) {
+        // Unreadable now: the session goes on, the next renewal asks again.
+        qWarning("auth: %s", qPrintable(session.error().message));
+        return std::nullopt;
+    }
+    return !session->has_value();
+}
+
 QCoro::Task<core::Status> EmbeddedAuthService::reload() {
     auto account = co_await freshAccount();
     if (!account)
@@ -413,6 +429,11 @@ QCoro::Task<core::Result<QString>> EmbeddedAuthService::idToken(bool forceRefres
     auto account = co_await freshAccount();
     if (!account)
         co_return R(account.error());
+    if (auto ended = sessionEndedElsewhere(); ended.has_value() && *ended) {
+        co_await signOut();
+        co_return R(failure(errors::userTokenExpired(),
+                            QStringLiteral("la sessione è terminata, accedi di nuovo")));
+    }
     publishUserAndToken(userFromAccount(*account), now);
     co_return R(m_token);
 }

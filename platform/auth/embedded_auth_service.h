@@ -7,6 +7,7 @@
 #include "platform/auth/password_hash.h"
 
 #include <memory>
+#include <optional>
 
 namespace orv::auth {
 
@@ -67,6 +68,9 @@ private:
     // The signed-in account read again; signs out when it is gone or disabled.
     QCoro::Task<core::Result<AccountRecord>> freshAccount();
     core::Status checkRecentLogin() const;
+    // Whether another process ended this session (signed out everywhere, a
+    // password changed or reset); nothing when unknown.
+    std::optional<bool> sessionEndedElsewhere() const;
     // Spends the time of one password check for an address without an account.
     QCoro::Task<void> checkAgainstDummy(QString password);
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,21 @@ bool createPrivateFile(const QString &file) {
         return true;
     }
     return errno == EEXIST;
+}
+
+std::optional<QString> restrictToOwner(const QString &path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0)
+        return errno == ENOENT
+                   ? std::nullopt
+                   : std::optional<QString>(QString::fromLocal8Bit(std::strerror(errno)));
+    // A link is not followed: what it points to is not ours to change.
+    if (S_ISLNK(info.st_mode) || (info.st_mode & 077) == 0)
+        return std::nullopt;
+    if (::chmod(native.constData(), info.st_mode & 07700) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return std::nullopt;
 }
 
 } // namespace orv::core

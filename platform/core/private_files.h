@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace orv::core {
 
 // The data files hold every account's password hash and every company's
@@ -14,5 +16,10 @@ bool makePrivateFolder(const QString &folder);
 // Creates `file` empty with mode 0600 when it does not exist (an existing
 // file is left as it is). False when it cannot be created.
 bool createPrivateFile(const QString &file);
+
+// Takes the rights of group and others off an existing folder or file (one an
+// older version or a person made readable to others). Nothing when it is for
+// its owner only or does not exist; else why it could not be changed.
+std::optional<QString> restrictToOwner(const QString &path);
 
 } // namespace orv::core

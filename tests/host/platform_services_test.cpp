@@ -92,6 +92,30 @@ TEST(PlatformServices, TheFirstStartMakesTheDataForItsOwnerOnly) {
     EXPECT_GE(visti, 6);
 }
 
+// Data an older version or a person left readable to others is made private
+// again at the next start; what is private already stays as it is.
+TEST(PlatformServices, DataLeftReadableToOthersIsMadePrivateAtStart) {
+    QTemporaryDir dir;
+    config::LoadedConfig loaded{config::defaultPlatformConfig(), {}};
+    loaded.config.dataDirectory = dir.filePath(QStringLiteral("dati"));
+    { const PlatformServices prima = buildPlatformServices(loaded); }
+    const QByteArray cartella = QFile::encodeName(loaded.config.dataDirectory);
+    const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("dati/orvanto.db")));
+    ASSERT_EQ(::chmod(cartella.constData(), 0755), 0);
+    ASSERT_EQ(::chmod(file.constData(), 0664), 0);
+
+    const PlatformServices services = buildPlatformServices(loaded);
+    EXPECT_TRUE(services.problems.isEmpty())
+        << services.problems.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(services.database);
+    const auto modo = [](const QByteArray &percorso) {
+        struct stat info {};
+        return ::stat(percorso.constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(modo(cartella), 0700);
+    EXPECT_EQ(modo(file), 0600);
+}
+
 TEST(PlatformServices, CloudBackendSaysWhatServesLocally) {
     QTemporaryDir dir;
     config::LoadedConfig loaded{config::defaultPlatformConfig(),

@@ -2,10 +2,14 @@
 #include "tests/peers/loopback_http_server.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace orv::host {
@@ -146,6 +150,34 @@ TEST_F(UpdaterTest, LaunchCheckIsSilentUnlessNewerAndTheButtonOpensThePage) {
     EXPECT_EQ(open->text(), QStringLiteral("Apri pagina di download"));
     QTest::mouseClick(open, Qt::LeftButton);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://orvanto.example/scarica"))});
+}
+
+// A feed that sends a byte every 100 ms is never idle: the check still ends
+// at its deadline.
+TEST(UpdaterDeadline, AFeedThatTricklesInIsGivenUpAtTheDeadline) {
+    QTcpServer lento;
+    ASSERT_TRUE(lento.listen(QHostAddress::LocalHost));
+    QList<QPointer<QTcpSocket>> connessioni;
+    QObject::connect(&lento, &QTcpServer::newConnection, [&] {
+        QTcpSocket *socket = lento.nextPendingConnection();
+        connessioni.append(socket);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                      "Content-Length: 100000\r\n\r\n{");
+        auto *goccia = new QTimer(socket);
+        QObject::connect(goccia, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+        goccia->start(100);
+    });
+    Updater updater(QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(lento.serverPort())),
+                    QStringLiteral("1.0.0"));
+    updater.setFeedDeadline(std::chrono::milliseconds(1000));
+    QElapsedTimer tempo;
+    tempo.start();
+    const UpdateCheckResult result = QCoro::waitFor(updater.check());
+    EXPECT_EQ(result.outcome, Outcome::Unreadable);
+    EXPECT_TRUE(result.problem.startsWith(QStringLiteral("tempo scaduto")))
+        << result.problem.toStdString();
+    EXPECT_LT(tempo.elapsed(), 5000);
+    EXPECT_EQ(connessioni.size(), 1);
 }
 
 TEST(UpdaterLinks, OnlyWebPagesAreOpened) {

@@ -71,6 +71,11 @@ std::shared_ptr<storage::FileStorage> fileStorage() {
     return services().storage;
 }
 
+bool indirizzoDellArchivio(const QUrl &indirizzo) {
+    const std::shared_ptr<storage::FileStorage> archivio = fileStorage();
+    return archivio && archivio->pathOf(indirizzo).has_value();
+}
+
 void setFileStorage(std::shared_ptr<storage::FileStorage> storage) {
     services().storage = std::move(storage);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -45,6 +46,9 @@ void setLinkOpener(std::shared_ptr<desktop::LinkOpener> opener);
 // unset, an upload fails with "unavailable".
 std::shared_ptr<storage::FileStorage> fileStorage();
 void setFileStorage(std::shared_ptr<storage::FileStorage> storage);
+// Whether a stored address is one of the file storage's own: a stored address
+// could point anywhere, so only those are opened.
+bool indirizzoDellArchivio(const QUrl &indirizzo);
 std::shared_ptr<desktop::FilePicker> filePicker();
 void setFilePicker(std::shared_ptr<desktop::FilePicker> picker);
 // Downloads pictures by address; unset, nothing is downloaded.

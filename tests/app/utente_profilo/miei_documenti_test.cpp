@@ -113,16 +113,25 @@ TEST_F(MieiDocumentiTest, AperturaDiOgniTipo) {
     documento("server", {{cat, "sicurezza"}, {"titolo", "A"}, {"percorsoStorage", "rspp/a.pdf"}});
     documento("rifiutato",
               {{cat, "sicurezza"}, {"titolo", "B"}, {"percorsoStorage", "rspp/b.pdf"}});
+    const auto caricato =
+        QCoro::waitFor(m_storage->upload(QStringLiteral("assenze/c.pdf"), QByteArray("%PDF-1.4"),
+                                         QStringLiteral("application/pdf")));
+    ASSERT_TRUE(caricato.ok());
+    const QString dellArchivio = caricato.value().toString();
     documento("assenza", {{cat, "assenza"},
                           {"titolo", "C"},
-                          {"fileUrl", "https://files.example/malattia.pdf"},
+                          {"fileUrl", dellArchivio},
                           {"percorsoStorage", "assenze/c.pdf"}});
+    // A stored address outside the storage is never opened.
+    documento(
+        "esterno",
+        {{cat, "assenza"}, {"titolo", "C2"}, {"fileUrl", "https://files.example/malattia.pdf"}});
     documento("solo_storage", {{cat, "assenza"}, {"titolo", "D"}, {"percorsoStorage", "x/d.pdf"}});
     documento("indirizzo_strano",
               {{cat, "sicurezza"}, {"titolo", "E"}, {"assenzaId", "a1"}, {"fileUrl", "ftp://x/e"}});
     documento("senza_file", {{cat, "sicurezza"}, {"titolo", "F"}});
     apri();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return carte().size() == 6; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return carte().size() == 7; }, 5000));
 
     struct Caso {
         const char *id;
@@ -132,7 +141,8 @@ TEST_F(MieiDocumentiTest, AperturaDiOgniTipo) {
     const QList<Caso> casi = {
         {"server", {}, {"https://files.example/corso.pdf"}},
         {"rifiutato", "Il server non ha dato il link", {}},
-        {"assenza", {}, {"https://files.example/malattia.pdf"}},
+        {"assenza", {}, {dellArchivio}},
+        {"esterno", "Impossibile aprire il file", {}},
         {"solo_storage", {}, {}},
         {"indirizzo_strano", "Impossibile aprire il file", {}},
         {"senza_file", {}, {}},

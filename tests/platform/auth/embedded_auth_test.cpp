@@ -6,8 +6,11 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -603,6 +606,55 @@ TEST_F(EmbeddedAuthTest, PasswordChangeOrResetEndsTheOtherSessions) {
         auto restoredHere = open(here);
         run(restoredHere->restoreSession());
         EXPECT_EQ(restoredHere->currentUser().has_value(), row.changerKeepsItsSession);
+    }
+}
+
+// Run by the test below as a second process on the same file: signs the
+// account in and changes its password, which ends the account's other sessions.
+TEST(EmbeddedAuthSecondProcess, DISABLED_ChangesThePassword) {
+    const QString path = qEnvironmentVariable("ORV_TEST_SECOND_PROCESS_DB");
+    if (path.isEmpty())
+        GTEST_SKIP() << "only as the second process of a test";
+    EmbeddedAuthOptions options;
+    options.databasePath = path;
+    options.hashCost = orv::auth::PasswordHashCost::minimum();
+    auto auth = EmbeddedAuthService::open(options, nullptr);
+    ASSERT_TRUE(auth.ok());
+    ASSERT_TRUE(
+        run(auth.value()->signInWithEmailAndPassword(QStringLiteral("anna@example.com"), kPassword))
+            .ok());
+    ASSERT_TRUE(run(auth.value()->updatePassword(QStringLiteral("cambiata-1"))).ok());
+}
+
+// A running program whose session another process ended (here by changing the
+// password) is signed out at its next token renewal, with or without a keyring.
+TEST_F(EmbeddedAuthTest, ASessionEndedInAnotherProcessEndsAtTheNextRenewal) {
+    for (const bool withKeyring : {true, false}) {
+        SCOPED_TRACE(withKeyring ? "with a keyring" : "without a keyring");
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(dbPath() + QLatin1String(suffix));
+        auto running = open(withKeyring ? std::shared_ptr<orv::auth::Keyring>(keyring)
+                                        : std::make_shared<orv::test::DeadKeyring>());
+        create(*running);
+        ASSERT_TRUE(run(running->idToken(true)).ok());
+
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_TEST_SECOND_PROCESS_DB"), dbPath());
+        second.setProcessEnvironment(env);
+        second.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                     {QStringLiteral("--gtest_also_run_disabled_tests"),
+                      QStringLiteral("--gtest_filter=EmbeddedAuthSecondProcess.*")});
+        ASSERT_TRUE(second.waitForFinished(60000));
+        ASSERT_EQ(second.exitCode(), 0) << second.readAllStandardOutput().toStdString();
+
+        // The token minted before still serves until it is renewed.
+        EXPECT_TRUE(run(running->idToken()).ok());
+        EXPECT_TRUE(running->currentUser());
+        clock.advance(1h);
+        EXPECT_EQ(run(running->idToken()).errorCode(), "user-token-expired");
+        EXPECT_FALSE(running->currentUser());
+        EXPECT_TRUE(keyring->values.isEmpty());
     }
 }
 
