@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/db/embedded.h"
 #include "platform/db/write_checks.h"
+#include "tools/orvanto-admin/cart_companies.h"
 #include "tools/orvanto-admin/check_file.h"
 #include "tools/orvanto-admin/cloud_batches.h"
 #include "tools/orvanto-admin/cloud_target.h"
@@ -555,7 +556,9 @@ const char *const kUsage =
     "      controlla per intero il file del database locale\n"
     "  orvanto-admin apply-code <database> <codice>\n"
     "      applica un codice; per un ripristino la nuova password si legge dallo standard input\n"
-    "<database> è il file del database locale; per import ed export anche\n"
+    "  orvanto-admin cart-companies <database>\n"
+    "      dà ai carrelli e alle righe d'ordine senza azienda quella del loro utente\n"
+    "<database> è il file del database locale; per import, export e cart-companies anche\n"
     "firestore://HOST:PORTA/PROGETTO, il database cloud (su un host locale il suo emulatore),\n"
     "per i soli documenti\n";
 
@@ -685,6 +688,20 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
             << applied->email << "\n"
             << Qt::flush;
         co_return 0;
+    }
+    if (command == QLatin1String("cart-companies") && arguments.size() == 2) {
+        auto filled = co_await fillCartCompaniesAt(arguments[1]);
+        if (!filled)
+            co_return failed(filled.error());
+        out << "Azienda data a " << filled->filled << " carrelli e righe d'ordine ("
+            << filled->alreadySet << " l'avevano già)\n"
+            << Qt::flush;
+        if (filled->unresolved.isEmpty())
+            co_return 0;
+        co_return failed(core::Error{QStringLiteral("failed-precondition"),
+                                     QStringLiteral("%1 senza azienda, non contati nei pasti: %2")
+                                         .arg(filled->unresolved.size())
+                                         .arg(filled->unresolved.join(QStringLiteral(", ")))});
     }
     co_return usage();
 }
