@@ -114,8 +114,8 @@ TEST_F(MieiDocumentiTest, AperturaDiOgniTipo) {
     documento("rifiutato",
               {{cat, "sicurezza"}, {"titolo", "B"}, {"percorsoStorage", "rspp/b.pdf"}});
     const auto caricato =
-        QCoro::waitFor(m_storage->upload(QStringLiteral("assenze/c.pdf"), QByteArray("%PDF-1.4"),
-                                         QStringLiteral("application/pdf")));
+        esegui(m_storage->upload(QStringLiteral("assenze/c.pdf"), QByteArray("%PDF-1.4"),
+                                 QStringLiteral("application/pdf")));
     ASSERT_TRUE(caricato.ok());
     const QString dellArchivio = caricato.value().toString();
     documento("assenza", {{cat, "assenza"},
