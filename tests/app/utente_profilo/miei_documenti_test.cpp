@@ -148,7 +148,8 @@ TEST_F(MieiDocumentiTest, AperturaDiOgniTipo) {
         {"senza_file", {}, {}},
     };
     for (const Caso &c : casi) {
-        const qsizetype prima = m_link->opened().size();
+        // What the page hands to the opener: an address outside the storage never gets there.
+        const qsizetype prima = m_link->requested().size();
         clicca(QStringLiteral("documento_") + QString::fromLatin1(c.id));
         settle();
         if (!c.messaggio.isEmpty()) {
@@ -156,8 +157,8 @@ TEST_F(MieiDocumentiTest, AperturaDiOgniTipo) {
                 << c.id << ": " << messaggio().toStdString();
         }
         QStringList aperti;
-        for (qsizetype i = prima; i < m_link->opened().size(); ++i)
-            aperti << m_link->opened()[i].toString();
+        for (qsizetype i = prima; i < m_link->requested().size(); ++i)
+            aperti << m_link->requested()[i].toString();
         EXPECT_EQ(aperti, c.aperti) << c.id;
     }
     // Only the two archive documents asked the server.

@@ -104,29 +104,29 @@ QString writeSource(const QTemporaryDir &dir, int documents, int textBytes, int 
     return file;
 }
 
-// Batches are cut by size as well: 600 documents of 10 kB are more than one
-// request may carry. The export reads them back page by page.
+// Batches are cut by size as well: 1,200 documents of 10 kB (within the import's 16 MiB) are more
+// than one request may carry. The export reads them back page by page.
 TEST_F(CloudEmulatorTest, AdminToolImportsLargeDocumentsInBatchesUnderTheRequestLimit) {
     QTemporaryDir dir;
-    const QString file = writeSource(dir, 2600, 10'000);
+    const QString file = writeSource(dir, 1200, 10'000);
     const QString target =
         QStringLiteral("firestore://%1/%2").arg(emulator->hostPort(), projectId());
     const Command imported = admin({QStringLiteral("import"), target, file});
     ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
-    EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("voci")))).value(), 2600);
+    EXPECT_EQ(run(db->count(Database::collection(QStringLiteral("voci")))).value(), 1200);
     // A one-shot query reads them in pages, in order, each document once.
     const auto all = run(db->get(Database::collection(QStringLiteral("voci")).query()));
     ASSERT_TRUE(all.ok()) << all.error().message.toStdString();
-    ASSERT_EQ(all->docs.size(), 2600);
+    ASSERT_EQ(all->docs.size(), 1200);
     for (qsizetype i = 0; i < all->docs.size(); ++i)
         ASSERT_EQ(all->docs[i].id(), QStringLiteral("v%1").arg(i, 5, 10, QLatin1Char('0')));
     const auto some = run(db->get(Database::collection(QStringLiteral("voci"))
                                       .query()
                                       .orderBy(QStringLiteral("n"), Direction::Descending)
-                                      .limit(1500)));
+                                      .limit(1100)));
     ASSERT_TRUE(some.ok()) << some.error().message.toStdString();
-    ASSERT_EQ(some->docs.size(), 1500);
-    EXPECT_EQ(some->docs.last().id(), QStringLiteral("v01100"));
+    ASSERT_EQ(some->docs.size(), 1100);
+    EXPECT_EQ(some->docs.last().id(), QStringLiteral("v00100"));
     const Command exported =
         admin({QStringLiteral("export"), target, QStringLiteral("-"), QStringLiteral("voci")});
     ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
@@ -135,7 +135,7 @@ TEST_F(CloudEmulatorTest, AdminToolImportsLargeDocumentsInBatchesUnderTheRequest
                   .value(QStringLiteral("documents"))
                   .toArray()
                   .size(),
-              2600);
+              1200);
 }
 
 // A failed cloud import says how far it got; the same file again completes it.
