@@ -1,4 +1,5 @@
 #include "amministrazione/gestione_incarichi_page.h"
+#include "amministrazione/consulenti/aperture_consulente.h"
 
 #include "amministrazione/consulenti/dialoghi_incarichi.h"
 #include "amministrazione/pezzi_gestore.h"
@@ -12,6 +13,7 @@
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "platform/core/clock.h"
+#include "platform/ui/messages.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
@@ -532,48 +534,17 @@ QCoro::Task<void> GestioneIncarichiPage::revoca(Incarico incarico) {
     co_await std::move(scrittura);
 }
 
-QCoro::Task<std::optional<RiassuntoAperture>> GestioneIncarichiPage::leggiAperture(QString uid) {
-    if (uid.isEmpty())
-        co_return RiassuntoAperture{};
-    const bool amministratore = isAmministratoreCorrente();
-    const std::optional<UsersRecord> utente = currentUserRecord();
-    const QString propria = utente ? utente->azienda() : QString();
-    // Other companies' openings stay hidden from the HR office.
-    QueryBuilder filtro = [uid, amministratore, propria](db::Query q) {
-        q = q.where("uid", db::Op::Equal, db::Value(uid));
-        if (!amministratore)
-            q = q.where("azienda", db::Op::Equal, db::Value(propria));
-        return q;
-    };
-    QueryBuilder piuRecenti = [filtro](db::Query q) {
-        return filtro(q).orderBy("quando", db::Direction::Descending);
-    };
-    RecordBuilder<Apertura> daDoc = [](const db::DocumentSnapshot &d) -> core::Result<Apertura> {
-        return Apertura::daMappa(mapFromFirestore(d.data()));
-    };
-    const db::CollectionReference raccolta =
-        db::Database::collection(QStringLiteral("apertureDocumenti"));
-    QCoro::Task<core::Result<QList<Apertura>>> lettura =
-        queryCollectionOnce<Apertura>(raccolta, daDoc, piuRecenti, 200);
-    const core::Result<QList<Apertura>> aperture = co_await std::move(lettura);
-    if (!aperture.ok())
-        co_return std::nullopt;
-    QCoro::Task<core::Result<qint64>> conta = queryCollectionCount(raccolta, filtro);
-    const core::Result<qint64> numero = co_await std::move(conta);
-    if (!numero.ok())
-        co_return std::nullopt;
-    RiassuntoAperture r = riassuntoAperture(aperture.value());
-    r.numero = int(numero.value());
-    co_return r;
-}
-
 QCoro::Task<void> GestioneIncarichiPage::aperture(Incarico incarico) {
     QPointer<GestioneIncarichiPage> self(this);
-    QCoro::Task<std::optional<RiassuntoAperture>> lettura = leggiAperture(incarico.uid);
-    const std::optional<RiassuntoAperture> riassunto = co_await std::move(lettura);
-    if (!self || !riassunto)
+    QCoro::Task<core::Result<RiassuntoAperture>> lettura = leggiAperture(incarico.uid);
+    const core::Result<RiassuntoAperture> riassunto = co_await std::move(lettura);
+    if (!self)
         co_return;
-    QCoro::Task<void> dialogo = apriAperture(this, incarico.nome, *riassunto);
+    if (!riassunto.ok()) {
+        ui::showMessage(this, QStringLiteral("Errore: ") + riassunto.error().message);
+        co_return;
+    }
+    QCoro::Task<void> dialogo = apriAperture(this, incarico.nome, riassunto.value());
     co_await std::move(dialogo);
 }
 

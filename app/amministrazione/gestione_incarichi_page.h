@@ -40,8 +40,6 @@ private:
     QCoro::Task<void> proroga(Incarico incarico);
     QCoro::Task<void> revoca(Incarico incarico);
     QCoro::Task<void> aperture(Incarico incarico);
-    // The newest openings of a holder (at most 200) with their full count.
-    QCoro::Task<std::optional<RiassuntoAperture>> leggiAperture(QString uid);
 
     bool m_ammesso = false;
     std::optional<DatiPannello> m_dati;
