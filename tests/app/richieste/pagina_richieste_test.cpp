@@ -501,5 +501,62 @@ TEST_F(PaginaRichiesteTest, ALongTabKeepsItsRowsAcrossSearchAndLiveChanges) {
     salvaPng(QStringLiteral("richieste_lunghe_ricerca"));
 }
 
+// A tab standing at its top shows a new request that sorts first; one
+// scrolled down keeps the rows the user reads where they are.
+TEST_F(PaginaRichiesteTest, ANewLatestRequestIsSeenAtTheTopOfItsTab) {
+    db::WriteBatch batch(m_db.get());
+    for (int i = 0; i < 20; ++i)
+        batch.set(
+            db::DocumentReference(
+                QStringLiteral("tutteLeRichieste/r%1").arg(i, 2, 10, QLatin1Char('0'))),
+            mapToFirestore({{"statoRichiesta", "zero"},
+                            {"tipoRichiesta", "ferie"},
+                            {"IdUtente", 57},
+                            {"azienda", "Acme"},
+                            {"inizioFerie", oraRomaRichieste(3, 1 + i)},
+                            {"dataAggiornamento", oraRomaRichieste(6, 1, 10).addSecs(-60 * i)}}));
+    ASSERT_TRUE(QCoro::waitFor(batch.commit()).ok());
+    entra();
+    ASSERT_TRUE(attendiTabelle());
+    ASSERT_TRUE(attendi([this] { return scheda("zero") == QStringLiteral("In Corso 20"); }));
+    ui::LongListView *vista = pagina()->pannello()->corpo()->vista(0);
+    ASSERT_EQ(vista->verticalScrollBar()->value(), 0);
+    ASSERT_GT(vista->verticalScrollBar()->maximum(), 0);
+    // The row whose widget covers the top of the view.
+    const auto inCima = [vista]() -> QString {
+        for (QWidget *w : vista->rowWidgets())
+            if (w->isVisible() && w->geometry().bottom() >= 0 && w->geometry().top() <= 10)
+                return w->objectName().mid(5);
+        return {};
+    };
+    ASSERT_EQ(inCima(), QStringLiteral("r00"));
+    // A request updated after every other one.
+    const auto nuova = [this](const QString &id, const QDateTime &quando) {
+        scrivi(QStringLiteral("tutteLeRichieste/") + id, {{"statoRichiesta", "zero"},
+                                                          {"tipoRichiesta", "ferie"},
+                                                          {"IdUtente", 57},
+                                                          {"azienda", "Acme"},
+                                                          {"inizioFerie", oraRomaRichieste(7, 1)},
+                                                          {"dataAggiornamento", quando}});
+    };
+
+    nuova(QStringLiteral("nuova"), oraRomaRichieste(6, 2, 9));
+    ASSERT_TRUE(attendi([this] { return scheda("zero") == QStringLiteral("In Corso 21"); }));
+    EXPECT_EQ(vista->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(inCima(), QStringLiteral("nuova"));
+    salvaPng(QStringLiteral("richieste_nuova_in_cima"));
+
+    // Scrolled down, a newer one comes in above: the rows in view stay put.
+    vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->maximum() / 2);
+    settle();
+    const QString letta = inCima();
+    ASSERT_FALSE(letta.isEmpty());
+    const int y = vista->rowWidget(letta)->y();
+    nuova(QStringLiteral("nuova2"), oraRomaRichieste(6, 3, 9));
+    ASSERT_TRUE(attendi([this] { return scheda("zero") == QStringLiteral("In Corso 22"); }));
+    EXPECT_EQ(inCima(), letta);
+    EXPECT_EQ(vista->rowWidget(letta)->y(), y);
+}
+
 } // namespace
 } // namespace orv::test
