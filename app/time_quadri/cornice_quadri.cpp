@@ -141,8 +141,15 @@ QCoro::Task<void> CorniceQuadri::caricaIniziale() {
     const QList<AccountCollegatoInfo> collegati = co_await risolviAccountCollegati();
     if (!self)
         co_return;
+    const QStringList prima = accountCollegatiEmail();
     m_modello->accountCollegatiInfo = collegati;
     aggiorna();
+    // The cards shown meanwhile decided without the linked accounts which
+    // requests are the user's: they are made again.
+    if (accountCollegatiEmail() != prima) {
+        for (ListaSchedeQuadri *lista : m_corpo->findChildren<ListaSchedeQuadri *>())
+            lista->rifaiSchede();
+    }
 }
 
 QWidget *CorniceQuadri::seguiUtente(QWidget *(CorniceQuadri::*costruisci)(QWidget *)) {
@@ -465,6 +472,11 @@ void ListaSchedeQuadri::mostraElenco(QAbstractItemModel *modello,
     });
     m_vista->setModel(modello);
     layout()->addWidget(m_vista);
+}
+
+void ListaSchedeQuadri::rifaiSchede() {
+    if (m_vista)
+        m_vista->remakeRows();
 }
 
 QList<QWidget *> ListaSchedeQuadri::schede() const {

@@ -131,6 +131,8 @@ public:
     QList<QWidget *> schede() const;
     ui::LongListView *vista() const { return m_vista; }
     bool inAttesa() const { return m_attesa; }
+    // Makes the shown cards again: what they decide beside their request changed.
+    void rifaiSchede();
     core::Subscription sottoscrizione;
 
 private:

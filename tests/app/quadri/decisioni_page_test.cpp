@@ -429,6 +429,47 @@ TEST_P(DecisioniPagina, LinkedAccountRequestAsksFirst) {
     EXPECT_EQ(fatte()[0].args.value("approvatoreEmail"), kHR);
 }
 
+// The count and the linked accounts answer after the lists are shown: a
+// card addressed to a linked account turns decidable when they arrive.
+TEST_P(DecisioniPagina, LinkedAccountsArrivingLateMakeTheirCardsDecidable) {
+    account("io@beta.it",
+            {{"azienda", "Beta"}, {"accountCollegati", QStringList{kHR}}, {"onOff", true}});
+    QVariantMap hr = leggi("users/" + m_uid.value(kHR));
+    hr.insert("accountCollegati", QStringList{"io@beta.it"});
+    scrivi("users/" + m_uid.value(kHR), hr);
+    richiesta("r1");
+    richiesta("r2", indirizzata("io@beta.it"));
+    approvazioneRiuscita(riga().funzione);
+    avvia();
+    accedi(kHR);
+    m_ritardo = 500ms;
+    m_app->router()->pushNamed(riga().rotta);
+    ASSERT_TRUE(attendiPagina(riga().classe));
+    QWidget *pagina = paginaCorrente();
+    ASSERT_TRUE(attendiScheda("hrNuovi_r2"));
+    ASSERT_TRUE(attendiScheda("hrNuovi_r1"));
+    ASSERT_TRUE(modello(pagina)->accountCollegatiInfo.isEmpty());
+    EXPECT_TRUE(trova("hrNuovi_r2")->graphicsEffect());
+
+    m_clock.advance(500ms);
+    ASSERT_TRUE(presto([&] { return !modello(pagina)->accountCollegatiInfo.isEmpty(); }));
+    ASSERT_TRUE(presto([&] {
+        QWidget *scheda = trova("hrNuovi_r2");
+        return scheda && !scheda->graphicsEffect();
+    }));
+    settle();
+    EXPECT_TRUE(trova("hrNuovi_r1")->graphicsEffect()); // the head's stays dimmed
+    preparaApprovazione("r2");
+    EXPECT_TRUE(trova("approva_r2")->isEnabled());
+    EXPECT_FALSE(trova("approva_r1")->isEnabled());
+    salvaPng(png("hr_collegato_tardi"));
+    clicca("approva_r2");
+    ASSERT_TRUE(presto([&] { return trova("dialog_confirm") != nullptr; }));
+    clicca("dialog_confirm");
+    ASSERT_TRUE(presto([&] { return fatte().size() == 1; }));
+    EXPECT_EQ(fatte()[0].args.value(riga().chiaveId), "r2");
+}
+
 // The real start-up: the head signs in, goes through "Menu" to the page's
 // entry and approves a request.
 class PercorsoDecisioni : public DecisioniPagina {};

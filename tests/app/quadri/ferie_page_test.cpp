@@ -323,6 +323,43 @@ TEST_F(FeriePagina, LinkedAccountRowsAskFirstAndReEvaluationUnlocksDecidedCards)
     EXPECT_EQ(chiamate("processaApprovazioneFerie")[1].args.value("azione"), "approva");
 }
 
+// The count and the linked accounts answer after the lists are shown: a
+// card addressed to a linked account turns decidable when they arrive.
+TEST_F(FeriePagina, LinkedAccountsArrivingLateMakeTheirCardsDecidable) {
+    account("io@beta.it",
+            {{"azienda", "Beta"}, {"accountCollegati", QStringList{kHR}}, {"onOff", true}});
+    QVariantMap hr = leggi("users/" + m_uid.value(kHR));
+    hr.insert("accountCollegati", QStringList{"io@beta.it"});
+    scrivi("users/" + m_uid.value(kHR), hr);
+    ferie("f1", {{"livelloRichiesta", 2}});
+    ferie("f2", {{"livelloRichiesta", 2}, {"quadroEmail", "io@beta.it"}});
+    approvazioneRiuscita("processaApprovazioneFerie");
+    avvia();
+    accedi(kHR);
+    m_ritardo = 500ms;
+    m_app->router()->pushNamed("timeQuadriFerieV2");
+    ASSERT_TRUE(attendiPagina("orv::TimeQuadriFerieV2Widget"));
+    auto *pagina = qobject_cast<TimeQuadriFerieV2Widget *>(paginaCorrente());
+    ASSERT_TRUE(pagina);
+    ASSERT_TRUE(attendiScheda("hrNuovi_f2"));
+    ASSERT_TRUE(attendiScheda("hrNuovi_f1"));
+    ASSERT_TRUE(pagina->modello()->accountCollegatiInfo.isEmpty());
+    EXPECT_TRUE(trova("hrNuovi_f2")->graphicsEffect());
+    EXPECT_FALSE(trova("approva_f2")->isEnabled());
+
+    m_clock.advance(500ms);
+    ASSERT_TRUE(scritto([&] { return !pagina->modello()->accountCollegatiInfo.isEmpty(); }));
+    ASSERT_TRUE(scritto([&] {
+        QWidget *scheda = trova("hrNuovi_f2");
+        return scheda && !scheda->graphicsEffect();
+    }));
+    settle();
+    EXPECT_TRUE(trova("approva_f2")->isEnabled());
+    EXPECT_TRUE(trova("hrNuovi_f1")->graphicsEffect());
+    EXPECT_FALSE(trova("approva_f1")->isEnabled());
+    salvaPng("ferie_hr_collegato_tardi");
+}
+
 TEST_F(FeriePagina, SelectorListsEachCompanyOnceAndChoosesOnlyWhenItMay) {
     ferie("a1", {{"livelloRichiesta", 2}, {"quadroEmail", kHR}});
     ferie("a2", {{"livelloRichiesta", 1}, {"quadroEmail", kHR}}); // level 1: not counted
