@@ -40,11 +40,11 @@ TEST_F(PercorsoProfiloTest, DalLoginAllaPropostaApplicata) {
     clicca(QStringLiteral("ateco_modifica"));
     ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("ateco_cerca")); }));
     digita(QStringLiteral("ateco_cerca"), QStringLiteral("software"));
-    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("autocomplete_option_0")); }));
-    clicca(QStringLiteral("autocomplete_option_0"));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("autocomplete_option_3")); }));
+    clicca(QStringLiteral("autocomplete_option_3"));
     ASSERT_TRUE(attendi([this] {
         return testo(QStringLiteral("ateco_testo")) ==
-               QStringLiteral("58.29 · Edizione di altri software");
+               QStringLiteral("58.29.00 · Edizione di altri software");
     })) << testo(QStringLiteral("ateco_testo")).toStdString();
     EXPECT_FALSE(trova(QStringLiteral("ateco_cerca")));
     const QList<Chiamata> modifiche = chiamate(QStringLiteral("gestisciListe"));
@@ -52,7 +52,7 @@ TEST_F(PercorsoProfiloTest, DalLoginAllaPropostaApplicata) {
     EXPECT_EQ(modifiche.first().args,
               (QJsonObject{{"operazione", "aggiornaAzienda"},
                            {"azienda", "Acme"},
-                           {"ateco", "58.29"},
+                           {"ateco", "58.29.00"},
                            {"atecoDescrizione", "Edizione di altri software"}}));
 
     clicca(QStringLiteral("chiedi_sibe"));

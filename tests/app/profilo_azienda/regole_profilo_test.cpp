@@ -66,14 +66,28 @@ TEST(Ateco, DaJson) {
     EXPECT_FALSE(vociAtecoDaJson("[]").ok());
 }
 
+// The shipped catalogue: Istat's 1,290 sub-categories, found by code and by
+// words; read once, later calls share what was read.
 TEST(Ateco, IlCatalogoDelProgrammaSiLegge) {
     const auto voci = test::run(caricaAteco());
     ASSERT_TRUE(voci.ok()) << voci.error().message.toStdString();
-    EXPECT_GE(voci.value().size(), 40);
-    EXPECT_FALSE(cercaAteco(voci.value(), "software").isEmpty());
+    EXPECT_EQ(voci.value().size(), 1290);
+    const QString programmazione =
+        QStringLiteral("62.10.00 · Attività di programmazione informatica");
+    for (const QString &ricerca : {QStringLiteral("62.10"), QStringLiteral("62.10.00"),
+                                   QStringLiteral("programmazione informatica"),
+                                   QStringLiteral("PROGRAMMAZIONE informatica")}) {
+        const QList<AtecoVoce> trovate = cercaAteco(voci.value(), ricerca);
+        QStringList testi;
+        for (const AtecoVoce &v : trovate)
+            testi << testoOpzioneAteco(v);
+        EXPECT_EQ(testi, QStringList{programmazione}) << ricerca.toStdString();
+    }
     const auto ancora = test::run(caricaAteco());
     ASSERT_TRUE(ancora.ok());
-    EXPECT_EQ(ancora.value(), voci.value()) << "later calls get the same catalogue";
+    EXPECT_EQ(ancora.value(), voci.value());
+    // The same list, not a second reading of the asset.
+    EXPECT_EQ(ancora.value().constData(), voci.value().constData());
 }
 
 TEST(Inail, Tabella) {
