@@ -364,13 +364,7 @@ RsppDocRowWidget::RsppDocRowWidget(const QString &titolo, const QString &pill1,
 
 void RsppDocRowWidget::setChiave(const QString &chiave) {
     setObjectName(chiave);
-    if (m_occhio)
-        m_occhio->setObjectName(chiave + QStringLiteral("_occhio"));
-}
-
-void RsppDocRowWidget::senzaVista() {
-    delete m_occhio;
-    m_occhio = nullptr;
+    m_occhio->setObjectName(chiave + QStringLiteral("_occhio"));
 }
 
 QString RsppDocRowWidget::titolo() const {

@@ -33,7 +33,8 @@ ORV_MODELLO_ARCHIVIO(RsppDocRowModel)
 ORV_MODELLO_ARCHIVIO(RsppHeaderModel)
 #undef ORV_MODELLO_ARCHIVIO
 
-// Text on at most `righe` lines, the last one cut with an ellipsis.
+// Text on at most `righe` lines, the last one cut with an ellipsis; so is a
+// word longer than a line.
 class TestoRidotto : public QWidget {
     Q_OBJECT
 public:
@@ -154,8 +155,6 @@ public:
                      AsyncAction vista, QColor sfondo, std::optional<qreal> dimensioneTitolo,
                      QWidget *parent = nullptr);
     void setChiave(const QString &chiave);
-    // Takes the eye button away (a row with nothing to view).
-    void senzaVista();
     QString titolo() const;
     QStringList pillole() const;
 

@@ -36,8 +36,7 @@ bool stessaRigaArchivio(const RigaListaArchivio &a, const RigaListaArchivio &b) 
         const RigaDocVista &x = a.documento;
         const RigaDocVista &y = b.documento;
         return x.titolo == y.titolo && x.pill1 == y.pill1 && x.pill2 == y.pill2 &&
-               x.sfondo == y.sfondo && a.senzaVista == b.senzaVista &&
-               stessoRecordArchivio(x.documento, y.documento);
+               x.sfondo == y.sfondo && stessoRecordArchivio(x.documento, y.documento);
     }
     case RigaListaArchivio::Tipo::cartella:
         return a.numero == b.numero && a.aperta == b.aperta && a.etichetta == b.etichetta;

@@ -21,8 +21,6 @@ struct RigaListaArchivio {
     // The person's row offers "+".
     bool conAggiungi = false;
     RigaDocVista documento;
-    // A document row without the eye (an expected document that is not there).
-    bool senzaVista = false;
     // A sub-folder: how many rows it holds, open or closed, its label.
     int numero = 0;
     bool aperta = false;

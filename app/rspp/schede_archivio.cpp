@@ -141,9 +141,7 @@ QWidget *RsppHome2Widget::rigaArchivio(const RigaListaArchivio &r, QWidget *pare
         auto *w = new RsppDocRowWidget(r.documento.titolo, r.documento.pill1, r.documento.pill2,
                                        vedi, r.documento.sfondo, std::nullopt, parent);
         w->setChiave(r.chiave);
-        // An expected row names a document that is not there: nothing to view.
-        if (r.senzaVista)
-            w->senzaVista();
+        // An expected row names a document that is not there: its eye does nothing.
         return w;
     }
     case RigaListaArchivio::Tipo::cartella: {
@@ -425,18 +423,17 @@ void RsppHome2Widget::riempiDocumenti() {
     const ListaDocumentiVista vista =
         listaDocumentiAziendali(m_documentiFiltrati, d, m_dati->config().requisiti.profili,
                                 m_modello->filtriDocumenti.stato.has_value());
-    const auto riga = [&](const RigaDocVista &v, bool senzaVista) {
+    const auto riga = [&](const RigaDocVista &v) {
         RigaListaArchivio r;
         r.tipo = RigaListaArchivio::Tipo::documento;
         r.chiave = v.chiave;
         r.documento = v;
-        r.senzaVista = senzaVista;
         righe << r;
     };
     for (const RigaDocVista &v : vista.attesi)
-        riga(v, true);
+        riga(v);
     for (const RigaDocVista &v : vista.correnti)
-        riga(v, false);
+        riga(v);
     if (!vista.archiviati.isEmpty()) {
         RigaListaArchivio c;
         c.tipo = RigaListaArchivio::Tipo::cartella;
@@ -446,7 +443,7 @@ void RsppHome2Widget::riempiDocumenti() {
         righe << c;
         if (m_modello->archivioAziendaleAperto) {
             for (const RigaDocVista &v : vista.archiviati)
-                riga(v, false);
+                riga(v);
         }
     }
     if (m_documentiFiltrati.isEmpty() && vista.attesi.isEmpty()) {

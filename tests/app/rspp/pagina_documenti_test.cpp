@@ -104,7 +104,6 @@ TEST_F(PaginaDocumentiTest, FiltersNeverMakeAFiledDocumentMissing) {
     EXPECT_FALSE(chiavi().contains(QStringLiteral("doc_piano")));
     // Acme's assessment did expire: it is missing whatever the filter.
     EXPECT_TRUE(chiavi().contains(QStringLiteral("atteso_Acme_valutazione_rischi_dvr")));
-    EXPECT_FALSE(trova(QStringLiteral("atteso_Acme_valutazione_rischi_dvr_occhio")));
 
     // The same with the emergency category alone: Beta's plan is listed, and
     // nothing of Beta's is expected.
@@ -213,10 +212,14 @@ TEST_F(PaginaDocumentiTest, HooksPlaceTheirControls) {
     clicca(QStringLiteral("doc_piano_occhio"));
     ASSERT_TRUE(attendi([&] { return !aperti.isEmpty(); }));
     EXPECT_EQ(aperti, QStringList{"piano"});
-    // The expected row has no view action, and so no eye button.
-    EXPECT_TRUE(trova(QStringLiteral("atteso_Acme_valutazione_rischi_dvr")));
-    EXPECT_FALSE(trova(QStringLiteral("atteso_Acme_valutazione_rischi_dvr_occhio")));
+    // The expected row shows the eye, which has nothing to open.
+    QWidget *occhio = trova(QStringLiteral("atteso_Acme_valutazione_rischi_dvr_occhio"));
+    ASSERT_TRUE(occhio);
+    EXPECT_TRUE(occhio->isVisible());
+    clicca(QStringLiteral("atteso_Acme_valutazione_rischi_dvr_occhio"));
+    settle();
     EXPECT_EQ(aperti.size(), 1);
+    EXPECT_TRUE(trova(QStringLiteral("atteso_Acme_valutazione_rischi_dvr_occhio")));
 
     account(QStringLiteral("capo@acme.it"), {{"azienda", "Acme"}, {"datoreDi", "Acme"}});
     esci();
