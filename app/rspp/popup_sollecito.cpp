@@ -227,14 +227,9 @@ QCoro::Task<void> PopupSollecito::_invia() {
     }
     m_occupato = false;
     ridisegnaChip();
-    // A call the server refused reads as the exception it was raised as; a
-    // timeout or a lost connection is told as it is.
-    const QString codice = esito.error().code;
-    const bool rifiutata =
-        codice != QLatin1String("deadline-exceeded") && codice != QLatin1String("unavailable");
-    snackPopup(self, QStringLiteral("Invio fallito: ") +
-                         (rifiutata ? QStringLiteral("Exception: ") : QString()) +
-                         esito.error().message);
+    // Every failure, time-outs and lost connections included, reads as the
+    // exception it was raised as.
+    snackPopup(self, QStringLiteral("Invio fallito: Exception: ") + esito.error().message);
 }
 
 QWidget *bottoneSollecito(QWidget *parent, const DatiPaginaArchivio &dati) {

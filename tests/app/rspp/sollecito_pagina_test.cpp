@@ -138,9 +138,9 @@ TEST_F(SollecitoPaginaTest, DatedAtTheTap) {
                     .contains(QStringLiteral("» al ") + data));
 }
 
-// Only a call the server refused reads "Exception: "; a timeout or a lost
-// connection shows the failure's own text.
-TEST_F(SollecitoPaginaTest, FailuresOfTheCallAreToldAsTheyAre) {
+// Every failed call reads "Exception: " before its error, a time-out and a
+// lost connection included.
+TEST_F(SollecitoPaginaTest, EveryFailureOfTheCallReadsAsAnException) {
     rspp();
     ASSERT_TRUE(apri());
     apriSollecito();
@@ -149,8 +149,8 @@ TEST_F(SollecitoPaginaTest, FailuresOfTheCallAreToldAsTheyAre) {
         const char *testo;
         const char *atteso;
     } casi[] = {
-        {"deadline-exceeded", "Tempo scaduto", "Invio fallito: Tempo scaduto"},
-        {"unavailable", "Connessione persa", "Invio fallito: Connessione persa"},
+        {"deadline-exceeded", "Tempo scaduto", "Invio fallito: Exception: Tempo scaduto"},
+        {"unavailable", "Connessione persa", "Invio fallito: Exception: Connessione persa"},
         {"internal", "Errore del server", "Invio fallito: Exception: Errore del server"},
     };
     for (const auto &c : casi) {
