@@ -2,6 +2,7 @@
 
 #include "custom_code/actions/action_services.h"
 #include "platform/desktop/file_dialogs.h"
+#include "platform/files/measure.h"
 #include "rspp/archivista/archivista_backend.h"
 #include "rspp/archivista/popup_carica_con_sibe.h"
 #include "rspp/popup_mattoni/popup_mattoni.h"
@@ -10,6 +11,8 @@
 #include <QDebug>
 #include <QPointer>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace orv {
 
@@ -34,9 +37,11 @@ QCoro::Task<void> avviaCaricaConSibe(QWidget *contesto, QStringList aziende, Arc
         router->pushNamed(QStringLiteral("RevisioneArchivista"));
 }
 
-QCoro::Task<Trascinati> leggiTrascinati(QList<desktop::DroppedItem> elementi) {
+QCoro::Task<Trascinati> leggiTrascinati(QList<desktop::DroppedItem> elementi, GemelliNoti noti) {
     Trascinati esito;
-    int daAccettare = 0;
+    int accettati = 0;
+    // The files read so far as the guards see them, to tell twins apart.
+    QList<FileScelto> misurati;
     for (const desktop::DroppedItem &elemento : elementi) {
         QString nome = elemento.name;
         if (nome.isEmpty())
@@ -48,7 +53,7 @@ QCoro::Task<Trascinati> leggiTrascinati(QList<desktop::DroppedItem> elementi) {
             esito.file.append(FileDaLeggere{nome, QByteArray(), elemento.size});
             continue;
         }
-        if (daAccettare >= kMassimoFilePerGiro) {
+        if (accettati >= kMassimoFilePerGiro) {
             esito.oltreIlLimite.append(nome);
             continue;
         }
@@ -62,9 +67,26 @@ QCoro::Task<Trascinati> leggiTrascinati(QList<desktop::DroppedItem> elementi) {
             continue;
         }
         const desktop::PickedFile &file = letto.value();
-        esito.file.append(FileDaLeggere{nome, file.bytes, file.size});
-        if (!motivoRifiuto(FileScelto{nome, file.size}))
-            ++daAccettare;
+        if (!noti.scartaIdentici) {
+            esito.file.append(FileDaLeggere{nome, file.bytes, file.size});
+            if (!motivoRifiuto(FileScelto{nome, file.size}))
+                ++accettati;
+            continue;
+        }
+        // Hashed off the UI thread; the guards then say whether it is a twin.
+        QCoro::Task<QList<files::Measurement>> misura =
+            files::measureBatch({files::MeasureRequest{file.bytes, false}});
+        const QList<files::Measurement> misure = co_await std::move(misura);
+        const QString hash = misure.isEmpty() ? QString() : misure.first().sha256;
+        misurati.append(FileScelto{nome, file.size, std::nullopt, hash});
+        const QList<EsitoGuardia> esiti =
+            guardieArchivista(misurati, noti.archivio, noti.proposteNote, true);
+        if (esiti.last().scarto && !hash.isEmpty())
+            esito.file.append(FileDaLeggere{nome, QByteArray(), file.size, hash});
+        else
+            esito.file.append(FileDaLeggere{nome, file.bytes, file.size, hash});
+        accettati = int(std::count_if(esiti.begin(), esiti.end(),
+                                      [](const EsitoGuardia &e) { return !e.scarto; }));
     }
     co_return esito;
 }

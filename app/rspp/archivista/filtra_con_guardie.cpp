@@ -15,7 +15,9 @@ QCoro::Task<EsitoFiltro> filtraConGuardie(QList<FileDaLeggere> file, ArchivioNot
     QList<qsizetype> misurati;
     for (qsizetype i = 0; i < file.size(); ++i) {
         const FileDaLeggere &f = file.at(i);
-        if (f.dimensioneEffettiva() > kMassimoByteArchivista)
+        // Over the limit, or a twin whose bytes were let go once its hash was known.
+        if (f.dimensioneEffettiva() > kMassimoByteArchivista ||
+            (f.byte.isEmpty() && !f.hash.isEmpty()))
             continue;
         richieste.append(files::MeasureRequest{f.byte, isPdf(f.nome) && !f.byte.isEmpty()});
         misurati.append(i);
@@ -26,7 +28,7 @@ QCoro::Task<EsitoFiltro> filtraConGuardie(QList<FileDaLeggere> file, ArchivioNot
     QList<FileScelto> scelti;
     scelti.reserve(file.size());
     for (const FileDaLeggere &f : file)
-        scelti.append(FileScelto{f.nome, f.dimensioneEffettiva()});
+        scelti.append(FileScelto{f.nome, f.dimensioneEffettiva(), std::nullopt, f.hash});
     for (qsizetype k = 0; k < misurati.size() && k < misure.size(); ++k) {
         const files::Measurement &m = misure.at(k);
         FileScelto &s = scelti[misurati.at(k)];

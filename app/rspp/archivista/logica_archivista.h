@@ -110,6 +110,8 @@ struct FileDaLeggere {
     QString nome;
     QByteArray byte;
     qint64 dimensione = -1;
+    // Set when already measured: a discarded twin of a drop keeps only this.
+    QString hash;
 
     qint64 dimensioneEffettiva() const { return dimensione >= 0 ? dimensione : byte.size(); }
 };

@@ -530,7 +530,13 @@ QCoro::Task<void> PopupCaricaConSibe::_accettaTrascinati(QList<desktop::DroppedI
     }
     _inArrivo = int(elementi.size());
     ridisegna();
-    QCoro::Task<Trascinati> lettura = leggiTrascinati(std::move(elementi));
+    // The open proposals first: a twin of one does not count toward the 20.
+    QCoro::Task<QHash<QString, QString>> note = _proposteNote();
+    QHash<QString, QString> proposteNote = co_await std::move(note);
+    if (!mostrato(self))
+        co_return;
+    QCoro::Task<Trascinati> lettura = leggiTrascinati(
+        std::move(elementi), GemelliNoti{m_archivio, proposteNote, m_scartaIdentici});
     const Trascinati letti = co_await std::move(lettura);
     if (!mostrato(self))
         co_return;
@@ -540,7 +546,7 @@ QCoro::Task<void> PopupCaricaConSibe::_accettaTrascinati(QList<desktop::DroppedI
         ridisegna();
         co_return;
     }
-    QCoro::Task<void> presa = _prendi(letti.file, letti.oltreIlLimite);
+    QCoro::Task<void> presa = _prendi(letti.file, letti.oltreIlLimite, std::move(proposteNote));
     co_await std::move(presa);
 }
 
@@ -553,21 +559,32 @@ QCoro::Task<void> PopupCaricaConSibe::_scegli() {
     self->_prendi(file);
 }
 
-QCoro::Task<void> PopupCaricaConSibe::_prendi(QList<FileDaLeggere> file,
-                                              QStringList oltreIlLimite) {
-    QPointer<PopupCaricaConSibe> self(this);
-    _inArrivo = int(file.size() + oltreIlLimite.size());
-    ridisegna();
-
+QCoro::Task<QHash<QString, QString>> PopupCaricaConSibe::_proposteNote() {
     PrimaLista prima(m_proposte ? m_proposte() : core::Stream<QList<PropostaDocumento>>::just({}),
                      this);
     const std::optional<QList<PropostaDocumento>> aperte = co_await std::move(prima);
-    if (!mostrato(self))
-        co_return;
     QHash<QString, QString> proposteNote;
     for (const PropostaDocumento &p : aperte.value_or(QList<PropostaDocumento>()))
         if (!p.hash.isEmpty())
             proposteNote.insert(p.hash, p.nomeFile);
+    co_return proposteNote;
+}
+
+QCoro::Task<void> PopupCaricaConSibe::_prendi(QList<FileDaLeggere> file, QStringList oltreIlLimite,
+                                              std::optional<QHash<QString, QString>> note) {
+    QPointer<PopupCaricaConSibe> self(this);
+    _inArrivo = int(file.size() + oltreIlLimite.size());
+    ridisegna();
+
+    QHash<QString, QString> proposteNote;
+    if (note) {
+        proposteNote = std::move(*note);
+    } else {
+        QCoro::Task<QHash<QString, QString>> lettura = _proposteNote();
+        proposteNote = co_await std::move(lettura);
+        if (!mostrato(self))
+            co_return;
+    }
 
     // Measured off the UI thread while the receiving text stays on.
     QCoro::Task<EsitoFiltro> misura =

@@ -7,6 +7,7 @@
 #include "rspp/popup_mattoni/popup_mattoni.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -64,8 +65,12 @@ private:
     int _pronti() const;
     QCoro::Task<void> _scegli();
     QCoro::Task<void> _accettaTrascinati(QList<desktop::DroppedItem> elementi);
-    // `oltreIlLimite`: names of files left unread past the batch's 20.
-    QCoro::Task<void> _prendi(QList<FileDaLeggere> file, QStringList oltreIlLimite = {});
+    // `oltreIlLimite`: names of files left unread past the batch's 20;
+    // `note`: the open proposals when already read.
+    QCoro::Task<void> _prendi(QList<FileDaLeggere> file, QStringList oltreIlLimite = {},
+                              std::optional<QHash<QString, QString>> note = std::nullopt);
+    // The open proposals' hashes to their file names (none when unreadable).
+    QCoro::Task<QHash<QString, QString>> _proposteNote();
     void _avviaTutti();
     static QCoro::Task<void> _avvia(QPointer<PopupCaricaConSibe> popup, CaricaPerSibe carica,
                                     QStringList aziende, FileDaLeggere file, int indice);

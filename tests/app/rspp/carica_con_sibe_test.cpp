@@ -6,6 +6,7 @@
 #include "rspp/pill_carica_con_sibe.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "rspp/profilo/profilo_azienda_page.h"
+#include "tests/support/run_task.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -434,6 +435,61 @@ TEST_F(CaricaConSibeTest, UnaSolaAziendaCheAmmetteGliIdenticiNonFaScartare) {
         clicca(QStringLiteral("chiudi_carica"));
         settle();
     }
+}
+
+// Twins of an archived file, of an open proposal and of a file earlier in the
+// drop are discarded without counting toward the 20: the drop reads on until
+// 20 files are accepted, and only what comes after them is left unread.
+TEST_F(CaricaConSibeTest, IGemelliNonContanoFraIVentiDiUnTrascinamento) {
+    m_uid = rspp();
+    documento(QStringLiteral("dvr"), QStringLiteral("Acme"), QString(),
+              QStringLiteral("valutazione_rischi"), QStringLiteral("dvr"), QStringLiteral("DVR"),
+              {{"fileName", "dvr.pdf"}, {"hash", hashFile(pdf("dvr"))}});
+    scrivi(QStringLiteral("documentiProposti/attesa"), {{"stato", "daRivedere"},
+                                                        {"nomeFile", "attesa.pdf"},
+                                                        {"aziende", QStringList{"Acme"}},
+                                                        {"azienda", "Acme"},
+                                                        {"caricatoDa", m_uid},
+                                                        {"hash", hashFile(pdf("attesa"))},
+                                                        {"creatoIl", m_clock->now()}});
+    ASSERT_TRUE(apri());
+    const auto nuovo = [](int i) {
+        return QStringLiteral("doc%1.pdf").arg(i, 2, 10, QLatin1Char('0'));
+    };
+    QList<QUrl> urls{fileLocale("dvr.pdf", pdf("dvr"))};
+    for (int i = 0; i < 10; ++i)
+        urls << fileLocale(nuovo(i), pdf(nuovo(i)));
+    urls << fileLocale("copia/doc00.pdf", pdf("doc00.pdf"))
+         << fileLocale("attesa.pdf", pdf("attesa"));
+    for (int i = 10; i < 21; ++i)
+        urls << fileLocale(nuovo(i), pdf(nuovo(i)));
+    lascia(trova(QStringLiteral("pill_carica_con_sibe")), urls);
+    ASSERT_TRUE(attendiTestata(QStringLiteral("Sibe ha finito: 20 su 20 pronti · 4 scartati")))
+        << testo(QStringLiteral("testata_carica")).toStdString();
+    QStringList attesi;
+    for (int i = 0; i < 20; ++i)
+        attesi << nuovo(i);
+    EXPECT_EQ(nomiChiamati(), attesi);
+    const QString identico = QStringLiteral(": stesso nome e stesso contenuto — scartato senza "
+                                            "caricarlo");
+    ASSERT_EQ(popup()->scartate().size(), 4);
+    const QStringList scarti{
+        "dvr.pdf | file identico a uno già in archivio" + identico,
+        "doc00.pdf | file identico a uno scelto due volte in questo giro" + identico,
+        "attesa.pdf | file identico a uno già nella lista «da rivedere»" + identico,
+        "doc20.pdf | " + kScartoOltreIlLimite};
+    for (int i = 0; i < 4; ++i) {
+        const _RigaCaricamento &r = popup()->scartate()[i];
+        EXPECT_EQ(r.nome + " | " + r.scarto.value_or(QString()), scarti[i]);
+    }
+
+    // Read on its own, a twin keeps its hash and lets its bytes go.
+    const Trascinati letti = run(leggiTrascinati(
+        {desktop::DroppedItem{"dvr.pdf", urls[0].toLocalFile(), pdf("dvr").size(), true}},
+        GemelliNoti{ArchivioNoto{{{hashFile(pdf("dvr")), "dvr.pdf"}}, {}}, {}, true}));
+    ASSERT_EQ(letti.file.size(), 1);
+    EXPECT_TRUE(letti.file[0].byte.isEmpty());
+    EXPECT_EQ(letti.file[0].hash, hashFile(pdf("dvr")));
 }
 
 // --- The company profile page ------------------------------------------------
