@@ -293,8 +293,11 @@ QSize DropDownBox::sizeHint() const {
 void DropDownBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // The frame's line lies inside the box: on its edge, half of it would be cut off.
+    const qreal margine = m_style.borderWidth / 2;
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), m_style.borderRadius, m_style.borderRadius);
+    box.addRoundedRect(QRectF(rect()).adjusted(margine, margine, -margine, -margine),
+                       m_style.borderRadius, m_style.borderRadius);
     p.fillPath(box, m_style.fillColor);
     if (m_style.borderWidth > 0) {
         p.setPen(QPen(m_style.borderColor, m_style.borderWidth));

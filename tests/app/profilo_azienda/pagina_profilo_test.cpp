@@ -4,6 +4,7 @@
 
 #include "tessel_flow/widgets/autocomplete_options_list.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -92,6 +93,18 @@ TEST_F(PaginaProfiloTest, CambioAziendaRiusaLeQueryEFonti) {
     EXPECT_EQ(testo(QStringLiteral("fonte_testo_dvr")), QStringLiteral("non in archivio"));
     ASSERT_TRUE(pannelloPronto());
     salvaPng(QStringLiteral("profilo_azienda_rspp"));
+    // The company drop-down has its frame: a whole grey line on each side.
+    QWidget *scelta = trova(QStringLiteral("azienda_scelta"));
+    ASSERT_TRUE(scelta);
+    const QImage immagine = scelta->grab().toImage();
+    const int mezzo = immagine.height() / 2;
+    const double scala = immagine.devicePixelRatio();
+    for (const int x : {0, immagine.width() - 1}) {
+        const QColor bordo = immagine.pixelColor(x, mezzo);
+        EXPECT_LE(bordo.lightness(), 0xD8) << x << " " << bordo.name().toStdString();
+    }
+    EXPECT_EQ(immagine.pixelColor(int(20 * scala), int(4 * scala)), QColor(Qt::white));
+    salvaPng(scelta, QStringLiteral("profilo_azienda_rspp_scelta"));
 
     const int documenti = ascoltiDi(QStringLiteral("documenti"));
     const int persone = ascoltiDi(QStringLiteral("users"));
@@ -295,7 +308,7 @@ TEST_F(PaginaProfiloTest, AtecoTogliSoloConCodiceERicercaChiusa) {
     EXPECT_FALSE(trova(QStringLiteral("ateco_togli")));
     EXPECT_EQ(trova(QStringLiteral("ateco_modifica"))->toolTip(), QStringLiteral("Chiudi"));
     digita(QStringLiteral("ateco_cerca"), QStringLiteral("62"));
-    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("autocomplete_option_2")); }));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("autocomplete_option_4")); }));
     // A live change redraws the card: the search keeps what was typed.
     lavoratore(QStringLiteral("nuovo"), QStringLiteral("Nuovo"));
     ASSERT_TRUE(attendi([this] {
@@ -303,8 +316,8 @@ TEST_F(PaginaProfiloTest, AtecoTogliSoloConCodiceERicercaChiusa) {
     }));
     ASSERT_TRUE(trova<QLineEdit>(QStringLiteral("ateco_cerca")));
     EXPECT_EQ(trova<QLineEdit>(QStringLiteral("ateco_cerca"))->text(), QStringLiteral("62"));
-    EXPECT_TRUE(trova(QStringLiteral("autocomplete_option_2")));
-    EXPECT_FALSE(trova(QStringLiteral("autocomplete_option_3")));
+    EXPECT_TRUE(trova(QStringLiteral("autocomplete_option_4")));
+    EXPECT_FALSE(trova(QStringLiteral("autocomplete_option_5")));
     clicca(QStringLiteral("ateco_modifica"));
     ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("ateco_togli")); }));
     clicca(QStringLiteral("ateco_togli"));
@@ -323,7 +336,8 @@ TEST_F(PaginaProfiloTest, RicercaAtecoLargaConSuggerimentiSuUnaRiga) {
     ASSERT_TRUE(pannelloPronto());
     clicca(QStringLiteral("ateco_modifica"));
     ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("ateco_cerca")); }));
-    digita(QStringLiteral("ateco_cerca"), QStringLiteral("62"));
+    // Two codes whose "code · description" fit the field's width.
+    digita(QStringLiteral("ateco_cerca"), QStringLiteral("62.2"));
     ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("autocomplete_option_1")); }));
     settle();
     auto *campo = trova<QLineEdit>(QStringLiteral("ateco_cerca"));
@@ -338,6 +352,18 @@ TEST_F(PaginaProfiloTest, RicercaAtecoLargaConSuggerimentiSuUnaRiga) {
             << t->text().toStdString() << " " << t->height();
     }
     salvaPng(QStringLiteral("profilo_ricerca_ateco"));
+
+    // The whole classification: a code and the words of its description find it.
+    const QString programmazione =
+        QStringLiteral("62.10.00 · Attività di programmazione informatica");
+    for (const QString &ricerca :
+         {QStringLiteral("62.10"), QStringLiteral("programmazione informatica")}) {
+        digita(QStringLiteral("ateco_cerca"), ricerca);
+        ASSERT_TRUE(attendi([&] { return opzioni->options() == QStringList{programmazione}; }))
+            << ricerca.toStdString() << " " << opzioni->options().join(" | ").toStdString();
+        EXPECT_TRUE(trova(QStringLiteral("autocomplete_option_0")));
+    }
+    salvaPng(QStringLiteral("profilo_ricerca_ateco_parole"));
 }
 
 TEST_F(PaginaProfiloTest, RichiestaAnnullataOScaduta) {
