@@ -146,6 +146,12 @@ QList<PaginaBanco> pagineBanco() {
         p.documento = fisso(QStringLiteral("users/u1"));
         p.campo = QStringLiteral("surname");
         out << p;
+        // The same page when one of its 3,000 documents changes (u1's first).
+        p.chiave = QStringLiteral("archivio_documenti");
+        p.titolo = QStringLiteral("safety archive (employees), a document changed");
+        p.documento = fisso(QStringLiteral("documenti/doc0"));
+        p.campo = QStringLiteral("titolo");
+        out << p;
     }
     return out;
 }
