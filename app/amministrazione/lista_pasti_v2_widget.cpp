@@ -313,6 +313,10 @@ QWidget *ListaPastiV2Widget::rigaAzienda(QWidget *parent) {
                 [self](const std::optional<QString> &v) {
                     if (!self)
                         return;
+                    // Numbers restart in each company: the employee and the
+                    // summary of another company go with it.
+                    if (v != self->m_model->aziendaScelta)
+                        self->dimenticaDipendente();
                     self->m_model->aziendaScelta = v;
                     self->aggiorna();
                 },
@@ -608,6 +612,9 @@ QCoro::Task<void> ListaPastiV2Widget::eseguiCalcolo() {
         if (riuscita)
             carrelli = unisciSenzaDoppioni(parti, kMassimoCarrelli);
     }
+    // Another company chosen meanwhile: this employee is no longer on show.
+    if (m_model->aziendaScelta.value_or(QString()) != azienda)
+        co_return;
     if (!riuscita) {
         m_model->totale = 0.0;
         m_model->indice = 0;
@@ -657,6 +664,16 @@ QCoro::Task<void> ListaPastiV2Widget::seguiDipendente() {
     for (const UsersRecord &u : trovati.value())
         m_account.append(u.reference());
     aggiorna();
+}
+
+void ListaPastiV2Widget::dimenticaDipendente() {
+    m_model->dipendenteScelto.reset();
+    m_model->nomeMostrato.reset();
+    m_model->totale.reset();
+    m_model->numeroPasti.reset();
+    m_model->carrelliLetti.reset();
+    m_model->calcolato = false;
+    m_account.clear();
 }
 
 QCoro::Task<void> ListaPastiV2Widget::scegliData(bool inizio) {

@@ -72,6 +72,8 @@ private:
     QCoro::Task<void> eseguiCalcolo();
     // Points the live list at the chosen employee's accounts; totals stay.
     QCoro::Task<void> seguiDipendente();
+    // Drops the chosen employee and what was computed for him.
+    void dimenticaDipendente();
     QCoro::Task<void> scegliData(bool inizio);
     QCoro::Task<void> scegliDipendente();
     QCoro::Task<void> esporta();

@@ -336,6 +336,48 @@ TEST_F(PastiPagina, AFailedReadSaysTheComputationFailed) {
     EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 0"));
 }
 
+// Another company empties the table and the summary with it: the employee
+// and his meals were the other company's; "Calcola" waits for a new employee.
+TEST_F(PastiPagina, AnotherCompanyDropsTheEmployeeAndHisSummary) {
+    gruppo({QStringLiteral("Acme"), QStringLiteral("Beta")});
+    servito(QStringLiteral("c1"), m_uidAnna, 2, 5.0);
+    servito(QStringLiteral("c2"), m_uidAnna, 3, 10.0);
+    ListaPastiV2Widget *pagina = apriPasti();
+    ASSERT_TRUE(pagina);
+    ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QStringLiteral("Acme"); }));
+    scegliAnna();
+    ASSERT_TRUE(calcoloMostrato(pagina));
+    ASSERT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 2"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("pasto_c1")); }));
+
+    clicca(QStringLiteral("dropdown_azienda"));
+    clicca(QStringLiteral("dropdown_option_1"));
+    ASSERT_TRUE(presto([&] {
+        return pagina->modello()->aziendaScelta == QStringLiteral("Beta") &&
+               !trova(QStringLiteral("riepilogo_pasti"));
+    }));
+    settle();
+    EXPECT_FALSE(trova(QStringLiteral("riepilogo_totale")));
+    EXPECT_FALSE(trova(QStringLiteral("riepilogo_pasti_numero")));
+    EXPECT_FALSE(trova(QStringLiteral("pasto_c1")));
+    EXPECT_FALSE(trova(QStringLiteral("righe_pasti")));
+    EXPECT_FALSE(trova<FFButtonWidget>(QStringLiteral("bottone_calcola"))->isEnabled());
+    salvaPng(QStringLiteral("lista_pasti_altra_azienda"));
+
+    // Choosing the same company again changes nothing.
+    clicca(QStringLiteral("dropdown_azienda"));
+    clicca(QStringLiteral("dropdown_option_0"));
+    ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QStringLiteral("Acme"); }));
+    scegliAnna();
+    clicca(QStringLiteral("bottone_calcola"));
+    ASSERT_TRUE(calcoloMostrato(pagina));
+    clicca(QStringLiteral("dropdown_azienda"));
+    clicca(QStringLiteral("dropdown_option_0"));
+    settle();
+    EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 2"));
+    EXPECT_TRUE(presto([&] { return trova(QStringLiteral("pasto_c1")); }));
+}
+
 // As the server's rules do, HR may ask for carts by the company (one of its
 // group) or by its own company's kitchen; any other cart query is refused.
 // Bruno's carts of Beta, served by another kitchen, are found by company;
@@ -404,10 +446,7 @@ TEST_F(PastiPagina, ICarrelliSiChiedonoPerAziendaOConLaCucinaPropria) {
     clicca(QStringLiteral("dropdown_option_1"));
     ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QStringLiteral("Beta"); }));
     scegliAnna(); // number 7 of Beta: Bruno
-    ASSERT_TRUE(presto([&] {
-        return testo(QStringLiteral("riepilogo_pasti_numero")) == QStringLiteral("N.Pasti: 2") &&
-               trova(QStringLiteral("pasto_b1"));
-    }));
+    ASSERT_TRUE(presto([&] { return pagina->modello()->dipendenteScelto == 7; }));
     clicca(QStringLiteral("bottone_calcola"));
     ASSERT_TRUE(presto([&] {
         return testo(QStringLiteral("riepilogo_totale")) ==
