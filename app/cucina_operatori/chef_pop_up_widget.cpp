@@ -139,29 +139,6 @@ ClienteCucina::ClienteCucina(QString cucina, std::optional<QDateTime> dataMenu,
     const std::optional<db::DocumentReference> utente =
         m_carrello && m_carrello->hasUserRifRef() ? std::optional(m_carrello->userRifRef())
                                                   : std::nullopt;
-    QueryOptions righe;
-    righe.queryBuilder = [k, numero, menu, utente](db::Query q) {
-        q = q.where(QStringLiteral("cucina"), db::Op::Equal, k)
-                .where(QStringLiteral("numIdUser"), db::Op::Equal, numero)
-                .where(QStringLiteral("dataMenu"), db::Op::Equal, menu);
-        if (utente)
-            q = q.where(QStringLiteral("userRifRef"), db::Op::Equal,
-                        db::Value::reference(utente->path()));
-        return q;
-    };
-    m_ascoltoRighe = queryApp2OrdiniRecord(righe).subscribe(
-        [self](const QList<App2OrdiniRecord> &lista) {
-            if (!self)
-                return;
-            self->m_righe = lista;
-            self->disegnaRighe();
-        },
-        [self](const core::StreamError &) {
-            if (!self || self->m_righe)
-                return; // the last answer stays
-            svuota(self->m_postoRighe);
-            self->m_postoRighe->addWidget(new ErroreLettura(self->m_colonna));
-        });
     if (m_carrello) {
         // "Completato" marks the very cart that was tapped.
         m_ascoltoCarrello = App2CarrelloRecord::getDocument(m_carrello->reference())
@@ -197,19 +174,30 @@ ClienteCucina::ClienteCucina(QString cucina, std::optional<QDateTime> dataMenu,
                                               ? std::nullopt
                                               : std::optional<App2CarrelloRecord>(lista.first());
                 self->disegnaBottone();
-                // Opened with the number alone: the customer is the cart's user.
-                self->seguiAllergie(self->m_carrelloAttuale &&
-                                                self->m_carrelloAttuale->hasUserRifRef()
-                                            ? std::optional(self->m_carrelloAttuale->userRifRef())
-                                            : std::nullopt);
+                // Opened with the number alone: the customer is the cart's user,
+                // for the lines as for the allergies (another company may
+                // have a customer with the same number).
+                const std::optional<db::DocumentReference> cliente =
+                    self->m_carrelloAttuale && self->m_carrelloAttuale->hasUserRifRef()
+                        ? std::optional(self->m_carrelloAttuale->userRifRef())
+                        : std::nullopt;
+                self->seguiRighe(cliente);
+                self->seguiAllergie(cliente);
             },
             [self](const core::StreamError &) {
                 if (!self || self->m_carrelloLetto)
                     return; // the last answer stays
                 svuota(self->m_postoBottone);
                 self->m_postoBottone->addWidget(new ErroreLettura(self->m_colonna));
+                // Without the cart nobody is known: its lines cannot be asked.
+                if (!self->m_righe) {
+                    svuota(self->m_postoRighe);
+                    self->m_postoRighe->addWidget(new ErroreLettura(self->m_colonna));
+                }
             });
     }
+    if (m_carrello)
+        seguiRighe(utente);
     if (utente)
         seguiAllergie(utente);
     disegnaRighe();
@@ -218,6 +206,46 @@ ClienteCucina::ClienteCucina(QString cucina, std::optional<QDateTime> dataMenu,
 }
 
 ClienteCucina::~ClienteCucina() = default;
+
+void ClienteCucina::seguiRighe(const std::optional<db::DocumentReference> &utente) {
+    const QString percorso = utente ? utente->path() : QString();
+    if (m_righeSeguite && percorso == m_utenteRighe)
+        return;
+    m_righeSeguite = true;
+    m_utenteRighe = percorso;
+    m_ascoltoRighe.reset();
+    m_righe.reset();
+    if (!utente) {
+        // No customer found: nothing to prepare.
+        m_righe = QList<App2OrdiniRecord>();
+        disegnaRighe();
+        return;
+    }
+    disegnaRighe();
+    QPointer<ClienteCucina> self(this);
+    const QString k = m_cucina;
+    const QDateTime menu = *m_dataMenu;
+    const db::Value rif = db::Value::reference(percorso);
+    QueryOptions righe;
+    righe.queryBuilder = [k, rif, menu](db::Query q) {
+        return q.where(QStringLiteral("cucina"), db::Op::Equal, k)
+            .where(QStringLiteral("userRifRef"), db::Op::Equal, rif)
+            .where(QStringLiteral("dataMenu"), db::Op::Equal, menu);
+    };
+    m_ascoltoRighe = queryApp2OrdiniRecord(righe).subscribe(
+        [self](const QList<App2OrdiniRecord> &lista) {
+            if (!self)
+                return;
+            self->m_righe = lista;
+            self->disegnaRighe();
+        },
+        [self](const core::StreamError &) {
+            if (!self || self->m_righe)
+                return; // the last answer stays
+            svuota(self->m_postoRighe);
+            self->m_postoRighe->addWidget(new ErroreLettura(self->m_colonna));
+        });
+}
 
 void ClienteCucina::seguiAllergie(const std::optional<db::DocumentReference> &utente) {
     const QString percorso = utente ? utente->path() : QString();

@@ -26,7 +26,8 @@ template <typename T> class FormFieldController;
 
 // One customer of a kitchen's day: the dishes to prepare, "Completato" and
 // the allergies. With the tapped cart, lines, allergies and the state write
-// are that cart's customer's; without it, the number and menu time say who.
+// are that cart's customer's; without it, the number and menu time find the
+// cart, and the lines and allergies are those of its customer.
 // Elements: "riga_ordine" (each line), "bottone_completato", "allergie_chip".
 class ClienteCucina : public QWidget {
     Q_OBJECT
@@ -46,6 +47,8 @@ private:
     void disegnaRighe();
     void disegnaBottone();
     void disegnaAllergie();
+    // Follows the order lines of the customer with this users document (none: nobody).
+    void seguiRighe(const std::optional<db::DocumentReference> &utente);
     // Follows the allergies of the customer with this users document (none: nobody).
     void seguiAllergie(const std::optional<db::DocumentReference> &utente);
     QCoro::Task<void> completa();
@@ -61,6 +64,9 @@ private:
     core::Subscription m_ascoltoRighe;
     core::Subscription m_ascoltoCarrello;
     std::optional<QList<App2OrdiniRecord>> m_righe;
+    // Whether lines are followed, and whose (the users path, empty: nobody).
+    bool m_righeSeguite = false;
+    QString m_utenteRighe;
     // The cart to complete, once read; none read yet, or none found.
     bool m_carrelloLetto = false;
     std::optional<App2CarrelloRecord> m_carrelloAttuale;

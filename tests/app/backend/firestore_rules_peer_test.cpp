@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -527,6 +528,21 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         {"cucina", A::modifica, "app2Menu/beta", {}, {{"name", "x"}}, NO},
         {"cucina", A::cerca, "app2Carrello", {{"cucina", EQ, "mensaAlfa"}}, {}, SI},
         {"cucina", A::cerca, "app2Carrello", {{"cucina", EQ, "mensaBeta"}}, {}, NO},
+        // A customer's lines, asked by the cart's user (the customer page).
+        {"cucina",
+         A::cerca,
+         "app2Ordini",
+         {{"cucina", EQ, "mensaAlfa"},
+          {"userRifRef", EQ, Value::reference("users/beta7")},
+          {"dataMenu", EQ, Value(QDateTime(QDate(2026, 1, 7), QTime(12, 0), QTimeZone::UTC))}},
+         {},
+         SI},
+        {"cucina",
+         A::cerca,
+         "app2Ordini",
+         {{"cucina", EQ, "mensaBeta"}, {"userRifRef", EQ, Value::reference("users/beta7")}},
+         {},
+         NO},
         {"cucina", A::modifica, "app2Carrello/altro", {}, {{"statoCarrello", 1}}, SI},
         {"cucina", A::modifica, "users/{cucina}", {}, {{"livelloGestione", "Amministratore"}}, NO},
         {"cucina", A::cerca, "tutteLeRichieste", {{"azienda", EQ, "Alfa"}}, {}, NO},

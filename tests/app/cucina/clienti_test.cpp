@@ -263,6 +263,51 @@ TEST_F(ClientiTest, DaNotificaLeAllergieDelClienteDelCarrello) {
     EXPECT_EQ(chips->chip(0)->text(), QStringLiteral("Lattosio"));
 }
 
+// Opened from a notification with number 5, which Anna of Acme and Bruno of
+// Beta share: the lines are those of the found cart's customer, never the
+// other's; with no cart of that number, none.
+TEST_F(ClientiTest, DaNotificaLeRigheDelClienteDelCarrello) {
+    account(
+        QStringLiteral("chef@acme.it"),
+        {{"azienda", "Acme"}, {"livelloGestione", "Cucina"}, {"numeroID", 9}, {"privacy", true}});
+    avvia();
+    accedi(QStringLiteral("chef@acme.it"));
+    const auto apriDaNotifica = [this](const char *numero) {
+        m_app->router()->pushNamed(
+            QStringLiteral("ChefPopUp"),
+            {{"ordineClienteGiornataIdUser", QString::fromLatin1(numero)},
+             {"ordineClienteGiornataDataMenu",
+              serializeParam(roma(7, 13), ParamType::DateTime).value_or(QString())}});
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this, numero] {
+                auto *p = qobject_cast<ChefPopUpWidget *>(paginaCorrente());
+                return p &&
+                       p->ordineClienteGiornataIdUser() == QString::fromLatin1(numero).toInt() &&
+                       p->cliente() && p->cliente()->righe().has_value();
+            },
+            5000));
+        settle();
+    };
+    apriDaNotifica("5");
+    // The cart found first is Anna's ("ca"): her two lines, her allergy.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("allergie_chip")); }, 5000));
+    EXPECT_EQ(righeMostrate(), (QStringList{"Pasta", "Pasta"}));
+    auto *chips = trova<TesselFlowChoiceChips>(QStringLiteral("allergie_chip"));
+    ASSERT_EQ(chips->chipCount(), 1);
+    EXPECT_EQ(chips->chip(0)->text(), QStringLiteral("Glutine"));
+    salvaPng(QStringLiteral("cliente_da_notifica"));
+
+    // Bruno's cart alone left with that number: his line, not Anna's.
+    scrivi(QStringLiteral("app2Carrello/ca"), {{"numIdUser", 4}, {"cucina", "K1"}});
+    apriDaNotifica("5");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return righeMostrate() == QStringList{"Zuppa"}; }, 5000));
+
+    // Nobody's cart: nothing to prepare.
+    apriDaNotifica("12");
+    EXPECT_TRUE(righeMostrate().isEmpty());
+    EXPECT_FALSE(trova(QStringLiteral("bottone_completato")));
+}
+
 TEST(ClientiCucina, ColoriDegliStati) {
     const std::unique_ptr<TesselFlowTheme> proprio = TesselFlowTheme::of(nullptr);
     const TesselFlowTheme &tema = *proprio;
