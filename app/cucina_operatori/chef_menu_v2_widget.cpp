@@ -3,6 +3,7 @@
 #include "backend/backend.h"
 #include "components/mensa/ordine_piatti_menu.h"
 #include "components/navigazione/area_cliccabile.h"
+#include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "cucina_operatori/barra_cucina.h"
 #include "cucina_operatori/menu_giornata.h"
@@ -127,6 +128,7 @@ void MenuGiornoCucina::ascolta() {
     m_ascoltoContatori.reset();
     m_piatti.reset();
     m_contatoriCaricati = false;
+    m_contatoriFalliti = false;
     m_nomiOrdinati.clear();
     disegna();
     const QString cucina = m_cucina;
@@ -136,14 +138,20 @@ void MenuGiornoCucina::ascolta() {
         return q.where(QStringLiteral("cucina"), db::Op::Equal, cucina)
             .where(QStringLiteral("dataMenu"), db::Op::Equal, menu);
     };
-    m_ascoltoContatori = segui(queryApp2OrdiniRaggruppatiRecord(contatori),
-                               [this](const QList<App2OrdiniRaggruppatiRecord> &righe) {
-                                   m_nomiOrdinati.clear();
-                                   for (const App2OrdiniRaggruppatiRecord &r : righe)
-                                       m_nomiOrdinati.insert(r.nome());
-                                   m_contatoriCaricati = true;
-                                   disegna();
-                               });
+    m_ascoltoContatori = segui(
+        queryApp2OrdiniRaggruppatiRecord(contatori),
+        [this](const QList<App2OrdiniRaggruppatiRecord> &righe) {
+            m_nomiOrdinati.clear();
+            for (const App2OrdiniRaggruppatiRecord &r : righe)
+                m_nomiOrdinati.insert(r.nome());
+            m_contatoriCaricati = true;
+            disegna();
+        },
+        [this] {
+            // The dishes stay; every delete stays blocked.
+            m_contatoriFalliti = true;
+            disegna();
+        });
     // Ordered on the device: a dish without a category must be listed too.
     m_ascolto =
         segui(queryApp2MenuRecord(opzioniGiorno()), [this](const QList<App2MenuRecord> &righe) {
@@ -161,6 +169,12 @@ void MenuGiornoCucina::disegna() {
 }
 
 void MenuGiornoCucina::carte(QWidget *lista, QVBoxLayout *l) {
+    if (m_contatoriFalliti) {
+        // The counts decide the deletes: without them every delete stays blocked.
+        auto *errore = new ErroreLettura(lista);
+        errore->setObjectName(QStringLiteral("errore_contatori"));
+        l->addWidget(errore);
+    }
     if (!m_piatti->isEmpty()) {
         const auto tema = TesselFlowTheme::of(this);
         FFButtonOptions o;

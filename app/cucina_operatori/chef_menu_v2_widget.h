@@ -26,6 +26,7 @@ public:
 
     void impostaGiorno(const DateTimeRange &giorno) override;
     bool contatoriCaricati() const { return m_contatoriCaricati; }
+    bool contatoriFalliti() const { return m_contatoriFalliti; }
     const std::optional<QList<App2MenuRecord>> &piatti() const { return m_piatti; }
 
 private:
@@ -40,6 +41,8 @@ private:
     core::Subscription m_ascoltoContatori;
     std::optional<QList<App2MenuRecord>> m_piatti;
     bool m_contatoriCaricati = false;
+    // The counters' query was refused before its first answer.
+    bool m_contatoriFalliti = false;
     QSet<QString> m_nomiOrdinati;
 };
 

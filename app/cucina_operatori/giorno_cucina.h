@@ -36,9 +36,11 @@ protected:
     QueryOptions opzioniGiorno(const QString &poi = {}) const;
     // Each reading goes to `ricevi` while this widget lives; a reading that
     // fails after an answer keeps what is shown, one refused before any
-    // answer shows the read failure until the day changes.
+    // answer shows the read failure until the day changes (or, with
+    // `fallita`, calls it instead: a query beside the main one).
     template <typename T, typename F>
-    core::Subscription segui(const core::Stream<QList<T>> &righe, F ricevi) {
+    core::Subscription segui(const core::Stream<QList<T>> &righe, F ricevi,
+                             std::function<void()> fallita = {}) {
         QPointer<ContenutoGiornoCucina> self(this);
         auto arrivata = std::make_shared<bool>(false);
         return righe.subscribe(
@@ -47,8 +49,12 @@ protected:
                 if (self)
                     ricevi(lette);
             },
-            [self, arrivata](const core::StreamError &) {
-                if (self && !*arrivata)
+            [self, arrivata, fallita](const core::StreamError &) {
+                if (!self || *arrivata)
+                    return;
+                if (fallita)
+                    fallita();
+                else
                     self->letturaFallita();
             });
     }

@@ -118,7 +118,8 @@ TEST_F(MenuCucinaTest, CopiaGiornata) {
     piatto("x", "Pasta", roma(7, 13),
            {{"categoria", "Primo"}, {"allergieLista", QStringList{"Glutine"}}});
     piatto("y", "Pollo", roma(7, 13), {{"categoria", "Secondo"}});
-    piatto("z", "Torta", roma(7, 13), {{"categoria", "Dolce"}});
+    // A price over 1000 € is copied like any other.
+    piatto("z", "Torta", roma(7, 13), {{"categoria", "Dolce"}, {"price", 1500.0}});
     piatto("t1", " pasta", roma(9, 13));
     piatto("t2", "POLLO ", roma(9, 13));
     apriMenu();
@@ -146,6 +147,8 @@ TEST_F(MenuCucinaTest, CopiaGiornata) {
             EXPECT_EQ(p.allergieLista(), QStringList{"Glutine"});
             EXPECT_EQ(p.numeroUnita(), 35);
         }
+        if (p.name() == QLatin1String("Torta"))
+            EXPECT_EQ(p.price(), 1500.0);
     }
 
     // One to copy, two present: the question, then a failed batch.
@@ -230,6 +233,36 @@ TEST_F(MenuCucinaTest, CopiaGiornataSenzaPrezzo) {
     settle();
     EXPECT_EQ(commitEseguiti(), prima);
     EXPECT_EQ(piatti().size(), 5);
+}
+
+// The dishes have arrived when the counters' query is refused: the dishes
+// stay, the failure shows above them and every delete stays blocked.
+TEST_F(MenuCucinaTest, ContatoriRifiutatiDopoIPiatti) {
+    piatto("a", "Pasta", roma(7, 13), {{"categoria", "Primo"}});
+    piatto("b", "Pollo", roma(7, 13), {{"categoria", "Secondo"}});
+    trattieniAscolti([](const db::Query &q) {
+        return q.collection().id() == QLatin1String("app2OrdiniRaggruppati");
+    });
+    apri(QStringLiteral("ChefMenuV2"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefMenuV2Widget")));
+    pagina = qobject_cast<ChefMenuV2Widget *>(paginaCorrente());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("piatto_b")); }, 5000));
+    ASSERT_FALSE(pagina->menu()->contatoriCaricati());
+    EXPECT_FALSE(trova(QStringLiteral("errore_contatori")));
+
+    ASSERT_EQ(rifiutaAscoltiTrattenuti(QStringLiteral("permission-denied")), 1);
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return trova(QStringLiteral("errore_contatori")); }, 3000));
+    settle();
+    EXPECT_EQ(nomiMostrati(), (QStringList{"Pollo", "Pasta"}));
+    EXPECT_EQ(trova(QStringLiteral("errore_contatori"))
+                  ->findChild<QLabel *>(QStringLiteral("errore_lettura_testo"))
+                  ->text(),
+              QStringLiteral("Lettura non riuscita. Riprova ad aprire la pagina."));
+    EXPECT_TRUE(trova(QStringLiteral("copiaGiornata")));
+    EXPECT_FALSE(elimina("a")->isEnabled());
+    EXPECT_FALSE(elimina("b")->isEnabled());
+    salvaPng(QStringLiteral("menu_cucina_contatori_rifiutati"));
 }
 
 TEST_F(MenuCucinaTest, GiornoSenzaPiatti) {

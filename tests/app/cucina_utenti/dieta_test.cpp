@@ -160,6 +160,26 @@ TEST_F(DietaPagina, AllergySheetWithACopyWritesBothTogether) {
     EXPECT_FALSE(campo(QStringLiteral("infoUtenti/beta"), "listaAllergie").isValid());
 }
 
+// While the copy read is refused the sheet says so: no control (a choice
+// could not reach the kitchen's copy), the read failure in their place.
+TEST_F(DietaPagina, AllergySheetShowsTheRefusedCopyRead) {
+    copie();
+    apriDieta();
+    rifiutaQuery([](const db::Query &q) {
+        return q.collection().id() == QLatin1String("infoUtenti")
+                   ? QStringLiteral("permission-denied")
+                   : QString();
+    });
+    clicca(QStringLiteral("bottone_allergie"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("errore_lettura")); }));
+    settle();
+    EXPECT_EQ(testo(QStringLiteral("errore_lettura_testo")),
+              QStringLiteral("Lettura non riuscita. Riprova ad aprire la pagina."));
+    EXPECT_FALSE(trova(QStringLiteral("dieta_allergie")));
+    EXPECT_TRUE(trova(QStringLiteral("dieta_chiudi")));
+    salvaPng(QStringLiteral("dieta_foglio_allergie_copia_rifiutata"));
+}
+
 TEST_F(DietaPagina, AllergySheetWithoutACopyStillHasItsControls) {
     apriDieta();
     clicca(QStringLiteral("bottone_allergie"));

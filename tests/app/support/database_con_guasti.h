@@ -51,6 +51,25 @@ public:
     // the user may not read.
     std::function<QString(const db::Query &query)> queryRifiutata;
 
+    // Live queries for which this is true get no answer until
+    // `rifiutaAscoltiTrattenuti` refuses them (a server slow to refuse).
+    std::function<bool(const db::Query &query)> ascoltoTrattenuto;
+    // Every held live query still open fails now with `codice`; gives how many.
+    int rifiutaAscoltiTrattenuti(const QString &codice) {
+        int rifiutati = 0;
+        for (const std::weak_ptr<AscoltoAperto> &debole : m_trattenuti) {
+            const std::shared_ptr<AscoltoAperto> a = debole.lock();
+            if (!a || a->chiuso)
+                continue;
+            a->chiuso = true;
+            ++rifiutati;
+            if (a->onError)
+                a->onError(core::Error{codice, QStringLiteral("ascolto rifiutato")});
+        }
+        m_trattenuti.clear();
+        return rifiutati;
+    }
+
     // Every open live query that has answered fails now with `codice`, as a
     // server drops a listener (e.g. "unavailable"); it delivers nothing more.
     // Gives how many failed.
@@ -191,6 +210,10 @@ public:
         }
         auto aperto = std::make_shared<AscoltoAperto>();
         aperto->onError = std::move(onError);
+        if (ascoltoTrattenuto && ascoltoTrattenuto(query)) {
+            m_trattenuti.push_back(aperto);
+            return db::ListenerRegistration([aperto] { aperto->chiuso = true; });
+        }
         m_aperti.push_back(aperto);
         auto registrazione = std::make_shared<db::ListenerRegistration>(m_vero->listen(
             query,
@@ -220,6 +243,7 @@ private:
         bool annullato = false;
     };
     std::vector<std::weak_ptr<AscoltoAperto>> m_aperti;
+    std::vector<std::weak_ptr<AscoltoAperto>> m_trattenuti;
 
     core::Error guasto() const {
         return core::Error{letturaFallita, QStringLiteral("lettura non riuscita")};

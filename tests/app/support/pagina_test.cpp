@@ -193,6 +193,16 @@ void PaginaTest::rifiutaQuery(std::function<QString(const db::Query &query)> cod
     m_guasti->queryRifiutata = std::move(codice);
 }
 
+void PaginaTest::trattieniAscolti(std::function<bool(const db::Query &query)> tieni) {
+    installaGuasti();
+    m_guasti->ascoltoTrattenuto = std::move(tieni);
+}
+
+int PaginaTest::rifiutaAscoltiTrattenuti(const QString &codice) {
+    installaGuasti();
+    return m_guasti->rifiutaAscoltiTrattenuti(codice);
+}
+
 void PaginaTest::falliscanoCommit(const QString &codice, int dopo) {
     installaGuasti();
     m_guasti->commitFallito = codice;

@@ -96,6 +96,10 @@ protected:
     // From now on every write to a document path for which `codice` gives a
     // code is refused with it (an empty function: writes work again).
     void rifiutaScritture(std::function<QString(const QString &percorso)> codice);
+    // Live queries for which `tieni` is true get no answer until
+    // `rifiutaAscoltiTrattenuti` refuses them with `codice`; gives how many.
+    void trattieniAscolti(std::function<bool(const db::Query &query)> tieni);
+    int rifiutaAscoltiTrattenuti(const QString &codice);
     // Queries for which `codice` gives a code fail with it (see DatabaseConGuasti).
     void rifiutaQuery(std::function<QString(const db::Query &query)> codice);
     // From now on every batch commit fails with `codice` and writes nothing
