@@ -3,6 +3,7 @@
 #include "amministrazione/amministrazione_server.h"
 #include "amministrazione/nome_azienda.h"
 #include "custom_code/actions/mostra_esito_cf.h"
+#include "platform/ui/form_keys.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
@@ -69,6 +70,8 @@ void CreaAziendaPage::entra() {
         },
         card, QStringLiteral("crea_azienda"));
     c->addWidget(m_crea);
+    // Enter presses the button itself: busy while it runs, off while the name is refused.
+    ui::setMainButton(card, m_crea);
     QLabel *nota = notaGestore(kPiePagina, card);
     nota->setAlignment(Qt::AlignCenter);
     c->addWidget(nota);
@@ -79,10 +82,6 @@ void CreaAziendaPage::entra() {
     col->addStretch(1);
 
     connect(m_nome, &QLineEdit::textChanged, this, [this] { aggiornaModulo(); });
-    connect(m_nome, &QLineEdit::returnPressed, this, [self] {
-        if (self && self->puoCreare())
-            static_cast<void>(self->creaDalModulo());
-    });
     mostra(corpo);
     aggiornaModulo();
     mostraCreata();

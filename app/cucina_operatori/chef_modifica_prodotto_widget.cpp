@@ -12,6 +12,7 @@
 #include "cucina_operatori/chef_crea_piatto_v2/valori_duplicazione.h"
 #include "platform/core/text_direction.h"
 #include "platform/db/query.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/messages.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/date_format.h"
@@ -204,6 +205,7 @@ void ModificaPiattoCucina::costruisciModulo() {
         },
         o, {}, modulo);
     m_salva->setObjectName(QStringLiteral("bottone_modifica"));
+    ui::setMainButton(modulo, m_salva);
     FFButtonOptions r = o;
     r.color = tema->redErrorV2();
     m_elimina = new FFButtonWidget(

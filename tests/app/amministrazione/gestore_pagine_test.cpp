@@ -7,6 +7,7 @@
 #include "tests/app/amministrazione/gestore_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 
 using namespace orv;
@@ -67,6 +68,30 @@ public:
         settle();
     }
 };
+
+// Enter, wherever the focus is in the form, presses "CREA AZIENDA" itself:
+// busy while the call runs, so a second Enter sends nothing more.
+TEST_F(GestorePagineTest, InvioPremeCreaAzienda) {
+    registro({QStringLiteral("Acme")});
+    entraGestore();
+    apri(QStringLiteral("CreaAzienda"));
+    ASSERT_TRUE(attendiPagina(kCrea));
+    m_ritardoListe = std::chrono::milliseconds(500);
+    clicca(QStringLiteral("nome_azienda"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Gamma"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    settle();
+    auto *crea = trova<FFButtonWidget>(QStringLiteral("crea_azienda"));
+    ASSERT_TRUE(crea);
+    EXPECT_TRUE(crea->isBusy());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    m_clock.advance(std::chrono::milliseconds(500));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("card_creata")) != nullptr; }));
+    const QList<Chiamata> fatte = chiamate(QStringLiteral("gestisciListe"));
+    ASSERT_EQ(fatte.size(), 1);
+    EXPECT_EQ(fatte.first().args.value("azienda").toString(), QStringLiteral("Gamma"));
+}
 
 TEST_F(GestorePagineTest, CreazioneDalNomeAllaPaginaDelGruppo) {
     registro({QStringLiteral("Acme")});

@@ -147,6 +147,45 @@ TEST_F(ModificaPiattoTest, PrezzoIllegibileEdEliminazione) {
               QStringLiteral("Eliminato"));
 }
 
+// Enter in a one-line field presses "Modifica"; in the description it is a
+// new line. A refused price is refused by Enter too, and a price over 1000 €
+// is a price.
+TEST_F(ModificaPiattoTest, InvioPremeModifica) {
+    piatto("p", "Pasta", roma(7, 13), {{"categoria", "Primo"}, {"ingredienti", "Sugo"}});
+    apriModifica(QStringLiteral("p"));
+    attendiModulo();
+    auto *descrizione = trova<QPlainTextEdit>(QStringLiteral("campo_descrizione"));
+    ASSERT_TRUE(descrizione);
+    descrizione->setFocus();
+    descrizione->moveCursor(QTextCursor::End);
+    QTest::keyClick(descrizione, Qt::Key_Return);
+    QTest::keyClicks(descrizione, QStringLiteral("basilico"));
+    settle();
+    EXPECT_EQ(pagina->modulo()->stato(), ModificaPiattoCucina::Stato::modificabile);
+    EXPECT_EQ(descrizione->toPlainText(), QStringLiteral("Sugo\nbasilico"));
+
+    digita(QStringLiteral("campo_prezzo"), QStringLiteral("-3"));
+    QTest::keyClick(trova(QStringLiteral("campo_prezzo")), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("errore_prezzo"))->text(),
+              QStringLiteral("Il prezzo non può essere negativo"));
+    EXPECT_EQ(pagina->modulo()->stato(), ModificaPiattoCucina::Stato::modificabile);
+
+    digita(QStringLiteral("campo_prezzo"), QStringLiteral("1200"));
+    QTest::keyClick(trova(QStringLiteral("campo_prezzo")), Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->modulo()->stato() == ModificaPiattoCucina::Stato::modificato; },
+        3000));
+    const App2MenuRecord p = record(QStringLiteral("p"));
+    EXPECT_EQ(p.price(), 1200.0);
+    EXPECT_EQ(p.ingredienti(), QStringLiteral("Sugo\nbasilico"));
+    // Done: Enter again writes nothing more.
+    const int prima = commitEseguiti();
+    QTest::keyClick(trova(QStringLiteral("campo_nome")), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(commitEseguiti(), prima);
+}
+
 TEST_F(ModificaPiattoTest, PiattoDiUnAltraCucina) {
     piatto("altro", "Pasta", roma(7, 13), {{"cucina", "K2"}});
     apriModifica(QStringLiteral("altro"));
