@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace orv {
@@ -153,6 +154,9 @@ PopupChiediASibe::PopupChiediASibe(ContestoSibe contesto, QString etichetta, Inv
     box->riempimento = tema->grayBgV2();
     box->raggi = CornerRadii::all(12);
     box->setMinimumHeight(120);
+    // The conversation takes whatever room the dialog has: the dialog's size
+    // does not follow what it shows.
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(4, 4, 4, 4);
     m_scatola = new ScatolaConversazione(box);
@@ -221,6 +225,18 @@ PopupChiediASibe::PopupChiediASibe(ContestoSibe contesto, QString etichetta, Inv
 }
 
 PopupChiediASibe::~PopupChiediASibe() = default;
+
+QSize PopupChiediASibe::sizeHint() const {
+    // As tall as the frame may be (the window permitting) from the opening
+    // on: the suggestions going and the answers coming would otherwise
+    // resize it, and the host, which centres it, would move it each time.
+    QSize s = QWidget::sizeHint();
+    int altezza = m_cornice->maximumHeight();
+    if (const QWidget *host = parentWidget(); host && host->height() > 0)
+        altezza = std::min(altezza, host->height() - 2 * qRound(kPopupMargineFinestra));
+    s.setHeight(std::max(altezza, minimumSizeHint().height()));
+    return s;
+}
 
 int PopupChiediASibe::domande() const {
     int n = 0;

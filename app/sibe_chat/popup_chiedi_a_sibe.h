@@ -70,6 +70,7 @@ public:
     int domande() const;
     bool esaurite() const { return domande() >= kMassimoDomande; }
     QWidget *cornice() const { return m_cornice; }
+    QSize sizeHint() const override;
 
     QCoro::Task<void> _invia(std::optional<QString> testo = std::nullopt);
 

@@ -103,6 +103,38 @@ TEST_F(ChiediTest, SuggerimentiFinoAllaPrimaDomandaEOttoDomande) {
     EXPECT_FALSE(popup()->sessionId());
 }
 
+// The dialog keeps its place and size from the opening on: the suggestions
+// going and the answers coming only change what the conversation shows.
+TEST_F(ChiediTest, LaFinestraNonSaltaDopoLaPrimaDomanda) {
+    entra(kConsenso);
+    const QString lunga = QStringLiteral("Il documento copre la formazione generale e quella "
+                                         "specifica del rischio medio; manca l'aggiornamento. ");
+    rispondi(QStringLiteral("chatSibe"), [lunga](const QJsonObject &) {
+        return successo(QJsonObject{{QStringLiteral("risposta"), lunga + lunga + lunga}});
+    });
+    apri(QStringLiteral("DVR 2025.pdf"));
+    ASSERT_TRUE(popup());
+    const auto posto = [this] {
+        QWidget *c = popup()->cornice();
+        return QRect(c->mapTo(c->window(), QPoint(0, 0)), c->size());
+    };
+    const QRect aperta = posto();
+    salvaPng(QStringLiteral("sibe_chiedi_stabile_prima"));
+
+    clicca(QStringLiteral("suggerita_0"));
+    settle();
+    EXPECT_FALSE(trova(QStringLiteral("suggerita_0")));
+    EXPECT_EQ(posto(), aperta);
+    for (int i = 2; i <= 4; ++i) {
+        digita(QStringLiteral("sibe_doc_campo"), QStringLiteral("domanda ") + QString::number(i));
+        QTest::keyClick(campo(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(posto(), aperta) << i;
+    }
+    EXPECT_EQ(popup()->messaggi().size(), 8);
+    salvaPng(QStringLiteral("sibe_chiedi_stabile_dopo"));
+}
+
 struct CasoLarghezza {
     int finestra;
     int cornice;
