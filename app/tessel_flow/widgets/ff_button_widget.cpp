@@ -27,25 +27,6 @@ void drawSpinner(QPainter &p, const QRectF &box, const QColor &color, qreal angl
     p.drawArc(arc, int(-angle * 16), 270 * 16);
 }
 
-// Disabled controls fade to the greys of a disabled control, with a hint of
-// their own colour: a light fill and a mid-grey label that stays readable,
-// so a press that would do nothing shows it beforehand.
-QColor faded(const QColor &c, const QColor &grey, qreal amount) {
-    QColor out;
-    out.setRgbF(c.redF() + (grey.redF() - c.redF()) * amount,
-                c.greenF() + (grey.greenF() - c.greenF()) * amount,
-                c.blueF() + (grey.blueF() - c.blueF()) * amount, c.alphaF());
-    return out;
-}
-
-QColor disabledFill(const QColor &c) {
-    return faded(c, QColor(0xE3, 0xE3, 0xE3), 0.8);
-}
-
-QColor disabledContent(const QColor &c) {
-    return faded(c, QColor(0x7A, 0x7A, 0x7A), 0.85);
-}
-
 } // namespace
 
 QPainterPath roundedPath(const QRectF &r, const CornerRadii &c) {
@@ -162,9 +143,10 @@ void FFButtonWidget::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF box = QRectF(rect());
     const QPainterPath shape = roundedPath(box, m_options.borderRadius);
-    const bool enabled = isEnabled();
-    p.fillPath(shape, enabled ? m_options.color : disabledFill(m_options.color));
-    const QColor fg = enabled ? foregroundColor() : disabledContent(foregroundColor());
+    // One look in every state: a disabled button keeps its colours and only
+    // stops reacting.
+    p.fillPath(shape, m_options.color);
+    const QColor fg = foregroundColor();
     if (isDown()) {
         QColor overlay = fg;
         overlay.setAlpha(0x1F);
@@ -172,9 +154,7 @@ void FFButtonWidget::paintEvent(QPaintEvent *) {
     }
     if (m_options.borderSide && m_options.borderSide->width > 0) {
         const qreal bw = m_options.borderSide->width;
-        p.setPen(QPen(enabled ? m_options.borderSide->color
-                              : disabledContent(m_options.borderSide->color),
-                      bw));
+        p.setPen(QPen(m_options.borderSide->color, bw));
         p.setBrush(Qt::NoBrush);
         p.drawPath(
             roundedPath(box.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), m_options.borderRadius));
@@ -196,8 +176,7 @@ void FFButtonWidget::paintEvent(QPaintEvent *) {
     contentWidth = iconBox + labelWidth;
     x = content.left() + (content.width() - contentWidth) / 2;
     if (!m_icon.isNull()) {
-        const QColor iconColor =
-            m_icon.color ? (enabled ? *m_icon.color : disabledContent(*m_icon.color)) : fg;
+        const QColor iconColor = m_icon.color.value_or(fg);
         const QPixmap pm = iconPixmap(m_icon.name, m_icon.size, iconColor, devicePixelRatioF());
         const qreal y = content.top() + (content.height() - m_icon.size) / 2;
         p.drawPixmap(QPointF(x + m_options.iconPadding.left(), y), pm);
@@ -270,10 +249,9 @@ void TesselFlowIconButton::paintEvent(QPaintEvent *) {
     const QRectF box = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
     QPainterPath shape;
     shape.addRoundedRect(box, r, r);
-    const bool enabled = isEnabled();
     if (m_settings.fillColor)
-        p.fillPath(shape, enabled ? *m_settings.fillColor : disabledFill(*m_settings.fillColor));
-    const QColor iconColor = enabled ? m_iconColor : disabledContent(m_iconColor);
+        p.fillPath(shape, *m_settings.fillColor);
+    const QColor iconColor = m_iconColor;
     if (isDown()) {
         QColor overlay = iconColor;
         overlay.setAlpha(0x1F);
@@ -281,7 +259,7 @@ void TesselFlowIconButton::paintEvent(QPaintEvent *) {
     }
     if (bw > 0) {
         const QColor border = m_settings.borderColor.value_or(Qt::transparent);
-        p.setPen(QPen(enabled ? border : disabledContent(border), bw));
+        p.setPen(QPen(border, bw));
         p.setBrush(Qt::NoBrush);
         p.drawPath(shape);
     }

@@ -205,36 +205,23 @@ QCoro::Task<void> buttonDoesNothing() {
     co_return;
 }
 
-// The colours drawn in a button: the fill at its left edge, and every
-// colour of its middle (where the label or icon is).
-struct DrawnButton {
-    QRgb fill;
-    QSet<QRgb> middle;
-};
-
-DrawnButton drawnButtonColours(QWidget *button) {
-    const QImage img = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    DrawnButton d{img.pixel(img.width() / 40 + 3, img.height() / 2), {}};
-    for (int x = img.width() / 4; x < img.width() * 3 / 4; ++x)
-        for (int y = img.height() / 4; y < img.height() * 3 / 4; ++y)
-            d.middle.insert(img.pixel(x, y));
-    return d;
-}
-
 } // namespace
 
-// A disabled button is drawn faded, fill and label (or icon) alike, so that
-// a press that would do nothing shows it beforehand; enabling it again
-// brings its colours back.
-TEST(FFButtonWidget, DisabledLooksDisabled) {
+// A disabled button, or one without an action, is drawn exactly as an
+// enabled one (fill, outline, label or icon) and only ignores presses.
+TEST(FFButtonWidget, DisabledKeepsItsLookAndIgnoresPresses) {
     TestWindow win;
     QWidget row(win.get());
     auto *layout = new QHBoxLayout(&row);
+    int presses = 0;
+    const AsyncAction count = [&presses]() -> QCoro::Task<void> {
+        ++presses;
+        co_return;
+    };
     FFButtonOptions o = buttonOptions();
     o.width = 140;
-    auto *enabled = new FFButtonWidget(QStringLiteral("Iscriviti"), buttonDoesNothing, o, {}, &row);
-    auto *disabled =
-        new FFButtonWidget(QStringLiteral("Iscriviti"), buttonDoesNothing, o, {}, &row);
+    auto *enabled = new FFButtonWidget(QStringLiteral("Iscriviti"), count, o, {}, &row);
+    auto *disabled = new FFButtonWidget(QStringLiteral("Iscriviti"), count, o, {}, &row);
     disabled->setEnabled(false);
     FFButtonOptions outlined = buttonOptions();
     outlined.width = 140;
@@ -246,8 +233,8 @@ TEST(FFButtonWidget, DisabledLooksDisabled) {
         new FFButtonWidget(QStringLiteral("Data  Fine"), buttonDoesNothing, outlined, {}, &row);
     TesselFlowIconButton::Settings send{FFIcon{QStringLiteral("send"), 22, QColor(Qt::black)}, 8.0,
                                         44.0, QColor::fromRgba(0xFFFFD54F)};
-    auto *sendOn = new TesselFlowIconButton(send, buttonDoesNothing, &row);
-    auto *sendOff = new TesselFlowIconButton(send, buttonDoesNothing, &row);
+    auto *sendOn = new TesselFlowIconButton(send, count, &row);
+    auto *sendOff = new TesselFlowIconButton(send, count, &row);
     sendOff->setEnabled(false);
     for (QWidget *w :
          std::initializer_list<QWidget *>{enabled, disabled, withAction, noAction, sendOn, sendOff})
@@ -266,20 +253,23 @@ TEST(FFButtonWidget, DisabledLooksDisabled) {
                  {"icon", sendOn, sendOff}};
     for (const auto &pair : pairs) {
         SCOPED_TRACE(pair.name);
-        const DrawnButton on = drawnButtonColours(pair.on);
-        const DrawnButton off = drawnButtonColours(pair.off);
-        EXPECT_NE(on.middle, off.middle);
-        if (std::string_view(pair.name) != "outlined") {
-            EXPECT_NE(on.fill, off.fill);
-        }
+        EXPECT_EQ(pair.on->grab().toImage(), pair.off->grab().toImage());
     }
-    // The filled one fades towards grey: less saturated.
-    EXPECT_LT(QColor(drawnButtonColours(disabled).fill).hsvSaturation(),
-              QColor(drawnButtonColours(enabled).fill).hsvSaturation());
-
-    disabled->setEnabled(true);
+    // Hovered and focused it still looks the same.
+    disabled->setFocus();
+    QTest::mouseMove(disabled);
     settle();
-    EXPECT_EQ(drawnButtonColours(disabled).middle, drawnButtonColours(enabled).middle);
+    EXPECT_EQ(enabled->grab().toImage(), disabled->grab().toImage());
+
+    QTest::mouseClick(disabled, Qt::LeftButton);
+    QTest::mouseClick(sendOff, Qt::LeftButton);
+    QTest::keyClick(disabled, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(presses, 0);
+    EXPECT_FALSE(disabled->isBusy());
+    QTest::mouseClick(enabled, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(presses, 1);
 }
 
 TEST(TesselFlowIconButton, GuardsItsActionAndTakesTheIconColour) {
