@@ -19,11 +19,23 @@ namespace orv {
 
 namespace {
 
+int contaCifre(const QString &testo) {
+    return int(
+        std::count_if(testo.begin(), testo.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }));
+}
+
 // Keeps the digits of whatever is typed or pasted, the first six of them: a
-// pasted "12a3456789" becomes "123456" instead of being refused whole.
+// pasted "12a3456789" becomes "123456" instead of being refused whole. Into
+// a code already full nothing is added, wherever the cursor stands: the
+// field's last text is remembered, since the edit arrives already applied.
 class CifreCodice : public QValidator {
 public:
-    using QValidator::QValidator;
+    explicit CifreCodice(QLineEdit *campo)
+        : QValidator(campo) {
+        connect(campo, &QLineEdit::textChanged, this,
+                [this](const QString &testo) { m_cifrePrima = contaCifre(testo); });
+    }
+
     State validate(QString &testo, int &posizione) const override {
         QString cifre;
         int prima = 0;
@@ -35,6 +47,8 @@ public:
             if (i < posizione)
                 ++prima;
         }
+        if (cifre.size() > kCifre && m_cifrePrima >= kCifre)
+            return Invalid;
         cifre.truncate(kCifre);
         testo = cifre;
         posizione = std::min<int>(prima, int(cifre.size()));
@@ -43,6 +57,7 @@ public:
 
 private:
     static constexpr int kCifre = 6;
+    int m_cifrePrima = 0;
 };
 
 } // namespace

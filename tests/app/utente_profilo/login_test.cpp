@@ -268,6 +268,32 @@ TEST_F(InvitoTest, CodiceIncollatoTieneLeCifre) {
     EXPECT_EQ(campo->text(), QStringLiteral("771234"));
 }
 
+// A digit typed into a full code is not taken, wherever the cursor stands;
+// a typed digit over a selection replaces it as usual.
+TEST_F(InvitoTest, CifraDigitataInCodicePienoNonEntra) {
+    auto *campo = trova<QLineEdit>(QStringLiteral("campoCodice"));
+    ASSERT_TRUE(campo);
+    digita(QStringLiteral("campoCodice"), QStringLiteral("123456"));
+    ASSERT_EQ(campo->text(), QStringLiteral("123456"));
+    for (const int posizione : {0, 3, 6}) {
+        SCOPED_TRACE(posizione);
+        campo->setCursorPosition(posizione);
+        QTest::keyClicks(campo, QStringLiteral("9"));
+        EXPECT_EQ(campo->text(), QStringLiteral("123456"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("78"));
+        QTest::keySequence(campo, QKeySequence::Paste);
+        EXPECT_EQ(campo->text(), QStringLiteral("123456"));
+    }
+    campo->setCursorPosition(6);
+    QTest::keyClick(campo, Qt::Key_Backspace);
+    campo->setCursorPosition(0);
+    QTest::keyClicks(campo, QStringLiteral("98"));
+    EXPECT_EQ(campo->text(), QStringLiteral("912345"));
+    campo->setSelection(1, 2);
+    QTest::keyClicks(campo, QStringLiteral("0"));
+    EXPECT_EQ(campo->text(), QStringLiteral("90345"));
+}
+
 TEST_F(InvitoTest, RifiutiEPasswordDiverseMostranoLErroreSottoICampi) {
     struct Caso {
         const char *nome;
