@@ -8,15 +8,19 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orv::ui {
 
@@ -218,6 +222,53 @@ QCoro::Task<bool> showConfirm(QWidget *context, const QString &title, const QStr
     co_return r.isValid() && r.toBool();
 }
 
+namespace {
+
+// Enter in the calendar's year field ends the year's entry as Tab does, and
+// goes back to the days, instead of confirming the day chosen before it. A
+// typed year, ended either way, moves the chosen day into the month shown.
+class TypedYearKeys : public QObject {
+public:
+    TypedYearKeys(QCalendarWidget *calendar, QSpinBox *year)
+        : QObject(year)
+        , m_calendar(calendar) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || mods != Qt::NoModifier)
+            return false;
+        key->accept();
+        // Leaving the field ends its entry, as Tab would.
+        m_calendar->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+
+private:
+    QCalendarWidget *m_calendar;
+};
+
+void keepTypedYear(QCalendarWidget *calendar, QSpinBox *year) {
+    year->installEventFilter(new TypedYearKeys(calendar, year));
+    // Connected after the calendar's own handler, so the page shown is the new one.
+    QObject::connect(year, &QAbstractSpinBox::editingFinished, calendar, [calendar] {
+        const QDate chosen = calendar->selectedDate();
+        const int y = calendar->yearShown();
+        const int m = calendar->monthShown();
+        if (!chosen.isValid() || chosen.year() == y)
+            return;
+        const QDate first(y, m, 1);
+        const QDate day(y, m, std::min(chosen.day(), first.daysInMonth()));
+        calendar->setSelectedDate(
+            std::clamp(day, calendar->minimumDate(), calendar->maximumDate()));
+    });
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate initial, QDate first,
                                                  QDate last,
                                                  const std::optional<DatePickerLook> &chosenLook,
@@ -329,6 +380,10 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate initial
     QObject::connect(calendar, &QCalendarWidget::activated, panel,
                      [panel](QDate d) { closeOverlay(panel, d); });
     setMainButton(panel, ok);
+    // The days take the keyboard when the picker opens: arrows move at once.
+    panel->setFocusProxy(calendar);
+    if (auto *year = calendar->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit")))
+        keepTypedYear(calendar, year);
 
     OverlayOptions options;
     options.backgroundColor = look.bodyBackground;

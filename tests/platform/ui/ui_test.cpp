@@ -22,9 +22,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
@@ -343,6 +345,54 @@ TEST(Dialogs, TheDefaultLooksApplyWhereNoneIsGiven) {
     ui::ModalOverlay::openOverlays(win.window.get()).first()->dismiss();
     QCoro::waitFor(picker);
     ui::setDefaultLooks({}, {}, {});
+}
+
+// The days have the keyboard as soon as the picker opens; a year typed in
+// the year field and ended with Enter (or Tab) is kept, the picker stays open
+// on the same day of that year, and Enter then confirms it.
+TEST(DatePicker, ArrowsAtOnceAndATypedYearIsKept) {
+    Window win;
+    for (const Qt::Key fine : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(fine == Qt::Key_Return ? "Enter" : "Tab");
+        auto task =
+            ui::showDatePicker(win.page, QDate(2026, 3, 4), QDate(2020, 1, 1), QDate(2035, 12, 31));
+        settle();
+        auto *calendar =
+            find<QCalendarWidget>(win.window.get(), QStringLiteral("date_picker_calendar"));
+        ASSERT_NE(calendar, nullptr);
+        QWidget *days = QApplication::focusWidget();
+        ASSERT_TRUE(days && calendar->isAncestorOf(days));
+        QTest::keyClick(days, Qt::Key_Right);
+        EXPECT_EQ(calendar->selectedDate(), QDate(2026, 3, 5));
+
+        QTest::mouseClick(
+            calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton")),
+            Qt::LeftButton);
+        settle();
+        auto *year = calendar->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit"));
+        ASSERT_TRUE(year && year->isVisible());
+        year->setFocus();
+        year->selectAll();
+        QTest::keyClicks(year, QStringLiteral("2029"));
+        QTest::keyClick(year, fine);
+        settle();
+        ASSERT_FALSE(task.isReady());
+        EXPECT_EQ(calendar->yearShown(), 2029);
+        EXPECT_EQ(calendar->selectedDate(), QDate(2029, 3, 5));
+        EXPECT_EQ(find<QLabel>(win.window.get(), QStringLiteral("date_picker_header"))->text(),
+                  QStringLiteral("lun 5 mar"));
+        if (fine == Qt::Key_Return) {
+            EXPECT_TRUE(calendar->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(QCoro::waitFor(task), std::optional<QDate>(QDate(2029, 3, 6)));
+        } else {
+            QTest::mouseClick(find<QPushButton>(win.window.get(), QStringLiteral("date_picker_ok")),
+                              Qt::LeftButton);
+            EXPECT_EQ(QCoro::waitFor(task), std::optional<QDate>(QDate(2029, 3, 5)));
+        }
+        settle();
+    }
 }
 
 TEST(DatePicker, KeepsToItsBoundsAndGivesThePickedDay) {
