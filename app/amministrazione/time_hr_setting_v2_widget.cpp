@@ -16,6 +16,7 @@
 #include "components/navigazione/menu_bottom.h"
 #include "components/navigazione/righe_etichetta.h"
 #include "components/navigazione/segui_query.h"
+#include "components/navigazione/stato_query.h"
 #include "custom_code/actions/conta_pending.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "platform/ui/date_range_picker.h"
@@ -64,9 +65,8 @@ std::optional<QDateTime> orarioDi(const std::optional<ListeRecord> &r,
 }
 
 QWidget *spinner(QWidget *parent) {
-    auto *w = new QWidget(parent);
+    auto *w = new AttesaStandard(parent);
     w->setObjectName(QStringLiteral("spinner"));
-    w->setFixedSize(50, 50);
     return w;
 }
 
@@ -150,11 +150,19 @@ TimeHRsettingV2Widget::TimeHRsettingV2Widget(QWidget *parent)
                                if (!self)
                                    return;
                                self->m_aziende = nomi;
+                               self->m_aziendeArrivate = true;
                                self->ridisegna();
                                self->applicaAutoSelezioneAzienda();
                            },
-                           // The company list keeps its last names; the page goes on with them.
-                           erroreSoloConsole("impostazioni: aziende del perimetro"));
+                           // The company list keeps its last names; the page goes on with
+                           // them. Failing before any, the page says so instead of waiting.
+                           [self](const core::StreamError &e) {
+                               erroreSoloConsole("impostazioni: aziende del perimetro")(e);
+                               if (self && !self->m_aziendeArrivate && !self->m_azienda) {
+                                   self->m_listeFallita = true;
+                                   self->ridisegna();
+                               }
+                           });
     seguiListe();
     ridisegna();
     montaBarra();
@@ -370,6 +378,9 @@ void TimeHRsettingV2Widget::ridisegna() {
     colonna->addWidget(intestazione(carta));
     if (m_listeFallita) {
         colonna->addWidget(new ErroreLettura(carta));
+    } else if (!m_azienda && !m_aziendeArrivate) {
+        // The companies decide which settings are shown: wait for them visibly.
+        colonna->addWidget(spinner(carta), 0, Qt::AlignCenter);
     } else if (m_azienda && !m_azienda->isEmpty()) {
         auto *corpo = new QWidget(carta);
         corpo->setObjectName(QStringLiteral("liste-") + *m_azienda);
@@ -827,17 +838,32 @@ QCoro::Task<bool> TimeHRsettingV2Widget::salva() {
                                        : QStringLiteral("chiusure e interruttori");
         const bool ok = co_await chiamaGestisciListe(argomentiAzienda, successo,
                                                      testoSalvataggioParziale(salvati, nonSalvati));
-        if (!self || !ok)
+        if (!self)
             co_return false;
+        if (!ok) {
+            // Nothing of these was stored: the page shows what is.
+            self->mostraSezioniSalvate();
+            co_return false;
+        }
         salvati << QStringLiteral("chiusure e interruttori");
     }
     if (conTipologie) {
         const QString successo = QStringLiteral("Tipologie di assenza aggiornate");
-        co_return co_await chiamaGestisciListe(
+        const bool ok = co_await chiamaGestisciListe(
             argomentiTipologie, successo,
             testoSalvataggioParziale(salvati, QStringLiteral("tipologie")));
+        if (self && !ok) {
+            self->m_sezioni.ricaricaTipologie(self->m_tutte);
+            self->ridisegna();
+        }
+        co_return ok;
     }
     co_return true;
+}
+
+void TimeHRsettingV2Widget::mostraSezioniSalvate() {
+    m_sezioni = StatoParametriAzienda::daRecord(m_liste, m_tutte);
+    ridisegna();
 }
 
 bool TimeHRsettingV2Widget::tipologieDaSalvare() const {

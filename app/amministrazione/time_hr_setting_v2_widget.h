@@ -30,6 +30,8 @@ public:
     ~TimeHRsettingV2Widget() override;
 
     // The whole save, as the button runs it; true when every step succeeded.
+    // The closures, switches and kinds as stored, dropping what a failed save kept.
+    void mostraSezioniSalvate();
     QCoro::Task<bool> salva();
 
 protected:
@@ -77,6 +79,7 @@ private:
     // True from a press of the save button to the end of its last step.
     bool m_salvando = false;
     QStringList m_aziende;
+    bool m_aziendeArrivate = false;
     int m_pending = 0;
     bool m_listeArrivata = false;
     bool m_listeFallita = false;

@@ -1,6 +1,7 @@
 #include "amministrazione/time_hr_setting_v2_widget.h"
 #include "backend/firestore.h"
 #include "components/navigazione/menu_bottom.h"
+#include "components/navigazione/stato_query.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
@@ -32,6 +33,23 @@ TEST_F(ParametriAziendaTest, ScegliDaSolaLAziendaPropriaOUnica) {
               QStringLiteral("8"));
     EXPECT_FALSE(trova(QStringLiteral("salvaParametriAzienda"))); // read-only until "Modifica"
     salvaPng(QStringLiteral("parametri_azienda"));
+}
+
+// Opening the page shows the standard waiting look until the settings are
+// there, never a bare card.
+TEST_F(ParametriAziendaTest, LAperturaMostraLAttesaFinoAlModulo) {
+    apri(QStringLiteral("QuadroHR"), {QStringLiteral("Beta"), QStringLiteral("Gamma")});
+    ASSERT_TRUE(modulo());
+    m_app->router()->pushNamed(QStringLiteral("timeHRsettingV2"));
+    QWidget *pagina = m_app->router()->currentPage();
+    ASSERT_TRUE(pagina);
+    auto *attesa = pagina->findChild<AttesaStandard *>(QStringLiteral("spinner"));
+    ASSERT_TRUE(attesa);
+    EXPECT_FALSE(pagina->findChild<QLineEdit *>(QStringLiteral("campo_clusterM")));
+    QPointer<QWidget> guardia(attesa);
+    ASSERT_TRUE(attendi([&] { return pagina->findChild<QLineEdit *>("campo_clusterM"); }));
+    settle();
+    EXPECT_FALSE(guardia && guardia->isVisible());
 }
 
 TEST_F(ParametriAziendaTest, AltraAziendaAzzeraIValoriEBloccaIlSalvataggioFinoAllaLettura) {
@@ -224,10 +242,19 @@ TEST_F(ParametriAziendaTest, DoppioClicSalvaUnaVolta) {
 }
 
 // A server step that fails after the direct write says what was kept.
+// A closure removed in a save whose second step fails is shown again: the
+// page shows what is stored.
 TEST_F(ParametriAziendaTest, ErroreDopoGliOrariDiceCosaESalvato) {
-    apri();
+    apri(QStringLiteral("QuadroHR"), {},
+         {{QStringLiteral("chiusureAziendali"),
+           QVariantList{QVariantMap{{QStringLiteral("dal"), QStringLiteral("2026-08-10")},
+                                    {QStringLiteral("al"), QStringLiteral("2026-08-14")}}}}});
     ASSERT_TRUE(modulo());
+    const QString chiusura = QStringLiteral("chiusura_2026-08-10_2026-08-14");
+    ASSERT_TRUE(attendi([&] { return trova(chiusura) != nullptr; }));
     modifica();
+    clicca(QStringLiteral("rimuoviChiusura_2026-08-10_2026-08-14"));
+    ASSERT_TRUE(attendi([&] { return trova(chiusura) == nullptr; }));
     digita(QStringLiteral("campo_clusterM"), QStringLiteral("20"));
     rispondi(QStringLiteral("gestisciListe"), [](const QJsonObject &) {
         return fallimento(QStringLiteral("unavailable"), QStringLiteral("Server non configurato"));
@@ -236,6 +263,8 @@ TEST_F(ParametriAziendaTest, ErroreDopoGliOrariDiceCosaESalvato) {
     EXPECT_EQ(messaggio(), QStringLiteral("Errore: Server non configurato. Salvati: orari. Non "
                                           "salvati: chiusure e interruttori."));
     EXPECT_EQ(leggi(QStringLiteral("liste/acme")).value(QStringLiteral("clusterM")), 20);
+    EXPECT_TRUE(attendi([&] { return trova(chiusura) != nullptr; }));
+    salvaPng(QStringLiteral("parametri_azienda_salvataggio_parziale"));
 }
 
 TEST_F(ParametriAziendaTest, MasterSpentoDisattivaLeFamiglieMaNeInviaIFlag) {
