@@ -534,7 +534,7 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
          "app2Ordini",
          {{"cucina", EQ, "mensaAlfa"},
           {"userRifRef", EQ, Value::reference("users/beta7")},
-          {"dataMenu", EQ, Value(QDateTime(QDate(2026, 1, 7), QTime(12, 0), QTimeZone::UTC))}},
+          {"dataMenu", EQ, Value(QDateTime(QDate(2026, 1, 7), QTime(12, 0), QTimeZone::utc()))}},
          {},
          SI},
         {"cucina",

@@ -147,8 +147,9 @@ TEST_F(MenuCucinaTest, CopiaGiornata) {
             EXPECT_EQ(p.allergieLista(), QStringList{"Glutine"});
             EXPECT_EQ(p.numeroUnita(), 35);
         }
-        if (p.name() == QLatin1String("Torta"))
+        if (p.name() == QLatin1String("Torta")) {
             EXPECT_EQ(p.price(), 1500.0);
+        }
     }
 
     // One to copy, two present: the question, then a failed batch.

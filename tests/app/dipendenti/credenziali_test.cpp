@@ -266,7 +266,7 @@ TEST_F(CredenzialiTest, IFogliDelNomeScrivonoIlTestoComeDigitatoEAprononoLaPagin
     ASSERT_TRUE(attendi([&] { return int(m_app->router()->pages().size()) == prima; }));
     settle();
     EXPECT_FALSE(trova(QStringLiteral("foglio_name")));
-    EXPECT_TRUE(ui::ModalOverlay::openOverlays(m_app.get()).isEmpty());
+    EXPECT_TRUE(ui::ModalOverlay::openOverlays(m_app).isEmpty());
 
     modifica(QStringLiteral("riga_cognome"));
     ASSERT_TRUE(compare(QStringLiteral("foglio_surname")));
