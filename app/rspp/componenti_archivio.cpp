@@ -68,7 +68,11 @@ QStringList TestoRidotto::righePer(int larghezza) const {
             out << fm.elidedText(m_testo.mid(linea.textStart()), Qt::ElideRight, larghezza);
             break;
         }
-        out << m_testo.mid(linea.textStart(), linea.textLength()).trimmed();
+        const QString riga = m_testo.mid(linea.textStart(), linea.textLength()).trimmed();
+        // A word longer than the line is cut, and says so.
+        out << (fm.horizontalAdvance(riga) > larghezza
+                    ? fm.elidedText(riga, Qt::ElideRight, larghezza)
+                    : riga);
     }
     layout.endLayout();
     if (out.isEmpty())

@@ -11,6 +11,7 @@
 #include "platform/desktop/link_opener.h"
 #include "platform/storage/file_storage.h"
 #include "rspp/archivista/logica_archivista.h"
+#include "rspp/componenti_archivio.h"
 #include "rspp/documenti/elimina_documenti.h"
 #include "rspp/documenti/file_documento.h"
 #include "rspp/documenti/parti_dialoghi.h"
@@ -43,6 +44,66 @@ QString giornoDi(const QDateTime &d) {
     return d.isValid() ? testoGiorno(giornoArchivio(d)) : QStringLiteral("—");
 }
 
+// At most this many lines of title; the last one ends in "…".
+constexpr int kRigheTitolo = 12;
+// At most this many lines of a row's value.
+constexpr int kRigheValore = 3;
+// The smallest size a pill's label shrinks to before it is cut.
+constexpr int kTestoPillolaMinimo = 12;
+
+QFont fontPopup(QWidget *parent, qreal size, bool grassetto) {
+    QFont f = TesselFlowTheme::of(parent)->bodyMedium().toFont();
+    f.setPointSizeF(size);
+    f.setBold(grassetto);
+    return f;
+}
+
+// A pill's label on one line: as wide as there is room for, it shrinks a
+// point at a time down to 12, then ends in "…".
+class TestoPillola : public QLabel {
+public:
+    TestoPillola(const QString &testo, qreal size, QWidget *parent)
+        : QLabel(parent)
+        , m_testo(testo)
+        , m_size(size) {
+        setTextFormat(Qt::PlainText);
+        setFont(fontPopup(parent, size, true));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        adatta();
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics fm(fontPopup(parentWidget(), m_size, true));
+        return {fm.horizontalAdvance(m_testo) + 2, fm.height()};
+    }
+    QSize minimumSizeHint() const override {
+        const QFontMetrics fm(fontPopup(parentWidget(), kTestoPillolaMinimo, true));
+        return {std::min(sizeHint().width(), fm.horizontalAdvance(QStringLiteral("M…"))),
+                fm.height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override {
+        QLabel::resizeEvent(e);
+        adatta();
+    }
+
+private:
+    void adatta() {
+        const int spazio = width();
+        qreal size = m_size;
+        QFont f = fontPopup(parentWidget(), size, true);
+        while (size > kTestoPillolaMinimo && QFontMetrics(f).horizontalAdvance(m_testo) > spazio) {
+            size = std::max<qreal>(kTestoPillolaMinimo, size - 1);
+            f = fontPopup(parentWidget(), size, true);
+        }
+        setFont(f);
+        setText(QFontMetrics(f).elidedText(m_testo, Qt::ElideRight, spazio));
+    }
+
+    QString m_testo;
+    qreal m_size;
+};
+
 // A pill with an icon and a bold label; taps run `azione` unless it is empty.
 RiquadroPopup *bottonePillola(const QString &chiave, const QString &testo, const QString &icona,
                               QColor fondo, QColor colore, bool attesa,
@@ -67,7 +128,8 @@ RiquadroPopup *bottonePillola(const QString &chiave, const QString &testo, const
         i->setPixmap(iconPixmap(icona, 18, colore));
         h->addWidget(i);
     }
-    auto *l = testoPopup(testo, 13, true, b);
+    auto *l = new TestoPillola(testo, 13, b);
+    l->setObjectName(chiave + QStringLiteral("_testo"));
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, colore);
     l->setPalette(p);
@@ -122,10 +184,11 @@ void PopupDettaglioDocumento::ridisegna() {
     g->setSpacing(10);
     // A long title scrolls with the rows: kept above them, it could leave the
     // rows no room at all in a frame of the largest height.
-    auto *titolo = testoPopup(d.titolo(), 16, true, righe);
+    // Wrapped within the dialog's width, never wider: a word longer than a
+    // line, or a title past its lines, ends in "…".
+    auto *titolo = new TestoRidotto(d.titolo(), fontPopup(this, 16, true), Qt::black, kRigheTitolo,
+                                    Qt::AlignHCenter | Qt::AlignTop, righe);
     titolo->setObjectName(QStringLiteral("dettaglio_titolo"));
-    titolo->setAlignment(Qt::AlignCenter);
-    titolo->setWordWrap(true);
     g->addWidget(titolo);
     const QColor secondario = TesselFlowTheme::of(this)->secondaryText();
     const auto riga = [&](const QString &etichetta, const QString &valore) {
@@ -138,9 +201,11 @@ void PopupDettaglioDocumento::ridisegna() {
         e->setPalette(p);
         e->setFixedWidth(100);
         h->addWidget(e, 0, Qt::AlignTop);
-        auto *v = testoPopup(oTrattino(valore), 13, true, r);
+        // The file name on one line, the others on a few; cut with "…".
+        auto *v = new TestoRidotto(oTrattino(valore), fontPopup(r, 13, true), Qt::black,
+                                   etichetta == QLatin1String("file") ? 1 : kRigheValore,
+                                   Qt::AlignLeft | Qt::AlignTop, r);
         v->setObjectName(QStringLiteral("dettaglio_") + QString(etichetta).replace(' ', '_'));
-        v->setWordWrap(true);
         h->addWidget(v, 1);
         g->addWidget(r);
     };

@@ -1,3 +1,4 @@
+#include "rspp/componenti_archivio.h"
 #include "rspp/documenti/popup_dettaglio_documento.h"
 #include "rspp/documenti/popup_elimina_documento.h"
 #include "rspp/popup_mattoni/popup_mattoni.h"
@@ -22,8 +23,8 @@ protected:
             trova(QStringLiteral("popup_dettaglio_documento")));
     }
     QString valore(const QString &riga) const {
-        auto *l = trova<QLabel>(QStringLiteral("dettaglio_") + riga);
-        return l ? l->text() : QString();
+        auto *l = trova<TestoRidotto>(QStringLiteral("dettaglio_") + riga);
+        return l ? l->testo() : QString();
     }
     QStringList bottoni() const {
         QStringList out;
@@ -158,7 +159,7 @@ TEST_F(DettaglioDocumentoTest, LeRigheRestanoSopraIBottoni) {
         };
         QWidget *titolo = trova(QStringLiteral("dettaglio_titolo"));
         QWidget *elimina = trova(QStringLiteral("dettaglio_elimina"));
-        auto *file = trova<QLabel>(QStringLiteral("dettaglio_file"));
+        QWidget *file = trova(QStringLiteral("dettaglio_file"));
         ASSERT_TRUE(titolo && elimina && file) << c.nome;
         QScrollArea *scorri = nullptr;
         for (QWidget *w = file; w && !scorri; w = w->parentWidget())
@@ -181,6 +182,77 @@ TEST_F(DettaglioDocumentoTest, LeRigheRestanoSopraIBottoni) {
                               scorri->viewport()->size());
             EXPECT_TRUE(vista.contains(rettangolo(r))) << c.nome << " " << riga;
         }
+        clicca(QStringLiteral("fuori_popup"));
+        ASSERT_TRUE(
+            attendi([this] { return !trova(QStringLiteral("popup_dettaglio_documento")); }));
+    }
+}
+
+// Long texts stay within the dialog: the title wraps inside its width, a word
+// or a file name too long for a line ends in "…", and the assistant's label
+// shrinks, then is cut with "…".
+TEST_F(DettaglioDocumentoTest, ITestiLunghiRestanoNelDialogo) {
+    rspp({{"puoUsareSibe", true}, {"consensoSibe", true}});
+    const QString lungo = QStringLiteral("Verbale della riunione periodica di prevenzione e "
+                                         "protezione dai rischi con il medico competente e il "
+                                         "rappresentante dei lavoratori per la sicurezza");
+    const QString parola = QStringLiteral("Attestato_formazione_specifica_rischio_alto_2025");
+    const QString file = QStringLiteral("attestato_formazione_specifica_rischio_alto_mario_"
+                                        "rossi_2025_definitivo_firmato.pdf");
+    const struct {
+        const char *nome;
+        QString titolo;
+    } casi[] = {{"lungo", lungo}, {"una_parola", parola}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString id = QStringLiteral("d_") + QLatin1String(c.nome);
+        const DocumentiRecord d = archiviato(id, "Acme", "", "valutazione_rischi", "%PDF",
+                                             {{"titolo", c.titolo}, {"fileName", file}});
+        PopupDettaglioDocumento *popup = mostra(d);
+        ASSERT_TRUE(popup);
+        settle();
+        const auto rettangolo = [popup](QWidget *w) {
+            return QRect(w->mapTo(popup, QPoint(0, 0)), w->size());
+        };
+        auto *titolo = trova<TestoRidotto>(QStringLiteral("dettaglio_titolo"));
+        auto *nomeFile = trova<TestoRidotto>(QStringLiteral("dettaglio_file"));
+        auto *righe = trova<QScrollArea>(QStringLiteral("dettaglio_righe"));
+        ASSERT_TRUE(titolo && nomeFile && righe);
+        salvaPng(QStringLiteral("dettaglio_documento_testi_") + QLatin1String(c.nome));
+        for (TestoRidotto *t : {titolo, nomeFile}) {
+            // The rows scroll: what is checked is what shows once scrolled to.
+            righe->ensureWidgetVisible(t, 0, 0);
+            settle();
+            EXPECT_TRUE(rettangolo(righe->viewport()).contains(rettangolo(t)))
+                << t->objectName().toStdString();
+            for (const QString &riga : t->righeMostrate())
+                EXPECT_LE(t->fontMetrics().horizontalAdvance(riga), t->width())
+                    << riga.toStdString();
+        }
+        const QStringList lineeTitolo = titolo->righeMostrate();
+        if (QLatin1String(c.nome) == QLatin1String("lungo")) {
+            EXPECT_GT(lineeTitolo.size(), 2);
+            EXPECT_EQ(lineeTitolo.join(QLatin1Char(' ')), lungo) << "no word lost";
+        } else {
+            ASSERT_EQ(lineeTitolo.size(), 1);
+            EXPECT_TRUE(lineeTitolo.first().endsWith(QStringLiteral("…")));
+        }
+        ASSERT_EQ(nomeFile->righeMostrate().size(), 1);
+        EXPECT_TRUE(nomeFile->righeMostrate().first().endsWith(QStringLiteral("…")));
+        EXPECT_EQ(valore("file"), file);
+
+        QWidget *sibe = trova(QStringLiteral("dettaglio_chiedi_sibe"));
+        auto *etichetta = trova<QLabel>(QStringLiteral("dettaglio_chiedi_sibe_testo"));
+        ASSERT_TRUE(sibe && etichetta);
+        EXPECT_TRUE(rettangolo(sibe).contains(rettangolo(etichetta)));
+        EXPECT_GE(etichetta->font().pointSizeF(), 12);
+        EXPECT_LE(etichetta->fontMetrics().horizontalAdvance(etichetta->text()),
+                  etichetta->width());
+        EXPECT_TRUE(etichetta->text() == QLatin1String("CHIEDI A SIBE") ||
+                    (etichetta->text().endsWith(QStringLiteral("…")) &&
+                     etichetta->font().pointSizeF() == 12))
+            << etichetta->text().toStdString() << " " << etichetta->font().pointSizeF();
+        salvaPng(QStringLiteral("dettaglio_documento_testi_file_") + QLatin1String(c.nome));
         clicca(QStringLiteral("fuori_popup"));
         ASSERT_TRUE(
             attendi([this] { return !trova(QStringLiteral("popup_dettaglio_documento")); }));
