@@ -49,10 +49,33 @@ QCoro::Task<void> SeguiInfoCliente::leggiUtente(db::DocumentReference utente) {
     if (!self)
         co_return;
     if (!letto.ok()) {
-        m_risposta(std::nullopt);
+        // Only a customer without a record has no allergies; a refused or
+        // failed read leaves them unknown, never empty.
+        if (letto.errorCode() == QLatin1String(db::code::NotFound)) {
+            m_risposta(std::nullopt);
+            co_return;
+        }
+        qWarning("allergie del cliente: %s", qPrintable(letto.errorCode()));
+        fallisci();
         co_return;
     }
     ascolta(letto.value().numeroID(), letto.value().azienda());
+}
+
+void SeguiInfoCliente::seFallisce(std::function<void()> fallita) {
+    m_fallita = std::move(fallita);
+    // A read that failed at once, before its caller could be told.
+    if (m_fallitaPrima && m_fallita) {
+        m_fallitaPrima = false;
+        m_fallita();
+    }
+}
+
+void SeguiInfoCliente::fallisci() {
+    if (m_fallita)
+        m_fallita();
+    else
+        m_fallitaPrima = true;
 }
 
 void SeguiInfoCliente::ascolta(qint64 numero, const QString &azienda) {
@@ -76,8 +99,8 @@ void SeguiInfoCliente::ascolta(qint64 numero, const QString &azienda) {
         [self](const core::StreamError &e) {
             // Allergies must not look absent when they could not be read.
             qWarning("allergie del cliente: %s", qPrintable(e.code));
-            if (self && self->m_fallita)
-                self->m_fallita();
+            if (self)
+                self->fallisci();
         });
 }
 

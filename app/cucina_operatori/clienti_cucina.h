@@ -32,15 +32,18 @@ public:
 
     SeguiInfoCliente(std::optional<db::DocumentReference> utente, Risposta risposta,
                      QObject *parent);
-    // Called instead of an answer when the live query is refused before its first one.
-    void seFallisce(std::function<void()> fallita) { m_fallita = std::move(fallita); }
+    // Called instead of an answer when the customer's users document cannot
+    // be read, or the live query is refused before its first answer.
+    void seFallisce(std::function<void()> fallita);
 
 private:
     QCoro::Task<void> leggiUtente(db::DocumentReference utente);
     void ascolta(qint64 numero, const QString &azienda);
+    void fallisci();
 
     Risposta m_risposta;
     std::function<void()> m_fallita;
+    bool m_fallitaPrima = false;
     core::Subscription m_ascolto;
 };
 

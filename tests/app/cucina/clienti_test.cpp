@@ -1,3 +1,4 @@
+#include "components/navigazione/stato_query.h"
 #include "cucina_fixture.h"
 #include "cucina_operatori/chef_lista_clienti_v2_widget.h"
 #include "cucina_operatori/chef_pop_up_widget.h"
@@ -148,6 +149,43 @@ TEST_F(ClientiTest, LaColonnaDelClienteEIlQuarantaPerCentoDellaFinestra) {
     m_app->window()->resize(1279, 900);
     settle();
     EXPECT_NEAR(colonna->width(), cliente->width(), 2);
+}
+
+// The customer's users document cannot be read (refused, as a kitchen that
+// may not read another company's people): the tile and the customer's page
+// say the allergies could not be read, never show them as none.
+TEST_F(ClientiTest, AllergieNonLetteMostranoIlGuasto) {
+    account(
+        QStringLiteral("chef@acme.it"),
+        {{"azienda", "Acme"}, {"livelloGestione", "Cucina"}, {"numeroID", 9}, {"privacy", true}});
+    avvia();
+    accedi(QStringLiteral("chef@acme.it"));
+    falliscanoLetture(QStringLiteral("permission-denied"));
+    m_app->router()->pushNamed(QStringLiteral("ChefListaClientiV2"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefListaClientiV2Widget")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return trova(QStringLiteral("cliente_ca")) &&
+                   testiTile("ca").contains(ErroreLettura::testoStandard());
+        },
+        5000))
+        << testiTile("ca").join(QLatin1Char('|')).toStdString();
+    settle();
+    EXPECT_FALSE(testiTile("ca").contains(QStringLiteral("Allergie!")));
+    EXPECT_TRUE(testiTile("cb").contains(ErroreLettura::testoStandard()));
+    salvaPng(QStringLiteral("clienti_cucina_allergie_non_lette"));
+
+    apriCliente("ca");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            for (ErroreLettura *e : paginaCorrente()->findChildren<ErroreLettura *>())
+                if (e->isVisible())
+                    return true;
+            return false;
+        },
+        3000));
+    EXPECT_FALSE(trova(QStringLiteral("allergie_chip")));
+    salvaPng(QStringLiteral("cliente_cucina_allergie_non_lette"));
 }
 
 TEST_F(ClientiTest, CompletatoEGuasto) {
