@@ -58,16 +58,9 @@ public:
             },
             this);
         segui->seFallisce([self, numero, asporto] {
-            if (!self)
-                return;
             // The tile says that its allergies are unknown rather than none.
-            self->riempi(std::nullopt, numero, asporto);
-            QLabel *l = new QLabel(ErroreLettura::testoStandard(), self);
-            l->setObjectName(QStringLiteral("errore_lettura_testo"));
-            l->setTextFormat(Qt::PlainText);
-            l->setWordWrap(true);
-            l->setAlignment(Qt::AlignCenter);
-            self->m_col->addWidget(l);
+            if (self)
+                self->riempi(std::nullopt, numero, asporto, true);
         });
     }
     QColor colore() const { return m_colore; }
@@ -82,13 +75,14 @@ protected:
     }
 
 private:
-    void riempi(const std::optional<InfoUtentiRecord> &info, qint64 numero, bool asporto) {
+    void riempi(const std::optional<InfoUtentiRecord> &info, qint64 numero, bool asporto,
+                bool nonLetto = false) {
         while (QLayoutItem *item = m_col->takeAt(0)) {
             if (QWidget *w = item->widget())
                 w->deleteLater();
             delete item;
         }
-        if (!info)
+        if (!info && !nonLetto)
             return;
         const auto tema = TesselFlowTheme::of(this);
         m_col->addStretch();
@@ -97,12 +91,21 @@ private:
             l->setObjectName(nome);
             l->setAlignment(Qt::AlignCenter);
             m_col->addWidget(l);
+            return l;
         };
         riga(QString::number(numero), QStringLiteral("numero_cliente"),
              tema->titleMedium().override({.fontWeight = 700}));
         if (asporto)
             riga(QStringLiteral("Asporto"), QStringLiteral("asporto_cliente"), tema->bodySmall());
-        if (!info->listaAllergie().isEmpty())
+        if (nonLetto) {
+            // The whole text does not fit the tile: its first sentence, the
+            // rest on hover.
+            QLabel *errore = riga(ErroreLettura::testoStandard().section(QLatin1Char('.'), 0, 0) +
+                                      QLatin1Char('.'),
+                                  QStringLiteral("errore_lettura_testo"), tema->bodySmall());
+            errore->setWordWrap(true);
+            errore->setToolTip(ErroreLettura::testoStandard());
+        } else if (!info->listaAllergie().isEmpty())
             riga(QStringLiteral("Allergie!"), QStringLiteral("allergie_cliente"),
                  tema->bodySmall().override({.fontWeight = 700}));
         m_col->addStretch();

@@ -253,6 +253,11 @@ void ClienteCucina::seguiAllergie(const std::optional<db::DocumentReference> &ut
         return;
     delete m_seguiInfo;
     m_utenteAllergie = percorso;
+    // Another customer: the last one's allergies are not his.
+    m_allergieLette = false;
+    m_allergieGuaste = false;
+    m_info.reset();
+    disegnaAllergie();
     QPointer<ClienteCucina> self(this);
     m_seguiInfo = new SeguiInfoCliente(
         utente,
@@ -267,8 +272,8 @@ void ClienteCucina::seguiAllergie(const std::optional<db::DocumentReference> &ut
     m_seguiInfo->seFallisce([self] {
         if (!self || self->m_allergieLette)
             return;
-        svuota(self->m_postoAllergie);
-        self->m_postoAllergie->addWidget(new ErroreLettura(self->m_colonna));
+        self->m_allergieGuaste = true;
+        self->disegnaAllergie();
     });
 }
 
@@ -339,7 +344,10 @@ void ClienteCucina::disegnaAllergie() {
         return;
     svuota(m_postoAllergie);
     if (!m_allergieLette) {
-        m_postoAllergie->addWidget(attesa(m_colonna), 0, Qt::AlignHCenter);
+        if (m_allergieGuaste)
+            m_postoAllergie->addWidget(new ErroreLettura(m_colonna));
+        else
+            m_postoAllergie->addWidget(attesa(m_colonna), 0, Qt::AlignHCenter);
         return;
     }
     if (!m_info)

@@ -71,6 +71,9 @@ private:
     bool m_carrelloLetto = false;
     std::optional<App2CarrelloRecord> m_carrelloAttuale;
     bool m_allergieLette = false;
+    // The allergies could not be read (drawn as the read failure, kept
+    // across redraws until an answer comes).
+    bool m_allergieGuaste = false;
     std::optional<InfoUtentiRecord> m_info;
     QPointer<SeguiInfoCliente> m_seguiInfo;
     // The users document whose allergies m_seguiInfo follows (empty: nobody).

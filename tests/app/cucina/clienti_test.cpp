@@ -163,16 +163,17 @@ TEST_F(ClientiTest, AllergieNonLetteMostranoIlGuasto) {
     falliscanoLetture(QStringLiteral("permission-denied"));
     m_app->router()->pushNamed(QStringLiteral("ChefListaClientiV2"));
     ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefListaClientiV2Widget")));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            return trova(QStringLiteral("cliente_ca")) &&
-                   testiTile("ca").contains(ErroreLettura::testoStandard());
-        },
-        5000))
+    const auto nonLetto = [this](const char *id) -> QLabel * {
+        QWidget *tile = trova(QStringLiteral("cliente_") + QString::fromLatin1(id));
+        return tile ? tile->findChild<QLabel *>(QStringLiteral("errore_lettura_testo")) : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nonLetto("ca") && nonLetto("cb"); }, 5000))
         << testiTile("ca").join(QLatin1Char('|')).toStdString();
     settle();
-    EXPECT_FALSE(testiTile("ca").contains(QStringLiteral("Allergie!")));
-    EXPECT_TRUE(testiTile("cb").contains(ErroreLettura::testoStandard()));
+    // The number stays, so the kitchen knows whose allergies are unknown.
+    EXPECT_EQ(testiTile("ca"), (QStringList{"5", "Lettura non riuscita."}));
+    EXPECT_EQ(nonLetto("ca")->toolTip(), ErroreLettura::testoStandard());
+    EXPECT_TRUE(testiTile("cb").contains(QStringLiteral("Asporto")));
     salvaPng(QStringLiteral("clienti_cucina_allergie_non_lette"));
 
     apriCliente("ca");
