@@ -5,6 +5,7 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
 #include <limits>
 
 namespace orv::test {
@@ -58,6 +59,27 @@ protected:
                     {"dataEmissione", giorno(2025, 12, 31).addSecs(-3600LL * n)},
                     {"dataScadenza", giorno(2030, 1, 1)}};
             });
+    }
+    // `quanti` personal documents of training ("p0000" …), one after the
+    // other to the first `persone` employees, valid until 2027.
+    void documentiPersonali(int persone, int quanti) {
+        for (int n = 0; n < quanti;) {
+            db::WriteBatch batch(m_db.get());
+            for (int i = 0; i < 450 && n < quanti; ++i, ++n)
+                batch.set(
+                    db::DocumentReference(
+                        QStringLiteral("documenti/p%1").arg(n, 4, 10, QLatin1Char('0'))),
+                    mapToFirestore(QVariantMap{
+                        {"azienda", "Acme"},
+                        {"userId", QStringLiteral("u%1").arg(n % persone, 4, 10, QLatin1Char('0'))},
+                        {"categoria", "formazione"},
+                        {"sottocategoria", QStringLiteral("corso%1").arg(n / persone)},
+                        {"titolo", QStringLiteral("Corso %1").arg(n)},
+                        {"dataEmissione", giorno(2025, 6, 1)},
+                        {"dataScadenza", giorno(2027, 6, 1)}}));
+            const core::Status ok = QCoro::waitFor(batch.commit());
+            ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
+        }
     }
     static QList<QPointer<QWidget>> puntatori(const QList<QWidget *> &righe) {
         QList<QPointer<QWidget>> out;
@@ -174,6 +196,66 @@ TEST_F(ArchivioLungoTest, TheStatesOffScreenFollowInLaterTurns) {
     EXPECT_EQ(inAttesa, 0);
     EXPECT_EQ(modello->values().value(1000).dipendente->pill1, QStringLiteral("0 doc"));
     salvaPng(QStringLiteral("archivio_lungo_stati_rinviati"));
+}
+
+// 2,000 people and 3,000 of their documents: a changed document touches its
+// person's row at most, every other row keeps its widget and the list stays
+// where it was.
+TEST_F(ArchivioLungoTest, OneChangedPersonalDocumentTouchesOnlyItsRow) {
+    riempi(2000, 0);
+    documentiPersonali(2000, 3000);
+    ASSERT_TRUE(apri());
+    ui::LongListView *vista = pagina()->elencoDipendenti();
+    ASSERT_TRUE(attendi([vista] { return vista->rowWidgets().size() > 5; }));
+    QScrollBar *barra = vista->verticalScrollBar();
+    barra->setValue(barra->maximum() / 2);
+    settle();
+    const QPointer<QWidget> corpo = trova(QStringLiteral("corpo_archivio"));
+    const struct {
+        const char *nome;
+        QVariantMap campi;
+        // The person's row is drawn again (its state changed).
+        bool rifatta;
+    } casi[] = {
+        {"titolo", {{"titolo", "Rinominato"}}, false},
+        {"scaduto", {{"dataScadenza", giorno(2026, 1, 10)}}, true},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QPair<QString, int> cima = inCima(vista);
+        const QList<QPointer<QWidget>> prima = puntatori(vista->rowWidgets());
+        ASSERT_GE(prima.size(), 5);
+        const QString chi = prima[prima.size() / 2]->objectName();
+        ASSERT_TRUE(chi.startsWith(QStringLiteral("dip_u")));
+        auto *riga = qobject_cast<RsppDipendenteRowWidget *>(vista->rowWidget(chi));
+        ASSERT_TRUE(riga);
+        const QStringList pillole = riga->pillole();
+        const QString uid = chi.mid(4);
+        // The person's first document: "p" and his number.
+        const QString id = QStringLiteral("p") + uid.mid(1);
+        unisci(QStringLiteral("documenti/") + id, c.campi);
+        const QString campo = c.campi.firstKey();
+        // Until the page has the change and has drawn it.
+        ASSERT_TRUE(attendi([&] {
+            const QList<DocumentiRecord> suoi =
+                pagina()->datiArchivio()->dati().documentiPerDipendente.value(uid);
+            return std::any_of(suoi.cbegin(), suoi.cend(),
+                               [&](const DocumentiRecord &d) {
+                                   return d.reference().id() == id &&
+                                          d.snapshotData().value(campo) == c.campi.value(campo);
+                               }) &&
+                   !pagina()->ridisegnoInAttesa();
+        }));
+        settle();
+        auto *dopo = qobject_cast<RsppDipendenteRowWidget *>(vista->rowWidget(chi));
+        ASSERT_TRUE(dopo);
+        EXPECT_EQ(dopo == riga, !c.rifatta);
+        EXPECT_EQ(dopo->pillole() != pillole, c.rifatta) << dopo->pillole().join(' ').toStdString();
+        EXPECT_EQ(stesse(prima, vista), prima.size() - (c.rifatta ? 1 : 0));
+        EXPECT_EQ(inCima(vista), cima);
+        EXPECT_TRUE(corpo) << "the frame was built again";
+    }
+    salvaPng(QStringLiteral("archivio_lungo_documento_cambiato"));
 }
 
 TEST_F(ArchivioLungoTest, TheSearchNarrowsKeepingTheRowsItKeeps) {
