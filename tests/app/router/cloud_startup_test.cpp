@@ -2,7 +2,9 @@
 // emulator, with its first data given by the admin tool, and the cloud
 // sign-in against its own emulator. A write by another client reaches the
 // open page without a restart.
+#include "amministrazione/consulenti/aperture_consulente.h"
 #include "backend/firestore.h"
+#include "componenti_a/componenti/componenti_time/quadri_time/dropdown_aziende_pending.h"
 #include "components/accesso_menu/accesso_rotte.h"
 #include "components/accesso_menu/menu_voci.h"
 #include "components/cucine_aziende/cucine_aziende.h"
@@ -22,6 +24,7 @@
 #include "tools/orvanto-admin/admin.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -273,6 +276,73 @@ void aggiungiGruppoConDueCucine(QJsonObject &radice, const QDateTime &pasto) {
     radice.insert(QStringLiteral("documents"), documenti);
 }
 
+// Adds the situations of several companies each role meets:
+// - "Dora", outside the group, is served by Acme's kitchen K1: its employee
+//   Dario, allergic, has a cart there;
+// - Giulia (HR of Acme) has a linked account that is HR of Dora, and a leave
+//   request of Dora waits for that account's decision;
+// - the safety archive of Borea (of Acme's group) holds a document;
+// - a consultant (Sara) opened an Acme document;
+// - Elena of Borea has an older served cart, written before carts carried
+//   their company.
+void aggiungiAltreAziende(QJsonObject &radice, const QDateTime &pasto) {
+    QJsonArray documenti = radice.value(QStringLiteral("documents")).toArray();
+    for (qsizetype i = 0; i < documenti.size(); ++i) {
+        QJsonObject d = documenti.at(i).toObject();
+        if (d.value(QStringLiteral("path")) != QLatin1String("users/giulia-neri"))
+            continue;
+        QJsonObject campi = d.value(QStringLiteral("fields")).toObject();
+        campi.insert(QStringLiteral("accountCollegati"),
+                     QJsonArray{QStringLiteral("hr.dora@example.com")});
+        campi.insert(QStringLiteral("aziendeCollegateHR"), QJsonArray{QStringLiteral("Dora")});
+        d.insert(QStringLiteral("fields"), campi);
+        documenti.replace(i, d);
+    }
+    const QString giorno = pasto.toUTC().toString(Qt::ISODate);
+    const QString fine = pasto.addDays(3).toUTC().toString(Qt::ISODate);
+    for (
+        const char *d : {
+            R"({"path": "aziendePubbliche/dora", "fields": {"azienda": "Dora", "tipo": "azienda"}})",
+            R"({"path": "liste/dora", "fields": {"azienda": "Dora", "aziendeGrup": ["Dora"]}})",
+            R"({"path": "cucineAziende/Dora", "fields": {"cucina": "K1"}})",
+            R"({"path": "users/dario-dora", "fields": {"uid": "dario-dora",
+                "email": "dario.dora@example.com", "name": "Dario", "surname": "Dora",
+                "azienda": "Dora", "numeroID": 3, "grado": 1, "livelloGestione": "",
+                "onOff": true, "privacy": true, "listaAllergie": ["Glutine"]}})",
+            R"({"path": "infoUtenti/dora-3", "fields": {"idUtente": 3, "azienda": "Dora",
+                "email": "dario.dora@example.com", "name": "Dario", "surname": "Dora",
+                "nomeUtente": "Dario Dora", "grado": 1, "livelloGestione": "",
+                "listaAllergie": ["Glutine"]}})",
+            R"({"path": "app2Carrello/dora-3", "fields": {"cucina": "K1", "azienda": "Dora",
+                "userRifRef": {"$reference": "users/dario-dora"}, "numIdUser": 3,
+                "nomeUtente": "Dario Dora", "statoCarrello": 0, "subTotale": 5.0,
+                "conteggioProdotti": 1, "dataMenu": {"$timestamp": "%1"}}})",
+            R"({"path": "users/hr-dora", "fields": {"uid": "hr-dora",
+                "email": "hr.dora@example.com", "name": "Giulia", "surname": "Neri",
+                "azienda": "Dora", "numeroID": 9, "grado": 1, "livelloGestione": "QuadroHR",
+                "accountCollegati": ["giulia.neri@example.com"], "onOff": true, "privacy": true}})",
+            R"({"path": "Ferie/dora-1", "fields": {"azienda": "Dora", "idUtente": 3,
+                "nomeUtente": "Dario Dora", "email": "dario.dora@example.com",
+                "inizio": {"$timestamp": "%1"}, "fine": {"$timestamp": "%2"},
+                "statoRichiesta": "zero", "livelloRichiesta": 2,
+                "referenteEmail": "hr.dora@example.com", "quadroEmail": "hr.dora@example.com",
+                "note": "Montagna"}})",
+            R"({"path": "documenti/borea-dvr", "fields": {"azienda": "Borea",
+                "categoria": "valutazione_rischi", "titolo": "DVR Borea",
+                "caricatoIl": {"$timestamp": "%1"}}})",
+            R"({"path": "apertureDocumenti/sara-1", "fields": {"uid": "sara-gallo",
+                "azienda": "Acme", "azione": "apertura", "titolo": "DVR Acme",
+                "categoria": "valutazione_rischi", "quando": {"$timestamp": "%1"}}})",
+            R"({"path": "app2Carrello/borea-vecchio", "fields": {"cucina": "K2",
+                "userRifRef": {"$reference": "users/elena-riva"}, "numIdUser": 1,
+                "nomeUtente": "Elena Riva", "statoCarrello": 2, "subTotale": 4.0,
+                "conteggioProdotti": 1, "dataMenu": {"$timestamp": "%1"}}})",
+        })
+        documenti.append(
+            QJsonDocument::fromJson(QString::fromUtf8(d).arg(giorno, fine).toUtf8()).object());
+    radice.insert(QStringLiteral("documents"), documenti);
+}
+
 // The sample first data with the accounts' uids of the sign-in emulator, each
 // person past the privacy notice (the notice is a page of its own).
 QByteArray datiDiEsempio(const QHash<QString, QString> &uidVeri, const QDateTime &pasto) {
@@ -282,6 +352,7 @@ QByteArray datiDiEsempio(const QHash<QString, QString> &uidVeri, const QDateTime
     QJsonObject radice = QJsonDocument::fromJson(f.readAll()).object();
     radice.insert(QStringLiteral("accounts"), QJsonArray());
     aggiungiGruppoConDueCucine(radice, pasto);
+    aggiungiAltreAziende(radice, pasto);
     QString testo = QString::fromUtf8(QJsonDocument(radice).toJson());
     for (auto it = uidVeri.cbegin(); it != uidVeri.cend(); ++it) {
         testo.replace(QStringLiteral("\"users/%1\"").arg(it.key()),
@@ -341,7 +412,8 @@ void pastiDellAltraCucina(MyApp *app) {
         QTest::qWaitFor([] { return cliccaNome(QStringLiteral("scelta_persona_1")); }, 10'000));
     ASSERT_TRUE(QTest::qWaitFor(
         [] {
-            return testoDi(QStringLiteral("riepilogo_pasti_numero")) == QLatin1String("N.Pasti: 1");
+            // The served meal and the older one, given its company by the admin tool.
+            return testoDi(QStringLiteral("riepilogo_pasti_numero")) == QLatin1String("N.Pasti: 2");
         },
         10'000))
         << testoDi(QStringLiteral("riepilogo_pasti_numero")).toStdString();
@@ -372,6 +444,55 @@ void aspettaLetture(QWidget *radice) {
         },
         4000));
     QTest::qWait(300); // the reads a first answer starts
+}
+
+// The kitchen K1 serves Dora too: its allergic customer's tile says so.
+void allergieDiUnAltraAzienda(MyApp *app) {
+    app->naviga(QStringLiteral("ChefListaClientiV2"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (w->objectName() == QLatin1String("cliente_dora-3") && w->isVisible())
+                    if (auto *l = w->findChild<QLabel *>(QStringLiteral("allergie_cliente")))
+                        return l->text() == QLatin1String("Allergie!");
+            return false;
+        },
+        10'000));
+}
+
+// Giulia's linked account is HR of Dora: Dora is offered with its count, its
+// request is listed, and deciding it asks "Account diverso" first.
+void richiestaDelCollegato(MyApp *app) {
+    app->naviga(QStringLiteral("timeQuadriFerieV2"));
+    DropdownAziendePending *selettore = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *s = qobject_cast<DropdownAziendePending *>(w); s && s->isVisible())
+                    selettore = s;
+            return selettore && selettore->aziendeTutte().contains(QStringLiteral("Dora")) &&
+                   selettore->conteggio(QStringLiteral("Dora")) == ConteggioPending{1, 0} &&
+                   selettore->tendina();
+        },
+        10'000));
+    Q_EMIT selettore->tendina()->activated(
+        int(selettore->aziendeTutte().indexOf(QStringLiteral("Dora"))));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return cliccaNome(QStringLiteral("approva_dora-1")); }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return cliccaNome(QStringLiteral("dialog_cancel")); }, 10'000));
+}
+
+// HR of a group: the safety profile of each company offered (Acme, Borea).
+void profiloDiOgniAzienda(MyApp *app) {
+    app->naviga(QStringLiteral("profiloAzienda"));
+    for (const char *opzione : {"dropdown_option_1", "dropdown_option_0"}) {
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return cliccaNome(QStringLiteral("azienda_scelta")); }, 10'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([opzione] { return cliccaNome(QString::fromLatin1(opzione)); }, 5000));
+        aspettaLetture(app->window());
+    }
 }
 
 // The program's own start-up on the rules-enforcing emulator: each role of the
@@ -459,6 +580,13 @@ TEST(CloudStartUp, OgniRuoloApreLeSuePagineSenzaRifiuti) {
                   in, out, err)),
               0)
         << errors.toStdString();
+    // The older cart gets its company, as a deployment does once.
+    ASSERT_EQ(run(admin::runCommand(
+                  {QStringLiteral("cart-companies"),
+                   QStringLiteral("firestore://%1/%2").arg(database->hostPort(), kProject)},
+                  in, out, err)),
+              0)
+        << errors.toStdString();
 
     for (const QString &p : persone) {
         SCOPED_TRACE(p.toStdString());
@@ -505,7 +633,20 @@ TEST(CloudStartUp, OgniRuoloApreLeSuePagineSenzaRifiuti) {
         if (p == QLatin1String("giulia-neri")) {
             pastiDellAltraCucina(app);
             aspettaLetture(window);
+            richiestaDelCollegato(app);
+            aspettaLetture(window);
+            profiloDiOgniAzienda(app);
+            // What the consultant opened of Acme's documents ("Cosa ha aperto").
+            const auto aperture = run(leggiAperture(uidVeri.value(QStringLiteral("sara-gallo"))));
+            EXPECT_TRUE(aperture.ok() && aperture.value().numero == 1)
+                << (aperture.ok() ? "" : aperture.error().message.toStdString());
         }
+        if (p == QLatin1String("paolo-conti")) {
+            allergieDiUnAltraAzienda(app);
+            aspettaLetture(window);
+        }
+        mostrati = fallimentiMostrati(window);
+        EXPECT_TRUE(mostrati.isEmpty()) << mostrati.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(annotati->rifiuti.isEmpty())
             << annotati->rifiuti.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(console.count(QStringLiteral("permission-denied")), 0)
