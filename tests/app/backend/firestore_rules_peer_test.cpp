@@ -723,6 +723,10 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         {"hrCollegato", A::cerca, "richiesteTimbrature", {{"azienda", EQ, "Beta"}}, {}, SI},
         {"hrCollegato", A::cerca, "richiestaTrasferta", {{"azienda", EQ, "Beta"}}, {}, SI},
         {"hrCollegato", A::leggi, "Ferie/beta7", {}, {}, SI},
+        // The settings of that company, which deciding its requests reads.
+        {"hrCollegato", A::cerca, "liste", {{"azienda", EQ, "Beta"}}, {}, SI},
+        {"hrCollegato", A::cerca, "liste", {{"azienda", EQ, "Gamma"}}, {}, NO},
+        {"capoCollegato", A::cerca, "liste", {{"azienda", EQ, "Beta"}}, {}, NO},
         {"hrCollegato", A::cerca, "Ferie", {{"azienda", EQ, "Gamma"}}, {}, NO},
         {"hrCollegato", A::leggi, "Ferie/gamma3", {}, {}, NO},
         {"hrCollegato", A::cerca, "Ferie", {}, {}, NO},

@@ -485,12 +485,20 @@ void richiestaDelCollegato(MyApp *app) {
 
 // HR of a group: the safety profile of each company offered (Acme, Borea).
 void profiloDiOgniAzienda(MyApp *app) {
-    app->naviga(QStringLiteral("profiloAzienda"));
+    app->naviga(QStringLiteral("ProfiloAzienda"));
+    aspettaLetture(app->window());
     for (const char *opzione : {"dropdown_option_1", "dropdown_option_0"}) {
-        ASSERT_TRUE(
-            QTest::qWaitFor([] { return cliccaNome(QStringLiteral("azienda_scelta")); }, 10'000));
-        ASSERT_TRUE(
-            QTest::qWaitFor([opzione] { return cliccaNome(QString::fromLatin1(opzione)); }, 5000));
+        // The choice is drawn again as the group arrives: open it until the
+        // option is there.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [opzione] {
+                if (cliccaNome(QString::fromLatin1(opzione)))
+                    return true;
+                cliccaNome(QStringLiteral("azienda_scelta"));
+                QTest::qWait(300);
+                return cliccaNome(QString::fromLatin1(opzione));
+            },
+            10'000));
         aspettaLetture(app->window());
     }
 }
