@@ -1,11 +1,14 @@
 #include "tests/peers/firebase_emulator.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSet>
@@ -240,6 +243,22 @@ void FirebaseEmulator::stop() {
     ::kill(-group, SIGKILL);
     readOutput();
     m_pid = 0;
+}
+
+QCoro::Task<bool> FirebaseEmulator::markEmailVerified(QString localId) const {
+    QNetworkAccessManager rete;
+    QNetworkRequest richiesta(
+        QUrl(QStringLiteral("http://%1/identitytoolkit.googleapis.com/v1/projects/%2/"
+                            "accounts:update")
+                 .arg(hostPort(QStringLiteral("auth")), projectId())));
+    richiesta.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer owner"));
+    richiesta.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const QByteArray corpo = QJsonDocument(QJsonObject{{QStringLiteral("localId"), localId},
+                                                       {QStringLiteral("emailVerified"), true}})
+                                 .toJson(QJsonDocument::Compact);
+    std::unique_ptr<QNetworkReply> risposta(rete.post(richiesta, corpo));
+    co_await risposta.get();
+    co_return risposta->error() == QNetworkReply::NoError;
 }
 
 } // namespace orv::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QProcess>
 #include <QString>
@@ -62,6 +63,9 @@ public:
     QString output() const;
     // Stops the emulators; idempotent.
     void stop();
+    // Marks an account's e-mail verified, as the sign-in service does once the
+    // user follows the link it sent. False when the auth emulator refused.
+    QCoro::Task<bool> markEmailVerified(QString localId) const;
 
 private:
     FirebaseEmulator() = default;

@@ -147,7 +147,7 @@ protected:
         ASSERT_TRUE(user.ok()) << user.error().message.toStdString();
         uid.insert(ruolo, user->uid);
         if (ruolo != QLatin1String("nonverificato")) {
-            ASSERT_TRUE(run(verifica(user->uid))) << ruolo.toStdString();
+            ASSERT_TRUE(run(accesso->markEmailVerified(user->uid))) << ruolo.toStdString();
             // A token of the verified account.
             const auto verificato =
                 run(auth->signInWithEmailAndPassword(email, QStringLiteral("segreta-1")));
@@ -163,26 +163,6 @@ protected:
         options.idToken = [auth](bool forceRefresh) { return auth->idToken(forceRefresh); };
         connessioni.insert(ruolo, db::openCloudDatabase(options).value());
         servizi.insert(ruolo, auth);
-    }
-
-    // Marks the account's e-mail verified, as the server's sign-in does once
-    // the user follows the link it sent.
-    static QCoro::Task<bool> verifica(QString localId) {
-        QNetworkAccessManager rete;
-        QNetworkRequest richiesta(
-            QUrl(QStringLiteral("http://%1/identitytoolkit.googleapis.com/v1/projects/%2/"
-                                "accounts:update")
-                     .arg(accesso->hostPort("auth"), accesso->projectId())));
-        richiesta.setRawHeader(QByteArrayLiteral("Authorization"),
-                               QByteArrayLiteral("Bearer owner"));
-        richiesta.setHeader(QNetworkRequest::ContentTypeHeader,
-                            QByteArrayLiteral("application/json"));
-        const QByteArray corpo = QJsonDocument(QJsonObject{{QStringLiteral("localId"), localId},
-                                                           {QStringLiteral("emailVerified"), true}})
-                                     .toJson(QJsonDocument::Compact);
-        std::unique_ptr<QNetworkReply> risposta(rete.post(richiesta, corpo));
-        co_await risposta.get();
-        co_return risposta->error() == QNetworkReply::NoError;
     }
 
     // The error code of a batch committed by the role; empty when it went through.

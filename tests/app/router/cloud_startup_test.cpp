@@ -506,24 +506,6 @@ void profiloDiOgniAzienda(MyApp *app) {
 // The program's own start-up on the rules-enforcing emulator: each role of the
 // sample data signs in and opens every page of its menu, and nothing it reads
 // or shows is refused.
-// Marks the account's e-mail verified, as the sign-in service does once the
-// user follows the link it sent.
-QCoro::Task<bool> emailVerificata(const FirebaseEmulator &accesso, QString localId) {
-    QNetworkAccessManager rete;
-    QNetworkRequest richiesta(
-        QUrl(QStringLiteral("http://%1/identitytoolkit.googleapis.com/v1/projects/%2/"
-                            "accounts:update")
-                 .arg(accesso.hostPort(QStringLiteral("auth")), accesso.projectId())));
-    richiesta.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer owner"));
-    richiesta.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const QByteArray corpo = QJsonDocument(QJsonObject{{QStringLiteral("localId"), localId},
-                                                       {QStringLiteral("emailVerified"), true}})
-                                 .toJson(QJsonDocument::Compact);
-    std::unique_ptr<QNetworkReply> risposta(rete.post(richiesta, corpo));
-    co_await risposta.get();
-    co_return risposta->error() == QNetworkReply::NoError;
-}
-
 TEST(CloudStartUp, OgniRuoloApreLeSuePagineSenzaRifiuti) {
     if (FirestoreEmulator::skipRequested())
         GTEST_SKIP() << "ORVANTO_SKIP_CLOUD_PEERS=1";
@@ -553,7 +535,7 @@ TEST(CloudStartUp, OgniRuoloApreLeSuePagineSenzaRifiuti) {
             run(auth->createUserWithEmailAndPassword(email(p), QStringLiteral("segreta-1")));
         ASSERT_TRUE(user.ok()) << user.error().message.toStdString();
         // Requests addressed by e-mail are read only with a verified one.
-        ASSERT_TRUE(run(emailVerificata(*signIn, user->uid))) << p.toStdString();
+        ASSERT_TRUE(run(signIn->markEmailVerified(user->uid))) << p.toStdString();
         run(auth->signOut());
         servizi.insert(p, auth);
         uidVeri.insert(p, user->uid);
