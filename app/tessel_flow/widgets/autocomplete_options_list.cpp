@@ -7,11 +7,15 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace orv {
 
 namespace {
+
+// The padding around a row's text.
+constexpr int kPadding = 16;
 
 ui::SpanStyle spanStyle(const TextStyle &s) {
     ui::SpanStyle span;
@@ -22,27 +26,33 @@ ui::SpanStyle spanStyle(const TextStyle &s) {
     return span;
 }
 
+QString keyOf(int index) {
+    return QString::number(index);
+}
+
 } // namespace
 
 AutocompleteOptionsList::AutocompleteOptionsList(QLineEdit *field, Settings settings,
                                                  QWidget *parent)
-    : QScrollArea(parent)
+    : ui::LongListView(parent)
     , m_field(field)
     , m_settings(std::move(settings)) {
     setObjectName(QStringLiteral("autocomplete_options"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
-    m_body = new QWidget;
-    auto *layout = new QVBoxLayout(m_body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    setWidget(m_body);
+    setSpacing(0);
+    setEstimatedRowHeight(QFontMetrics(spanStyle(m_settings.textStyle).font).lineSpacing() +
+                          2 * kPadding);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(m_settings.elevation * 3);
     shadow->setOffset(0, m_settings.elevation / 2);
     shadow->setColor(QColor(0, 0, 0, 0x50));
     setGraphicsEffect(shadow);
+    setRowFactory(
+        [this](const QModelIndex &i, QWidget *parent) { return makeRow(i.row(), parent); });
+    setRowUpdater([this](QWidget *w, const QModelIndex &i) {
+        styleRow(w, i.row());
+        return true;
+    });
+    setModel(&m_model);
     if (m_field) {
         m_field->installEventFilter(this);
         connect(m_field, &QLineEdit::textChanged, this, [this] {
@@ -50,87 +60,103 @@ AutocompleteOptionsList::AutocompleteOptionsList(QLineEdit *field, Settings sett
             restyleRows();
         });
     }
-    rebuild();
+    setOptions(m_settings.options);
 }
 
 void AutocompleteOptionsList::setOptions(const QStringList &options) {
+    // Rows are keyed by position: a row that stays takes its new text in place.
+    QStringList keys;
+    keys.reserve(options.size());
+    QSet<QString> changed;
+    for (int i = 0; i < options.size(); ++i) {
+        keys << keyOf(i);
+        if (i >= m_settings.options.size() || m_settings.options[i] != options[i])
+            changed.insert(keys.last());
+    }
     m_settings.options = options;
     m_highlighted = -1;
-    rebuild();
+    m_model.update(keys, options, changed);
+    verticalScrollBar()->setValue(0);
+    fitToField();
+    layoutNow();
 }
 
 QWidget *AutocompleteOptionsList::row(int index) const {
-    return index >= 0 && index < m_boxes.size() ? m_boxes[index] : nullptr;
+    return rowWidget(keyOf(index));
 }
 
 QLabel *AutocompleteOptionsList::rowText(int index) const {
-    return index >= 0 && index < m_rows.size() ? m_rows[index] : nullptr;
+    QWidget *box = row(index);
+    return box ? box->findChild<QLabel *>() : nullptr;
 }
 
-void AutocompleteOptionsList::rebuild() {
-    qDeleteAll(m_boxes);
-    m_boxes.clear();
-    m_rows.clear();
-    auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    for (int i = 0; i < m_settings.options.size(); ++i) {
-        // The padding lives in the row's own layout: a style may reset a
-        // label's contents margins.
-        auto *box = new QWidget(m_body);
-        box->setObjectName(QStringLiteral("autocomplete_option_%1").arg(i));
-        box->setAutoFillBackground(true);
-        box->setCursor(Qt::PointingHandCursor);
-        box->installEventFilter(this);
-        auto *boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(16, 16, 16, 16);
-        auto *label = new QLabel(box);
-        label->setObjectName(QStringLiteral("autocomplete_option_text_%1").arg(i));
-        label->setTextFormat(Qt::RichText);
-        label->setWordWrap(true);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        boxLayout->addWidget(label);
-        layout->addWidget(box);
-        m_boxes << box;
-        m_rows << label;
-    }
-    restyleRows();
-    fitToField();
+QWidget *AutocompleteOptionsList::makeRow(int index, QWidget *parent) {
+    // The padding lives in the row's own layout: a style may reset a label's
+    // contents margins.
+    auto *box = new QWidget(parent);
+    box->setAutoFillBackground(true);
+    box->setCursor(Qt::PointingHandCursor);
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    auto *label = new QLabel(box);
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    boxLayout->addWidget(label);
+    styleRow(box, index);
+    return box;
+}
+
+void AutocompleteOptionsList::styleRow(QWidget *box, int index) const {
+    auto *label = box->findChild<QLabel *>();
+    if (!label || index < 0 || index >= m_settings.options.size())
+        return;
+    box->setObjectName(QStringLiteral("autocomplete_option_%1").arg(index));
+    label->setObjectName(QStringLiteral("autocomplete_option_text_%1").arg(index));
+    const QString typed = m_field ? m_field->text() : QString();
+    label->setText(ui::highlightHtml(m_settings.options[index], typed,
+                                     spanStyle(m_settings.textStyle),
+                                     spanStyle(m_settings.textHighlightStyle)));
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Window, index == m_highlighted ? m_settings.highlightedOptionColor
+                                                          : m_settings.optionBackgroundColor);
+    box->setPalette(pal);
 }
 
 void AutocompleteOptionsList::restyleRows() {
-    const QString typed = m_field ? m_field->text() : QString();
-    const ui::SpanStyle base = spanStyle(m_settings.textStyle);
-    const ui::SpanStyle hl = spanStyle(m_settings.textHighlightStyle);
-    for (int i = 0; i < m_rows.size(); ++i) {
-        m_rows[i]->setText(ui::highlightHtml(m_settings.options[i], typed, base, hl));
-        QPalette pal = m_boxes[i]->palette();
-        pal.setColor(QPalette::Window, i == m_highlighted ? m_settings.highlightedOptionColor
-                                                          : m_settings.optionBackgroundColor);
-        m_boxes[i]->setPalette(pal);
+    for (int i = 0; i < m_settings.options.size(); ++i) {
+        if (QWidget *box = row(i))
+            styleRow(box, i);
     }
     fitToField();
 }
 
 void AutocompleteOptionsList::fitToField() {
     const int w = m_field ? m_field->width() : width();
+    const int limit = int(m_settings.maxHeight);
+    // Only as tall as the rows, up to the limit: measured from the texts until
+    // the limit is reached, not from a widget per option.
+    const QFont font = spanStyle(m_settings.textStyle).font;
+    const QFontMetrics metrics(font);
+    const int textW = std::max(1, w - 2 * kPadding);
     int contentH = 0;
-    for (QLabel *l : m_rows) {
-        const int textW = std::max(1, w - 32);
-        contentH +=
-            (l->heightForWidth(textW) > 0 ? l->heightForWidth(textW) : l->sizeHint().height()) + 32;
+    for (const QString &option : std::as_const(m_settings.options)) {
+        const QRect r =
+            metrics.boundingRect(QRect(0, 0, textW, QWIDGETSIZE_MAX), Qt::TextWordWrap, option);
+        contentH += r.height() + 2 * kPadding;
+        if (contentH >= limit)
+            break;
     }
-    setFixedSize(w, std::min(int(m_settings.maxHeight), contentH));
+    setFixedSize(w, std::min(limit, contentH));
 }
 
 void AutocompleteOptionsList::setHighlightedIndex(int index) {
-    if (m_rows.isEmpty())
+    if (m_settings.options.isEmpty())
         return;
-    m_highlighted = std::clamp(index, 0, int(m_rows.size()) - 1);
-    restyleRows();
+    m_highlighted = std::clamp(index, 0, int(m_settings.options.size()) - 1);
     // Keep the highlighted row centred in view.
-    QWidget *box = m_boxes[m_highlighted];
-    m_body->adjustSize();
-    const int centre = box->y() + box->height() / 2;
-    verticalScrollBar()->setValue(centre - viewport()->height() / 2);
+    centreOnRow(m_highlighted);
+    restyleRows();
 }
 
 bool AutocompleteOptionsList::eventFilter(QObject *watched, QEvent *event) {
@@ -138,16 +164,15 @@ bool AutocompleteOptionsList::eventFilter(QObject *watched, QEvent *event) {
     // QLineEdit, and comparing it with the QPointer would downcast it.
     auto *field = qobject_cast<QLineEdit *>(watched);
     if (field && field == m_field) {
+        const int count = int(m_settings.options.size());
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Down && !m_rows.isEmpty()) {
-                setHighlightedIndex(m_highlighted < 0 ? 0
-                                                      : (m_highlighted + 1) % int(m_rows.size()));
+            if (key->key() == Qt::Key_Down && count > 0) {
+                setHighlightedIndex(m_highlighted < 0 ? 0 : (m_highlighted + 1) % count);
                 return true;
             }
-            if (key->key() == Qt::Key_Up && !m_rows.isEmpty()) {
-                setHighlightedIndex(m_highlighted <= 0 ? int(m_rows.size()) - 1
-                                                       : m_highlighted - 1);
+            if (key->key() == Qt::Key_Up && count > 0) {
+                setHighlightedIndex(m_highlighted <= 0 ? count - 1 : m_highlighted - 1);
                 return true;
             }
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -159,16 +184,21 @@ bool AutocompleteOptionsList::eventFilter(QObject *watched, QEvent *event) {
         } else if (event->type() == QEvent::Resize) {
             fitToField();
         }
-        return QScrollArea::eventFilter(watched, event);
+        return ui::LongListView::eventFilter(watched, event);
     }
     if (event->type() == QEvent::MouseButtonRelease) {
-        const int i = int(m_boxes.indexOf(static_cast<QWidget *>(watched)));
-        if (i >= 0 && m_settings.onSelected) {
-            m_settings.onSelected(m_settings.options[i]);
-            return true;
+        auto *box = qobject_cast<QWidget *>(watched);
+        const QString prefix = QStringLiteral("autocomplete_option_");
+        if (box && box->parentWidget() == viewport() && box->objectName().startsWith(prefix)) {
+            bool ok = false;
+            const int i = box->objectName().mid(prefix.size()).toInt(&ok);
+            if (ok && i >= 0 && i < m_settings.options.size() && m_settings.onSelected) {
+                m_settings.onSelected(m_settings.options[i]);
+                return true;
+            }
         }
     }
-    return QScrollArea::eventFilter(watched, event);
+    return ui::LongListView::eventFilter(watched, event);
 }
 
 } // namespace orv

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/ui/long_list.h"
 #include "tessel_flow/theme/text_style.h"
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStringList>
 
 #include <functional>
@@ -16,8 +16,9 @@ namespace orv {
 // The list of suggestions under a text field while the user types: every
 // occurrence of the typed text is highlighted in each suggestion; the arrow
 // keys in the field move the highlighted row, Enter or a click picks.
-// Rows are "autocomplete_option_<i>".
-class AutocompleteOptionsList : public QScrollArea {
+// Rows are "autocomplete_option_<i>"; only the rows in or near view exist, so
+// thousands of suggestions cost a keystroke no more than a screenful.
+class AutocompleteOptionsList : public ui::LongListView {
     Q_OBJECT
 public:
     struct Settings {
@@ -37,24 +38,24 @@ public:
     QStringList options() const { return m_settings.options; }
     int highlightedIndex() const { return m_highlighted; }
     void setHighlightedIndex(int index);
-    // The row (its background) and its text.
+    // The row (its background) and its text, when the row has its widget.
     QWidget *row(int index) const;
     QLabel *rowText(int index) const;
-    int rowCount() const { return int(m_rows.size()); }
+    // The options, whether their rows were made or not.
+    int rowCount() const { return int(m_settings.options.size()); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void rebuild();
+    QWidget *makeRow(int index, QWidget *parent);
+    void styleRow(QWidget *box, int index) const;
     void restyleRows();
     void fitToField();
 
     QPointer<QLineEdit> m_field;
     Settings m_settings;
-    QWidget *m_body = nullptr;
-    QList<QWidget *> m_boxes;
-    QList<QLabel *> m_rows;
+    ui::KeyedListModel<QString> m_model;
     int m_highlighted = -1;
 };
 

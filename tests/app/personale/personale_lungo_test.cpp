@@ -1,6 +1,7 @@
 #include "tests/app/personale/personale_fixture.h"
 
 #include "backend/schema/util/firestore_util.h"
+#include "tessel_flow/widgets/autocomplete_options_list.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -13,7 +14,8 @@ namespace {
 // A company's staff list far longer than a screen.
 class PersonaleLungoTest : public PersonaleTest {
 protected:
-    void molte(int quante) {
+    // `cognome` names person n; by default one in fifty is "Speciale".
+    void molte(int quante, const std::function<QString(int)> &cognome = {}) {
         int n = 0;
         while (n < quante) {
             db::WriteBatch batch(m_db.get());
@@ -22,8 +24,9 @@ protected:
                           mapToFirestore({{"azienda", "Acme"},
                                           {"idUtente", n + 1},
                                           {"name", QStringLiteral("Nome%1").arg(n)},
-                                          {"surname", n % 50 == 0 ? QStringLiteral("Speciale")
-                                                                  : QStringLiteral("Cognome")},
+                                          {"surname", cognome       ? cognome(n)
+                                                      : n % 50 == 0 ? QStringLiteral("Speciale")
+                                                                    : QStringLiteral("Cognome")},
                                           {"email", QStringLiteral("p%1@persone.it").arg(n)}}));
             const core::Status ok = QCoro::waitFor(batch.commit());
             ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
@@ -92,6 +95,41 @@ TEST_F(PersonaleLungoTest, TheSearchNarrowsWithoutRemakingTheRowsItKeeps) {
     for (QWidget *r : pagina()->righe())
         EXPECT_TRUE(r->findChild<HRdipendenteV2Widget *>()->nome().endsWith("Speciale"));
     salvaPng(QStringLiteral("personale_ricerca_lunga"));
+}
+
+// A company of 2,000: a letter matching half the surnames makes only the
+// suggestion rows in view, and the arrow keys reach far rows all the same.
+TEST_F(PersonaleLungoTest, SearchOverTwoThousandMakesOnlyTheSuggestionsInView) {
+    molte(2000, [](int n) { return (n % 2 ? "Bianchi" : "Rossi") + QString::number(n); });
+    apri("hr.molti@acme.it", "Acme");
+    ASSERT_TRUE(attendi([this] { return pagina() && pagina()->mostrati().size() == 2000; }));
+
+    digita("cercaPersonale", "r");
+    ASSERT_EQ(pagina()->suggerimenti().size(), 1000);
+    auto *elenco = trova<AutocompleteOptionsList>("autocomplete_options");
+    ASSERT_TRUE(elenco);
+    settle();
+    EXPECT_TRUE(elenco->isVisible());
+    EXPECT_EQ(elenco->rowCount(), 1000);
+    EXPECT_EQ(elenco->height(), 200);
+    // A 200-high overlay: its rows in view and half a screen either side.
+    EXPECT_GE(elenco->rowWidgets().size(), 3);
+    EXPECT_LE(elenco->rowWidgets().size(), 12);
+    EXPECT_TRUE(trova("autocomplete_option_0"));
+    salvaPng(QStringLiteral("personale_ricerca_duemila"));
+
+    // Up from the first row: the last one, made when it comes into view.
+    QTest::keyClick(trova("cercaPersonale"), Qt::Key_Up);
+    EXPECT_EQ(elenco->highlightedIndex(), 999);
+    QWidget *ultima = elenco->row(999);
+    ASSERT_TRUE(ultima);
+    EXPECT_TRUE(ultima->isVisible());
+    EXPECT_LE(elenco->rowWidgets().size(), 12);
+    const QString scelta = elenco->options().at(999);
+    EXPECT_EQ(scelta, QStringLiteral("Rossi1998"));
+    QTest::keyClick(trova("cercaPersonale"), Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(pagina()->findChild<QLineEdit *>("cercaPersonale")->text(), scelta);
 }
 
 } // namespace

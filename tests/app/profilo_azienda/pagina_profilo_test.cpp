@@ -348,6 +348,8 @@ TEST_F(PaginaProfiloTest, RicercaAtecoLargaConSuggerimentiSuUnaRiga) {
     ASSERT_GE(opzioni->rowCount(), 2);
     for (int i = 0; i < opzioni->rowCount(); ++i) {
         QLabel *t = opzioni->rowText(i);
+        if (!t)
+            continue; // far out of view: no widget
         EXPECT_LE(t->height(), t->fontMetrics().lineSpacing() * 3 / 2)
             << t->text().toStdString() << " " << t->height();
     }

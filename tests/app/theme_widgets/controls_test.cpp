@@ -777,7 +777,8 @@ TEST(AutocompleteOptionsList, ManyOptionsScrollWithTheHighlightedRowCentred) {
         QTest::keyClick(field, Qt::Key_Down);
     EXPECT_EQ(list->highlightedIndex(), 9);
     QWidget *row = list->row(9);
-    const int centreInView = row->y() + row->height() / 2 - list->verticalScrollBar()->value();
+    // Rows are placed in the view's coordinates.
+    const int centreInView = row->y() + row->height() / 2;
     EXPECT_NEAR(centreInView, list->viewport()->height() / 2, 2);
 }
 
