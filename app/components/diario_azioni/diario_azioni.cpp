@@ -22,9 +22,11 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kLimiteAttesa = 5s;
 const QString kCollezioneDiagnostica = QStringLiteral("diagnosticaAzioni");
 
-// The wait of one queued step's caller: ended by the step or by the bound.
+// The wait of one queued step's caller: ended by the step or by the bound;
+// cancelled when the clock holding the bound goes away first.
 struct Attesa {
     std::optional<core::Status> esito;
+    bool annullata = false;
     std::coroutine_handle<> handle;
     std::unique_ptr<core::TimerToken> timer;
 
@@ -38,21 +40,40 @@ struct Attesa {
     }
 };
 
+// Held by the bound's timer callback alone: a clock that drops the timer
+// unfired (it was destroyed) cancels the wait instead of stranding it.
+struct TenutaAttesa {
+    std::weak_ptr<Attesa> attesa;
+    ~TenutaAttesa() {
+        const std::shared_ptr<Attesa> a = attesa.lock();
+        if (!a || a->esito)
+            return;
+        a->annullata = true;
+        a->completa(core::Status::failure(QStringLiteral("cancelled"), QString()));
+    }
+};
+
 struct AttesaAwaiter {
     std::shared_ptr<Attesa> attesa;
 
     bool await_ready() const noexcept { return attesa->esito.has_value(); }
     void await_suspend(std::coroutine_handle<> h) {
         attesa->handle = h;
-        std::weak_ptr<Attesa> debole = attesa;
-        attesa->timer = core::clock().schedule(kLimiteAttesa, [debole] {
-            if (auto a = debole.lock())
+        // Made in place: a temporary's destructor would cancel the wait.
+        auto tenuta = std::make_shared<TenutaAttesa>();
+        tenuta->attesa = attesa;
+        attesa->timer = core::clock().schedule(kLimiteAttesa, [tenuta] {
+            if (auto a = tenuta->attesa.lock())
                 a->completa(core::Status::failure(
                     QStringLiteral("deadline-exceeded"),
                     QStringLiteral("Diario azioni: passo in coda oltre 5 s")));
         });
     }
-    core::Status await_resume() const { return *attesa->esito; }
+    core::Status await_resume() const {
+        if (attesa->annullata)
+            throw core::Cancelled{};
+        return *attesa->esito;
+    }
 };
 
 using Passo = DiarioAzioni::PassoDiario;
@@ -219,6 +240,8 @@ QCoro::Task<> DiarioAzioni::chiudi(VoceDiario voce) {
     try {
         QCoro::Task<core::Status> finale = finalizza(std::move(voce));
         co_await std::move(finale);
+    } catch (const core::Cancelled &) {
+        throw; // the wait's source died: nothing after it runs, no upload
     } catch (...) {
         // the journal never stands in the way of the action
     }
@@ -284,6 +307,8 @@ QCoro::Task<> DiarioAzioni::avvia() {
         QCoro::Task<core::Status> riordino =
             DiarioAzioni::inCoda([adesso] { return comeTask(passoRiordina(adesso)); });
         co_await std::move(riordino);
+    } catch (const core::Cancelled &) {
+        throw;
     } catch (...) {
     }
     QCoro::Task<> run = sincronizza();

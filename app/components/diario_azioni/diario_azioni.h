@@ -87,6 +87,8 @@ DiarioAzioni::registra(QString azione, std::function<QCoro::Task<T>()> passo, QV
         const core::Status esitoAggiunta = co_await std::move(aggiunta);
         if (esitoAggiunta.ok())
             voce = std::move(nuova);
+    } catch (const core::Cancelled &) {
+        throw; // the wait's source died: the action does not run
     } catch (...) {
         voce.reset();
     }

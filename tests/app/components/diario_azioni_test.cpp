@@ -13,7 +13,9 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <coroutine>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace orv::test {
@@ -478,6 +480,87 @@ TEST_F(DiarioTest, UnPassoInRitardoNonSiSovrapponeAlSuccessivo) {
     orologio.advance(3s);
     EXPECT_EQ(registro, (QStringList{"inizio lento", "fine lento", "rapido"}));
     EXPECT_EQ(p->value(QStringLiteral("k")), QStringLiteral("AB"));
+}
+
+// How an action's wait ended, for a test.
+QCoro::Task<QString> comeFinita(QCoro::Task<int> azione) {
+    try {
+        co_return QString::number(co_await std::move(azione));
+    } catch (const core::Cancelled &) {
+        co_return QStringLiteral("annullata");
+    }
+}
+
+// A queued step that holds the queue, on no clock, until the test opens it.
+struct CancelloDiario {
+    std::coroutine_handle<> attesa;
+    bool aperto = false;
+    // Awaited through a pointer: a task copies what it awaits.
+    struct Attesa {
+        CancelloDiario *cancello;
+        bool await_ready() const noexcept { return cancello->aperto; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { cancello->attesa = h; }
+        void await_resume() const noexcept {}
+    };
+    void apri() {
+        aperto = true;
+        if (attesa)
+            std::exchange(attesa, {}).resume();
+    }
+};
+
+QCoro::Task<core::Status> passoBloccato(CancelloDiario *cancello) {
+    co_await CancelloDiario::Attesa{cancello};
+    co_return core::Status();
+}
+
+// The clock bounding a queued store step goes away while the step waits:
+// the action unwinds there, neither its server step nor an upload runs.
+TEST_F(DiarioTest, UnaAttesaAnnullataNonEseguePassoNeCaricamento) {
+    firma(QStringLiteral("u1"));
+    for (const bool allaChiusura : {false, true}) {
+        SCOPED_TRACE(allaChiusura ? "closing the entry" : "storing the entry");
+        // A closed entry an upload run would send.
+        ASSERT_TRUE(QCoro::waitFor(DiarioAzioni::aggiungi(voce(
+                                       allaChiusura ? QStringLiteral("v1") : QStringLiteral("v0"),
+                                       QStringLiteral("riuscita"), QStringLiteral("u1"),
+                                       QStringLiteral("Alfa"), orologio.now())))
+                        .ok());
+        CancelloDiario cancello;
+        std::optional<QCoro::Task<core::Status>> bloccato;
+        bool eseguito = false;
+        std::optional<QCoro::Task<QString>> finita;
+        {
+            core::ScopedClock breve;
+            // Storing: the queue is held before the action starts; closing: by
+            // the action's own step.
+            if (!allaChiusura)
+                bloccato = DiarioAzioni::inCoda([&cancello] { return passoBloccato(&cancello); });
+            const auto passo = [&eseguito, &bloccato, &cancello,
+                                allaChiusura]() -> QCoro::Task<int> {
+                eseguito = true;
+                if (allaChiusura)
+                    bloccato =
+                        DiarioAzioni::inCoda([&cancello] { return passoBloccato(&cancello); });
+                co_return 1;
+            };
+            finita = comeFinita(DiarioAzioni::registra<int>(QStringLiteral("annullata"), passo));
+            EXPECT_FALSE(finita->isReady());
+        }
+        ASSERT_TRUE(finita->isReady());
+        EXPECT_EQ(QCoro::waitFor(std::move(*finita)), QStringLiteral("annullata"));
+        EXPECT_EQ(eseguito, allaChiusura);
+        // The held step's own caller may have waited on the same clock.
+        cancello.apri();
+        lascia();
+        EXPECT_TRUE(caricati().isEmpty());
+        // What the queue held still ran in order.
+        QStringList attesi = {QStringLiteral("prova=riuscita"),
+                              QStringLiteral("annullata=in_corso")};
+        if (allaChiusura)
+            attesi.last() = QStringLiteral("annullata=riuscita");
+        EXPECT_EQ(esiti().mid(esiti().size() - 2), attesi);
+    }
 }
 
 TEST_F(DiarioTest, ScrittureRifiutateScartanoOLascianoLaVoce) {
