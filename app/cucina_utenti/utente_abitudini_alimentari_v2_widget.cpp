@@ -8,6 +8,7 @@
 #include "components/navigazione/menu_bottom.h"
 #include "cucina_utenti/pezzi_mensa.h"
 #include "cucina_utenti/specchio_dieta.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/overlay.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -104,6 +105,7 @@ QVBoxLayout *cornicheFoglio(QWidget *foglio, AsyncAction conferma) {
     col->addLayout(corpo, 1);
     FFButtonWidget *b = bottoneMensa(QStringLiteral("Conferma"), std::move(conferma), true, foglio);
     b->setObjectName(QStringLiteral("dieta_conferma"));
+    ui::setMainButton(foglio, b);
     col->addWidget(b);
     return corpo;
 }

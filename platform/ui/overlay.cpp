@@ -2,11 +2,16 @@
 
 #include "platform/ui/form_keys.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orv::ui {
@@ -45,12 +50,60 @@ private:
     OverlayOptions m_options;
 };
 
+bool isTextField(const QWidget *w) {
+    if (auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return !plain->isReadOnly();
+    return false;
+}
+
+// The first field in reading order that takes typed text, or nullptr.
+QWidget *firstTextField(const QWidget *root) {
+    for (QWidget *w : tabStopsInVisualOrder(root))
+        if (isTextField(w))
+            return w;
+    return nullptr;
+}
+
+// Whether a field inside holds text the user typed (and nothing has stored
+// since: storing sets the field's text again, which clears the mark).
+bool holdsTypedText(const QWidget *root) {
+    if (!root)
+        return false;
+    for (const QLineEdit *line : root->findChildren<QLineEdit *>())
+        if (!line->isReadOnly() && line->isModified())
+            return true;
+    for (const QTextEdit *text : root->findChildren<QTextEdit *>())
+        if (!text->isReadOnly() && text->document()->isModified())
+            return true;
+    for (const QPlainTextEdit *plain : root->findChildren<QPlainTextEdit *>())
+        if (!plain->isReadOnly() && plain->document()->isModified())
+            return true;
+    return false;
+}
+
+// Marks an overlay while a key acts on one of its buttons, for the rest of
+// this turn of the event loop (the button reacts to the key within it).
+const char *const kKeyActing = "orv_key_acting";
+
+void markKeyActing(ModalOverlay *overlay) {
+    if (overlay->property(kKeyActing).toBool())
+        return;
+    overlay->setProperty(kKeyActing, true);
+    QTimer::singleShot(0, overlay, [overlay] { overlay->setProperty(kKeyActing, false); });
+}
+
 // The keyboard of an open overlay, as a desktop dialog has it: it takes the
 // focus when shown and gives it back when closed. While it is the top one of
 // its window, Escape that nothing inside took closes it as a click outside
 // does (or does nothing when it may not be dismissed), Tab goes round its
 // own fields in visual order, Enter on it presses its content's main button,
-// and keys meant for the page under it are dropped.
+// and keys meant for the page under it are dropped. While the content holds
+// typed text, a key on another of its buttons (Space on a close button) may
+// not close it: only Escape and the main button do.
 class OverlayKeys : public QObject {
 public:
     explicit OverlayKeys(ModalOverlay *overlay)
@@ -67,6 +120,12 @@ protected:
             else if (event->type() == QEvent::Hide)
                 giveFocusBack();
         }
+        if (event->type() == QEvent::KeyRelease && watched->isWidgetType() &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space &&
+            qobject_cast<QAbstractButton *>(watched) &&
+            m_overlay->isAncestorOf(static_cast<QWidget *>(watched)) &&
+            watched != mainControlWithin(m_overlay->content()))
+            markKeyActing(m_overlay);
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(watched);
@@ -102,6 +161,9 @@ protected:
             key->accept();
             return true;
         }
+        if (key->key() == Qt::Key_Space && qobject_cast<QAbstractButton *>(w) &&
+            w != mainControlWithin(m_overlay->content()))
+            markKeyActing(m_overlay);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             mods == Qt::NoModifier && w == m_overlay) {
             // Enter that no field and no form inside took.
@@ -140,7 +202,11 @@ private:
         if (had && had != m_overlay && !m_overlay->isAncestorOf(had))
             m_previousFocus = had;
         QWidget *content = m_overlay->content();
-        if (content && content->focusProxy())
+        // The first field takes the keyboard, with the mark of a field
+        // reached by Tab, so what is typed lands there and shows it.
+        if (QWidget *field = firstTextField(content))
+            field->setFocus(Qt::TabFocusReason);
+        else if (content && content->focusProxy())
             content->setFocus(Qt::OtherFocusReason);
         else
             m_overlay->setFocus(Qt::OtherFocusReason);
@@ -180,7 +246,10 @@ ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const OverlayOpti
     // Content that grows or shrinks asks for a new layout: the card follows it.
     m_card->installEventFilter(this);
     if (context && context != parentWidget())
-        connect(context, &QObject::destroyed, this, [this] { dismiss(); });
+        connect(context, &QObject::destroyed, this, [this] {
+            setProperty(kKeyActing, false);
+            dismiss();
+        });
     new OverlayKeys(this);
     relayout();
 }
@@ -192,6 +261,12 @@ ModalOverlay::~ModalOverlay() {
 void ModalOverlay::closeWith(QVariant result) {
     if (m_closing)
         return;
+    // While the content holds typed text, a key on a button other than the
+    // main one (Space on a close button) does not close it; Escape does.
+    if (property(kKeyActing).toBool() && holdsTypedText(m_content)) {
+        qInfo("ui: a key does not close a sheet holding typed text; Escape does");
+        return;
+    }
     m_closing = true;
     m_result.finish(std::move(result));
     hide();

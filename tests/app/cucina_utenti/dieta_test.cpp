@@ -3,7 +3,9 @@
 #include "platform/ui/overlay.h"
 #include "tests/support/console_capture.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 
 namespace orv::test {
@@ -101,6 +103,36 @@ TEST_F(DietaPagina, TextSheetsWithAndWithoutACopy) {
               QStringLiteral("Nessuna"));
     EXPECT_EQ(campo(QStringLiteral("infoUtenti/anna"), "intolleranze"), QStringLiteral("Nessuna"));
     EXPECT_FALSE(campo(QStringLiteral("infoUtenti/beta"), "intolleranze").isValid());
+}
+
+// The sheet opens with its field taking the keyboard; Tab then Space on the
+// close button keeps the typed text, Tab on to "Conferma" and Space saves it.
+TEST_F(DietaPagina, TypedTextSurvivesTabAndSpaceAndIsSaved) {
+    apriDieta();
+    clicca(QStringLiteral("bottone_abitudini"));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("dieta_campo")); }));
+    settle();
+    auto *scritto = qobject_cast<QPlainTextEdit *>(trova(QStringLiteral("dieta_campo")));
+    ASSERT_TRUE(scritto);
+    ASSERT_EQ(QApplication::focusWidget(), scritto);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("vegano"));
+    salvaPng(QStringLiteral("dieta_foglio_digitato"));
+    QWidget *chiudi = trova(QStringLiteral("dieta_chiudi"));
+    for (int i = 0; i < 4 && QApplication::focusWidget() != chiudi; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), chiudi);
+    QTest::keyClick(chiudi, Qt::Key_Space);
+    settle();
+    ASSERT_TRUE(foglioAperto());
+    EXPECT_EQ(scritto->toPlainText(), QStringLiteral("vegano"));
+    QWidget *conferma = trova(QStringLiteral("dieta_conferma"));
+    for (int i = 0; i < 4 && QApplication::focusWidget() != conferma; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), conferma);
+    QTest::keyClick(conferma, Qt::Key_Space);
+    ASSERT_TRUE(presto([&] { return !foglioAperto(); }));
+    EXPECT_EQ(campo(QStringLiteral("users/") + m_uidAnna, "abitudiniAlimentari"),
+              QStringLiteral("vegano"));
 }
 
 // A failing mirror is only printed: the user's record is saved and the sheet

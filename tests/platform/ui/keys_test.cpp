@@ -210,20 +210,91 @@ TEST(OverlayKeys, EnterAndTabStayInsideTheDialog) {
     QObject::connect(f.main, &QPushButton::clicked, f.form, [&f] { ui::closeOverlay(f.form, 5); });
     QCoro::Task<QVariant> dialog = ui::showDialog(win.page, f.form);
     settle();
-    // Tab goes round the dialog's fields and never reaches the page.
+    // The first field has the keyboard; Tab goes round the dialog's fields
+    // and never reaches the page.
+    EXPECT_EQ(QApplication::focusWidget(), f.line);
     QList<QWidget *> seen;
     for (int i = 0; i < 5; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         seen << QApplication::focusWidget();
     }
-    EXPECT_EQ(seen, (QList<QWidget *>{f.line, f.notes, f.silent, f.main, f.line}));
+    EXPECT_EQ(seen, (QList<QWidget *>{f.notes, f.silent, f.main, f.line, f.notes}));
+    // Backtab goes back the same way and wraps from the first field to the last stop.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), f.line);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), f.main);
 
-    // Enter on the dialog itself presses its main button.
-    QTest::keyClick(ui::ModalOverlay::openOverlays(win.window.get()).first(), Qt::Key_Return);
+    // Enter typed in the first field presses the dialog's main button, not the page's.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f.line);
+    QTest::keyClicks(f.line, QStringLiteral("ok"));
+    QTest::keyClick(f.line, Qt::Key_Return);
     EXPECT_EQ(QCoro::waitFor(dialog).toInt(), 5);
     EXPECT_EQ(pageForm.presses, 0);
+}
+
+// A sheet opens with its first text field focused, marked as a field reached
+// by Tab, so typing lands there. Once text is typed, Space on a button that
+// closes the sheet does nothing; Escape still closes it, and without typed
+// text the button closes it as before. The main button keeps its keys.
+TEST(OverlayKeys, FirstFieldTakesTheKeysAndOnlyEscapeDropsTypedText) {
+    KeysWindow win;
+    const auto foglio = [](QPushButton *&chiudi, QPushButton *&salva, QLineEdit *&campo) {
+        auto *w = new QWidget;
+        auto *col = new QVBoxLayout(w);
+        chiudi = new QPushButton(QStringLiteral("X"), w);
+        col->addWidget(chiudi);
+        col->addWidget(new QLabel(QStringLiteral("Note"), w));
+        campo = new QLineEdit(w);
+        col->addWidget(campo);
+        salva = new QPushButton(QStringLiteral("Conferma"), w);
+        col->addWidget(salva);
+        QObject::connect(chiudi, &QPushButton::clicked, w, [w] { ui::closeOverlay(w); });
+        QObject::connect(salva, &QPushButton::clicked, w,
+                         [w, campo] { ui::closeOverlay(w, campo->text()); });
+        ui::setMainButton(w, salva);
+        return w;
+    };
+    QPushButton *chiudi = nullptr, *salva = nullptr;
+    QLineEdit *campo = nullptr;
+    QCoro::Task<QVariant> sheet = ui::showBottomSheet(win.page, foglio(chiudi, salva, campo));
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), campo);
+    EXPECT_EQ(campo->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("vegano"));
+    EXPECT_EQ(campo->text(), QStringLiteral("vegano"));
+    // Tab round to the close button, then Space: the sheet stays, text kept.
+    for (QWidget *w = QApplication::focusWidget(); w != chiudi; w = QApplication::focusWidget())
+        QTest::keyClick(w, Qt::Key_Tab);
+    QTest::keyClick(chiudi, Qt::Key_Space);
+    settle();
+    EXPECT_FALSE(sheet.isReady());
+    EXPECT_EQ(campo->text(), QStringLiteral("vegano"));
+    // Space on the main button saves and closes.
+    salva->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(salva, Qt::Key_Space);
+    EXPECT_EQ(QCoro::waitFor(sheet).toString(), QStringLiteral("vegano"));
+
+    // Escape drops typed text.
+    sheet = ui::showBottomSheet(win.page, foglio(chiudi, salva, campo));
+    settle();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    QTest::keyClick(campo, Qt::Key_Escape);
+    EXPECT_FALSE(QCoro::waitFor(sheet).isValid());
+
+    // Without typed text Space on the close button closes; so does a click
+    // with text typed.
+    sheet = ui::showBottomSheet(win.page, foglio(chiudi, salva, campo));
+    settle();
+    chiudi->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chiudi, Qt::Key_Space);
+    EXPECT_FALSE(QCoro::waitFor(sheet).isValid());
+    sheet = ui::showBottomSheet(win.page, foglio(chiudi, salva, campo));
+    settle();
+    QTest::keyClicks(campo, QStringLiteral("x"));
+    QTest::mouseClick(chiudi, Qt::LeftButton);
+    EXPECT_FALSE(QCoro::waitFor(sheet).isValid());
 }
 
 // A layer the window stacks over an open sheet (a drop-down's menu) keeps
