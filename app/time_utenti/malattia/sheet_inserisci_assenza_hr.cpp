@@ -8,6 +8,7 @@
 #include "custom_code/actions/azioni_hr.h"
 #include "platform/core/clock.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/messages.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/picker_looks.h"
@@ -121,6 +122,7 @@ SheetInserisciAssenzaHR::SheetInserisciAssenzaHR(qint64 idUtente, QString nomeDi
         this);
     registra->setObjectName(QStringLiteral("registra_assenza"));
     colonna->addWidget(registra);
+    ui::setMainButton(this, registra);
 
     mostraTipologie();
     aggiorna();

@@ -1,9 +1,11 @@
 #include "backend/firestore.h"
 #include "components/navigazione/righe_etichetta.h"
+#include "platform/ui/overlay.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 #include "tests/app/dipendenti/scheda_dipendente_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -234,8 +236,12 @@ TEST_F(CredenzialiTest, IFogliDelNomeScrivonoIlTestoComeDigitatoEAprononoLaPagin
     modifica(QStringLiteral("riga_nome"));
     ASSERT_TRUE(compare(QStringLiteral("foglio_name")));
     EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campo_testo"))->text(), QStringLiteral("Mario"));
-    digita(QStringLiteral("campo_testo"), QString());
-    clicca(QStringLiteral("modifica"));
+    // The field has the keyboard; Enter on an empty field shows why it cannot save.
+    auto *campo = trova<QLineEdit>(QStringLiteral("campo_testo"));
+    EXPECT_EQ(QApplication::focusWidget(), campo);
+    campo->selectAll();
+    QTest::keyClick(campo, Qt::Key_Backspace);
+    QTest::keyClick(campo, Qt::Key_Return);
     ASSERT_TRUE(compare(QStringLiteral("errore_campo")));
     EXPECT_EQ(testo(QStringLiteral("errore_campo")), QStringLiteral("nomeUtente is required"));
 
@@ -254,11 +260,13 @@ TEST_F(CredenzialiTest, IFogliDelNomeScrivonoIlTestoComeDigitatoEAprononoLaPagin
     EXPECT_EQ(leggi("infoUtenti/mario").value("name"), QStringLiteral("  Anna "));
     EXPECT_EQ(leggi("users/mario").value("surname"), QStringLiteral("Rossi"));
     EXPECT_EQ(paginaMostrata(), kCredenziali);
-    EXPECT_FALSE(trova(QStringLiteral("foglio_name"))) << "beneath the new page";
-    // Back on the page below, the sheet is there again.
-    m_app->router()->pop();
-    EXPECT_TRUE(compare(QStringLiteral("foglio_name")));
-    clicca(QStringLiteral("chiudi"));
+    EXPECT_FALSE(trova(QStringLiteral("foglio_name")));
+    // The first BACK returns to the card, the sheet closed, the new name shown.
+    clicca(QStringLiteral("bottone_sinistra"));
+    ASSERT_TRUE(attendi([&] { return int(m_app->router()->pages().size()) == prima; }));
+    settle();
+    EXPECT_FALSE(trova(QStringLiteral("foglio_name")));
+    EXPECT_TRUE(ui::ModalOverlay::openOverlays(m_app).isEmpty());
 
     modifica(QStringLiteral("riga_cognome"));
     ASSERT_TRUE(compare(QStringLiteral("foglio_surname")));

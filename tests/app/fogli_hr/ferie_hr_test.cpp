@@ -2,7 +2,10 @@
 #include "tests/app/fogli_hr/fogli_hr_test.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QLineEdit>
+#include <QTest>
 
 namespace orv::test {
 namespace {
@@ -74,15 +77,26 @@ TEST_F(FerieHRTest, TheStepRuleAndTheLeaveSent) {
     EXPECT_EQ(messaggio(), QStringLiteral("Ferie registrate per Mario Rossi"));
 }
 
+// Enter in the note confirms once the leave is complete, and before that
+// sends nothing.
 TEST_F(FerieHRTest, ACancelledEndPickerMakesTheEndTheStart) {
     apriFerie();
+    auto *note = trova<QLineEdit>(QStringLiteral("campo_note"));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(QApplication::focusWidget(), note);
+    QTest::keyClick(note, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(chiamate("inserimentoDirettoHR").isEmpty());
+    EXPECT_TRUE(trova(QStringLiteral("conferma_ferie")));
     scegli(QStringLiteral("scegli_inizio"), QDate(2025, 3, 4));
     scegli(QStringLiteral("scegli_fine"), QDate(2025, 3, 9));
     clicca(QStringLiteral("scegli_fine"));
     annullaScelta();
     EXPECT_EQ(testo(QStringLiteral("data_fine")), QStringLiteral("4/3/2025"));
     EXPECT_EQ(testo(QStringLiteral("durata")), QStringLiteral("1 giorni"));
-    clicca(QStringLiteral("conferma_ferie"));
+    note = trova<QLineEdit>(QStringLiteral("campo_note"));
+    note->setFocus();
+    QTest::keyClick(note, Qt::Key_Return);
     ASSERT_TRUE(attendiChiusura());
     EXPECT_FALSE(chiamate("inserimentoDirettoHR").first().args.contains("note"));
 }

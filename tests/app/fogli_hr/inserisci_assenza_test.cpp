@@ -4,7 +4,9 @@
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 namespace orv::test {
 namespace {
@@ -48,8 +50,11 @@ TEST_F(InserisciAssenzaTest, AnHourlyAbsenceOfOneDayWithItsTimesChecked) {
     apriFoglio();
     EXPECT_EQ(bottone("data_dal"), QStringLiteral("Dal: 04/03/2025"));
     EXPECT_EQ(bottone("data_al"), QStringLiteral("Al: 04/03/2025"));
-    clicca(QStringLiteral("registra_assenza"));
-    EXPECT_EQ(messaggio(), QStringLiteral("Scegli la tipologia di assenza"));
+    // The note has the keyboard, and Enter there registers (here: says what is missing).
+    auto *note = trova<QLineEdit>(QStringLiteral("campo_note"));
+    ASSERT_EQ(QApplication::focusWidget(), note);
+    QTest::keyClick(note, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return messaggio() == "Scegli la tipologia di assenza"; }));
 
     tipo(2);
     EXPECT_EQ(bottone("data_dal"), QStringLiteral("Giorno: 04/03/2025"));
@@ -68,7 +73,7 @@ TEST_F(InserisciAssenzaTest, AnHourlyAbsenceOfOneDayWithItsTimesChecked) {
     clicca(QStringLiteral("ora_alle"));
     scegliOra(QTime(11, 0));
     digita(QStringLiteral("campo_note"), QStringLiteral("  visita  "));
-    clicca(QStringLiteral("registra_assenza"));
+    QTest::keyClick(trova(QStringLiteral("campo_note")), Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_TRUE(attendiChiusura());
     EXPECT_EQ(inviata(), (QJsonObject{{"tipo", "assenza"},
                                       {"idUtente", 7},

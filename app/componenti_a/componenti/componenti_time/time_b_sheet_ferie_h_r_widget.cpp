@@ -6,6 +6,7 @@
 #include "custom_code/actions/azioni_hr.h"
 #include "platform/core/clock.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/messages.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions.h"
@@ -160,6 +161,8 @@ void TimeBSheetFerieHRWidget::aggiorna() {
     b->setObjectName(QStringLiteral("conferma_ferie"));
     b->setEnabled(pronta);
     m_bottoneConferma = sostituisci(m_postoConferma, m_bottoneConferma, b);
+    // Enter confirms once the leave is complete.
+    ui::setMainButton(this, b);
 }
 
 QCoro::Task<void> TimeBSheetFerieHRWidget::scegliInizio() {

@@ -5,6 +5,7 @@
 #include "componenti_a/componenti/hr/dipendente/scrittura_accoppiata.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "platform/core/text_direction.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/overlay.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -62,6 +63,8 @@ FoglioNomeHR::FoglioNomeHR(Campo campo, UsersRecord utente,
         o, {}, this);
     modifica->setObjectName(QStringLiteral("modifica"));
     col->addWidget(modifica);
+    // Enter saves, or shows why it cannot.
+    ui::setMainButton(this, modifica);
 }
 
 QCoro::Task<bool> FoglioNomeHR::salva() {
@@ -88,19 +91,10 @@ QCoro::Task<bool> FoglioNomeHR::salva() {
         mostraErroreHR(this, scritto.error().message);
         co_return false;
     }
-    AppRouter *router = AppRouter::of(this);
-    QPointer<RoutePage> sotto = router ? router->currentPage() : nullptr;
     apriCredenziali(this, m_info, false);
-    // The sheet stays, beneath the page just opened: shown again only when
-    // its page is back on top.
-    QPointer<ui::ModalOverlay> strato = ui::ModalOverlay::enclosing(this);
-    if (router && strato) {
-        strato->hide();
-        connect(router, &AppRouter::locationChanged, strato, [router, sotto, strato] {
-            if (router && strato)
-                strato->setVisible(sotto && router->currentPage() == sotto);
-        });
-    }
+    // Saved: the sheet's work is done, so BACK from the page just opened
+    // returns to the card, not to the sheet.
+    ui::closeOverlay(this, true);
     co_return true;
 }
 
