@@ -213,7 +213,14 @@ FoglioTestoDieta::FoglioTestoDieta(QString chiave, const QString &suggerimento, 
     m_campo = new QPlainTextEdit(this);
     m_campo->setObjectName(QStringLiteral("dieta_campo"));
     m_campo->setPlaceholderText(suggerimento);
-    m_campo->setFixedHeight(m_campo->fontMetrics().lineSpacing() * 4 + 12);
+    // The field holding the keyboard shows it with a teal border.
+    const auto tema = TesselFlowTheme::of(this);
+    m_campo->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: white; border: 1px solid %1;"
+                       " border-radius: 8px; padding: 4px 8px; }"
+                       "QPlainTextEdit:focus { border: 2px solid %2; }")
+            .arg(tema->grayBorderV2().name(), tema->tealPrimaryV2().name()));
+    m_campo->setFixedHeight(m_campo->fontMetrics().lineSpacing() * 4 + 20);
     const std::optional<UsersRecord> r = currentUserRecord();
     if (r)
         m_campo->setPlainText(r->snapshotData().value(m_chiave).toString());
