@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSet>
@@ -52,6 +53,22 @@ const AccessoriPersona<InfoUtentiRecord> &accessori() {
         [](const InfoUtentiRecord &r) { return r.name(); },
         [](const InfoUtentiRecord &r) { return r.idUtente(); }};
     return a;
+}
+
+// The results of the last search as the people stand now: each one's current
+// record (an edited name shows at once), the ones gone dropped, the order kept.
+QList<InfoUtentiRecord> risultatiAttuali(const QList<InfoUtentiRecord> &risultati,
+                                         const QList<InfoUtentiRecord> &persone) {
+    QHash<QString, qsizetype> posto;
+    posto.reserve(persone.size());
+    for (qsizetype i = 0; i < persone.size(); ++i)
+        posto.insert(persone[i].reference().path(), i);
+    QList<InfoUtentiRecord> out;
+    out.reserve(risultati.size());
+    for (const InfoUtentiRecord &r : risultati)
+        if (const auto it = posto.constFind(r.reference().path()); it != posto.cend())
+            out << persone[*it];
+    return out;
 }
 
 SpecchioIncarichi specchioDi(const UsersRecord &u) {
@@ -347,6 +364,8 @@ void HRDipendentiSearchV2Widget::ridisegna() {
         m_aziendaSelezionata && scelte.contains(*m_aziendaSelezionata) ? m_aziendaSelezionata
                                                                        : std::nullopt;
     m_mostrati = personaleFiltratoEOrdinato(persone, m_ordine, accessori(), effettiva);
+    if (FFAppState::instance().ricercaAttiva)
+        m_risultati = risultatiAttuali(m_risultati, persone);
     costruisciFiltri(scelte);
 
     QList<InfoUtentiRecord> elenco;

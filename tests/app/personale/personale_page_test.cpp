@@ -184,6 +184,27 @@ TEST_F(PersonaleTest, RicercaAutocompletamentoEPulisci) {
     EXPECT_FALSE(FFAppState::instance().ricercaAttiva);
 }
 
+// An edit of a person found by the search shows at once in the results,
+// which keep the people found and their order.
+TEST_F(PersonaleTest, UnNomeModificatoSiVedeNeiRisultatiDellaRicerca) {
+    persona("anna", "Acme", 2, "Anna", "Rossi");
+    persona("bruno", "Acme", 7, "Bruno", "Rossini");
+    persona("carla", "Acme", 3, "Carla", "Verdi");
+    apri("hr.cerca@acme.it", "Acme");
+    ASSERT_TRUE(mostra({"Anna Rossi", "Carla Verdi", "Bruno Rossini"}));
+    digita("cercaPersonale", "rossi");
+    m_clock.advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(mostra({"Anna Rossi", "Bruno Rossini"}));
+
+    unisci(QStringLiteral("infoUtenti/anna"),
+           {{QStringLiteral("name"), QStringLiteral("Annalisa")}});
+    EXPECT_TRUE(mostra({"Annalisa Rossi", "Bruno Rossini"}));
+    EXPECT_TRUE(FFAppState::instance().ricercaAttiva);
+
+    clicca("pulisciRicerca");
+    EXPECT_TRUE(mostra({"Annalisa Rossi", "Carla Verdi", "Bruno Rossini"}));
+}
+
 // Invitations: without a company a message; one company named in the title.
 TEST_F(PersonaleTest, InvitiSenzaAzienda) {
     apri("hr.nessuna@acme.it", "");
