@@ -20,6 +20,7 @@
 #include "tessel_flow/widgets/ff_button_widget.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -321,6 +322,12 @@ HRStaffTreeV2Widget::HRStaffTreeV2Widget(QWidget *parent)
 HRStaffTreeV2Widget::~HRStaffTreeV2Widget() {
     for (auto &cache : m_modelli)
         cache->dispose();
+}
+
+void HRStaffTreeV2Widget::mousePressEvent(QMouseEvent *event) {
+    if (QWidget *campo = QApplication::focusWidget(); campo && isAncestorOf(campo))
+        campo->clearFocus();
+    QWidget::mousePressEvent(event);
 }
 
 void HRStaffTreeV2Widget::applicaDefaultApertura() {

@@ -41,6 +41,10 @@ public:
 
     std::optional<QString> aziendaScelta() const { return m_aziendaScelta; }
 
+protected:
+    // A tap on the page outside a control takes the keyboard focus away.
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     void applicaDefaultApertura();
     void scegliAzienda(const QString &azienda);

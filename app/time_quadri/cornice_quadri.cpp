@@ -19,6 +19,7 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/tessel_flow_button_tab_bar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
@@ -102,6 +103,12 @@ CorniceQuadri::CorniceQuadri(PaginaQuadri pagina, ModelloPaginaQuadri *modello, 
 
 CorniceQuadri::~CorniceQuadri() {
     m_sottoscrizioneUtente.reset();
+}
+
+void CorniceQuadri::mousePressEvent(QMouseEvent *event) {
+    if (QWidget *campo = QApplication::focusWidget(); campo && isAncestorOf(campo))
+        campo->clearFocus();
+    QWidget::mousePressEvent(event);
 }
 
 void CorniceQuadri::seguiUtenteCorrente() {

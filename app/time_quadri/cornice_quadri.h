@@ -76,6 +76,10 @@ public:
     DropdownAziendePending *selettore() const;
     QWidget *corpo() const { return m_corpo; }
 
+protected:
+    // A tap on the page outside a control takes the keyboard focus away.
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     QCoro::Task<void> caricaIniziale();
     QCoro::Task<void> decidi(QPointer<QWidget> vista, DecisioneQuadri decisione,

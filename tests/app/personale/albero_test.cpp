@@ -8,6 +8,7 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tests/app/personale/personale_fixture.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -95,6 +96,15 @@ TEST_F(AlberoTest, SceltaPredefinitaEAvvisoVuoto) {
     EXPECT_EQ(mostrato("aziendaAlbero"), "Acme");
     EXPECT_TRUE(trova("legendaGradi"));
     salvaPng(QStringLiteral("albero_vuoto"));
+
+    // A tap on the page outside a control takes the keyboard focus away.
+    QWidget *tendina = trova("aziendaAlbero");
+    tendina->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), tendina);
+    QWidget *avviso = trova("staffTreeVuoto");
+    QTest::mouseClick(avviso, Qt::LeftButton, Qt::NoModifier, avviso->rect().center());
+    EXPECT_FALSE(QApplication::focusWidget() &&
+                 paginaCorrente()->isAncestorOf(QApplication::focusWidget()));
 }
 
 // Several companies without the own one: nothing is chosen, no tree, no notice.

@@ -8,6 +8,7 @@
 #include "time_quadri/cornice_quadri.h"
 #include "time_quadri/time_quadri_ferie_v2_widget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -53,6 +54,23 @@ TEST_F(FeriePagina, HeadApprovesAtFirstLevelInOneBatchThenMails) {
     ASSERT_TRUE(attendiScheda("referenteInApp_f1"));
     EXPECT_FALSE(trova("referenteNuovi_f1"));
     EXPECT_FALSE(trova("approva_f1")); // a head sees level-2 requests without boxes
+}
+
+// A tap on the page outside a control takes the keyboard focus away; a tap on
+// a control keeps its own.
+TEST_F(FeriePagina, ATapOnThePageTakesTheFocusAway) {
+    ferie("f1");
+    auto *pagina = apriPagina(kCapo);
+    ASSERT_TRUE(pagina);
+    ASSERT_TRUE(attendiScheda("referenteNuovi_f1"));
+    QWidget *casella = trova("approva_f1");
+    ASSERT_TRUE(casella);
+    casella->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), casella);
+    QWidget *titolo = trova("titolo_pagina");
+    QTest::mouseClick(titolo, Qt::LeftButton, Qt::NoModifier, titolo->rect().center());
+    EXPECT_FALSE(QApplication::focusWidget() && pagina->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(leggi("Ferie/f1").value("livelloRichiesta").toInt() < 2) << "nothing decided";
 }
 
 TEST_F(FeriePagina, HeadRejectsAtFirstLevelMailingEmployeeHrAndManager) {
