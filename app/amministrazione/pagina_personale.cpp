@@ -57,7 +57,8 @@ void BarraPersonale::monta() {
     MenuBottomParametri p;
     p.testo = QStringLiteral("BACK");
     p.mostraFreccia = true;
-    p.iconaHome = FFIcon{QStringLiteral("home"), 24, Qt::white};
+    // The same dark house as the other bars: a white one is lost on the light button.
+    p.iconaHome = FFIcon{QStringLiteral("own1:E800"), 48, QColor(Qt::black)};
     const QPointer<QWidget> self = m_pagina;
     p.azioneSinistra = [self]() -> QCoro::Task<void> {
         if (self)

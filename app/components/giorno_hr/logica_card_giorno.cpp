@@ -51,6 +51,12 @@ DatiCardGiorno datiCardDaRecord(const TimeComputoGiornalieroRecord &r) {
     return d;
 }
 
+QString notaMostrata(QString nota) {
+    while (!nota.isEmpty() && nota.back().isSpace())
+        nota.chop(1);
+    return nota;
+}
+
 QList<RigaCifra> righeFronte(const DatiCardGiorno &d, const std::optional<QString> &periodoFerie,
                              const std::optional<QString> &periodoAssenza) {
     QList<RigaCifra> righe;
@@ -82,9 +88,10 @@ QList<RigaCifra> righeFronte(const DatiCardGiorno &d, const std::optional<QStrin
           d.assenzaGiustTipo);
     testo(QStringLiteral("A.Giustificata Inizio-Fine "), d.assenzaInizioFine);
     testo(QStringLiteral("Protocollo"), d.assenzaGiustProtocollo);
-    testo(QStringLiteral("Note:"), d.note);
+    if (!d.note.isEmpty())
+        righe.append({QStringLiteral("Note:"), notaMostrata(d.note)});
     if (!d.noteUtente.isEmpty())
-        righe.append({QStringLiteral("Note Utente:"), d.noteUtente, true});
+        righe.append({QStringLiteral("Note Utente:"), notaMostrata(d.noteUtente), true});
     return righe;
 }
 

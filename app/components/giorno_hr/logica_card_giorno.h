@@ -42,6 +42,10 @@ struct RigaCifra {
     bool elenco = false;          // the permits, one per line in small type
 };
 
+// A note as the card shows it: without the blanks and line breaks it ends
+// with, which would only add empty lines to its row.
+QString notaMostrata(QString nota);
+
 QList<RigaCifra> righeFronte(const DatiCardGiorno &d, const std::optional<QString> &periodoFerie,
                              const std::optional<QString> &periodoAssenza);
 

@@ -371,7 +371,7 @@ void TimeComputoGiornalieroQuadroV11Widget::costruisciRetro() {
     }
     if (!m_dati.note.isEmpty()) {
         l->addWidget(testo(QStringLiteral("Note"), t->titleSmall(), m_retro));
-        QLabel *nota = testo(m_dati.note, t->bodyMedium(), m_retro);
+        QLabel *nota = testo(notaMostrata(m_dati.note), t->bodyMedium(), m_retro);
         nota->setWordWrap(true);
         l->addWidget(nota);
     }

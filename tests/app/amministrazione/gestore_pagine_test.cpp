@@ -2,6 +2,7 @@
 #include "amministrazione/gestione_liste/pannello_sibe/pannello_sibe.h"
 #include "amministrazione/gestione_liste_page.h"
 #include "components/navigazione/stato_query.h"
+#include "platform/ui/messages.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 #include "tests/app/amministrazione/gestore_fixture.h"
@@ -91,6 +92,49 @@ TEST_F(GestorePagineTest, InvioPremeCreaAzienda) {
     const QList<Chiamata> fatte = chiamate(QStringLiteral("gestisciListe"));
     ASSERT_EQ(fatte.size(), 1);
     EXPECT_EQ(fatte.first().args.value("azienda").toString(), QStringLiteral("Gamma"));
+}
+
+// A refusal's message leaves the bottom bar free, on a wide and a narrow window.
+TEST_F(GestorePagineTest, LErroreDiCreazioneLasciaLiberaLaBarra) {
+    entraGestore();
+    apri(QStringLiteral("CreaAzienda"));
+    ASSERT_TRUE(attendiPagina(kCrea));
+    QString motivo;
+    rispondi(QStringLiteral("gestisciListe"), [&motivo](const QJsonObject &) {
+        return fallimento(QStringLiteral("permission-denied"), motivo);
+    });
+    const QString lungo = QStringLiteral(
+        "il documento di configurazione non può essere creato adesso perché il servizio ha "
+        "rifiutato la richiesta dopo il controllo dei permessi sul gruppo di aziende indicato");
+    const struct {
+        int larghezza;
+        QString motivo;
+    } casi[] = {{1280, QStringLiteral("vietato")},
+                {420, QStringLiteral("vietato")},
+                {1280, lungo},
+                {420, lungo}};
+    int n = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.larghezza);
+        SCOPED_TRACE(c.motivo.toStdString());
+        m_app->resize(c.larghezza, 800);
+        settle();
+        ui::hideCurrentMessage(m_app);
+        motivo = c.motivo;
+        digita(QStringLiteral("nome_azienda"), QStringLiteral("Gamma"));
+        clicca(QStringLiteral("crea_azienda"));
+        ASSERT_TRUE(attendi([&] { return messaggio() == QStringLiteral("Errore: ") + c.motivo; }));
+        settle();
+        salvaPng(QStringLiteral("gestore_crea_azienda_errore_%1").arg(++n));
+        QWidget *barra = ui::currentMessageWidget(m_app);
+        ASSERT_TRUE(barra);
+        const QRect occupato(barra->mapTo(m_app, QPoint()), barra->size());
+        for (const char *nome : {"bottone_sinistra", "bottone_menu", "bottone_home"}) {
+            QWidget *b = trova(QString::fromLatin1(nome));
+            ASSERT_TRUE(b) << nome;
+            EXPECT_FALSE(QRect(b->mapTo(m_app, QPoint()), b->size()).intersects(occupato)) << nome;
+        }
+    }
 }
 
 TEST_F(GestorePagineTest, CreazioneDalNomeAllaPaginaDelGruppo) {

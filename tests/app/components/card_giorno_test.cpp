@@ -182,5 +182,35 @@ TEST_F(CardGiornoTest, NewInputsShowAsANewCardWouldAndKeepTheLabelsWhenTheLinesS
     }
 }
 
+// A note ending in a new line takes no more room than without it, and the
+// other figure rows keep their height.
+TEST_F(CardGiornoTest, ANoteEndingInANewLineKeepsTheRowsAsTheyAre) {
+    const auto altezze = [](const QString &nota, const QString &png) {
+        DatiCardGiorno d = giorno();
+        d.note = nota;
+        TimeComputoGiornalieroQuadroV11Widget card(d);
+        card.resize(420, card.sizeHint().height());
+        card.show();
+        test::settle();
+        card.resize(420, card.sizeHint().height());
+        test::settle();
+        test::salvaPng(&card, png);
+        QList<int> out;
+        for (QWidget *riga : card.findChild<QWidget *>(QStringLiteral("card_fronte"))
+                                 ->findChildren<QWidget *>(QStringLiteral("riga_cifra")))
+            out << riga->height();
+        return out;
+    };
+    const QList<int> semplice =
+        altezze(QStringLiteral("rientro anticipato"), QStringLiteral("card_giorno_nota"));
+    ASSERT_GE(semplice.size(), 3);
+    EXPECT_EQ(
+        altezze(QStringLiteral("rientro anticipato\n"), QStringLiteral("card_giorno_nota_a_capo")),
+        semplice);
+    EXPECT_EQ(altezze(QStringLiteral("rientro anticipato\r\n \n"),
+                      QStringLiteral("card_giorno_nota_righe_vuote")),
+              semplice);
+}
+
 } // namespace
 } // namespace orv

@@ -4,6 +4,7 @@
 #include "backend/schema/info_utenti_record.h"
 #include "platform/core/clock.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,25 @@ TEST_F(PersonaleTest, UnaAziendaConRuoliEScheda) {
     EXPECT_EQ(card("Anna Rossi")->righe(), QStringList{"Datore di lavoro · Acme"});
     EXPECT_TRUE(card("Anna Rossi")->avviso().isEmpty());
     salvaPng(QStringLiteral("personale_una_azienda"));
+    // The Home icon is drawn dark on its light button.
+    {
+        QWidget *home = trova("bottone_home");
+        ASSERT_TRUE(home);
+        int coperti = 0, scuri = 0;
+        for (QLabel *l : home->findChildren<QLabel *>()) {
+            const QImage icona = l->pixmap().toImage();
+            for (int y = 0; y < icona.height(); ++y)
+                for (int x = 0; x < icona.width(); ++x) {
+                    const QColor c = icona.pixelColor(x, y);
+                    if (c.alpha() < 128)
+                        continue;
+                    ++coperti;
+                    scuri += c.lightness() < 96;
+                }
+        }
+        ASSERT_GT(coperti, 0);
+        EXPECT_GT(scuri * 2, coperti) << scuri << " of " << coperti;
+    }
 
     // The role filter: the employer is not an outside role.
     ASSERT_TRUE(trova("personale_incarico"));

@@ -7,6 +7,7 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -187,6 +188,18 @@ TEST_F(SchedaFerie, TapOpensTheDetailSheet) {
     EXPECT_EQ(foglio->durataMostrata(), "3 giorni");
     EXPECT_EQ(foglio->notaMostrata(), "Matrimonio");
     salvaPng("dettaglio_ferie");
+    // The sheet is white down to its bottom: nothing under it shows through.
+    {
+        QWidget *finestra = foglio->window();
+        const QImage vista = finestra->grab().toImage();
+        for (const QPoint &punto : {QPoint(foglio->width() / 2, foglio->height() * 3 / 4),
+                                    QPoint(30, foglio->height() - 10),
+                                    QPoint(foglio->width() - 30, foglio->height() - 10)}) {
+            const QPoint inFinestra = foglio->mapTo(finestra, punto);
+            EXPECT_EQ(vista.pixelColor(inFinestra), QColor(Qt::white))
+                << punto.x() << "," << punto.y();
+        }
+    }
     clicca("chiudi_dettaglio");
     ASSERT_TRUE(QTest::qWaitFor([&] { return trova("dettaglio_ferie") == nullptr; }, 5000));
 

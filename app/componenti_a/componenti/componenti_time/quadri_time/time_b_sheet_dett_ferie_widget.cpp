@@ -86,7 +86,11 @@ QString TimeBSheetDettFerieWidget::notaMostrata() const {
 void TimeBSheetDettFerieWidget::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // Rounded at the top only: the lower half is squared off. The two shapes
+    // overlap, so they are joined by winding; by the even-odd rule the overlap
+    // would be left open.
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     const QRectF r = rect();
     path.addRoundedRect(r, 24, 24);
     path.addRect(QRectF(r.left(), r.center().y(), r.width(), r.height() / 2));
