@@ -120,22 +120,20 @@ QSet<QString> MemoriaSuperati::superati(const QList<DocSuperabile> &documenti,
     QHash<QString, QList<DocSuperabile>> perGruppo;
     for (const DocSuperabile &d : documenti)
         perGruppo[d.azienda + QLatin1Char('|') + d.userId] << d;
-    QHash<QString, Gruppo> gruppi;
-    gruppi.reserve(perGruppo.size());
+    // Updated in place: a change touches a group or two of thousands.
     QSet<QString> out;
     for (auto it = perGruppo.begin(); it != perGruppo.end(); ++it) {
-        Gruppo g;
-        const auto prima = m_gruppi.constFind(it.key());
-        if (prima != m_gruppi.cend() && stessiSuperabili(prima->documenti, it.value())) {
-            g = *prima;
-        } else {
+        Gruppo &g = m_gruppi[it.key()];
+        if (g.documenti.isEmpty() || !stessiSuperabili(g.documenti, it.value())) {
             g.superati = idSuperati(it.value(), famiglie);
             g.documenti = std::move(it.value());
         }
-        out.unite(g.superati);
-        gruppi.insert(it.key(), std::move(g));
+        if (!g.superati.isEmpty())
+            out.unite(g.superati);
     }
-    m_gruppi = std::move(gruppi);
+    // Groups gone are forgotten.
+    if (m_gruppi.size() > perGruppo.size())
+        m_gruppi.removeIf([&perGruppo](const auto &it) { return !perGruppo.contains(it.key()); });
     return out;
 }
 
@@ -146,6 +144,8 @@ ParteDocumentiArchivio derivaParteDocumenti(const QList<DocumentiRecord> &docume
     ParteDocumentiArchivio p;
     QList<DocSuperabile> superabili;
     QList<qsizetype> visibili;
+    superabili.reserve(documenti.size());
+    visibili.reserve(documenti.size());
     for (qsizetype i = 0; i < documenti.size(); ++i) {
         const DocumentiRecord &d = documenti[i];
         if (d.categoria() == QLatin1String("assenza") ||
@@ -174,6 +174,7 @@ ParteDocumentiArchivio derivaParteDocumenti(const QList<DocumentiRecord> &docume
     p.superati = memoria ? memoria->superati(superabili, famiglie, versioneFamiglie)
                          : idSuperati(superabili, famiglie);
 
+    p.correnti.reserve(p.visibili.size());
     for (const DocumentiRecord &d : std::as_const(p.visibili)) {
         const bool superato = p.superati.contains(d.reference().id());
         if (d.userId().isEmpty())
@@ -223,22 +224,22 @@ MemoriaPersone::persone(const QList<UsersRecord> &attivi,
                         const QHash<QString, QList<DocumentiRecord>> &perDipendente) {
     QList<PersonaDocumenti> out;
     out.reserve(attivi.size());
-    QHash<QString, Voce> voci;
-    voci.reserve(attivi.size());
+    // Updated in place: a change touches a person or two of thousands.
     for (const UsersRecord &u : attivi) {
         const QString uid = u.reference().id();
         const QList<DocumentiRecord> documenti = perDipendente.value(uid);
-        const auto prima = m_voci.constFind(uid);
-        Voce v;
-        if (prima != m_voci.cend() && prima->azienda == u.azienda() &&
-            stessiRecord(prima->documenti, documenti))
-            v = *prima;
-        else
+        Voce &v = m_voci[uid];
+        if (v.azienda.isNull() || v.azienda != u.azienda() || !stessiRecord(v.documenti, documenti))
             v = {u.azienda(), documenti, {u.azienda(), docPersonaDi(documenti)}};
         out << v.persona;
-        voci.insert(uid, std::move(v));
     }
-    m_voci = std::move(voci);
+    // People gone are forgotten.
+    if (m_voci.size() > attivi.size()) {
+        QSet<QString> presenti;
+        for (const UsersRecord &u : attivi)
+            presenti.insert(u.reference().id());
+        m_voci.removeIf([&presenti](const auto &it) { return !presenti.contains(it.key()); });
+    }
     return out;
 }
 

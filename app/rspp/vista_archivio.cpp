@@ -254,9 +254,14 @@ ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
     // order nor a filter reads them, those off screen may wait.
     const bool rinviabile = memoria && rinvio && !filtri.categoria && !ordineDaiStati(filtri);
 
+    // Reserved: a row is large and not relocatable, so each growth would copy
+    // thousands of them.
     QList<RigaDip> righe;
     QList<RigaDipendenteVista> viste;
     QList<int> persone;
+    righe.reserve(dati.dipendentiAttivi.size());
+    viste.reserve(dati.dipendentiAttivi.size());
+    persone.reserve(dati.dipendentiAttivi.size());
     StatoDipendente calcolato;
     for (int i : cercaAttivi(dati, filtri.ricerca)) {
         const UsersRecord &u = dati.dipendentiAttivi[i];
@@ -267,9 +272,13 @@ ListaDipendentiVista listaDipendenti(const DatiPaginaArchivio &dati,
                 return d.sottocategoria() == *filtri.incarico;
             }))
             continue;
+        // Only a category filter reads them.
         QList<DocCategoriaScadenza> perFiltro;
-        for (const DocumentiRecord &d : docs)
-            perFiltro.append({d.categoria(), scadenzaDi(d)});
+        if (filtri.categoria) {
+            perFiltro.reserve(docs.size());
+            for (const DocumentiRecord &d : docs)
+                perFiltro.append({d.categoria(), scadenzaDi(d)});
+        }
         if (filtri.categoria &&
             !passaFiltroTipoDoc(perFiltro, *filtri.categoria, filtri.modalita, oggi))
             continue;

@@ -77,6 +77,16 @@ public:
             endRemoveRows();
             i = primo - 1;
         }
+        // Nothing left (a list's own text gave way to its rows): the new rows
+        // come as at the start, not copied in one by one.
+        if (m_keys.isEmpty()) {
+            beginResetModel();
+            m_keys = keys;
+            m_values = values;
+            rebuildRows();
+            endResetModel();
+            return;
+        }
         rebuildRows();
         // What is left must be in the new order, else the rows are laid out anew
         // (a view keeps its row widgets by key, so nothing is rebuilt).
