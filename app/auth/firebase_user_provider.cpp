@@ -1,10 +1,14 @@
 #include "auth/firebase_user_provider.h"
 
 #include "auth/firebase_auth_manager.h"
+#include "backend/lettura_record_utente.h"
 #include "platform/core/clock.h"
 #include "platform/core/stream_ops.h"
 
 #include <QDebug>
+
+#include <algorithm>
+#include <chrono>
 
 namespace orv {
 
@@ -13,19 +17,68 @@ namespace {
 using MaybeRecord = std::optional<UsersRecord>;
 using MaybeToken = std::optional<QString>;
 
+// One account's record read: the listener, and the retry after a failure.
+struct RecordRead {
+    core::Subscription listener;
+    std::unique_ptr<core::TimerToken> retry;
+    int delaySeconds = 1;
+};
+
+void listenToRecord(const std::weak_ptr<RecordRead> &weak, const db::DocumentReference &reference,
+                    const core::Observer<MaybeRecord> &o) {
+    const std::shared_ptr<RecordRead> read = weak.lock();
+    if (!read)
+        return;
+    // The listener replaced may be the one whose failure led here: dropped after.
+    core::Subscription old = std::move(read->listener);
+    read->listener = UsersRecord::getDocument(reference).subscribe(
+        [weak, o](const UsersRecord &record) {
+            if (const auto r = weak.lock()) {
+                r->delaySeconds = 1;
+                r->retry.reset();
+            }
+            o.next(record);
+        },
+        [weak, reference, o](const core::StreamError &e) {
+            const std::shared_ptr<RecordRead> r = weak.lock();
+            // A missing record is still awaited by the same listener: a new
+            // account's is being written.
+            const QString riga =
+                QStringLiteral("authenticatedUserStream: doc utente non leggibile/parsabile: ") +
+                e.message;
+            if (e.code == QLatin1String("not-found")) {
+                qWarning().noquote() << riga;
+                return;
+            }
+            if (!r || r->retry)
+                return;
+            qWarning().noquote() << riga +
+                                        QStringLiteral(" (riprovo tra %1 s)").arg(r->delaySeconds);
+            impostaLetturaRecordUtenteFallita(true);
+            // Refused listeners deliver nothing more: a new one is opened,
+            // after 1 s doubling up to 30 s.
+            r->retry =
+                core::clock().schedule(std::chrono::seconds(r->delaySeconds), [weak, reference, o] {
+                    // Both clocks keep a running callback alive.
+                    if (const auto rr = weak.lock())
+                        rr->retry.reset();
+                    listenToRecord(weak, reference, o);
+                });
+            r->delaySeconds = std::min(r->delaySeconds * 2, 30);
+        });
+}
+
 core::Stream<MaybeRecord> userRecordOf(const QString &uid) {
     if (uid.isEmpty())
         return core::Stream<MaybeRecord>::just(std::nullopt);
     const db::DocumentReference reference = UsersRecord::collection().doc(uid);
     return core::Stream<MaybeRecord>::create([reference](core::Observer<MaybeRecord> o) {
-        return UsersRecord::getDocument(reference).subscribe(
-            [o](const UsersRecord &record) { o.next(record); },
-            [](const core::StreamError &e) {
-                qWarning().noquote()
-                    << QStringLiteral(
-                           "authenticatedUserStream: doc utente non leggibile/parsabile: ") +
-                           e.message;
-            });
+        auto read = std::make_shared<RecordRead>();
+        listenToRecord(read, reference, o);
+        return core::Subscription([read] {
+            read->retry.reset();
+            read->listener.reset();
+        });
     });
 }
 
@@ -129,6 +182,7 @@ const core::Stream<MaybeRecord> &authenticatedUserStream() {
                 return core::switchMap(uids, &userRecordOf)
                     .subscribe([o](const MaybeRecord &record) {
                         setCurrentUserRecord(record);
+                        impostaLetturaRecordUtenteFallita(false);
                         o.next(record);
                     });
             }));

@@ -1,6 +1,7 @@
 #include "components/accesso_menu/accesso_rotte.h"
 
 #include "backend/backend.h"
+#include "backend/lettura_record_utente.h"
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/accesso_menu/informativa_obbligata.h"
 #include "components/cucine_aziende/cucine_aziende.h"
@@ -33,7 +34,9 @@ bool archivioCorrente() {
 struct GuardiaInAttesa {
     QSet<QString> inAttesa;
     core::Subscription record;
+    core::Subscription letturaRecord;
     core::Subscription cucine;
+    QMetaObject::Connection cucineFallite;
     bool controlloProgrammato = false;
     bool installata = false;
 };
@@ -118,6 +121,14 @@ DecisioneAccesso decisioneAccessoCorrente(const QString &nomeRotta) {
                                               : DecisioneAccesso::Rifiuta;
 }
 
+bool attesaFallitaCorrente(const QString &nomeRotta) {
+    if (decisioneAccessoCorrente(nomeRotta) != DecisioneAccesso::Attendi)
+        return false;
+    if (!currentUserRecord())
+        return letturaRecordUtenteFallita();
+    return CucineAziende::instance().letturaFallita();
+}
+
 QString rottaRifiuto() {
     return QStringLiteral("_initialize");
 }
@@ -130,13 +141,15 @@ QString rottaRifiuto(RegolaRotta regola) {
     return rottaRifiuto();
 }
 
-void installaAccessoRotte() {
+void installaAccessoRotte(std::function<QWidget *(QWidget *parent)> vistaLetturaFallita) {
     GuardiaInAttesa &g = guardia();
     g.installata = true;
     // Let go of a previous start's streams first: a shared stream still held
     // would keep following the previous sign-in service.
     g.record.reset();
+    g.letturaRecord.reset();
     g.cucine.reset();
+    QObject::disconnect(g.cucineFallite);
     navHooks().roleRedirect = [](const QString &nomeRotta) -> std::optional<QString> {
         // A user held on the privacy notice reaches nothing else.
         const QString informativa = QString::fromLatin1(kRottaInformativa);
@@ -154,9 +167,20 @@ void installaAccessoRotte() {
         guardia().inAttesa.insert(nomeRotta);
         return true;
     };
+    navHooks().roleDecisionFailedView = nullptr;
+    if (vistaLetturaFallita)
+        navHooks().roleDecisionFailedView =
+            [vista = std::move(vistaLetturaFallita)](const QString &nomeRotta,
+                                                     QWidget *parent) -> QWidget * {
+            return attesaFallitaCorrente(nomeRotta) ? vista(parent) : nullptr;
+        };
     g.record = utenteCorrenteRecordStream().subscribe(
         [](const std::optional<UsersRecord> &) { programmaControllo(); });
+    g.letturaRecord =
+        letturaRecordUtenteFallitaStream().subscribe([](bool) { programmaControllo(); });
     g.cucine = CucineAziende::instance().aggiungiAscoltatore([] { programmaControllo(); });
+    g.cucineFallite = QObject::connect(&CucineAziende::instance(), &CucineAziende::fallita,
+                                       [] { programmaControllo(); });
 }
 
 void disinstallaAccessoRotte() {
@@ -164,9 +188,12 @@ void disinstallaAccessoRotte() {
     g.installata = false;
     g.inAttesa.clear();
     g.record.reset();
+    g.letturaRecord.reset();
     g.cucine.reset();
+    QObject::disconnect(g.cucineFallite);
     navHooks().roleRedirect = nullptr;
     navHooks().roleDecisionPending = nullptr;
+    navHooks().roleDecisionFailedView = nullptr;
 }
 
 } // namespace orv

@@ -3,7 +3,9 @@
 #include "tessel_flow/router/rotte.h"
 
 #include <QString>
+#include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace orv {
@@ -24,6 +26,11 @@ enum class DecisioneAccesso {
 // refused.
 DecisioneAccesso decisioneAccessoCorrente(const QString &nomeRotta);
 
+// Whether the route waits for data whose last read failed (the users record
+// refused or unreadable, the kitchens' map failing): its page shows the read
+// failure while the reads are tried again, and opens when the data arrives.
+bool attesaFallitaCorrente(const QString &nomeRotta);
+
 // The route a refused navigation shows instead: "/", which decides by sign-in.
 QString rottaRifiuto();
 // The route a navigation refused by `regola` shows instead: the consent page
@@ -33,8 +40,9 @@ QString rottaRifiuto(RegolaRotta regola);
 
 // Plugs the table into the router's role hooks. A route that must wait shows
 // no page until the record or the kitchen map arrives; it is decided then:
-// built when allowed, its rule's refusal route when refused.
-void installaAccessoRotte();
+// built when allowed, its rule's refusal route when refused. Once a read it
+// waits on has failed it shows `vistaLetturaFallita` (none: the splash).
+void installaAccessoRotte(std::function<QWidget *(QWidget *parent)> vistaLetturaFallita = {});
 // Unplugs it and forgets pending decisions (tests).
 void disinstallaAccessoRotte();
 

@@ -7,6 +7,7 @@
 #include "components/cucine_aziende/cucine_aziende.h"
 #include "components/diario_azioni/diario_azioni.h"
 #include "components/diario_azioni_cf/installa_diario_azioni.h"
+#include "components/navigazione/stato_query.h"
 #include "components/utente_corrente/utente_corrente.h"
 #include "platform/core/stream_ops.h"
 #include "platform/prefs/preferences.h"
@@ -30,7 +31,7 @@ void installComponentiCondivisi(RootHooks &root, std::shared_ptr<prefs::Preferen
 
     root.beforeRouter.push_back([] {
         CucineAziende::instance().avviaSuAuth();
-        installaAccessoRotte();
+        installaAccessoRotte([](QWidget *parent) { return new ErroreLettura(parent); });
     });
 
     installDiarioAzioni(std::move(preferenze));

@@ -60,6 +60,7 @@ void CucineAziende::_avvia() {
             }
             m_mappa = std::move(nuova);
             m_ritardo = 1;
+            m_fallita = false;
             notifica();
         },
         [this, generazione](const core::Error &error) {
@@ -75,6 +76,7 @@ void CucineAziende::suDisconnessione() {
     m_timerRiprova.reset();
     m_ascolto.reset();
     m_inAscolto = false;
+    m_fallita = false;
     m_mappa.reset();
     m_ritardo = 1;
     notifica();
@@ -97,6 +99,8 @@ void CucineAziende::suFallimento(const QString &testo) {
         _avvia();
     });
     m_ritardo = std::clamp(m_ritardo * 2, 1, 30);
+    m_fallita = true;
+    Q_EMIT fallita();
 }
 
 void CucineAziende::notifica() {
@@ -124,6 +128,7 @@ void CucineAziende::reimposta() {
     m_timerRiprova.reset();
     m_ascolto.reset();
     m_inAscolto = false;
+    m_fallita = false;
     m_mappa.reset();
     m_ritardo = 1;
 }

@@ -33,6 +33,8 @@ public:
     const std::optional<Mappa> &mappa() const { return m_mappa; }
     int ritardoRiprovaSecondi() const { return m_ritardo; }
     bool inAscolto() const { return m_inAscolto; }
+    // The listener failed and no map has arrived since (it is tried again).
+    bool letturaFallita() const { return m_fallita; }
 
     // Runs the callback after each notification until the handle is dropped.
     core::Subscription aggiungiAscoltatore(std::function<void()> callback);
@@ -43,6 +45,9 @@ public:
 
 Q_SIGNALS:
     void cambiata();
+    // The listener failed. Apart from `cambiata`, whose listeners read the map
+    // and so would open a new listener at once.
+    void fallita();
 
 private:
     CucineAziende() = default;
@@ -53,6 +58,7 @@ private:
 
     std::optional<Mappa> m_mappa;
     bool m_inAscolto = false;
+    bool m_fallita = false;
     core::Subscription m_ascolto;
     int m_ritardo = 1;
     std::unique_ptr<core::TimerToken> m_timerRiprova;

@@ -102,9 +102,13 @@ void RoutePage::refresh() {
     if (m_closed || !m_router || !m_router->appState())
         return;
     const AppStateNotifier *notifier = m_router->appState();
-    if (notifier->showsSplash() || m_awaitingAccess) {
+    if (notifier->showsSplash()) {
         if (!m_splash)
             showSplash();
+        return;
+    }
+    if (m_awaitingAccess) {
+        showWaiting();
         return;
     }
     if (!m_page || (m_route.followsSignIn && m_builtLoggedIn != notifier->loggedIn()))
@@ -113,9 +117,28 @@ void RoutePage::refresh() {
 
 void RoutePage::showSplash() {
     m_page = nullptr;
+    m_waitFailure = nullptr;
     auto *splash = new SplashImage(this);
     setChild(splash);
     m_splash = splash;
+}
+
+void RoutePage::showWaiting() {
+    // A failed read stays said until the decision is made.
+    if (m_waitFailure)
+        return;
+    QWidget *failed = nullptr;
+    if (const auto &view = navHooks().roleDecisionFailedView)
+        failed = view(m_state.name, this);
+    if (!failed) {
+        if (!m_splash)
+            showSplash();
+        return;
+    }
+    m_page = nullptr;
+    m_splash = nullptr;
+    setChild(failed);
+    m_waitFailure = failed;
 }
 
 void RoutePage::buildContent() {
@@ -139,6 +162,7 @@ void RoutePage::buildContent() {
     }
     setChild(shown);
     m_splash = nullptr;
+    m_waitFailure = nullptr;
     Q_EMIT pageBuilt(page);
     if (!m_loadStarted && m_params->hasFutures()) {
         m_loadStarted = true;
@@ -388,8 +412,11 @@ void AppRouter::decideWaitingPages() {
             continue;
         bool waiting = false;
         RouterState state = guarded(page->m_state, waiting);
-        if (waiting)
+        if (waiting) {
+            // Still waiting: its data may have failed to read meanwhile.
+            page->refresh();
             continue;
+        }
         page->m_awaitingAccess = false;
         if (state.name != page->m_state.name || state.path != page->m_state.path) {
             const FFRoute &route = routeFor(state.name);

@@ -47,6 +47,10 @@ struct NavHooks {
     // loads nothing until `AppRouter::decideWaitingPages` finds it decided.
     // Unset: every route is decided at once.
     std::function<bool(const QString &routeName)> roleDecisionPending;
+    // What such a waiting page shows instead of the splash once a read of the
+    // data it waits for has failed (the reads go on): a new view, or nullptr
+    // while nothing failed. Unset: the splash.
+    std::function<QWidget *(const QString &routeName, QWidget *parent)> roleDecisionFailedView;
     // Wraps every routed page once it is shown (the push-notification
     // handler). Unset: the page itself.
     std::function<QWidget *(QWidget *page)> wrapPage;
@@ -76,6 +80,8 @@ public:
     // The page the route's builder made last (nullptr during the splash).
     QWidget *page() const { return m_page; }
     bool showingSplash() const { return m_splash != nullptr; }
+    // Whether a page waiting for its role decision shows that its data failed to read.
+    bool showingWaitFailure() const { return m_waitFailure != nullptr; }
     // Whether the page waits for the decision of its role rule.
     bool awaitingAccess() const { return m_awaitingAccess; }
     int buildCount() const { return m_buildCount; }
@@ -97,6 +103,7 @@ protected:
 private:
     friend class AppRouter;
     void showSplash();
+    void showWaiting();
     void buildContent();
     void setChild(QWidget *child);
     // The navigation shows another route (a refused one's replacement).
@@ -111,6 +118,7 @@ private:
     QPointer<QWidget> m_child;
     QPointer<QWidget> m_page;
     QPointer<SplashImage> m_splash;
+    QPointer<QWidget> m_waitFailure;
     bool m_builtLoggedIn = false;
     bool m_loadStarted = false;
     bool m_loading = false;

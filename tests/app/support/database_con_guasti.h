@@ -50,6 +50,9 @@ public:
     // through), as a server's rules refuse a query that could return records
     // the user may not read.
     std::function<QString(const db::Query &query)> queryRifiutata;
+    // Gives the refusal code for a read of a document path, one-shot or live
+    // (empty: it goes through), as a server's rules refuse a document.
+    std::function<QString(const QString &percorso)> documentoRifiutato;
 
     // Live queries for which this is true get no answer until
     // `rifiutaAscoltiTrattenuti` refuses them (a server slow to refuse).
@@ -116,6 +119,10 @@ public:
                                                         db::Source source) override {
         if (!letturaFallita.isEmpty())
             co_return guasto();
+        if (const QString rifiuto =
+                documentoRifiutato ? documentoRifiutato(reference.path()) : QString();
+            !rifiuto.isEmpty())
+            co_return core::Error{rifiuto, QStringLiteral("lettura rifiutata")};
         co_return co_await m_vero->get(std::move(reference), source);
     }
     QCoro::Task<core::Result<db::QuerySnapshot>> get(db::Query query, db::Source source) override {
@@ -192,6 +199,15 @@ public:
     db::ListenerRegistration listen(const db::DocumentReference &reference,
                                     std::function<void(const db::DocumentSnapshot &)> onSnapshot,
                                     std::function<void(const core::Error &)> onError) override {
+        if (const QString rifiuto =
+                documentoRifiutato ? documentoRifiutato(reference.path()) : QString();
+            !rifiuto.isEmpty()) {
+            QTimer::singleShot(
+                0, [onError, e = core::Error{rifiuto, QStringLiteral("ascolto rifiutato")}] {
+                    onError(e);
+                });
+            return {};
+        }
         return m_vero->listen(reference, std::move(onSnapshot), std::move(onError));
     }
     db::ListenerRegistration listen(const db::Query &query,

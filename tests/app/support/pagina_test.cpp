@@ -193,6 +193,11 @@ void PaginaTest::rifiutaQuery(std::function<QString(const db::Query &query)> cod
     m_guasti->queryRifiutata = std::move(codice);
 }
 
+void PaginaTest::rifiutaDocumenti(std::function<QString(const QString &percorso)> codice) {
+    installaGuasti();
+    m_guasti->documentoRifiutato = std::move(codice);
+}
+
 void PaginaTest::trattieniAscolti(std::function<bool(const db::Query &query)> tieni) {
     installaGuasti();
     m_guasti->ascoltoTrattenuto = std::move(tieni);
@@ -307,7 +312,11 @@ void PaginaTest::avviaProgramma(int larghezza) {
     rootHooks() = {};
     navHooks() = {};
     ApplicationPlatform piattaforma;
-    piattaforma.database = m_db;
+    // The faults a test set up stay in place.
+    if (m_guasti)
+        piattaforma.database = m_guasti;
+    else
+        piattaforma.database = m_db;
     piattaforma.auth = m_auth;
     piattaforma.functions = m_functions;
     piattaforma.messaging = m_messaging;

@@ -102,6 +102,9 @@ protected:
     int rifiutaAscoltiTrattenuti(const QString &codice);
     // Queries for which `codice` gives a code fail with it (see DatabaseConGuasti).
     void rifiutaQuery(std::function<QString(const db::Query &query)> codice);
+    // Reads of documents for which `codice` gives a code, one-shot or live,
+    // are refused with it (an empty function: they work again).
+    void rifiutaDocumenti(std::function<QString(const QString &percorso)> codice);
     // From now on every batch commit fails with `codice` and writes nothing
     // (empty: commits work again); the next `dopo` commits still go through.
     void falliscanoCommit(const QString &codice, int dopo = 0);
