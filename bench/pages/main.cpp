@@ -92,6 +92,8 @@ void stampaTabella(const QList<std::pair<QJsonObject, QJsonObject>> &risultati) 
                 "(shown) | page memory 3,000 / 300-row data | targets met |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto &[piena, decimo] : risultati) {
+        if (piena.contains("stalloTastoMs"))
+            continue;
         const double schermo = piena.value("primoSchermoMs").toDouble(-1);
         const double dati = piena.value("datiMs").toDouble(-1);
         const double dopo = schermo >= 0 && dati >= 0 ? std::max(0.0, schermo - dati) : -1;
@@ -128,6 +130,33 @@ void stampaTabella(const QList<std::pair<QJsonObject, QJsonObject>> &risultati) 
                        : mancati.isEmpty()
                            ? si(true)
                            : QStringLiteral("**no**: ") + mancati.join(QStringLiteral(", "))));
+    }
+    // Keystrokes: the longest stall over the 1.5 s after the key (the search
+    // after its pause included), and when the suggestions showed.
+    bool intestata = false;
+    for (const auto &[piena, decimo] : risultati) {
+        if (!piena.contains("stalloTastoMs"))
+            continue;
+        if (!intestata) {
+            std::printf("\n| page | rows | keystroke: longest stall (suggestions shown) | "
+                        "with the 300-row data | target (50 ms) met |\n");
+            std::printf("|---|---|---|---|---|\n");
+            intestata = true;
+        }
+        const double stallo = piena.value("stalloTastoMs").toDouble(-1);
+        const auto visto = [](const QJsonValue &v) {
+            const double d = v.toDouble(-1);
+            return d < 0 ? QStringLiteral("not shown")
+                         : QString::number(d, 'f', 0) + QStringLiteral(" ms");
+        };
+        std::printf("| %s | %d / %d | %s (%s) | %s (%s) | %s |\n",
+                    qPrintable(paginaDi(piena.value("pagina").toString())->titolo),
+                    piena.value("righe").toInt(), decimo.value("righe").toInt(),
+                    qPrintable(ms(piena.value("stalloTastoMs"))),
+                    qPrintable(visto(piena.value("tastoVistoMs"))),
+                    qPrintable(ms(decimo.value("stalloTastoMs"))),
+                    qPrintable(visto(decimo.value("tastoVistoMs"))),
+                    qPrintable(si(stallo >= 0 && stallo <= 50)));
     }
     std::fflush(stdout);
 }

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -44,6 +45,9 @@ private:
     // longest stall, and when the change showed (-1: not seen).
     std::pair<double, qint64> cambioLocale(const QString &documento, const QString &campo,
                                            const QString &valore, qint64 finestraMs);
+    // Types `testo` into the line edit `campo` and measures until `finestraMs`
+    // after it: longest stall, and when the suggestions showed (-1: never).
+    std::pair<double, qint64> digita(const QString &campo, const QString &testo, qint64 finestraMs);
     std::pair<double, qint64> cambioAltroProcesso(const QString &documento, const QString &campo,
                                                   const QString &valore, qint64 finestraMs);
     // Waits until what the sign-in started has finished: a small query on the
@@ -198,6 +202,30 @@ std::pair<double, qint64> BancoPagina::cambioAltroProcesso(const QString &docume
     return {m_sonda->stalloMassimoMs(), vista};
 }
 
+std::pair<double, qint64> BancoPagina::digita(const QString &campo, const QString &testo,
+                                              qint64 finestraMs) {
+    auto *linea = m_app->window()->findChild<QLineEdit *>(campo);
+    if (!linea)
+        return {-1, -1};
+    linea->setFocus();
+    gira(200);
+    const auto suggerimenti = [this] {
+        auto *elenco =
+            m_app->window()->findChild<QWidget *>(QStringLiteral("autocomplete_options"));
+        return elenco && elenco->isVisible();
+    };
+    m_sonda->azzera();
+    QElapsedTimer t;
+    t.start();
+    // The key's own handling runs inside this call; the gap it leaves is a stall.
+    QTest::keyClicks(linea, testo);
+    const qint64 vista = suggerimenti() ? t.elapsed() : gira(finestraMs, suggerimenti, 2);
+    // The search that follows the keystroke (after its pause) counts as well.
+    if (t.elapsed() < finestraMs)
+        gira(finestraMs - t.elapsed());
+    return {m_sonda->stalloMassimoMs(), vista};
+}
+
 QJsonObject BancoPagina::misura(const PaginaBanco &p, const ScalaDati &scala,
                                 const QString &fileDati) {
     QJsonObject out{{"pagina", p.chiave}, {"scala", scala.nome}, {"righe", p.righe(scala)}};
@@ -253,6 +281,14 @@ QJsonObject BancoPagina::misura(const PaginaBanco &p, const ScalaDati &scala,
         return out;
     }
 
+    if (!p.campoDigitato.isEmpty()) {
+        const auto [stallo, vista] = digita(p.campoDigitato, p.digitato, 1500);
+        out.insert("stalloTastoMs", stallo);
+        out.insert("tastoVistoMs", double(vista));
+        if (stallo < 0)
+            out.insert("errore", QStringLiteral("no field %1").arg(p.campoDigitato));
+        return out;
+    }
     const QList<QWidget *> righe = righeVisibili(p);
     const QString documento = p.documento(righe.value(0), scala);
     out.insert("documento", documento);

@@ -69,6 +69,13 @@ QList<PaginaBanco> pagineBanco() {
         p.documento = fisso(QStringLiteral("infoUtenti/u1"));
         p.campo = QStringLiteral("surname");
         out << p;
+        // A letter in the search: every surname holds it, so every person is
+        // a suggestion.
+        p.chiave = QStringLiteral("personale_tasto");
+        p.titolo = QStringLiteral("staff list, \"c\" typed in the search");
+        p.campoDigitato = QStringLiteral("cercaPersonale");
+        p.digitato = QStringLiteral("c");
+        out << p;
     }
     {
         PaginaBanco p;

@@ -32,6 +32,10 @@ struct PaginaBanco {
     // one, else a fixed one) and the text field set.
     std::function<QString(QWidget *primaRiga, const ScalaDati &)> documento;
     QString campo;
+    // When given, a keystroke is measured instead of the change: `digitato`
+    // typed into the line edit of this objectName once the page is shown.
+    QString campoDigitato;
+    QString digitato;
 };
 
 QList<PaginaBanco> pagineBanco();
