@@ -51,16 +51,6 @@ public:
             signalChanged(changed);
             return;
         }
-        // The first rows of an empty list come as a reset: a filter over the
-        // model maps them at once instead of inserting them one range at a time.
-        if (m_keys.isEmpty()) {
-            beginResetModel();
-            m_keys = keys;
-            m_values = values;
-            rebuildRows();
-            endResetModel();
-            return;
-        }
         const QSet<QString> nuove(keys.begin(), keys.end());
         // Removed rows, from the end so earlier rows keep their positions.
         for (int i = int(m_keys.size()) - 1; i >= 0;) {
@@ -77,14 +67,11 @@ public:
             endRemoveRows();
             i = primo - 1;
         }
-        // Nothing left (a list's own text gave way to its rows): the new rows
-        // come as at the start, not copied in one by one.
+        // Nothing left (the first rows, or a list's own text giving way to its
+        // rows): the new rows come as a reset, which a filter over the model
+        // maps at once instead of one inserted range at a time.
         if (m_keys.isEmpty()) {
-            beginResetModel();
-            m_keys = keys;
-            m_values = values;
-            rebuildRows();
-            endResetModel();
+            resetTo(keys, values);
             return;
         }
         rebuildRows();
@@ -130,6 +117,14 @@ public:
     }
 
 private:
+    // All rows anew, as one reset: cheaper than inserting them range by range.
+    void resetTo(const QStringList &keys, const QList<T> &values) {
+        beginResetModel();
+        m_keys = keys;
+        m_values = values;
+        rebuildRows();
+        endResetModel();
+    }
     void rebuildRows() {
         m_rows.clear();
         m_rows.reserve(m_keys.size());

@@ -197,6 +197,18 @@ protected:
     QString png(const QString &nome) const { return QString(riga().nome).toLower() + "_" + nome; }
     // Makes the approval of request `id` possible: on the travel page a role
     // is ticked first.
+    // HR linked with the account io@beta.it: r1 is the head's request, r2 is
+    // addressed to the linked account.
+    void richiestaDelCollegato() {
+        account("io@beta.it",
+                {{"azienda", "Beta"}, {"accountCollegati", QStringList{kHR}}, {"onOff", true}});
+        QVariantMap hr = leggi("users/" + m_uid.value(kHR));
+        hr.insert("accountCollegati", QStringList{"io@beta.it"});
+        scrivi("users/" + m_uid.value(kHR), hr);
+        richiesta("r1");
+        richiesta("r2", indirizzata("io@beta.it"));
+        approvazioneRiuscita(riga().funzione);
+    }
     void preparaApprovazione(const QString &id) {
         if (QString(riga().ruolo).isEmpty())
             return;
@@ -406,14 +418,7 @@ TEST_P(DecisioniPagina, AdministratorDecidesRowsAddressedToOthers) {
 }
 
 TEST_P(DecisioniPagina, LinkedAccountRequestAsksFirst) {
-    account("io@beta.it",
-            {{"azienda", "Beta"}, {"accountCollegati", QStringList{kHR}}, {"onOff", true}});
-    QVariantMap hr = leggi("users/" + m_uid.value(kHR));
-    hr.insert("accountCollegati", QStringList{"io@beta.it"});
-    scrivi("users/" + m_uid.value(kHR), hr);
-    richiesta("r1");
-    richiesta("r2", indirizzata("io@beta.it"));
-    approvazioneRiuscita(riga().funzione);
+    richiestaDelCollegato();
     apri(kHR);
     ASSERT_TRUE(attendiScheda("hrNuovi_r2"));
     EXPECT_FALSE(trova("hrNuovi_r2")->graphicsEffect());
@@ -432,14 +437,7 @@ TEST_P(DecisioniPagina, LinkedAccountRequestAsksFirst) {
 // The count and the linked accounts answer after the lists are shown: a
 // card addressed to a linked account turns decidable when they arrive.
 TEST_P(DecisioniPagina, LinkedAccountsArrivingLateMakeTheirCardsDecidable) {
-    account("io@beta.it",
-            {{"azienda", "Beta"}, {"accountCollegati", QStringList{kHR}}, {"onOff", true}});
-    QVariantMap hr = leggi("users/" + m_uid.value(kHR));
-    hr.insert("accountCollegati", QStringList{"io@beta.it"});
-    scrivi("users/" + m_uid.value(kHR), hr);
-    richiesta("r1");
-    richiesta("r2", indirizzata("io@beta.it"));
-    approvazioneRiuscita(riga().funzione);
+    richiestaDelCollegato();
     avvia();
     accedi(kHR);
     m_ritardo = 500ms;
