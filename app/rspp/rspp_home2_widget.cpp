@@ -140,6 +140,16 @@ void CorpoScheda::disponi(bool conColonna) {
     m_barra->setVisible(!conColonna);
 }
 
+void CorpoScheda::sostituisciColonna(QWidget *colonna) {
+    QWidget *vecchia = std::exchange(m_colonna, colonna);
+    colonna->setParent(this);
+    colonna->setFixedWidth(280);
+    m_griglia->removeWidget(vecchia);
+    vecchia->hide();
+    vecchia->deleteLater();
+    disponi(m_conColonna);
+}
+
 void CorpoScheda::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     const bool conColonna = width() >= kLarghezzaColonna;
@@ -156,6 +166,11 @@ RsppHome2Widget::RsppHome2Widget(DatiArchivio::Sorgenti sorgenti, QWidget *paren
     : QWidget(parent) {
     setObjectName(QStringLiteral("RsppHome2"));
     m_modello = createModel<RsppHome2Model>(this);
+    // A timer, not a queued call: input and painting go first.
+    m_pausa.setSingleShot(true);
+    m_pausa.setInterval(0);
+    m_pausa.setTimerType(Qt::PreciseTimer);
+    connect(&m_pausa, &QTimer::timeout, this, &RsppHome2Widget::passoDopoPausa);
     m_dati = new DatiArchivio(this, std::move(sorgenti));
     m_dati->impostaAmbito(m_modello->ambito);
 
@@ -191,13 +206,36 @@ RsppHome2Widget::~RsppHome2Widget() {
     disconnect(m_dati, nullptr, this, nullptr);
 }
 
+bool RsppHome2Widget::ridisegnoInAttesa() const {
+    return m_ridisegno.inCoda() || m_pausa.isActive();
+}
+
+void RsppHome2Widget::dopoUnaPausa() {
+    if (!m_pausa.isActive())
+        m_pausa.start();
+}
+
+void RsppHome2Widget::passoDopoPausa() {
+    if (m_righeInArrivo) {
+        mostraDipendenti(*std::exchange(m_righeInArrivo, std::nullopt), true);
+    } else if (m_aggiornaDopoPausa) {
+        m_aggiornaDopoPausa = false;
+        aggiorna();
+    } else if (m_corpoSenzaColonna) {
+        costruisciColonna();
+    }
+    if (m_righeInArrivo || m_aggiornaDopoPausa || m_corpoSenzaColonna)
+        dopoUnaPausa();
+}
+
 void RsppHome2Widget::ridisegna() {
     m_ricostruzioneForzata = true;
     m_ridisegno.chiedi();
 }
 
 void RsppHome2Widget::datiCambiati() {
-    m_ridisegno.chiedi();
+    m_aggiornaDopoPausa = true;
+    dopoUnaPausa();
 }
 
 ChiaveCorniceArchivio RsppHome2Widget::chiaveCornice() const {
@@ -262,8 +300,12 @@ void RsppHome2Widget::mousePressEvent(QMouseEvent *event) {
 
 void RsppHome2Widget::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (m_larghaCostruita && *m_larghaCostruita != finestraLarga())
-        ridisegna();
+    // Resizes come in bursts: the other layout is built once they pause.
+    if (m_larghaCostruita && *m_larghaCostruita != finestraLarga()) {
+        m_ricostruzioneForzata = true;
+        m_aggiornaDopoPausa = true;
+        dopoUnaPausa();
+    }
 }
 
 void RsppHome2Widget::paintEvent(QPaintEvent *) {
@@ -277,6 +319,7 @@ void RsppHome2Widget::costruisci() {
 
 void RsppHome2Widget::costruisci(ChiaveCorniceArchivio chiave) {
     m_chiaveCornice = std::move(chiave);
+    m_corpoSenzaColonna = nullptr;
     m_modello->ambito = m_dati->ambito();
     m_larghaCostruita = finestraLarga();
     // The search field lives across rebuilds, keeping the focus it had.
@@ -531,15 +574,36 @@ QWidget *RsppHome2Widget::areaSchede(QWidget *parent) {
 
     // The company documents are filtered and ordered whichever tab is shown.
     m_documentiFiltrati = documentiAziendaliFiltrati(d, m_modello->filtriDocumenti);
-    CorpoScheda *corpo = nullptr;
-    if (scheda == RsppHome2Model::kSchedaDipendenti)
-        corpo = new CorpoScheda(colonnaDipendenti(box), barraDipendenti(box), listaDipendenti(box),
-                                box);
-    else
-        corpo =
-            new CorpoScheda(colonnaDocumenti(box), barraDocumenti(box), listaDocumenti(box), box);
+    const bool dipendenti = scheda == RsppHome2Model::kSchedaDipendenti;
+    // The page's first frame is large: its filter column comes in a turn of its own.
+    QWidget *colonna = nullptr;
+    if (m_colonnaCostruita) {
+        colonna = dipendenti ? colonnaDipendenti(box) : colonnaDocumenti(box);
+    } else {
+        colonna = new QWidget(box);
+        colonna->setObjectName(QStringLiteral("colonna_in_arrivo"));
+    }
+    QWidget *barra = dipendenti ? barraDipendenti(box) : barraDocumenti(box);
+    QWidget *lista = dipendenti ? listaDipendenti(box) : listaDocumenti(box);
+    auto *corpo = new CorpoScheda(colonna, barra, lista, box);
+    if (!m_colonnaCostruita) {
+        m_corpoSenzaColonna = corpo;
+        dopoUnaPausa();
+    }
     l->addWidget(corpo, 1);
     return box;
+}
+
+void RsppHome2Widget::costruisciColonna() {
+    // Gone with a rebuild, which built its own.
+    CorpoScheda *corpo = std::exchange(m_corpoSenzaColonna, nullptr);
+    if (!corpo)
+        return;
+    QWidget *box = corpo->parentWidget();
+    corpo->sostituisciColonna(m_modello->scheda == RsppHome2Model::kSchedaDipendenti
+                                  ? colonnaDipendenti(box)
+                                  : colonnaDocumenti(box));
+    m_colonnaCostruita = true;
 }
 
 void RsppHome2Widget::riempiPillole(QWidget *contenitore) {

@@ -9,6 +9,7 @@
 #include "tessel_flow/utils/ridisegno_in_coda.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -29,6 +30,8 @@ public:
 
     CorpoScheda(QWidget *colonna, QWidget *barra, QWidget *lista, QWidget *parent = nullptr);
     bool conColonna() const { return m_conColonna; }
+    // Puts `colonna` where the column was (a stand-in while the page opens).
+    void sostituisciColonna(QWidget *colonna);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -62,12 +65,12 @@ public:
     ui::LongListView *elencoDocumenti() const { return m_vistaDocumenti; }
     // Asks for one rebuild of the body once the current event is handled.
     void ridisegna();
-    // A live change of the data: once the current event is handled, the frame
+    // A live change of the data: after a pause of the event loop, the frame
     // is built again only if what it shows changed; otherwise the lists take
     // the change and every other widget stays.
     void datiCambiati();
-    // A rebuild has been asked for and not made yet.
-    bool ridisegnoInAttesa() const { return m_ridisegno.inCoda(); }
+    // A rebuild, or a step that waits for a pause, is still to come.
+    bool ridisegnoInAttesa() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -107,6 +110,13 @@ private:
     // fills the list again.
     void completaStati();
     QWidget *colonnaDipendenti(QWidget *parent);
+    // Brings the employees' model to `righe`; the first rows after the list's
+    // own text wait for a pause of the event loop, the listing took this turn.
+    void mostraDipendenti(QList<RigaListaArchivio> righe, bool subito = false);
+    // The first frame's filter column, built in a turn of its own.
+    void costruisciColonna();
+    void dopoUnaPausa();
+    void passoDopoPausa();
     QWidget *barraDipendenti(QWidget *parent);
     AsyncAction vistaDipendente(const UsersRecord &utente,
                                 const std::optional<DocumentiRecord> &scelto);
@@ -148,6 +158,16 @@ private:
     QPointer<QWidget> m_rigaDati;
     QPointer<QWidget> m_pillole;
     RidisegnoInCoda m_ridisegno{this, [this] { aggiorna(); }};
+    // Steps that wait for a pause of the event loop, one per pause, so that
+    // opening the page on thousands of people is made of short turns rather
+    // than a long one: the first rows of the employees' list, the redraw after
+    // a data change (whose derivation took the turn) or a resize, the first
+    // filter column.
+    QTimer m_pausa;
+    std::optional<QList<RigaListaArchivio>> m_righeInArrivo;
+    bool m_aggiornaDopoPausa = false;
+    QPointer<CorpoScheda> m_corpoSenzaColonna;
+    bool m_colonnaCostruita = false;
     std::optional<bool> m_larghaCostruita;
 };
 

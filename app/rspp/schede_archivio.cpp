@@ -192,11 +192,7 @@ QWidget *RsppHome2Widget::listaDipendenti(QWidget *parent) {
 
 void RsppHome2Widget::riempiDipendenti() {
     QList<RigaListaArchivio> righe;
-    const auto aggiorna = [&] {
-        aggiornaRigheArchivio(*m_righeDipendenti, righe);
-        if (m_vistaDipendenti->isVisible())
-            m_vistaDipendenti->layoutNow();
-    };
+    const auto aggiorna = [&] { mostraDipendenti(std::move(righe)); };
     const DatiPaginaArchivio &d = m_dati->dati();
     if (d.statoUtenti == StatoLettura::fallita || d.statoDocumenti == StatoLettura::fallita) {
         RigaListaArchivio e;
@@ -254,6 +250,28 @@ void RsppHome2Widget::riempiDipendenti() {
         righe << t;
     }
     aggiorna();
+}
+
+void RsppHome2Widget::mostraDipendenti(QList<RigaListaArchivio> righe, bool subito) {
+    const auto diPersona = [](const RigaListaArchivio &r) {
+        return r.tipo == RigaListaArchivio::Tipo::dipendente;
+    };
+    const ModelloRigheArchivio &modello = *m_righeDipendenti;
+    const bool soloTesto =
+        modello.rowCount() == 0 ||
+        (modello.rowCount() == 1 && (modello.value(0).tipo == RigaListaArchivio::Tipo::testo ||
+                                     modello.value(0).tipo == RigaListaArchivio::Tipo::errore));
+    if (!subito && soloTesto && m_vistaDipendenti->isVisible() &&
+        std::any_of(righe.cbegin(), righe.cend(), diPersona)) {
+        m_righeInArrivo = std::move(righe);
+        dopoUnaPausa();
+        return;
+    }
+    // A later listing supersedes the one waiting.
+    m_righeInArrivo.reset();
+    aggiornaRigheArchivio(*m_righeDipendenti, righe);
+    if (m_vistaDipendenti->isVisible())
+        m_vistaDipendenti->layoutNow();
 }
 
 ListaDipendentiVista RsppHome2Widget::vistaDipendenti(const FiltriDipendenti &filtri,

@@ -3,6 +3,7 @@
 #include "backend/schema/util/firestore_util.h"
 #include "platform/ui/long_list.h"
 
+#include <QElapsedTimer>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -80,6 +81,31 @@ protected:
             const core::Status ok = QCoro::waitFor(batch.commit());
             ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
         }
+    }
+    // Opens the page one pass of the event loop at a time, calling `passo`
+    // after each until it answers true: to act between the steps of opening.
+    bool apriAPassi(const std::function<bool(RsppHome2Widget *)> &passo) {
+        avvia(1280);
+        accedi(kRspp);
+        m_app->router()->pushNamed(QStringLiteral("RsppHome2"));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000) {
+            QCoreApplication::processEvents();
+            if (pagina() && passo(pagina()))
+                return true;
+        }
+        return false;
+    }
+    static int visibili(QWidget *pagina, const QString &nome) {
+        const QList<QWidget *> tutti = pagina->findChildren<QWidget *>(nome);
+        return int(
+            std::count_if(tutti.cbegin(), tutti.cend(), [](QWidget *w) { return w->isVisible(); }));
+    }
+    static bool senzaPersone(ui::LongListView *vista) {
+        const QAbstractItemModel *m = vista->model();
+        return m->rowCount() <= 1 &&
+               !m->index(0, 0).data(Qt::DisplayRole).toString().startsWith(QStringLiteral("dip_"));
     }
     static QList<QPointer<QWidget>> puntatori(const QList<QWidget *> &righe) {
         QList<QPointer<QWidget>> out;
@@ -338,6 +364,57 @@ TEST_F(ArchivioLungoTest, ALiveChangeKeepsTheFrameTheOpenFilterAndTheOtherRows) 
     EXPECT_EQ(stesse(prima, vista), prima.size() - 1);
     EXPECT_EQ(inCima(vista), cima);
     salvaPng(QStringLiteral("archivio_cambio_con_filtro_aperto"));
+}
+
+// Opening on a thousand people is made of short turns: the first frame comes
+// before its filter column, the listing before its first rows. What the user
+// does in between is what the page ends up showing.
+TEST_F(ArchivioLungoTest, ATabTappedBeforeTheFirstColumnGetsItsOwnColumn) {
+    riempi(1000, 0);
+    ASSERT_TRUE(apriAPassi([this](RsppHome2Widget *p) {
+        if (!p->findChild<QWidget *>(QStringLiteral("colonna_in_arrivo")))
+            return false;
+        EXPECT_EQ(visibili(p, QStringLiteral("colonna_filtri")), 0);
+        clicca(QStringLiteral("scheda_documenti"));
+        return true;
+    }));
+    ASSERT_TRUE(attendiDati());
+    settle();
+    EXPECT_EQ(pagina()->modello()->scheda, RsppHome2Model::kSchedaDocumenti);
+    EXPECT_EQ(visibili(pagina(), QStringLiteral("colonna_filtri")), 1);
+    EXPECT_FALSE(pagina()->findChild<QWidget *>(QStringLiteral("colonna_in_arrivo")));
+    EXPECT_TRUE(trova(QStringLiteral("colonna_azzera")));
+
+    // Once built, a rebuild makes its column with the frame.
+    clicca(QStringLiteral("scheda_dipendenti"));
+    ASSERT_TRUE(attendi([this] {
+        return pagina()->modello()->scheda == RsppHome2Model::kSchedaDipendenti &&
+               trova(QStringLiteral("corpo_scheda"));
+    }));
+    EXPECT_FALSE(pagina()->findChild<QWidget *>(QStringLiteral("colonna_in_arrivo")));
+    EXPECT_EQ(visibili(pagina(), QStringLiteral("colonna_filtri")), 1);
+    ASSERT_TRUE(attendi([this] { return pagina()->elencoDipendenti()->rowWidgets().size() > 5; }));
+    salvaPng(QStringLiteral("archivio_lungo_aperto_a_passi"));
+}
+
+TEST_F(ArchivioLungoTest, ASearchTypedBeforeTheFirstRowsIsWhatTheListShows) {
+    riempi(1000, 0);
+    ASSERT_TRUE(apriAPassi([this](RsppHome2Widget *p) {
+        if (p->datiArchivio()->dati().statoUtenti != StatoLettura::consegnata ||
+            !trova(QStringLiteral("ricerca_dipendente")) || !senzaPersone(p->elencoDipendenti()))
+            return false;
+        digita(QStringLiteral("ricerca_dipendente"), QStringLiteral("cognome0999"));
+        return true;
+    }));
+    ASSERT_TRUE(attendiDati());
+    settle();
+    QStringList chiavi;
+    for (const RigaListaArchivio &r :
+         dynamic_cast<const ModelloRigheArchivio *>(pagina()->elencoDipendenti()->model())
+             ->values())
+        chiavi << r.chiave;
+    EXPECT_EQ(chiavi, QStringList{QStringLiteral("dip_u0999")});
+    EXPECT_EQ(righeDipendenti().size(), 1) << righeDipendenti().join('\n').toStdString();
 }
 
 TEST_F(ArchivioLungoTest, AChangeOfWhatTheFrameShowsRebuildsItAlone) {
