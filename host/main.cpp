@@ -7,6 +7,7 @@
 
 int main(int argc, char **argv) {
     orv::core::mergeFreedMemoryAtOnce();
+    orv::core::reuseLargeBlocks();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvanto"));
     QApplication::setApplicationName(QStringLiteral("orvanto"));

@@ -566,6 +566,7 @@ struct Collector : benchmark::ConsoleReporter {
 int main(int argc, char **argv) {
     // As the program does: the raw SQLite baseline runs with it too.
     orv::core::mergeFreedMemoryAtOnce();
+    orv::core::reuseLargeBlocks();
     QCoreApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--memory-probe")
         return memoryProbe(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

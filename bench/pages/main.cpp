@@ -165,6 +165,7 @@ void stampaTabella(const QList<std::pair<QJsonObject, QJsonObject>> &risultati) 
 
 int main(int argc, char **argv) {
     orv::core::mergeFreedMemoryAtOnce(); // as the program does
+    orv::core::reuseLargeBlocks();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -16,4 +16,13 @@ bool mergeFreedMemoryAtOnce() {
 #endif
 }
 
+bool reuseLargeBlocks() {
+#if defined(__GLIBC__)
+    return mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1 &&
+           mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024) == 1;
+#else
+    return false;
+#endif
+}
+
 } // namespace orv::core

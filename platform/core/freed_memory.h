@@ -11,4 +11,13 @@ namespace orv::core {
 // library has no such setting (another libc, a sanitizer's allocator).
 bool mergeFreedMemoryAtOnce();
 
+// glibc serves a block of 128 KiB or more (the rows of a list of thousands)
+// with fresh pages from the system and gives them back when freed, so every
+// refill of such a list paid a page fault per 4 KiB on the UI thread: about
+// half of the safety archive's turn for one change at 2,000 people. Blocks
+// up to 32 MiB now come from the heap and freed ones stay there for the next
+// refill, up to 64 MiB free at its top. Call it first thing in main(); false
+// where the C library has no such setting.
+bool reuseLargeBlocks();
+
 } // namespace orv::core
