@@ -210,7 +210,7 @@ void TimeHRsettingV2Widget::montaBarra() {
         vecchia->deleteLater();
     MenuBottomParametri p;
     p.testo = QStringLiteral("BACK");
-    p.iconaHome = FFIcon{QStringLiteral("home"), 24, Qt::white};
+    p.iconaHome = FFIcon{QStringLiteral("own1:E800"), 48, QColor(Qt::black)};
     p.azioneSinistra = [this]() -> QCoro::Task<void> {
         safePop(this);
         co_return;
