@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace orv {
 
@@ -94,14 +95,27 @@ QList<RigaAssenza> raggruppaNonGiustificati(const QList<GiornoScoperto> &giorni)
 }
 
 QList<RigaAssenza> ordinaRighe(QList<RigaAssenza> righe, const QDateTime &adesso) {
-    std::stable_sort(righe.begin(), righe.end(),
-                     [&adesso](const RigaAssenza &a, const RigaAssenza &b) {
-                         const bool aInCorso = a.inCorsoIl(adesso);
-                         if (aInCorso != b.inCorsoIl(adesso))
-                             return aInCorso;
-                         return a.inizio > b.inizio;
-                     });
-    return righe;
+    // Each row's keys worked out once: "ongoing" takes time-zone conversions,
+    // which a comparison of thousands of rows would repeat tens of thousands of times.
+    struct Chiave {
+        bool inCorso;
+        QDateTime inizio;
+        qsizetype indice;
+    };
+    std::vector<Chiave> chiavi;
+    chiavi.reserve(std::size_t(righe.size()));
+    for (qsizetype i = 0; i < righe.size(); ++i)
+        chiavi.push_back({righe[i].inCorsoIl(adesso), righe[i].inizio, i});
+    std::stable_sort(chiavi.begin(), chiavi.end(), [](const Chiave &a, const Chiave &b) {
+        if (a.inCorso != b.inCorso)
+            return a.inCorso;
+        return a.inizio > b.inizio;
+    });
+    QList<RigaAssenza> ordinate;
+    ordinate.reserve(righe.size());
+    for (const Chiave &c : chiavi)
+        ordinate.append(std::move(righe[c.indice]));
+    return ordinate;
 }
 
 QList<RigaAssenza> filtra(const QList<RigaAssenza> &righe, const QString &nome,
