@@ -34,6 +34,15 @@ protected:
         riga("r2", "Pasta", "ua");
         riga("r3", "Zuppa", "ub");
     }
+    // Acme's kitchen staff, signed in.
+    void accediChef() {
+        account(QStringLiteral("chef@acme.it"), {{"azienda", "Acme"},
+                                                 {"livelloGestione", "Cucina"},
+                                                 {"numeroID", 9},
+                                                 {"privacy", true}});
+        avvia();
+        accedi(QStringLiteral("chef@acme.it"));
+    }
     void carrello(const char *id, int numero, const char *utente, int prodotti, int stato,
                   QVariantMap altri = {}) {
         altri.insert("numIdUser", numero);
@@ -155,11 +164,7 @@ TEST_F(ClientiTest, LaColonnaDelClienteEIlQuarantaPerCentoDellaFinestra) {
 // may not read another company's people): the tile and the customer's page
 // say the allergies could not be read, never show them as none.
 TEST_F(ClientiTest, AllergieNonLetteMostranoIlGuasto) {
-    account(
-        QStringLiteral("chef@acme.it"),
-        {{"azienda", "Acme"}, {"livelloGestione", "Cucina"}, {"numeroID", 9}, {"privacy", true}});
-    avvia();
-    accedi(QStringLiteral("chef@acme.it"));
+    accediChef();
     falliscanoLetture(QStringLiteral("permission-denied"));
     m_app->router()->pushNamed(QStringLiteral("ChefListaClientiV2"));
     ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefListaClientiV2Widget")));
@@ -243,11 +248,7 @@ TEST_F(ClientiTest, CompletatoConPaginaLasciata) {
 }
 
 TEST_F(ClientiTest, SenzaOraOClienteNessunaLettura) {
-    account(
-        QStringLiteral("chef@acme.it"),
-        {{"azienda", "Acme"}, {"livelloGestione", "Cucina"}, {"numeroID", 9}, {"privacy", true}});
-    avvia();
-    accedi(QStringLiteral("chef@acme.it"));
+    accediChef();
     m_app->router()->pushNamed(QStringLiteral("ChefPopUp"), {{"nomeUtente", "Senza Dati"}});
     ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefPopUpWidget")));
     ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("numero_cliente")); }, 5000));
@@ -285,11 +286,7 @@ TEST_F(ClientiTest, DaNotificaLeAllergieDelClienteDelCarrello) {
     scrivi(QStringLiteral("infoUtenti/i7b"),
            {{"idUtente", 7}, {"azienda", "Beta"}, {"listaAllergie", QStringList{"Lattosio"}}});
     carrello("c7", 7, "uc", 1, 0, {{"nomeUtente", "Carla Beta"}});
-    account(
-        QStringLiteral("chef@acme.it"),
-        {{"azienda", "Acme"}, {"livelloGestione", "Cucina"}, {"numeroID", 9}, {"privacy", true}});
-    avvia();
-    accedi(QStringLiteral("chef@acme.it"));
+    accediChef();
     m_app->router()->pushNamed(
         QStringLiteral("ChefPopUp"),
         {{"ordineClienteGiornataIdUser", "7"},
@@ -306,11 +303,7 @@ TEST_F(ClientiTest, DaNotificaLeAllergieDelClienteDelCarrello) {
 // Beta share: the lines are those of the found cart's customer, never the
 // other's; with no cart of that number, none.
 TEST_F(ClientiTest, DaNotificaLeRigheDelClienteDelCarrello) {
-    account(
-        QStringLiteral("chef@acme.it"),
-        {{"azienda", "Acme"}, {"livelloGestione", "Cucina"}, {"numeroID", 9}, {"privacy", true}});
-    avvia();
-    accedi(QStringLiteral("chef@acme.it"));
+    accediChef();
     const auto apriDaNotifica = [this](const char *numero) {
         m_app->router()->pushNamed(
             QStringLiteral("ChefPopUp"),
