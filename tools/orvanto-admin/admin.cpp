@@ -9,10 +9,12 @@
 #include "tools/orvanto-admin/check_file.h"
 #include "tools/orvanto-admin/cloud_batches.h"
 #include "tools/orvanto-admin/cloud_target.h"
+#include "tools/orvanto-admin/database_paths.h"
 #include "tools/orvanto-admin/declared_indexes.h"
 #include "tools/orvanto-admin/export_file.h"
 #include "tools/orvanto-admin/replaced_file.h"
 #include "tools/orvanto-admin/staged_file.h"
+#include "tools/orvanto-admin/standard_output.h"
 #include "tools/orvanto-admin/strict_json.h"
 #include "tools/orvanto-admin/terminal.h"
 #include "tools/orvanto-admin/value_json.h"
@@ -267,15 +269,19 @@ QList<std::pair<qsizetype, qsizetype>> batchesOf(const QList<PlannedDocument> &d
     return batches;
 }
 
-// Writes the documents in batches; if one fails, puts back what the earlier
-// ones changed, so that the import stays all or nothing.
-QCoro::Task<core::Status> writeDocuments(db::Database &database, QList<PlannedDocument> documents) {
+// Writes the documents in batches. When one fails and `takeBack` is set,
+// puts back what the earlier ones changed, so that the import stays all or
+// nothing; a staging copy that is thrown away needs none of that.
+QCoro::Task<core::Status> writeDocuments(db::Database &database, QList<PlannedDocument> documents,
+                                         bool takeBack) {
     QList<db::DocumentSnapshot> before;
-    for (const PlannedDocument &d : documents) {
-        auto snap = co_await database.get(d.reference);
-        if (!snap)
-            co_return snap.error();
-        before.append(*snap);
+    if (takeBack) {
+        for (const PlannedDocument &d : documents) {
+            auto snap = co_await database.get(d.reference);
+            if (!snap)
+                co_return snap.error();
+            before.append(*snap);
+        }
     }
     const auto batches = batchesOf(documents);
     for (qsizetype b = 0; b < batches.size(); ++b) {
@@ -285,6 +291,10 @@ QCoro::Task<core::Status> writeDocuments(db::Database &database, QList<PlannedDo
         const core::Status status = co_await batch.commit();
         if (status)
             continue;
+        if (!takeBack)
+            co_return status;
+        int notUndone = 0;
+        QString why;
         for (qsizetype u = 0; u < b; ++u) {
             db::WriteBatch undo = database.batch();
             for (qsizetype i = batches[u].first; i < batches[u].second; ++i) {
@@ -293,10 +303,15 @@ QCoro::Task<core::Status> writeDocuments(db::Database &database, QList<PlannedDo
                 else
                     undo.remove(before[i].reference());
             }
-            if (auto s = co_await undo.commit(); !s)
-                qWarning("orvanto-admin: could not undo a partial import: %s",
-                         qPrintable(s.error().message));
+            if (auto s = co_await undo.commit(); !s) {
+                ++notUndone;
+                why = s.error().message;
+            }
         }
+        if (notUndone > 0)
+            qWarning("orvanto-admin: could not undo a partial import (%d of %d batches left "
+                     "written): %s",
+                     notUndone, int(b), qPrintable(why));
         co_return status;
     }
     co_return core::Status();
@@ -361,9 +376,12 @@ QCoro::Task<core::Status> writeDocumentsToCloud(db::Database &database,
     co_return core::Status();
 }
 
-QCoro::Task<core::Result<ImportSummary>>
-importPlan(db::Database &database, auth::AccountStore &store, QByteArray json,
-           PasswordSource passwords, auth::PasswordHashCost cost, QString cloudProject);
+// `staged`: the database is a copy thrown away on a failure.
+QCoro::Task<core::Result<ImportSummary>> importPlan(db::Database &database,
+                                                    auth::AccountStore &store, QByteArray json,
+                                                    PasswordSource passwords,
+                                                    auth::PasswordHashCost cost,
+                                                    QString cloudProject, bool staged = false);
 
 } // namespace
 
@@ -403,11 +421,13 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
         auto database = db::openEmbeddedDatabase(staged->stagingPath(), importOptions());
         if (!database)
             co_return R(database.error());
-        summary = co_await importInto(*database.value(), *store.value(), std::move(json),
-                                      std::move(passwords), cost);
+        summary = co_await importPlan(*database.value(), *store.value(), std::move(json),
+                                      std::move(passwords), cost, QString(), true);
     }
     if (!*summary)
-        co_return std::move(*summary);
+        co_return R(core::Error{summary->error().code,
+                                QStringLiteral("%1; nulla è stato importato: %2 è com'era")
+                                    .arg(summary->error().message, databasePath)});
     if (auto s = staged.value().commit(); !s)
         co_return R(s.error());
     co_return std::move(*summary);
@@ -415,9 +435,11 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
 
 namespace {
 
-QCoro::Task<core::Result<ImportSummary>>
-importPlan(db::Database &database, auth::AccountStore &store, QByteArray json,
-           PasswordSource passwords, auth::PasswordHashCost cost, QString cloudProject) {
+QCoro::Task<core::Result<ImportSummary>> importPlan(db::Database &database,
+                                                    auth::AccountStore &store, QByteArray json,
+                                                    PasswordSource passwords,
+                                                    auth::PasswordHashCost cost,
+                                                    QString cloudProject, bool staged) {
     using R = core::Result<ImportSummary>;
     auto plan = readPlan(json, store, core::clock().now().toMSecsSinceEpoch());
     if (!plan)
@@ -455,7 +477,9 @@ importPlan(db::Database &database, auth::AccountStore &store, QByteArray json,
             co_return R(s.error());
         co_return R(ImportSummary{int(plan->documents.size()), 0});
     }
-    if (auto s = co_await writeDocuments(database, plan->documents); !s) {
+    if (auto s = co_await writeDocuments(database, plan->documents, !staged); !s) {
+        if (staged)
+            co_return R(s.error());
         store.transaction([&]() -> core::Status {
             for (const auth::AccountRecord &account : plan->accounts)
                 store.remove(account.uid);
@@ -492,6 +516,8 @@ QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringLi
 core::Result<QString> outboxText(const QString &databasePath) {
     if (isCloudTarget(databasePath))
         return bad(QStringLiteral("la posta in uscita esiste solo nel database locale"));
+    if (auto s = requireExistingDatabase(databasePath); !s)
+        return s.error();
     auto store = auth::AccountStore::open(databasePath);
     if (!store)
         return store.error();
@@ -513,6 +539,8 @@ QCoro::Task<core::Result<auth::AppliedAction>> applyCode(QString databasePath, Q
     using R = core::Result<auth::AppliedAction>;
     if (isCloudTarget(databasePath))
         co_return R(bad(QStringLiteral("i codici si applicano solo nel database locale")));
+    if (auto s = requireExistingDatabase(databasePath); !s)
+        co_return R(s.error());
     auto store = auth::AccountStore::open(databasePath);
     if (!store)
         co_return R(store.error());
@@ -595,7 +623,13 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
         return 2;
     };
     const auto failed = [&](const core::Error &e) {
-        err << "Errore: " << e.message << " (" << e.code << ")\n" << Qt::flush;
+        // A peer may refuse without a reason: the line still says something.
+        const QString message =
+            e.message.trimmed().isEmpty()
+                ? QStringLiteral("rifiutato senza una spiegazione dal database (codice %1)")
+                      .arg(e.code)
+                : e.message;
+        err << "Errore: " << message << " (" << e.code << ")\n" << Qt::flush;
         return 1;
     };
     const auth::PasswordHashCost cost = auth::PasswordHashCost::interactive();
@@ -634,21 +668,25 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
         QStringList skipped;
         const QString databasePath = arguments[1];
         QStringList collections = arguments.mid(3);
+        if (auto s = requireExistingDatabase(databasePath); !s)
+            co_return failed(s.error());
         core::Status written;
         if (arguments[2] == QLatin1String("-")) {
-            ExportSink sink = [&out](const QByteArray &piece) -> core::Status {
-                out << QString::fromUtf8(piece);
-                return {};
-            };
+            StandardOutput output(out);
+            ExportSink sink = [&output](const QByteArray &piece) { return output.write(piece); };
             written =
                 co_await exportTo(databasePath, std::move(collections), std::move(sink), &skipped);
-            out << Qt::flush;
+            if (const core::Status flushed = output.finish(); written && !flushed)
+                written = flushed;
         } else {
+            auto destination = exportDestination(databasePath, arguments[2]);
+            if (!destination)
+                co_return failed(destination.error());
             // The file holds password hashes: it is made anew for its owner
             // alone, so that neither wider rights of an older file nor a
             // reader that opened it before see the hashes; the older file
             // stays whole until the new one is complete.
-            auto file = ReplacingFile::open(arguments[2]);
+            auto file = ReplacingFile::open(*destination);
             if (!file)
                 co_return failed(file.error());
             ReplacingFile *target = &file.value();

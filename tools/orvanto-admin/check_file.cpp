@@ -1,5 +1,6 @@
 #include "tools/orvanto-admin/check_file.h"
 
+#include "platform/db/codec.h"
 #include "tools/orvanto-admin/cloud_target.h"
 
 #include <QFile>
@@ -36,7 +37,53 @@ struct Verdict {
     QStringList problems;
 };
 
-// Runs the integrity check on the file opened as `name` with `flags`.
+// The documents whose stored value cannot be decoded, each with why: inside
+// a sound page SQLite sees nothing wrong with them, but no reader can use them.
+QStringList unreadableDocuments(sqlite3 *db) {
+    constexpr int kNamed = 100;
+    sqlite3_stmt *rows = nullptr;
+    // A file without documents (not made by the program) has nothing to decode.
+    if (sqlite3_prepare_v2(db,
+                           "SELECT c.path, d.id, d.data FROM docs d JOIN collections c "
+                           "ON c.id = d.coll ORDER BY c.path, d.id",
+                           -1, &rows, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(rows);
+        return {};
+    }
+    QStringList named;
+    int unreadable = 0;
+    int rc;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(rows, 2));
+        const QByteArray bytes =
+            QByteArray::fromRawData(data ? data : "", sqlite3_column_bytes(rows, 2));
+        QString why;
+        if (db::codec::decodeDocument(bytes, &why))
+            continue;
+        if (++unreadable <= kNamed)
+            named << QStringLiteral("%1/%2 (%3)")
+                         .arg(QString::fromUtf8(
+                                  reinterpret_cast<const char *>(sqlite3_column_text(rows, 0))),
+                              QString::fromUtf8(
+                                  reinterpret_cast<const char *>(sqlite3_column_text(rows, 1))),
+                              why);
+    }
+    QStringList problems;
+    if (rc != SQLITE_DONE)
+        problems << QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(rows);
+    if (unreadable > 0)
+        problems.prepend(QStringLiteral("%1 documenti illeggibili: %2%3")
+                             .arg(unreadable)
+                             .arg(named.join(QStringLiteral(", ")))
+                             .arg(unreadable > kNamed
+                                      ? QStringLiteral(" e altri %1").arg(unreadable - kNamed)
+                                      : QString()));
+    return problems;
+}
+
+// Runs the integrity check on the file opened as `name` with `flags`, then
+// decodes every document.
 Verdict integrityOf(const QByteArray &name, int flags) {
     Verdict verdict;
     sqlite3 *db = nullptr;
@@ -59,8 +106,10 @@ Verdict integrityOf(const QByteArray &name, int flags) {
     }
     verdict.message = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(check);
-    sqlite3_close_v2(db);
     verdict.rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    if (verdict.rc == SQLITE_OK && verdict.problems.isEmpty())
+        verdict.problems = unreadableDocuments(db);
+    sqlite3_close_v2(db);
     return verdict;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/cloud/cloud_database.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace orv::admin {
@@ -36,10 +37,19 @@ core::Result<std::shared_ptr<db::Database>> openCloudTarget(const QString &argum
                                   "firestore://HOST:PORTA/PROGETTO")
                        .arg(argument));
     const QString address = QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
-    db::CloudDatabaseOptions options;
-    options.projectId = project;
     const QHostAddress host(url.host());
     const bool loopback = url.host() == QLatin1String("localhost") || host.isLoopback();
+    // The service answers a project id of another form with an error that
+    // carries no reason; the emulator takes any name.
+    static const QRegularExpression projectForm(
+        QStringLiteral("^([a-z][a-z0-9.-]*:)?[a-z][a-z0-9-]{4,28}[a-z0-9]$"));
+    if (!loopback && !projectForm.match(project).hasMatch())
+        return bad(QStringLiteral("progetto \"%1\" non valido: l'id di un progetto ha da 6 a 30 "
+                                  "caratteri, lettere minuscole, cifre e trattini, comincia con "
+                                  "una lettera e non finisce con un trattino")
+                       .arg(project));
+    db::CloudDatabaseOptions options;
+    options.projectId = project;
     QString token;
     if (loopback) {
         options.emulatorAddress = address;

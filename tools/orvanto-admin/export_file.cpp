@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/db/embedded.h"
 #include "tools/orvanto-admin/cloud_target.h"
+#include "tools/orvanto-admin/database_paths.h"
 #include "tools/orvanto-admin/export_pages.h"
 #include "tools/orvanto-admin/value_json.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -122,6 +124,8 @@ QCoro::Task<core::Status> exportTo(QString databasePath, QStringList collections
             co_return opened.error();
         database = opened.value();
     } else {
+        if (auto s = requireExistingDatabase(databasePath); !s)
+            co_return s;
         auto opened = auth::AccountStore::open(databasePath);
         if (!opened)
             co_return opened.error();
@@ -147,6 +151,8 @@ QCoro::Task<core::Status> exportTo(QString databasePath, QStringList collections
     if (auto s = sink("{\"documents\": ["); !s)
         co_return s;
     ArrayWriter documents(sink);
+    // Each unreadable document is named once, however its pages fall.
+    QSet<QString> unreadable;
     for (const QString &path : collections) {
         const db::CollectionReference collection(path);
         // Page by page, each read under its own deadline: a large collection
@@ -172,6 +178,9 @@ QCoro::Task<core::Status> exportTo(QString databasePath, QStringList collections
                                              ? ExportPageOutcome::Quick
                                              : ExportPageOutcome::Slow);
             for (const db::DecodeError &e : snapshot->decodeErrors) {
+                if (unreadable.contains(e.reference.path()))
+                    continue;
+                unreadable.insert(e.reference.path());
                 qWarning("orvanto-admin: document %s skipped: %s", qPrintable(e.reference.path()),
                          qPrintable(e.message));
                 if (skipped)

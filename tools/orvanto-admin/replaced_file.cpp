@@ -3,13 +3,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <utility>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv::admin {
@@ -33,6 +40,69 @@ int syncFolder(const QString &folder) {
     return result;
 }
 
+// The temporary file being written, removed by SIGINT and SIGTERM: it holds
+// password hashes and would otherwise stay beside the target. One at a time.
+char g_pending[PATH_MAX + 1];
+volatile std::sig_atomic_t g_hasPending = 0;
+
+extern "C" void removePendingAndStop(int signal) {
+    if (g_hasPending)
+        ::unlink(g_pending);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void setPending(const QByteArray &path) {
+    static std::atomic_bool installed = false;
+    if (!installed.exchange(true)) {
+        struct sigaction action {};
+        action.sa_handler = removePendingAndStop;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : {SIGINT, SIGTERM}) {
+            struct sigaction before {};
+            ::sigaction(signal, &action, &before);
+            // A tool started to ignore it (nohup, a background job) keeps doing so.
+            if (before.sa_handler == SIG_IGN)
+                ::sigaction(signal, &before, nullptr);
+        }
+    }
+    g_hasPending = 0;
+    if (path.size() > PATH_MAX)
+        return;
+    std::memcpy(g_pending, path.constData(), size_t(path.size()) + 1);
+    g_hasPending = 1;
+}
+
+void clearPending(const QByteArray &path) {
+    if (g_hasPending && path == g_pending)
+        g_hasPending = 0;
+}
+
+// Removes the temporary files that earlier exports to the same target left
+// (killed, or from a crash). A running export holds a lock on its own, so
+// only files nobody holds are taken.
+void removeLeftovers(const QFileInfo &target, const QString &own) {
+    const QRegularExpression pattern(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$")
+                                         .arg(QRegularExpression::escape(target.fileName())));
+    const QDir folder = target.absoluteDir();
+    const QStringList names =
+        folder.entryList({QStringLiteral(".%1.*").arg(target.fileName())},
+                         QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QString path = folder.filePath(name);
+        if (!pattern.match(name).hasMatch() || path == own)
+            continue;
+        const QByteArray encoded = QFile::encodeName(path);
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(encoded.constData());
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 ReplacingFile::ReplacingFile(QString target, QString temporary, int fd)
@@ -50,10 +120,13 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::discard() {
+    if (!m_temporary.isEmpty()) {
+        const QByteArray name = QFile::encodeName(std::exchange(m_temporary, QString()));
+        ::unlink(name.constData());
+        clearPending(name);
+    }
     if (m_fd >= 0)
         ::close(std::exchange(m_fd, -1));
-    if (!m_temporary.isEmpty())
-        ::unlink(QFile::encodeName(std::exchange(m_temporary, QString())).constData());
 }
 
 core::Result<ReplacingFile> ReplacingFile::open(const QString &target) {
@@ -65,11 +138,27 @@ core::Result<ReplacingFile> ReplacingFile::open(const QString &target) {
     const QString pattern =
         info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName()));
     QByteArray name = QFile::encodeName(pattern);
+    // A signal between making the file and noting it would leave it behind.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &stops, &before);
     // mkostemp makes the file with mode 0600, whatever the umask.
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    const int made = errno;
+    if (fd >= 0) {
+        // Held until the file is renamed or removed: it tells a later export
+        // that this one still runs.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        setPending(name);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0)
-        return failure(QStringLiteral("impossibile creare un file in"), info.absolutePath(), errno);
-    return ReplacingFile(target, QFile::decodeName(name), fd);
+        return failure(QStringLiteral("impossibile creare un file in"), info.absolutePath(), made);
+    const QString temporary = QFile::decodeName(name);
+    removeLeftovers(info, temporary);
+    return ReplacingFile(target, temporary, fd);
 }
 
 core::Status ReplacingFile::write(const QByteArray &bytes) {
@@ -97,18 +186,23 @@ core::Status ReplacingFile::commit() {
     if (m_fd < 0)
         return core::Error{QStringLiteral("internal"),
                            QStringLiteral("%1 già chiuso").arg(m_temporary)};
-    if (::fsync(m_fd) != 0 || ::close(std::exchange(m_fd, -1)) != 0) {
+    if (::fsync(m_fd) != 0) {
         const int error = errno;
         discard();
         return failure(QStringLiteral("impossibile scrivere"), m_target, error);
     }
-    if (::rename(QFile::encodeName(m_temporary).constData(),
-                 QFile::encodeName(m_target).constData()) != 0) {
+    // Renamed while still open and locked, so that no later export takes it
+    // for a leftover in between.
+    const QByteArray temporary = QFile::encodeName(m_temporary);
+    if (::rename(temporary.constData(), QFile::encodeName(m_target).constData()) != 0) {
         const int error = errno;
         discard();
         return failure(QStringLiteral("impossibile sostituire"), m_target, error);
     }
+    clearPending(temporary);
     m_temporary.clear();
+    if (::close(std::exchange(m_fd, -1)) != 0)
+        return failure(QStringLiteral("impossibile scrivere"), m_target, errno);
     if (const int error = syncFolder(QFileInfo(m_target).absolutePath()); error != 0)
         return failure(QStringLiteral("impossibile rendere durevole"), m_target, error);
     return {};

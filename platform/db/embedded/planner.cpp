@@ -451,16 +451,21 @@ core::Result<std::vector<Row>> EmbeddedDatabase::Impl::run(const eval::Normalize
              rows, errors, single ? limit : SIZE_MAX);
         sorted = single;
     } else {
-        Statement s = conn.prepare("SELECT rid FROM docs WHERE coll = ? ORDER BY id");
+        // In id order; a page after a cursor starts at the cursor instead of
+        // reading (and decoding) every document before it again. SQLite
+        // compares the ids' UTF-8 bytes, which is the order of their code
+        // points, as the cursor does.
+        const std::optional<QString> after = q.start ? q.start->documentId : std::nullopt;
+        Statement s = conn.prepare(
+            !after               ? "SELECT rid FROM docs WHERE coll = ? ORDER BY id"
+            : q.start->inclusive ? "SELECT rid FROM docs WHERE coll = ? AND id >= ? ORDER BY id"
+                                 : "SELECT rid FROM docs WHERE coll = ? AND id > ? ORDER BY id");
         s.bind(1, coll);
-        std::vector<qint64> rids;
-        while (s.step() == SQLITE_ROW)
-            rids.push_back(s.int64(0));
+        if (after)
+            s.bindText(2, *after);
         size_t found = 0;
-        for (qint64 rid : rids) {
-            if (found >= limit)
-                break;
-            if (fetch(rid, q, collectionPath, rows, errors))
+        while (found < limit && s.step() == SQLITE_ROW) {
+            if (fetch(s.int64(0), q, collectionPath, rows, errors))
                 ++found;
         }
         sorted = true;
