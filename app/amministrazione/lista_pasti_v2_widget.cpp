@@ -5,7 +5,6 @@
 #include "backend/backend.h"
 #include "componenti_a/componenti/bs/b_slista_dipendenti_v/b_slista_dipendenti_v_widget.h"
 #include "components/accesso_menu/accesso_menu.h"
-#include "components/cucine_aziende/cucine_aziende.h"
 #include "components/elenco_aziende/elenco_aziende.h"
 #include "components/elenco_aziende/liste_ereditate.h"
 #include "components/navigazione/componenti_condivisi.h"
@@ -18,7 +17,6 @@
 #include "custom_code/actions/conta_pending.h"
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "platform/core/clock.h"
-#include "platform/core/stream_ops.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/overlay.h"
@@ -36,8 +34,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <vector>
 
 namespace orv {
 
@@ -59,68 +55,28 @@ QString importo(double valore) {
     return formatNumber(valore, DecimalType::automatic);
 }
 
-// The user may ask for carts and lines by kitchen: the own company's kitchen,
-// or any for the platform operator. Those written before they carried the
-// company are found only so.
-bool cucinaPermessa(const QString &cucina) {
-    const std::optional<UsersRecord> u = currentUserRecord();
-    return u && !cucina.isEmpty() &&
-           (isAmministratore(u->livelloGestione()) ||
-            CucineAziende::instance().cucinaDi(u->azienda()) == cucina);
-}
-
 // The served carts of the accounts with a menu day from the start of the
-// first day to the end of the last: one query by the chosen company (so that
-// a server can tell they are carts its user may read, whatever kitchen
-// served them) and, where allowed, one by its kitchen for older carts.
-QList<QueryBuilder> carrelliServiti(const QList<db::DocumentReference> &account,
-                                    const QDateTime &inizio, const QDateTime &fine,
-                                    const QString &azienda) {
+// first day to the end of the last, asked by the chosen company: carts carry
+// the orderer's company, whatever kitchen served them, and a kitchen serves
+// other companies too, so a server gives HR its companies' carts only so.
+QueryBuilder carrelliServiti(const QList<db::DocumentReference> &account, const QDateTime &inizio,
+                             const QDateTime &fine, const QString &azienda) {
     db::Array riferimenti;
     for (const db::DocumentReference &r : account)
         riferimenti.append(db::Value::reference(r.path()));
     const QDateTime da = mensaInizioGiorno2(inizio).value_or(QDateTime());
     const QDateTime a = mensaFineGiorno(fine).value_or(QDateTime());
-    const auto con = [riferimenti, da, a](const QString &campo, const QString &valore) {
-        return QueryBuilder([riferimenti, da, a, campo, valore](db::Query q) {
-            q = q.where(db::FieldPath(campo), db::Op::Equal, db::Value(valore));
-            q = q.where(db::FieldPath(QStringLiteral("userRifRef")), db::Op::In,
-                        db::Value(riferimenti));
-            q = q.where(db::FieldPath(QStringLiteral("statoCarrello")), db::Op::Equal,
-                        db::Value(qint64(2)));
-            q = q.where(db::FieldPath(QStringLiteral("dataMenu")), db::Op::GreaterOrEqual,
-                        db::Value(da));
-            return q.where(db::FieldPath(QStringLiteral("dataMenu")), db::Op::Less, db::Value(a));
-        });
+    return [riferimenti, da, a, azienda](db::Query q) {
+        q = q.where(db::FieldPath(QString::fromLatin1(kCampoAziendaCarrello)), db::Op::Equal,
+                    db::Value(azienda));
+        q = q.where(db::FieldPath(QStringLiteral("userRifRef")), db::Op::In,
+                    db::Value(riferimenti));
+        q = q.where(db::FieldPath(QStringLiteral("statoCarrello")), db::Op::Equal,
+                    db::Value(qint64(2)));
+        q = q.where(db::FieldPath(QStringLiteral("dataMenu")), db::Op::GreaterOrEqual,
+                    db::Value(da));
+        return q.where(db::FieldPath(QStringLiteral("dataMenu")), db::Op::Less, db::Value(a));
     };
-    QList<QueryBuilder> out{con(QString::fromLatin1(kCampoAziendaCarrello), azienda)};
-    if (const QString cucina = CucineAziende::instance().cucinaDi(azienda); cucinaPermessa(cucina))
-        out << con(QStringLiteral("cucina"), cucina);
-    return out;
-}
-
-// The answers of several queries as one list, each document once, at most `limite`.
-template <typename R> QList<R> unisciSenzaDoppioni(const std::vector<QList<R>> &parti, int limite) {
-    QList<R> out;
-    QSet<QString> visti;
-    for (const QList<R> &parte : parti)
-        for (const R &r : parte) {
-            if (out.size() >= limite)
-                return out;
-            if (!visti.contains(r.reference().path())) {
-                visti.insert(r.reference().path());
-                out << r;
-            }
-        }
-    return out;
-}
-
-template <typename R>
-core::Stream<QList<R>> seguiUniti(std::vector<core::Stream<QList<R>>> flussi, int limite) {
-    return core::map(core::combineLatest(std::move(flussi)),
-                     [limite](const std::vector<QList<R>> &parti) {
-                         return unisciSenzaDoppioni(parti, limite);
-                     });
 }
 
 QWidget *cella(const QString &testo, QWidget *parent, int peso = 400) {
@@ -415,17 +371,12 @@ void ListaPastiV2Widget::seguiCarrelli() {
         m_carrelli.ferma();
         return;
     }
-    std::vector<core::Stream<QList<App2CarrelloRecord>>> flussi;
-    for (const QueryBuilder &b :
-         carrelliServiti(m_account, *m_model->dataInizio, *m_model->dataFine,
-                         m_model->aziendaScelta.value_or(QString()))) {
-        QueryOptions o;
-        o.queryBuilder = b;
-        o.limit = kMassimoCarrelli;
-        flussi.push_back(queryApp2CarrelloRecord(o));
-    }
+    QueryOptions o;
+    o.queryBuilder = carrelliServiti(m_account, *m_model->dataInizio, *m_model->dataFine,
+                                     m_model->aziendaScelta.value_or(QString()));
+    o.limit = kMassimoCarrelli;
     QPointer<ListaPastiV2Widget> self(this);
-    m_carrelli.segui(seguiUniti(std::move(flussi), kMassimoCarrelli), [self] {
+    m_carrelli.segui(queryApp2CarrelloRecord(o), [self] {
         if (self)
             self->carrelliCambiati();
     });
@@ -595,22 +546,16 @@ QCoro::Task<void> ListaPastiV2Widget::eseguiCalcolo() {
         }
     }
     if (riuscita && !account.isEmpty()) {
-        std::vector<QList<App2CarrelloRecord>> parti;
-        for (const QueryBuilder &b : carrelliServiti(account, inizio, fine, azienda)) {
-            QCoro::Task<core::Result<QList<App2CarrelloRecord>>> lettura =
-                queryCollectionOnce<App2CarrelloRecord>(App2CarrelloRecord::collection(),
-                                                        &App2CarrelloRecord::fromSnapshot, b,
-                                                        kMassimoCarrelli);
-            const core::Result<QList<App2CarrelloRecord>> letti = co_await std::move(lettura);
-            if (!self)
-                co_return;
-            riuscita = letti.ok();
-            if (!riuscita)
-                break;
-            parti.push_back(letti.value());
-        }
+        QCoro::Task<core::Result<QList<App2CarrelloRecord>>> lettura =
+            queryCollectionOnce<App2CarrelloRecord>(
+                App2CarrelloRecord::collection(), &App2CarrelloRecord::fromSnapshot,
+                carrelliServiti(account, inizio, fine, azienda), kMassimoCarrelli);
+        const core::Result<QList<App2CarrelloRecord>> letti = co_await std::move(lettura);
+        if (!self)
+            co_return;
+        riuscita = letti.ok();
         if (riuscita)
-            carrelli = unisciSenzaDoppioni(parti, kMassimoCarrelli);
+            carrelli = letti.value();
     }
     // Another company chosen meanwhile: this employee is no longer on show.
     if (m_model->aziendaScelta.value_or(QString()) != azienda)
@@ -765,28 +710,20 @@ BSdettaglioOrdineWidget::BSdettaglioOrdineWidget(const App2CarrelloRecord &carre
     col->addWidget(pannello);
     const db::DocumentReference utente = carrello.userRifRef();
     const QDateTime giorno = carrello.dataMenu();
-    // The lines by the cart's company and, where the user may ask by kitchen,
-    // by the cart's kitchen (lines written before they carried the company).
-    const auto righe = [utente, giorno](const QString &campo, const QString &valore) {
-        QueryOptions o;
-        o.limit = 10;
-        o.queryBuilder = [utente, giorno, campo, valore](db::Query q) {
-            q = q.where(campo, db::Op::Equal, valore);
-            q = q.where(QStringLiteral("userRifRef"), db::Op::Equal,
-                        db::Value::reference(utente.path()));
-            return q.where(QStringLiteral("dataMenu"), db::Op::Equal,
-                           giorno.isValid() ? db::Value(giorno) : db::Value());
-        };
-        return queryApp2OrdiniRecord(o);
+    const QString azienda = aziendaCarrello(carrello);
+    // The lines by the cart's company, as the cart itself was asked.
+    QueryOptions o;
+    o.limit = 10;
+    o.queryBuilder = [utente, giorno, azienda](db::Query q) {
+        q = q.where(QString::fromLatin1(kCampoAziendaCarrello), db::Op::Equal, azienda);
+        q = q.where(QStringLiteral("userRifRef"), db::Op::Equal,
+                    db::Value::reference(utente.path()));
+        return q.where(QStringLiteral("dataMenu"), db::Op::Equal,
+                       giorno.isValid() ? db::Value(giorno) : db::Value());
     };
-    std::vector<core::Stream<QList<App2OrdiniRecord>>> flussi;
-    if (const QString azienda = aziendaCarrello(carrello); !azienda.isEmpty())
-        flussi.push_back(righe(QString::fromLatin1(kCampoAziendaCarrello), azienda));
-    if (const QString cucina = carrello.cucina(); !cucina.isEmpty() && cucinaPermessa(cucina))
-        flussi.push_back(righe(QStringLiteral("cucina"), cucina));
     col->addWidget(new SezioneLive<QList<App2OrdiniRecord>>(
-        carrello.hasUserRifRef() && !flussi.empty()
-            ? seguiUniti(std::move(flussi), 10)
+        carrello.hasUserRifRef() && !azienda.isEmpty()
+            ? queryApp2OrdiniRecord(o)
             : core::Stream<QList<App2OrdiniRecord>>::just({}),
         [](const QList<App2OrdiniRecord> &righe, QWidget *parent) -> QWidget * {
             auto *w = new QWidget(parent);

@@ -385,14 +385,24 @@ QCoro::Task<void> DatiArchivio::leggiListe() {
     // companies are in the query, so a server can refuse the rest (the
     // platform operator reads them all).
     const std::optional<UsersRecord> utente = currentUserRecord();
-    QCoro::Task<core::Result<QList<ListeRecord>>> lettura =
-        utente && isAmministratore(utente->livelloGestione())
-            ? queryListeRecordOnce()
-            : leggiPerAziende<ListeRecord>(
-                  QStringList{QStringLiteral("TUTTE")} +
-                      (utente ? aziendeRaggiungibili(*utente) : QStringList()),
-                  [](QueryOptions o) { return queryListeRecordOnce(std::move(o)); });
-    core::Result<QList<ListeRecord>> lette = co_await std::move(lettura);
+    core::Result<QList<ListeRecord>> lette{QList<ListeRecord>()};
+    if (utente && isAmministratore(utente->livelloGestione())) {
+        QCoro::Task<core::Result<QList<ListeRecord>>> lettura = queryListeRecordOnce();
+        lette = co_await std::move(lettura);
+    } else {
+        // The group comes from the own company's settings, as the server's.
+        QCoro::Task<core::Result<QStringList>> perimetro = aziendeRaggiungibiliCorrenti();
+        const core::Result<QStringList> aziende = co_await std::move(perimetro);
+        if (!self)
+            co_return;
+        if (aziende.ok()) {
+            QCoro::Task<core::Result<QList<ListeRecord>>> lettura = leggiPerAziende<ListeRecord>(
+                QStringList{QStringLiteral("TUTTE")} + aziende.value(),
+                [](QueryOptions o) { return queryListeRecordOnce(std::move(o)); });
+            lette = co_await std::move(lettura);
+        } else
+            lette = aziende.error();
+    }
     if (!self)
         co_return;
     if (lette.ok()) {

@@ -189,7 +189,11 @@ void ReferentiAmbito::listeArrivate(const MappaGruppi &gruppi) {
         // The platform operator reaches every company.
         const std::optional<UsersRecord> utente = currentUserRecord();
         const bool tutte = utente && isAmministratore(utente->livelloGestione());
-        const QStringList raggiunte = utente ? aziendeRaggiungibili(*utente) : QStringList();
+        // The group of the user's company is among the settings just read
+        // when it lists a company of the scope.
+        const QStringList raggiunte =
+            utente ? aziendeRaggiungibili(*utente, gruppi.value(utente->azienda().trimmed()))
+                   : QStringList();
         QStringList proprie, fuori;
         for (const QString &a : prime)
             (tutte || raggiunte.contains(a) ? proprie : fuori) << a;

@@ -23,10 +23,14 @@ namespace orv {
 // Read once: the companies the signed-in user may choose; none for the platform
 // operator (every company); an empty list when signed out or without a company.
 QCoro::Task<core::Result<std::optional<QStringList>>> aziendePerimetroCorrente();
-// The companies whose records the server gives the user: the own company, the
-// group kept on the account, the employer's company and those followed as
-// safety officer (while one) or company doctor. Trimmed, without blanks or repeats.
-QStringList aziendeRaggiungibili(const UsersRecord &utente);
+// The companies whose records the server gives the user: the own company, its
+// group `gruppo` (the `aziendeGrup` of the own company's settings, never the
+// account's), the employer's company and those followed as safety officer
+// (while one) or company doctor. Trimmed, without blanks or repeats.
+QStringList aziendeRaggiungibili(const UsersRecord &utente, const QStringList &gruppo);
+// Read once: those of the signed-in user, the group read from the settings of
+// its company; an empty list when signed out.
+QCoro::Task<core::Result<QStringList>> aziendeRaggiungibiliCorrenti();
 // One `in` filter takes at most this many values.
 inline constexpr int kAziendePerQuery = 30;
 

@@ -152,9 +152,9 @@ QString aziendaDiApertura(const QString &aziendaPropria, const QStringList &nomi
         .value_or(nomi.first());
 }
 
-QStringList aziendeRaggiungibili(const UsersRecord &utente) {
+QStringList aziendeRaggiungibili(const UsersRecord &utente, const QStringList &gruppo) {
     QStringList tutte{utente.azienda()};
-    tutte += utente.aziendeGrup();
+    tutte += gruppo;
     tutte << utente.datoreDi();
     if (utente.isRspp())
         tutte += utente.aziendeGestiteRspp();
@@ -164,6 +164,27 @@ QStringList aziendeRaggiungibili(const UsersRecord &utente) {
         if (const QString nome = a.trimmed(); !nome.isEmpty() && !out.contains(nome))
             out << nome;
     return out;
+}
+
+QCoro::Task<core::Result<QStringList>> aziendeRaggiungibiliCorrenti() {
+    const std::optional<UsersRecord> r = currentUserRecord();
+    if (!r)
+        co_return core::Result<QStringList>(QStringList());
+    const QString azienda = r->azienda().trimmed();
+    QStringList gruppo;
+    if (!azienda.isEmpty()) {
+        QueryOptions options;
+        options.queryBuilder = [azienda](db::Query q) {
+            return q.where("azienda", db::Op::Equal, db::Value(azienda));
+        };
+        options.singleRecord = true;
+        const core::Result<QList<ListeRecord>> liste = co_await queryListeRecordOnce(options);
+        if (!liste.ok())
+            co_return core::Result<QStringList>(liste.error());
+        if (!liste.value().isEmpty())
+            gruppo = liste.value().first().aziendeGrup();
+    }
+    co_return core::Result<QStringList>(aziendeRaggiungibili(*r, gruppo));
 }
 
 QList<QStringList> gruppiAziendePerQuery(const QStringList &aziende) {

@@ -36,7 +36,8 @@ using orv::test::run;
 const QString kProject = QStringLiteral("demo-rules");
 
 // Each role's account: its users document as the server keeps it. "Alfa" and
-// "Alfa2" are one group; "Beta" is another company with its own employee 7.
+// "Alfa2" are one group (in Alfa's settings, `liste/alfa`); "Beta" is another
+// company with its own employee 7.
 struct Ruolo {
     const char *nome;
     Map utente;
@@ -46,12 +47,16 @@ const QList<Ruolo> &ruoli() {
     static const QList<Ruolo> tutti = {
         {"amministratore",
          {{"livelloGestione", "Amministratore"}, {"azienda", "Alfa"}, {"numeroID", 1}}},
+        // HR of Alfa: its group comes from Alfa's settings, none on the account.
         {"hr",
+         {{"livelloGestione", "QuadroHR"}, {"azienda", "Alfa"}, {"numeroID", 2}, {"grado", 1}}},
+        // HR of Beta with a group on the account that Beta's settings lack:
+        // the account's list gives nothing.
+        {"hrGruppoSulConto",
          {{"livelloGestione", "QuadroHR"},
-          {"azienda", "Alfa"},
-          {"aziendeGrup", db::Array{"Alfa", "Alfa2"}},
-          {"numeroID", 2},
-          {"grado", 1}}},
+          {"azienda", "Beta"},
+          {"numeroID", 20},
+          {"aziendeGrup", db::Array{"Beta", "Alfa"}}}},
         {"cucina", {{"livelloGestione", "Cucina"}, {"azienda", "Alfa"}, {"numeroID", 3}}},
         {"capo", {{"azienda", "Alfa"}, {"numeroID", 4}, {"grado", 2}}},
         {"rspp",
@@ -186,7 +191,12 @@ protected:
     void semina() {
         const Value io = rif("dipendente");
         const QList<std::pair<QString, Map>> documenti = {
-            {"users/beta7", {{"azienda", "Beta"}, {"numeroID", 7}, {"email", "b7@example.com"}}},
+            {"users/beta7",
+             {{"azienda", "Beta"},
+              {"numeroID", 7},
+              {"email", "b7@example.com"},
+              {"onOff", true},
+              {"noTimb", false}}},
             {"infoUtenti/alfa7",
              {{"azienda", "Alfa"}, {"idUtente", 7}, {"email", "dipendente@example.com"}}},
             {"infoUtenti/alfa8", {{"azienda", "Alfa"}, {"idUtente", 8}}},
@@ -249,6 +259,9 @@ protected:
             {"richiesteTimbrature/beta7", {{"azienda", "Beta"}, {"idUtente", 7}}},
             {"richiestaTrasferta/beta7", {{"azienda", "Beta"}, {"IDutente", 7}}},
             {"Ferie/gamma3", {{"azienda", "Gamma"}, {"idUtente", 3}}},
+            {"tutteLeRichieste/alfa2x",
+             {{"azienda", "Alfa2"}, {"IdUtente", 9}, {"statoRichiesta", "zero"}}},
+            {"Richieste/alfa2x", {{"azienda", "Alfa2"}, {"idUtente", 9}}},
             {"documenti/alfa2", {{"azienda", "Alfa2"}, {"categoria", "valutazione_rischi"}}},
             {"apertureDocumenti/rsppAlfa",
              {{"uid", uid["rspp"]}, {"azienda", "Alfa"}, {"documentoId", "alfa"}}},
@@ -625,14 +638,46 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
          NO},
 
         // The canteen across a group's kitchens: carts and lines carry the
-        // orderer's company; HR reads those of its companies by company, the
-        // older ones by its own kitchen; the company is the orderer's own and
-        // set once.
+        // orderer's company; HR reads those of its companies by company,
+        // never through a kitchen (Alfa's serves Beta too); the company is
+        // the orderer's own and set once.
         {"hr", A::cerca, "app2Carrello", {{"azienda", EQ, "Alfa2"}}, {}, SI},
         {"hr", A::cerca, "app2Carrello", {{"azienda", IN, db::Array{"Alfa", "Alfa2"}}}, {}, SI},
         {"hr", A::leggi, "app2Carrello/alfa2", {}, {}, SI},
-        // Through the own kitchen, only the older carts without a company.
-        {"hr", A::leggi, "app2Carrello/mio", {}, {}, SI},
+        // The meal list and its detail sheet, as the page asks.
+        {"hr",
+         A::cerca,
+         "app2Carrello",
+         {{"azienda", EQ, "Alfa"},
+          {"userRifRef", IN, db::Array{Value::reference("users/alfa7")}},
+          {"statoCarrello", EQ, 2},
+          {"dataMenu", Op::GreaterOrEqual,
+           Value(QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc()))},
+          {"dataMenu", Op::Less,
+           Value(QDateTime(QDate(2026, 2, 1), QTime(0, 0), QTimeZone::utc()))}},
+         {},
+         SI},
+        {"hr",
+         A::cerca,
+         "app2Ordini",
+         {{"azienda", EQ, "Alfa2"},
+          {"userRifRef", EQ, Value::reference("users/alfa2x")},
+          {"dataMenu", EQ, Value(QDateTime(QDate(2026, 1, 7), QTime(12, 0), QTimeZone::utc()))}},
+         {},
+         SI},
+        // The own kitchen's carts and lines, asked by kitchen, would hold
+        // Beta's: refused, with or without the person and the state.
+        {"hr", A::cerca, "app2Carrello", {{"cucina", EQ, "mensaAlfa"}}, {}, NO},
+        {"hr",
+         A::cerca,
+         "app2Carrello",
+         {{"cucina", EQ, "mensaAlfa"},
+          {"userRifRef", IN, db::Array{rif("dipendente")}},
+          {"statoCarrello", EQ, 2}},
+         {},
+         NO},
+        {"hr", A::cerca, "app2Ordini", {{"cucina", EQ, "mensaAlfa"}}, {}, NO},
+        {"hr", A::leggi, "app2Carrello/mio", {}, {}, NO},
         {"hr", A::leggi, "app2Carrello/betaInAlfa", {}, {}, NO},
         {"cucina", A::leggi, "app2Carrello/betaInAlfa", {}, {}, SI},
         {"hr", A::cerca, "app2Carrello", {{"cucina", EQ, "mensaAlfa2"}}, {}, NO},
@@ -665,6 +710,15 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
          "app2Ordini/altraAzienda",
          {},
          {{"cucina", "mensaAlfa"}, {"userRifRef", "{io}"}, {"azienda", "Beta"}},
+         NO},
+        {"capo",
+         A::crea,
+         "app2Ordini/senzaAzienda",
+         {},
+         {{"cucina", "mensaAlfa"},
+          {"userRifRef", "{io}"},
+          {"quantita", 1},
+          {"menuRifRef", Value::reference("app2Menu/alfa")}},
          NO},
         {"dipendente", A::modifica, "app2Carrello/mio", {}, {{"azienda", "Beta"}}, NO},
         {"dipendente", A::modifica, "app2Carrello/mio", {}, {{"azienda", "Alfa"}}, SI},
@@ -711,6 +765,33 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         {"hrCollegato", A::leggi, "Ferie/gamma3", {}, {}, NO},
         {"hrCollegato", A::cerca, "Ferie", {}, {}, NO},
         {"hrCollegato", A::cerca, "infoUtenti", {{"azienda", EQ, "Beta"}}, {}, NO},
+        // The employee picker of that company: its people on and clocking in.
+        {"hrCollegato",
+         A::cerca,
+         "users",
+         {{"azienda", EQ, "Beta"}, {"onOff", EQ, true}, {"noTimb", EQ, false}},
+         {},
+         SI},
+        {"hrCollegato", A::leggi, "users/beta7", {}, {}, SI},
+        {"hrCollegato",
+         A::cerca,
+         "users",
+         {{"azienda", EQ, "Gamma"}, {"onOff", EQ, true}, {"noTimb", EQ, false}},
+         {},
+         NO},
+        {"hrCollegato", A::cerca, "users", {{"onOff", EQ, true}}, {}, NO},
+        {"capoCollegato",
+         A::cerca,
+         "users",
+         {{"azienda", EQ, "Beta"}, {"onOff", EQ, true}, {"noTimb", EQ, false}},
+         {},
+         NO},
+        {"hr",
+         A::cerca,
+         "users",
+         {{"azienda", EQ, "Beta"}, {"onOff", EQ, true}, {"noTimb", EQ, false}},
+         {},
+         NO},
         {"hrCollegato", A::cerca, "documenti", {{"azienda", EQ, "Beta"}}, {}, NO},
         {"hrCollegato", A::modifica, "Ferie/beta7", {}, {{"statoRichiesta", "uno"}}, NO},
         {"hrCollegato",
@@ -722,7 +803,18 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         {"capoCollegato", A::cerca, "Ferie", {{"azienda", EQ, "Beta"}}, {}, NO},
         {"hr", A::cerca, "Richieste", {{"azienda", EQ, "Beta"}}, {}, NO},
 
-        // HR of a group: the safety documents of each company of the group.
+        // HR of a group: the requests and safety documents of each company of
+        // the group in its company's settings; a group on the account alone
+        // gives nothing.
+        {"hr", A::cerca, "tutteLeRichieste", {{"azienda", EQ, "Alfa2"}}, {}, SI},
+        {"hr", A::cerca, "Richieste", {{"azienda", EQ, "Alfa2"}}, {}, SI},
+        {"hr", A::cerca, "infoUtenti", {{"azienda", EQ, "Alfa2"}}, {}, SI},
+        {"hrGruppoSulConto", A::cerca, "tutteLeRichieste", {{"azienda", EQ, "Beta"}}, {}, SI},
+        {"hrGruppoSulConto", A::cerca, "tutteLeRichieste", {{"azienda", EQ, "Alfa"}}, {}, NO},
+        {"hrGruppoSulConto", A::leggi, "Richieste/alfa2x", {}, {}, NO},
+        {"hrGruppoSulConto", A::cerca, "documenti", {{"azienda", EQ, "Alfa"}}, {}, NO},
+        {"hrGruppoSulConto", A::leggi, "documenti/alfa", {}, {}, NO},
+        {"hrGruppoSulConto", A::cerca, "users", {{"azienda", EQ, "Alfa"}}, {}, NO},
         {"hr", A::cerca, "documenti", {{"azienda", EQ, "Alfa2"}}, {}, SI},
         {"hr", A::cerca, "documenti", {{"azienda", IN, db::Array{"Alfa", "Alfa2"}}}, {}, SI},
         {"hr", A::leggi, "documenti/alfa2", {}, {}, SI},
@@ -742,6 +834,22 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         {"hr", A::cerca, "apertureDocumenti", {}, {}, NO},
         {"capo", A::cerca, "apertureDocumenti", {{"azienda", EQ, "Alfa"}}, {}, NO},
         {"rspp", A::leggi, "apertureDocumenti/rsppBeta", {}, {}, SI},
+        // Openings are the server's: no client writes one, not even its own.
+        {"rspp",
+         A::crea,
+         "apertureDocumenti/nuova",
+         {},
+         {{"uid", "{mioUid}"}, {"azienda", "Beta"}, {"documentoId", "beta"}},
+         NO},
+        {"hr",
+         A::crea,
+         "apertureDocumenti/falsa",
+         {},
+         {{"uid", "{mioUid}"}, {"azienda", "Alfa"}, {"documentoId", "alfa"}},
+         NO},
+        {"rspp", A::modifica, "apertureDocumenti/rsppBeta", {}, {{"azienda", "Alfa"}}, NO},
+        {"rspp", A::elimina, "apertureDocumenti/rsppBeta", {}, {}, NO},
+        {"hr", A::elimina, "apertureDocumenti/rsppAlfa", {}, {}, NO},
         // A request is read through its referent's e-mail only once the
         // sign-in has verified it.
         {"nonverificato",
@@ -827,17 +935,20 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
 
 // An order and a cancellation of the head of department at Alfa's kitchen, as
 // the ordering and cancelling pages write them, and what else a customer or
-// the kitchen tries on the cart and the dish's counter.
+// the kitchen tries on the cart and the dish's counter. The server's clock
+// decides the takeaway limit: the dish's is a day ahead of now.
 TEST_F(RegoleCloud, CarrelloEContatoreCambianoSoloConLaPropriaRiga) {
     const auto increment = [](auto v) { return db::FieldValue::increment(v); };
     const QDateTime giorno =
         QDateTime::fromString(QStringLiteral("2026-12-17T12:00:00Z"), Qt::ISODate);
+    const QDateTime limite = QDateTime::currentDateTimeUtc().addDays(1);
     const QString piatto = QStringLiteral("app2Menu/zuppa");
     scrivi(piatto, {{"cucina", "mensaAlfa"},
                     {"name", "Zuppa"},
                     {"price", 6.0},
                     {"numeroUnita", 35},
-                    {"dataMenu", giorno}});
+                    {"dataMenu", giorno},
+                    {"dataTakeaway", limite}});
     const auto doc = [](const QString &p) { return Database::doc(p); };
     const auto riga = [&](double prezzo) {
         return Map{
@@ -849,20 +960,30 @@ TEST_F(RegoleCloud, CarrelloEContatoreCambianoSoloConLaPropriaRiga) {
     const QString carrello = QStringLiteral("app2Carrello/capoZuppa");
     const QString contatore = QStringLiteral("app2OrdiniRaggruppati/zuppa");
 
-    // The first order: line, cart and counter made together.
-    const auto primoOrdine = [&](double subTotale) {
-        return [&, subTotale](db::WriteBatch &b) {
+    // The first order: line, cart and counter made together; `diverso`
+    // replaces fields of the cart (a null value leaves the field out).
+    const auto primoOrdine = [&](const Map &diverso) {
+        return [&, diverso](db::WriteBatch &b) {
             b.set(doc("app2Ordini/r1"), riga(6.0));
-            b.set(doc(carrello), {{"cucina", "mensaAlfa"},
-                                  {"azienda", "Alfa"},
-                                  {"userRifRef", rif("capo")},
-                                  {"numIdUser", 4},
-                                  {"dataMenu", giorno},
-                                  {"conteggioProdotti", 1},
-                                  {"totaleUnita", 35},
-                                  {"subTotale", subTotale},
-                                  {"statoCarrello", 0},
-                                  {"rigaUltimoAgg", "r1"}});
+            Map dati{{"cucina", "mensaAlfa"},
+                     {"azienda", "Alfa"},
+                     {"userRifRef", rif("capo")},
+                     {"numIdUser", 4},
+                     {"dataMenu", giorno},
+                     {"dataTakeaway", limite},
+                     {"menuRifRef", Value::reference(piatto)},
+                     {"conteggioProdotti", 1},
+                     {"totaleUnita", 35},
+                     {"subTotale", 6.0},
+                     {"statoCarrello", 0},
+                     {"rigaUltimoAgg", "r1"}};
+            for (auto it = diverso.cbegin(); it != diverso.cend(); ++it) {
+                if (it.value().isNull())
+                    dati.remove(it.key());
+                else
+                    dati.insert(it.key(), it.value());
+            }
+            b.set(doc(carrello), dati);
             b.set(doc(contatore), {{"cucina", "mensaAlfa"},
                                    {"nome", "Zuppa"},
                                    {"dataMenu", giorno},
@@ -870,8 +991,17 @@ TEST_F(RegoleCloud, CarrelloEContatoreCambianoSoloConLaPropriaRiga) {
                                    {"rigaUltimoAgg", "r1"}});
         };
     };
-    EXPECT_EQ(commit("capo", primoOrdine(0.0)), "permission-denied") << "a free first dish";
-    ASSERT_EQ(commit("capo", primoOrdine(6.0)), QString());
+    const QList<std::pair<Map, const char *>> primiRifiutati = {
+        {{{"subTotale", 0.0}}, "a free first dish"},
+        {{{"dataTakeaway", limite.addSecs(3600)}}, "a later takeaway limit than the dish's"},
+        {{{"dataTakeaway", Value()}}, "no takeaway limit"},
+        {{{"menuRifRef", Value::reference("app2Menu/alfa")}}, "another dish"},
+        {{{"azienda", Value()}}, "no company"},
+        {{{"azienda", "Alfa2"}}, "another company"},
+    };
+    for (const auto &[diverso, perche] : primiRifiutati)
+        EXPECT_EQ(commit("capo", primoOrdine(diverso)), "permission-denied") << perche;
+    ASSERT_EQ(commit("capo", primoOrdine({})), QString());
 
     // A line at another price than the dish's.
     EXPECT_EQ(commit("capo", [&](db::WriteBatch &b) { b.set(doc("app2Ordini/caro"), riga(0.5)); }),
@@ -911,7 +1041,8 @@ TEST_F(RegoleCloud, CarrelloEContatoreCambianoSoloConLaPropriaRiga) {
                   "permission-denied")
             << ruolo;
 
-    // Takeaway asked and withdrawn by the owner; the kitchen serves.
+    // Takeaway asked and withdrawn by the owner before the limit; the kitchen
+    // serves.
     EXPECT_EQ(commit("capo",
                      [&](db::WriteBatch &b) {
                          b.update(doc(carrello), Map{{"takeaway", 1.0}, {"statoCarrello", 3}});
@@ -932,6 +1063,30 @@ TEST_F(RegoleCloud, CarrelloEContatoreCambianoSoloConLaPropriaRiga) {
                          b.update(doc(carrello), Map{{"subTotale", 0.0}});
                      }),
               "permission-denied");
+    // Past the limit, or without one, a served meal stays served.
+    scrivi(QStringLiteral("app2Carrello/capoIeri"),
+           {{"cucina", "mensaAlfa"},
+            {"azienda", "Alfa"},
+            {"userRifRef", rif("capo")},
+            {"numIdUser", 4},
+            {"statoCarrello", 2},
+            {"dataTakeaway", QDateTime::currentDateTimeUtc().addSecs(-3600)}});
+    scrivi(QStringLiteral("app2Carrello/capoTesto"), {{"cucina", "mensaAlfa"},
+                                                      {"azienda", "Alfa"},
+                                                      {"userRifRef", rif("capo")},
+                                                      {"statoCarrello", 2},
+                                                      {"dataTakeaway", "2099-01-01T09:00:00Z"}});
+    for (const char *servito :
+         {"app2Carrello/capoIeri", "app2Carrello/altro", "app2Carrello/capoTesto"})
+        for (const bool richiesto : {false, true})
+            EXPECT_EQ(commit("capo",
+                             [&](db::WriteBatch &b) {
+                                 b.update(doc(QString::fromLatin1(servito)),
+                                          Map{{"takeaway", richiesto ? 1.0 : 0.0},
+                                              {"statoCarrello", richiesto ? 3 : 0}});
+                             }),
+                      "permission-denied")
+                << servito << (richiesto ? " asked" : " withdrawn");
 
     // Cancelling: the line touched, counted down on counter and cart, and
     // deleted, all in one batch; the last one may leave a rounding below zero.

@@ -1,7 +1,9 @@
+#include "components/elenco_aziende/aziende_in_query.h"
 #include "components/elenco_aziende/elenco_aziende.h"
 #include "components/elenco_aziende/liste_ereditate.h"
 #include "components_fixture.h"
 #include "platform/core/clock.h"
+#include "tests/support/run_task.h"
 
 namespace orv::test {
 namespace {
@@ -193,6 +195,35 @@ TEST_F(ComponentsTest, PerimetroSegueIlRecordDellUtente) {
 
     notificaRecordUtente(utente(QStringLiteral("u2"), {}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return visti.last().isEmpty(); }, 5000));
+}
+
+// The companies a server gives the user, as its rules count them: the group
+// is that of the own company's settings; a group on the account gives nothing.
+TEST_F(ComponentsTest, AziendeRaggiungibiliColGruppoDelleListe) {
+    scrivi(QStringLiteral("liste/alfa"),
+           {{QStringLiteral("azienda"), "Alfa"},
+            {QStringLiteral("aziendeGrup"), QVariantList{"Alfa", "Beta"}}});
+    const auto leggi = [] { return run(aziendeRaggiungibiliCorrenti()); };
+    ASSERT_TRUE(leggi().ok());
+    EXPECT_EQ(leggi().value(), QStringList()); // nobody signed in
+
+    notificaRecordUtente(utente(QStringLiteral("u1"),
+                                {{QStringLiteral("azienda"), "Alfa"},
+                                 {QStringLiteral("aziendeGrup"), QVariantList{"Gamma"}},
+                                 {QStringLiteral("datoreDi"), "Delta"},
+                                 {QStringLiteral("isRspp"), true},
+                                 {QStringLiteral("aziendeGestiteRspp"), QVariantList{"Eta"}}}));
+    const core::Result<QStringList> alfa = leggi();
+    ASSERT_TRUE(alfa.ok());
+    EXPECT_EQ(alfa.value(), l({"Alfa", "Beta", "Delta", "Eta"}));
+
+    // A company without settings: no group.
+    notificaRecordUtente(
+        utente(QStringLiteral("u2"), {{QStringLiteral("azienda"), "Zeta"},
+                                      {QStringLiteral("aziendeGrup"), QVariantList{"Alfa"}}}));
+    const core::Result<QStringList> zeta = leggi();
+    ASSERT_TRUE(zeta.ok());
+    EXPECT_EQ(zeta.value(), l({"Zeta"}));
 }
 
 } // namespace

@@ -40,7 +40,8 @@ protected:
         scrivi(QStringLiteral("liste/acme"), {{QStringLiteral("azienda"), QStringLiteral("Acme")},
                                               {QStringLiteral("aziendeGrup"), aziende}});
     }
-    // A served cart of `uid` on a day of March 2026.
+    // A served cart of `uid` on a day of March 2026, of Acme unless `campi`
+    // says otherwise (an invalid value leaves the field out).
     void servito(const QString &id, const QString &uid, int giorno, double subTotale,
                  const QVariantMap &campi = {}) {
         QVariantMap d = {{QStringLiteral("dataMenu"), roma(QDate(2026, 3, giorno), QTime(13, 0))},
@@ -50,8 +51,14 @@ protected:
                          {QStringLiteral("nomeUtente"), QStringLiteral("Anna Neri")},
                          {QStringLiteral("statoCarrello"), 2},
                          {QStringLiteral("subTotale"), subTotale},
-                         {QStringLiteral("cucina"), QStringLiteral("K1")}};
-        d.insert(campi);
+                         {QStringLiteral("cucina"), QStringLiteral("K1")},
+                         {QStringLiteral("azienda"), QStringLiteral("Acme")}};
+        for (auto it = campi.begin(); it != campi.end(); ++it) {
+            if (it.value().isValid())
+                d.insert(it.key(), it.value());
+            else
+                d.remove(it.key());
+        }
         scrivi(QStringLiteral("app2Carrello/") + id, d);
     }
     ListaPastiV2Widget *apriPasti() {
@@ -89,10 +96,14 @@ TEST_F(PastiPagina, DefaultsPickerAndTheFirstComputationCountOnlyTheCompanysEmpl
     servito(QStringLiteral("aperto"), m_uidAnna, 4, 7.0, {{QStringLiteral("statoCarrello"), 0}});
     servito(QStringLiteral("febbraio"), m_uidAnna, 2, 7.0,
             {{QStringLiteral("dataMenu"), roma(QDate(2026, 2, 27), QTime(13, 0))}});
-    servito(QStringLiteral("beta"), m_uidBruno, 5, 20.0);
-    for (int i = 0; i < 11; ++i)
+    servito(QStringLiteral("beta"), m_uidBruno, 5, 20.0,
+            {{QStringLiteral("azienda"), QStringLiteral("Beta")}});
+    for (int i = 0; i < 11; ++i) {
         riga(QStringLiteral("r%1").arg(i), QStringLiteral("Piatto %1").arg(i), 1.0, 15,
              QDate(2026, 3, 2));
+        unisci(QStringLiteral("app2Ordini/r%1").arg(i),
+               {{QStringLiteral("azienda"), QStringLiteral("Acme")}});
+    }
     ListaPastiV2Widget *pagina = apriPasti();
     ASSERT_TRUE(pagina);
     ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QStringLiteral("Acme"); }));
@@ -378,11 +389,12 @@ TEST_F(PastiPagina, AnotherCompanyDropsTheEmployeeAndHisSummary) {
     EXPECT_TRUE(presto([&] { return trova(QStringLiteral("pasto_c1")); }));
 }
 
-// As the server's rules do, HR may ask for carts by the company (one of its
-// group) or by its own company's kitchen; any other cart query is refused.
-// Bruno's carts of Beta, served by another kitchen, are found by company;
-// Anna's older carts without a company by Acme's kitchen.
-TEST_F(PastiPagina, ICarrelliSiChiedonoPerAziendaOConLaCucinaPropria) {
+// As the server's rules do, HR asks for carts and lines by the company (one
+// of its group) only: a kitchen serves other companies too. Acme's kitchen K1
+// serves Beta's Bruno (number 7, as Anna); Anna ate once at K9; a cart
+// written before carts carried the company is found by no one (the upgrade
+// gives it its company).
+TEST_F(PastiPagina, ICarrelliSiChiedonoSoloPerAzienda) {
     gruppo({QStringLiteral("Acme"), QStringLiteral("Beta")});
     // The picker lists people by surname.
     unisci(QStringLiteral("users/") + m_uidBruno,
@@ -390,19 +402,15 @@ TEST_F(PastiPagina, ICarrelliSiChiedonoPerAziendaOConLaCucinaPropria) {
             {QStringLiteral("surname"), QStringLiteral("Bianchi")}});
     servito(QStringLiteral("c1"), m_uidAnna, 2, 5.0);
     servito(QStringLiteral("altrove"), m_uidAnna, 3, 9.0, {{QStringLiteral("cucina"), "K9"}});
-    servito(QStringLiteral("nuovo"), m_uidAnna, 4, 10.0, {{QStringLiteral("azienda"), "Acme"}});
+    servito(QStringLiteral("vecchio"), m_uidAnna, 4, 10.0, {{QStringLiteral("azienda"), {}}});
     servito(QStringLiteral("b1"), m_uidBruno, 2, 20.0,
-            {{QStringLiteral("cucina"), "K2"},
-             {QStringLiteral("azienda"), "Beta"},
-             {QStringLiteral("nomeUtente"), "Bruno Bianchi"}});
+            {{QStringLiteral("azienda"), "Beta"}, {QStringLiteral("nomeUtente"), "Bruno Bianchi"}});
     servito(QStringLiteral("b2"), m_uidBruno, 5, 30.0,
-            {{QStringLiteral("cucina"), "K2"},
-             {QStringLiteral("azienda"), "Beta"},
-             {QStringLiteral("nomeUtente"), "Bruno Bianchi"}});
+            {{QStringLiteral("azienda"), "Beta"}, {QStringLiteral("nomeUtente"), "Bruno Bianchi"}});
     scrivi(QStringLiteral("app2Ordini/rb1"),
            {{QStringLiteral("nome"), QStringLiteral("Riso")},
             {QStringLiteral("prezzo"), 20.0},
-            {QStringLiteral("cucina"), QStringLiteral("K2")},
+            {QStringLiteral("cucina"), QStringLiteral("K1")},
             {QStringLiteral("azienda"), QStringLiteral("Beta")},
             {QStringLiteral("dataMenu"), roma(QDate(2026, 3, 2), QTime(13, 0))},
             {QStringLiteral("userRifRef"),
@@ -412,19 +420,20 @@ TEST_F(PastiPagina, ICarrelliSiChiedonoPerAziendaOConLaCucinaPropria) {
         const QString raccolta = q.collection().id();
         if (raccolta != QLatin1String("app2Carrello") && raccolta != QLatin1String("app2Ordini"))
             return QString();
+        QString azienda;
         for (const db::Filter &f : q.filters()) {
             const QString campo = f.field.toString();
-            if (f.op == db::Op::Equal &&
-                ((campo == QLatin1String("azienda") &&
-                  (f.value.toString() == QLatin1String("Acme") ||
-                   f.value.toString() == QLatin1String("Beta"))) ||
-                 (campo == QLatin1String("cucina") && f.value.toString() == QLatin1String("K1")))) {
-                chieste << raccolta + QLatin1Char(' ') + campo + QLatin1Char('=') +
-                               f.value.toString();
-                return QString();
+            if (campo == QLatin1String("cucina")) {
+                chieste << raccolta + QStringLiteral(" cucina");
+                return QStringLiteral("permission-denied");
             }
+            if (f.op == db::Op::Equal && campo == QLatin1String("azienda"))
+                azienda = f.value.toString();
         }
-        return QStringLiteral("permission-denied");
+        if (azienda != QLatin1String("Acme") && azienda != QLatin1String("Beta"))
+            return QStringLiteral("permission-denied");
+        chieste << raccolta + QStringLiteral(" azienda=") + azienda;
+        return QString();
     };
     rifiutaQuery(regola);
     ListaPastiV2Widget *pagina = apriPasti();
@@ -432,16 +441,15 @@ TEST_F(PastiPagina, ICarrelliSiChiedonoPerAziendaOConLaCucinaPropria) {
     ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QStringLiteral("Acme"); }));
     scegliAnna();
     ASSERT_TRUE(calcoloMostrato(pagina));
-    // Acme's own kitchen: the older cart and the one with the company, once each.
     EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 2"));
-    ASSERT_TRUE(presto(
-        [&] { return trova(QStringLiteral("pasto_c1")) && trova(QStringLiteral("pasto_nuovo")); }));
-    EXPECT_FALSE(trova(QStringLiteral("pasto_altrove")));
+    ASSERT_TRUE(presto([&] {
+        return trova(QStringLiteral("pasto_c1")) && trova(QStringLiteral("pasto_altrove"));
+    }));
+    EXPECT_FALSE(trova(QStringLiteral("pasto_vecchio")));
+    EXPECT_FALSE(trova(QStringLiteral("pasto_b1")));
     EXPECT_TRUE(chieste.contains(QStringLiteral("app2Carrello azienda=Acme")));
-    EXPECT_TRUE(chieste.contains(QStringLiteral("app2Carrello cucina=K1")));
 
-    // Beta, of the group, is served by K2: its carts are asked by company only.
-    chieste.clear();
+    // Beta, of the group: Bruno's meals at the same kitchen, by company too.
     clicca(QStringLiteral("dropdown_azienda"));
     clicca(QStringLiteral("dropdown_option_1"));
     ASSERT_TRUE(presto([&] { return pagina->modello()->aziendaScelta == QStringLiteral("Beta"); }));
@@ -453,9 +461,8 @@ TEST_F(PastiPagina, ICarrelliSiChiedonoPerAziendaOConLaCucinaPropria) {
                formatNumber(5.0, DecimalType::automatic);
     }));
     EXPECT_EQ(testo(QStringLiteral("riepilogo_pasti_numero")), QStringLiteral("N.Pasti: 2"));
-    EXPECT_TRUE(trova(QStringLiteral("pasto_b2")));
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("pasto_b2")); }));
     EXPECT_FALSE(trova(QStringLiteral("pasto_c1")));
-    EXPECT_FALSE(chieste.contains(QStringLiteral("app2Carrello cucina=K2")));
     EXPECT_TRUE(messaggio().isEmpty()) << messaggio().toStdString();
 
     // The meal's lines are asked by the cart's company too.
@@ -465,6 +472,8 @@ TEST_F(PastiPagina, ICarrelliSiChiedonoPerAziendaOConLaCucinaPropria) {
         return trova(QStringLiteral("dettaglio_righe"))->findChildren<QLabel *>().size() == 2;
     }));
     EXPECT_TRUE(chieste.contains(QStringLiteral("app2Ordini azienda=Beta")));
+    EXPECT_FALSE(chieste.contains(QStringLiteral("app2Carrello cucina")));
+    EXPECT_FALSE(chieste.contains(QStringLiteral("app2Ordini cucina")));
     salvaPng(QStringLiteral("lista_pasti_altra_cucina"));
 }
 

@@ -221,8 +221,8 @@ private:
 };
 
 // Adds to the sample a second company of Acme's group, "Borea", served by
-// another kitchen, with an employee and a served meal of today; every Acme
-// account carries the group as the server keeps it. And a company outside the
+// another kitchen, with an employee and a served meal of today; the group is
+// in Acme's settings only, none on the accounts. And a company outside the
 // group, "Cerva", whose own group lists Acme, with its HR office: a referent of
 // Acme's archive.
 void aggiungiGruppoConDueCucine(QJsonObject &radice, const QDateTime &pasto) {
@@ -235,9 +235,7 @@ void aggiungiGruppoConDueCucine(QJsonObject &radice, const QDateTime &pasto) {
         QJsonObject d = documenti.at(i).toObject();
         QJsonObject campi = d.value(QStringLiteral("fields")).toObject();
         const QString percorso = d.value(QStringLiteral("path")).toString();
-        if (percorso == QLatin1String("liste/acme") ||
-            (percorso.startsWith(QLatin1String("users/")) &&
-             campi.value(QStringLiteral("azienda")) == QLatin1String("Acme")))
+        if (percorso == QLatin1String("liste/acme"))
             campi.insert(QStringLiteral("aziendeGrup"), gruppo);
         d.insert(QStringLiteral("fields"), campi);
         documenti.replace(i, d);
@@ -250,7 +248,7 @@ void aggiungiGruppoConDueCucine(QJsonObject &radice, const QDateTime &pasto) {
             R"({"path": "cucineAziende/Borea", "fields": {"cucina": "K2"}})",
             R"({"path": "users/elena-riva", "fields": {"uid": "elena-riva",
                 "email": "elena.riva@example.com", "name": "Elena", "surname": "Riva",
-                "azienda": "Borea", "aziendeGrup": ["Acme", "Borea"], "numeroID": 1, "grado": 1,
+                "azienda": "Borea", "numeroID": 1, "grado": 1,
                 "livelloGestione": "", "onOff": true, "noTimb": false, "privacy": true}})",
             R"({"path": "infoUtenti/borea-1", "fields": {"idUtente": 1, "azienda": "Borea",
                 "email": "elena.riva@example.com", "name": "Elena", "surname": "Riva",
@@ -258,7 +256,7 @@ void aggiungiGruppoConDueCucine(QJsonObject &radice, const QDateTime &pasto) {
             R"({"path": "liste/cerva", "fields": {"azienda": "Cerva", "aziendeGrup": ["Cerva", "Acme"]}})",
             R"({"path": "users/marco-serra", "fields": {"uid": "marco-serra",
                 "email": "marco.serra@example.com", "name": "Marco", "surname": "Serra",
-                "azienda": "Cerva", "aziendeGrup": ["Cerva", "Acme"], "numeroID": 1, "grado": 1,
+                "azienda": "Cerva", "numeroID": 1, "grado": 1,
                 "livelloGestione": "QuadroHR", "onOff": true, "privacy": true}})",
         })
         documenti.append(json(d));
@@ -278,7 +276,8 @@ void aggiungiGruppoConDueCucine(QJsonObject &radice, const QDateTime &pasto) {
 
 // Adds the situations of several companies each role meets:
 // - "Dora", outside the group, is served by Acme's kitchen K1: its employee
-//   Dario, allergic, has a cart there;
+//   Dario, allergic, has a cart there, and a served meal of today, as Luca
+//   (number 3 of Acme, as Dario of Dora) has;
 // - Giulia (HR of Acme) has a linked account that is HR of Dora, and a leave
 //   request of Dora waits for that account's decision;
 // - the safety archive of Borea (of Acme's group) holds a document;
@@ -308,7 +307,7 @@ void aggiungiAltreAziende(QJsonObject &radice, const QDateTime &pasto) {
             R"({"path": "users/dario-dora", "fields": {"uid": "dario-dora",
                 "email": "dario.dora@example.com", "name": "Dario", "surname": "Dora",
                 "azienda": "Dora", "numeroID": 3, "grado": 1, "livelloGestione": "",
-                "onOff": true, "privacy": true, "listaAllergie": ["Glutine"]}})",
+                "onOff": true, "noTimb": false, "privacy": true, "listaAllergie": ["Glutine"]}})",
             R"({"path": "infoUtenti/dora-3", "fields": {"idUtente": 3, "azienda": "Dora",
                 "email": "dario.dora@example.com", "name": "Dario", "surname": "Dora",
                 "nomeUtente": "Dario Dora", "grado": 1, "livelloGestione": "",
@@ -316,6 +315,14 @@ void aggiungiAltreAziende(QJsonObject &radice, const QDateTime &pasto) {
             R"({"path": "app2Carrello/dora-3", "fields": {"cucina": "K1", "azienda": "Dora",
                 "userRifRef": {"$reference": "users/dario-dora"}, "numIdUser": 3,
                 "nomeUtente": "Dario Dora", "statoCarrello": 0, "subTotale": 5.0,
+                "conteggioProdotti": 1, "dataMenu": {"$timestamp": "%1"}}})",
+            R"({"path": "app2Carrello/dora-3-servito", "fields": {"cucina": "K1",
+                "azienda": "Dora", "userRifRef": {"$reference": "users/dario-dora"},
+                "numIdUser": 3, "nomeUtente": "Dario Dora", "statoCarrello": 2,
+                "subTotale": 30.0, "conteggioProdotti": 1, "dataMenu": {"$timestamp": "%1"}}})",
+            R"({"path": "app2Carrello/acme-3", "fields": {"cucina": "K1", "azienda": "Acme",
+                "userRifRef": {"$reference": "users/luca-bianchi"}, "numIdUser": 3,
+                "nomeUtente": "Luca Bianchi", "statoCarrello": 2, "subTotale": 7.0,
                 "conteggioProdotti": 1, "dataMenu": {"$timestamp": "%1"}}})",
             R"({"path": "users/hr-dora", "fields": {"uid": "hr-dora",
                 "email": "hr.dora@example.com", "name": "Giulia", "surname": "Neri",
@@ -431,6 +438,28 @@ void pastiDellAltraCucina(MyApp *app) {
         10'000));
 }
 
+// HR of Acme on the meal list of Acme, whose kitchen K1 serves Dora too: Luca
+// (number 3) has one meal; Dario, number 3 of Dora, eats at the same kitchen
+// and is not counted.
+void pastiDellaCucinaCondivisa(MyApp *app) {
+    app->naviga(QStringLiteral("listaPastiV2"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return cliccaNome(QStringLiteral("scegli_dipendente")); }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return cliccaNome(QStringLiteral("scelta_persona_3")); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            return testoDi(QStringLiteral("riepilogo_pasti_numero")) == QLatin1String("N.Pasti: 1");
+        },
+        10'000))
+        << testoDi(QStringLiteral("riepilogo_pasti_numero")).toStdString();
+    EXPECT_EQ(testoDi(QStringLiteral("riepilogo_nome")), QStringLiteral("Luca Bianchi"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return cliccaNome(QStringLiteral("pasto_acme-3")); }, 10'000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return !testoDi(QStringLiteral("dettaglio_id")).isEmpty(); }, 10'000));
+    EXPECT_FALSE(cliccaNome(QStringLiteral("pasto_dora-3-servito")));
+}
+
 // Lets a page's reads answer: until it shows no waiting look, at most 4 s.
 void aspettaLetture(QWidget *radice) {
     QTest::qWait(300);
@@ -480,6 +509,15 @@ void richiestaDelCollegato(MyApp *app) {
     ASSERT_TRUE(
         QTest::qWaitFor([] { return cliccaNome(QStringLiteral("approva_dora-1")); }, 10'000));
     ASSERT_TRUE(
+        QTest::qWaitFor([] { return cliccaNome(QStringLiteral("dialog_cancel")); }, 10'000));
+    // The employee picker of Dora lists its people; Dario narrows the lists.
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return cliccaNome(QStringLiteral("scegli_dipendente")); }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return cliccaNome(QStringLiteral("scelta_persona_3")); }, 10'000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return cliccaNome(QStringLiteral("approva_dora-1")); }, 10'000));
+    EXPECT_TRUE(
         QTest::qWaitFor([] { return cliccaNome(QStringLiteral("dialog_cancel")); }, 10'000));
 }
 
@@ -621,6 +659,8 @@ TEST(CloudStartUp, OgniRuoloApreLeSuePagineSenzaRifiuti) {
                 << rotta.toStdString() << ": " << mostrati.join(QLatin1Char('\n')).toStdString();
         }
         if (p == QLatin1String("giulia-neri")) {
+            pastiDellaCucinaCondivisa(app);
+            aspettaLetture(window);
             pastiDellAltraCucina(app);
             aspettaLetture(window);
             richiestaDelCollegato(app);
