@@ -6,7 +6,7 @@ set -euo pipefail
 admin="$1/tools/orvanto-admin/orvanto-admin"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for shape in empty-map-fields empty-maps-in-an-array one-empty-map zeros; do
+for shape in empty-map-fields empty-maps-in-an-array one-empty-map four-empty-maps zeros; do
   python3 - "$work/file.json" "$shape" <<'PY'
 import json, sys
 path, shape = sys.argv[1], sys.argv[2]
@@ -18,6 +18,8 @@ def fields(i):
         return {"a": [{} for _ in range(4000)]}
     if shape == "one-empty-map":
         return {"m": {}}
+    if shape == "four-empty-maps":
+        return {"a": {}, "b": {}, "c": {}, "d": {}}
     return {"a": [0] * 2000}
 with open(path, "w") as out:
     out.write('{"documents": [')
@@ -34,5 +36,6 @@ print(f"{shape}: {i} documents", end=", ")
 PY
   rm -f "$work"/dati.db*
   /usr/bin/time -v "$admin" import "$work/dati.db" "$work/file.json" </dev/null >/dev/null 2>"$work/time.txt"
-  awk -F': ' '/Maximum resident/ { printf "peak %.0f MiB", $2 / 1024 } /Elapsed/ { printf ", %s\n", $2 }' "$work/time.txt"
+  awk -F': ' '/Maximum resident/ { peak = $2 } /Elapsed/ { took = $2 }
+    END { printf "peak %.0f MiB, %s\n", peak / 1024, took }' "$work/time.txt"
 done
