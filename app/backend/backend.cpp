@@ -1,5 +1,6 @@
 #include "backend/backend.h"
 
+#include "backend/lettura_record_utente.h"
 #include "platform/core/clock.h"
 
 #include <QFuture>
@@ -200,6 +201,9 @@ QCoro::Task<core::Status> maybeCreateUser(auth::AuthUser user,
         qWarning().noquote() << QStringLiteral("maybeCreateUser: creazione doc users negata (") +
                                     written.error().code +
                                     QStringLiteral("), proseguo senza doc per ") + user.uid;
+        // A page waiting for the record says it cannot be had, while its
+        // listener keeps waiting for one written later.
+        impostaLetturaRecordUtenteFallita(true);
         co_return core::Status();
     }
     core::Result<UsersRecord> record = UsersRecord::getDocumentFromData(data, reference);

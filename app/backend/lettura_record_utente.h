@@ -4,10 +4,10 @@
 
 namespace orv {
 
-// Whether the last read of the signed-in account's users record failed
-// (refused or unreadable) with no record read since. Kept beside the
-// record itself; a page that waits for the record says so while the read is
-// tried again.
+// Whether the signed-in account's users record could not be had: its last
+// read failed (refused or unreadable), or creating it was refused, with no
+// record read since. Kept beside the record itself; a page that waits for
+// the record says so while the read is tried again or the record awaited.
 bool letturaRecordUtenteFallita();
 void impostaLetturaRecordUtenteFallita(bool fallita);
 // Every change of that state, the current one first.

@@ -12,14 +12,26 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <memory>
+
 namespace orv {
 
 QCoro::Task<void> esciVersoLogin(QWidget *context) {
-    QPointer<QWidget> guard(context);
+    // The guard is the page the header is on, not the header: the header is
+    // rebuilt as soon as the signed-in record empties, which may be well
+    // before the sign-out ends (a keyring's delete job).
+    RoutePage *pagina = nullptr;
+    for (QWidget *w = context; w && !pagina; w = w->parentWidget())
+        pagina = qobject_cast<RoutePage *>(w);
+    QPointer<QWidget> guard = pagina ? static_cast<QWidget *>(pagina) : context;
+    // A page closed before the sign-out ends navigates nowhere.
+    auto chiusa = std::make_shared<bool>(false);
+    if (pagina)
+        QObject::connect(pagina, &RoutePage::closed, pagina, [chiusa] { *chiusa = true; });
     if (AppRouter *router = AppRouter::of(context))
         router->prepareAuthEvent();
     co_await authManager().signOut();
-    if (!guard)
+    if (!guard || *chiusa)
         co_return;
     if (AppRouter *router = AppRouter::of(guard))
         router->clearRedirectLocation();

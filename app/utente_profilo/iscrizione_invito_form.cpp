@@ -24,16 +24,21 @@ int contaCifre(const QString &testo) {
         std::count_if(testo.begin(), testo.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }));
 }
 
-// Keeps the digits of whatever is typed or pasted, the first six of them: a
-// pasted "12a3456789" becomes "123456" instead of being refused whole. Into
-// a code already full nothing is added, wherever the cursor stands: the
-// field's last text is remembered, since the edit arrives already applied.
+// Keeps the digits of the text an edit makes, the first six of them: a
+// pasted "12a3456789" becomes "123456" instead of being refused whole, and a
+// paste over a selection replaces it. Only an edit that adds digits to a full
+// code with nothing selected is refused, wherever the cursor stands. The
+// edit arrives already applied, so the field's last text and whether it had
+// a selection are remembered (the field tells of a changed selection after
+// the check).
 class CifreCodice : public QValidator {
 public:
     explicit CifreCodice(QLineEdit *campo)
         : QValidator(campo) {
         connect(campo, &QLineEdit::textChanged, this,
                 [this](const QString &testo) { m_cifrePrima = contaCifre(testo); });
+        connect(campo, &QLineEdit::selectionChanged, this,
+                [this, campo] { m_selezionePrima = campo->hasSelectedText(); });
     }
 
     State validate(QString &testo, int &posizione) const override {
@@ -47,7 +52,7 @@ public:
             if (i < posizione)
                 ++prima;
         }
-        if (cifre.size() > kCifre && m_cifrePrima >= kCifre)
+        if (cifre.size() > kCifre && m_cifrePrima >= kCifre && !m_selezionePrima)
             return Invalid;
         cifre.truncate(kCifre);
         testo = cifre;
@@ -58,6 +63,7 @@ public:
 private:
     static constexpr int kCifre = 6;
     int m_cifrePrima = 0;
+    bool m_selezionePrima = false;
 };
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "platform/ui/form_keys.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -19,6 +24,63 @@ bool isEnterKey(const QKeyEvent *event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
            mods == Qt::NoModifier;
+}
+
+// Remembers the widget each key press was first given to, while Qt passes
+// it on to the widget's parents: a form or sheet that the key reaches learns
+// where it started.
+class KeyOrigin : public QObject {
+public:
+    static KeyOrigin *instance() {
+        static QPointer<KeyOrigin> one;
+        if (!one && qApp) {
+            one = new KeyOrigin(qApp);
+            qApp->installEventFilter(one);
+        }
+        return one;
+    }
+
+    // Where `event`, now at `reached`, started.
+    QWidget *originOf(const QEvent *event, QWidget *reached) const {
+        return event == m_event && m_origin ? m_origin.data() : reached;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyRelease) {
+            m_event = nullptr;
+        } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            // Passed on: the same event, at the parent of the last widget.
+            const bool passedOn = event == m_event && m_last && w == m_last->parentWidget();
+            if (!passedOn) {
+                m_event = event;
+                m_origin = w;
+            }
+            m_last = w;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    const QEvent *m_event = nullptr;
+    QPointer<QWidget> m_origin;
+    QPointer<QWidget> m_last;
+};
+
+// A field that takes a line of typed text: Enter in it is for the main button.
+bool isOneLineField(const QWidget *w) {
+    if (auto *combo = qobject_cast<const QComboBox *>(w))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+// A control with an action or a choice of its own.
+bool isControl(const QWidget *w) {
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w) ||
+           qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QAbstractSlider *>(w);
 }
 
 // Sits on a form and catches the Enter that its fields let through.
@@ -50,7 +112,8 @@ protected:
         if (!isEnterKey(key))
             return false;
         key->accept();
-        pressIfEnabled();
+        if (!enterIsForControl(key, static_cast<QWidget *>(parent())))
+            pressIfEnabled();
         return true;
     }
 
@@ -80,9 +143,33 @@ bool takesTab(const QWidget *w) {
 
 } // namespace
 
+bool enterIsForControl(const QKeyEvent *event, QWidget *reached) {
+    KeyOrigin *origins = KeyOrigin::instance();
+    QWidget *origin = origins ? origins->originOf(event, reached) : reached;
+    if (!origin || origin == reached || !reached->isAncestorOf(origin) || isOneLineField(origin) ||
+        !isControl(origin))
+        return false;
+    // A button is pressed and a drop-down opens as with Space, which also
+    // keeps a sheet with typed text open when the button would close it.
+    if (qobject_cast<QAbstractButton *>(origin) || qobject_cast<QComboBox *>(origin)) {
+        QPointer<QWidget> target(origin);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        if (target)
+            QApplication::sendEvent(target, &release);
+    }
+    return true;
+}
+
+void watchKeyOrigins() {
+    KeyOrigin::instance();
+}
+
 void setMainAction(QWidget *form, QWidget *control, std::function<void()> press) {
     if (!form || !control || !press)
         return;
+    watchKeyOrigins();
     for (MainButtonKeys *old : form->findChildren<MainButtonKeys *>(
              QStringLiteral("orv_main_button_keys"), Qt::FindDirectChildrenOnly))
         delete old;

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QKeyEvent;
 class QWidget;
 
 namespace orv::ui {
@@ -19,6 +20,18 @@ void setMainButton(QWidget *form, QAbstractButton *button);
 // The same for a control the program draws itself rather than a button:
 // Enter calls `press` while `control` is shown and enabled.
 void setMainAction(QWidget *form, QWidget *control, std::function<void()> press);
+
+// Enter that reached `reached` (a form or a sheet) without being taken on the
+// way: true when it started on a control inside other than a one-line field
+// (a button, a check box, a drop-down, a list), which keeps it: a button or
+// drop-down gets it as Space (pressed, opened) and nothing else happens.
+// False when it started in a one-line field or on `reached` itself, where it
+// is for the main button.
+bool enterIsForControl(const QKeyEvent *event, QWidget *reached);
+
+// Starts noting where each key press starts, for `enterIsForControl`; done
+// by the first form or sheet.
+void watchKeyOrigins();
 
 // Enter in this field does nothing: it never presses a main button.
 void setEnterPressesNothing(QWidget *field);

@@ -100,15 +100,17 @@ void markKeyActing(ModalOverlay *overlay) {
 // focus when shown and gives it back when closed. While it is the top one of
 // its window, Escape that nothing inside took closes it as a click outside
 // does (or does nothing when it may not be dismissed), Tab goes round its
-// own fields in visual order, Enter on it presses its content's main button,
-// and keys meant for the page under it are dropped. While the content holds
-// typed text, a key on another of its buttons (Space on a close button) may
-// not close it: only Escape and the main button do.
+// own fields in visual order, Enter on it presses its content's main button
+// (Enter on a button inside presses that button), and keys meant for the
+// page under it are dropped. While the content holds typed text, a key on
+// another of its buttons (Space or Enter on a close button) may not close
+// it: only Escape and the main button do.
 class OverlayKeys : public QObject {
 public:
     explicit OverlayKeys(ModalOverlay *overlay)
         : QObject(overlay)
         , m_overlay(overlay) {
+        watchKeyOrigins();
         qApp->installEventFilter(this);
     }
 
@@ -129,7 +131,9 @@ protected:
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(watched);
-        if (w->window() != m_overlay->window() || !isTop())
+        // A sheet kept hidden beneath a page pushed over its own leaves the
+        // keys to that page.
+        if (w->window() != m_overlay->window() || !m_overlay->isVisible() || !isTop())
             return false;
         const Layer layer = layerOf(w);
         // What the window shows above the overlay (an open drop-down's
@@ -166,9 +170,11 @@ protected:
             markKeyActing(m_overlay);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             mods == Qt::NoModifier && w == m_overlay) {
-            // Enter that no field and no form inside took.
-            pressMainButtonWithin(m_overlay->content());
+            // Enter that no field and no form inside took: a control inside
+            // keeps it, from anywhere else it is for the main button.
             key->accept();
+            if (!enterIsForControl(key, m_overlay))
+                pressMainButtonWithin(m_overlay->content());
             return true;
         }
         return false;
@@ -192,9 +198,13 @@ private:
         return stack.indexOf(top) > stack.indexOf(m_overlay) ? Layer::above : Layer::below;
     }
 
+    // The top one of those shown (a hidden one waits beneath a page).
     bool isTop() const {
         const QList<ModalOverlay *> open = ModalOverlay::openOverlays(m_overlay);
-        return !open.isEmpty() && open.last() == m_overlay;
+        for (auto it = open.crbegin(); it != open.crend(); ++it)
+            if ((*it)->isVisible())
+                return *it == m_overlay;
+        return false;
     }
 
     void takeFocus() {

@@ -4,6 +4,10 @@
 
 #include <QHash>
 
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+
 namespace orv::test {
 
 // A keyring held in memory; several services may share one to play a restart.
@@ -20,10 +24,13 @@ public:
     }
     QCoro::Task<void> remove(QString key) override {
         values.remove(key);
-        co_return;
+        // A desktop keyring's delete job ends a moment later.
+        if (removeTakes > std::chrono::milliseconds(0))
+            co_await QCoro::sleepFor(removeTakes);
     }
 
     QHash<QString, QString> values;
+    std::chrono::milliseconds removeTakes{0};
 };
 
 // A keyring that does not answer, as on a machine without a secret service.

@@ -94,6 +94,9 @@ QWidget *AutocompleteOptionsList::makeRow(int index, QWidget *parent) {
     // The padding lives in the row's own layout: a style may reset a label's
     // contents margins.
     auto *box = new QWidget(parent);
+    // Its own colour role: a child of the view's viewport would otherwise
+    // take the viewport's and fill with it whatever its colour says.
+    box->setBackgroundRole(QPalette::Window);
     box->setAutoFillBackground(true);
     box->setCursor(Qt::PointingHandCursor);
     auto *boxLayout = new QVBoxLayout(box);

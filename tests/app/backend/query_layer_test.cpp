@@ -1,4 +1,5 @@
 #include "backend/backend.h"
+#include "backend/lettura_record_utente.h"
 #include "backend/query_con_modifiche.h"
 #include "backend/query_ogni_errore.h"
 #include "platform/core/clock.h"
@@ -283,6 +284,9 @@ TEST_F(QueryLayer, MaybeCreateUserGoesOnWhenTheCreationIsRefused) {
     ConsoleCapture console;
     EXPECT_TRUE(run(maybeCreateUser(auth::AuthUser{.uid = "u9", .email = "a@x.it"})).ok());
     EXPECT_FALSE(currentUserRecord().has_value());
+    // Pages waiting for the record are told it cannot be had.
+    EXPECT_TRUE(letturaRecordUtenteFallita());
+    impostaLetturaRecordUtenteFallita(false);
     EXPECT_EQ(console.linesStartingWith("maybeCreateUser: creazione doc users negata "
                                         "(permission-denied), proseguo senza doc per u9"),
               QStringList{"maybeCreateUser: creazione doc users negata (permission-denied), "

@@ -1,5 +1,6 @@
 #include "tests/app/cucina_utenti/mensa_test.h"
 
+#include "platform/ui/dialogs.h"
 #include "platform/ui/overlay.h"
 #include "tests/support/console_capture.h"
 
@@ -7,6 +8,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
 
 namespace orv::test {
 namespace {
@@ -133,6 +138,93 @@ TEST_F(DietaPagina, TypedTextSurvivesTabAndSpaceAndIsSaved) {
     ASSERT_TRUE(presto([&] { return !foglioAperto(); }));
     EXPECT_EQ(campo(QStringLiteral("users/") + m_uidAnna, "abitudiniAlimentari"),
               QStringLiteral("vegano"));
+}
+
+// Enter on a focused control does what Space does there, in the shared
+// confirmation and in the two kinds of sheet: the focused button answers or
+// closes, the close cross of a sheet holding typed text keeps it, the
+// drop-down opens; only the main button saves.
+TEST_F(DietaPagina, EnterOnAFocusedControlDoesWhatSpaceDoes) {
+    enum class Esito { no, si, resta, chiuso, salvato, menu };
+    struct Caso {
+        const char *foglio; // nullptr: the confirmation
+        const char *controllo;
+        Esito atteso;
+    };
+    const Caso casi[] = {
+        {nullptr, "dialog_cancel", Esito::no},
+        {nullptr, "dialog_confirm", Esito::si},
+        {"bottone_abitudini", "dieta_chiudi", Esito::resta},
+        {"bottone_abitudini", "dieta_conferma", Esito::salvato},
+        {"bottone_allergie", "dieta_allergie", Esito::menu},
+        {"bottone_allergie", "dieta_chiudi", Esito::chiuso},
+    };
+    apriDieta();
+    ASSERT_TRUE(presto([&] { return trova(QStringLiteral("bottone_abitudini")); }));
+    const QString anna = QStringLiteral("users/") + m_uidAnna;
+    for (const Qt::Key tasto : {Qt::Key_Return, Qt::Key_Space}) {
+        for (const Caso &c : casi) {
+            SCOPED_TRACE(std::string(tasto == Qt::Key_Space ? "Space " : "Enter ") +
+                         (c.foglio ? c.foglio : "conferma") + " " + c.controllo);
+            aggiornaAnna({{QStringLiteral("abitudiniAlimentari"), QStringLiteral("onnivoro")}});
+            settle();
+            std::optional<QCoro::Task<bool>> domanda;
+            if (c.foglio) {
+                clicca(QString::fromLatin1(c.foglio));
+                ASSERT_TRUE(presto([&] { return trova(QStringLiteral("dieta_chiudi")); }));
+                settle();
+                if (trova(QStringLiteral("dieta_campo"))) {
+                    // Typed over the stored text.
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("vegano"));
+                }
+            } else {
+                domanda = ui::showConfirm(paginaCorrente(), QStringLiteral("Elimina"),
+                                          QStringLiteral("Sei sicuro?"));
+                settle();
+            }
+            QWidget *controllo = trova(QString::fromLatin1(c.controllo));
+            ASSERT_TRUE(controllo);
+            for (int i = 0; i < 6 && QApplication::focusWidget() != controllo; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), controllo);
+            QTest::keyClick(controllo, tasto);
+            settle();
+            switch (c.atteso) {
+            case Esito::no:
+            case Esito::si:
+                ASSERT_TRUE(domanda);
+                EXPECT_EQ(QCoro::waitFor(*domanda), c.atteso == Esito::si);
+                break;
+            case Esito::resta:
+                EXPECT_TRUE(foglioAperto());
+                EXPECT_EQ(trova<QPlainTextEdit>(QStringLiteral("dieta_campo"))->toPlainText(),
+                          QStringLiteral("vegano"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                break;
+            case Esito::menu:
+                EXPECT_TRUE(foglioAperto());
+                ASSERT_TRUE(trova(QStringLiteral("dropdown_menu")));
+                EXPECT_TRUE(trova(QStringLiteral("dropdown_menu"))->isVisible());
+                QTest::keyClick(trova(QStringLiteral("dropdown_menu")), Qt::Key_Escape);
+                settle();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                break;
+            case Esito::chiuso:
+            case Esito::salvato:
+                EXPECT_TRUE(presto([&] { return !foglioAperto(); }));
+                break;
+            }
+            ASSERT_TRUE(presto([&] { return !foglioAperto(); }));
+            settle();
+            const bool salvato = c.atteso == Esito::salvato;
+            const QLatin1String foglio(c.foglio ? c.foglio : "");
+            EXPECT_EQ(campo(anna, "abitudiniAlimentari").toString(),
+                      salvato && foglio == QLatin1String("bottone_abitudini")
+                          ? QStringLiteral("vegano")
+                          : QStringLiteral("onnivoro"));
+        }
+    }
 }
 
 // A failing mirror is only printed: the user's record is saved and the sheet

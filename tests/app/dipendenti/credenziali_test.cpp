@@ -230,50 +230,70 @@ TEST_F(CredenzialiTest, UnNomeConControlliDiDirezioneNonSiSalva) {
     }
 }
 
+// Both twin sheets: Enter on an empty field shows why it cannot save; a
+// save writes the text as typed and pushes the credentials page above the
+// sheet, which stays beneath it with the typed text: BACK shows it again.
 TEST_F(CredenzialiTest, IFogliDelNomeScrivonoIlTestoComeDigitatoEAprononoLaPagina) {
     entra();
     apriCredenziali();
-    modifica(QStringLiteral("riga_nome"));
-    ASSERT_TRUE(compare(QStringLiteral("foglio_name")));
-    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campo_testo"))->text(), QStringLiteral("Mario"));
-    // The field has the keyboard; Enter on an empty field shows why it cannot save.
-    auto *campo = trova<QLineEdit>(QStringLiteral("campo_testo"));
-    EXPECT_EQ(QApplication::focusWidget(), campo);
-    campo->selectAll();
-    QTest::keyClick(campo, Qt::Key_Backspace);
-    QTest::keyClick(campo, Qt::Key_Return);
-    ASSERT_TRUE(compare(QStringLiteral("errore_campo")));
-    EXPECT_EQ(testo(QStringLiteral("errore_campo")), QStringLiteral("nomeUtente is required"));
+    struct Caso {
+        const char *riga, *foglio, *chiave, *prima, *errore, *digitato;
+    };
+    const Caso casi[] = {
+        {"riga_nome", "foglio_name", "name", "Mario", "nomeUtente is required", "  Anna "},
+        {"riga_cognome", "foglio_surname", "surname", "Rossi", "cognome is required", "Bianchi"},
+    };
+    bool primo = true;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.foglio);
+        const QString foglio = QString::fromLatin1(c.foglio);
+        const QString chiave = QString::fromLatin1(c.chiave);
+        modifica(QString::fromLatin1(c.riga));
+        ASSERT_TRUE(compare(foglio));
+        // The field has the keyboard; Enter on an empty field shows why it cannot save.
+        auto *campo = trova<QLineEdit>(QStringLiteral("campo_testo"));
+        ASSERT_TRUE(campo);
+        EXPECT_EQ(campo->text(), QString::fromLatin1(c.prima));
+        EXPECT_EQ(QApplication::focusWidget(), campo);
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_Backspace);
+        QTest::keyClick(campo, Qt::Key_Return);
+        ASSERT_TRUE(compare(QStringLiteral("errore_campo")));
+        EXPECT_EQ(testo(QStringLiteral("errore_campo")), QString::fromLatin1(c.errore));
 
-    m_db->faults().failBatchWrite = 2;
-    digita(QStringLiteral("campo_testo"), QStringLiteral("  Anna "));
-    clicca(QStringLiteral("modifica"));
-    ASSERT_TRUE(attendi([&] { return messaggio().startsWith(QStringLiteral("Errore: ")); }));
-    EXPECT_EQ(leggi("users/mario").value("name"), QStringLiteral("Mario"));
-    EXPECT_TRUE(trova(QStringLiteral("foglio_name")));
-
-    m_db->faults().failBatchWrite = 0;
-    const int prima = int(m_app->router()->pages().size());
-    clicca(QStringLiteral("modifica"));
-    ASSERT_TRUE(attendi([&] { return int(m_app->router()->pages().size()) == prima + 1; }));
+        if (primo) {
+            m_db->faults().failBatchWrite = 2;
+            digita(QStringLiteral("campo_testo"), QString::fromUtf8(c.digitato));
+            clicca(QStringLiteral("modifica"));
+            ASSERT_TRUE(
+                attendi([&] { return messaggio().startsWith(QStringLiteral("Errore: ")); }));
+            EXPECT_EQ(leggi("users/mario").value(chiave), QString::fromLatin1(c.prima));
+            EXPECT_TRUE(trova(foglio));
+            m_db->faults().failBatchWrite = 0;
+            primo = false;
+        }
+        digita(QStringLiteral("campo_testo"), QString::fromUtf8(c.digitato));
+        const int prima = int(m_app->router()->pages().size());
+        QTest::keyClick(trova(QStringLiteral("campo_testo")), Qt::Key_Return);
+        ASSERT_TRUE(attendi([&] { return int(m_app->router()->pages().size()) == prima + 1; }));
+        EXPECT_EQ(leggi("users/mario").value(chiave), QString::fromUtf8(c.digitato));
+        EXPECT_EQ(leggi("infoUtenti/mario").value(chiave), QString::fromUtf8(c.digitato));
+        EXPECT_EQ(paginaMostrata(), kCredenziali);
+        EXPECT_FALSE(trova(foglio)) << "beneath the new page";
+        salvaPng(QStringLiteral("credenziali_sopra_") + foglio);
+        // BACK: the card again, with the sheet and the text as typed.
+        clicca(QStringLiteral("bottone_sinistra"));
+        ASSERT_TRUE(attendi([&] { return int(m_app->router()->pages().size()) == prima; }));
+        ASSERT_TRUE(compare(foglio));
+        EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campo_testo"))->text(),
+                  QString::fromUtf8(c.digitato));
+        salvaPng(QStringLiteral("credenziali_di_nuovo_") + foglio);
+        clicca(QStringLiteral("chiudi"));
+        ASSERT_TRUE(attendi([&] { return ui::ModalOverlay::openOverlays(m_app).isEmpty(); }));
+        settle();
+    }
     EXPECT_EQ(leggi("users/mario").value("name"), QStringLiteral("  Anna "));
-    EXPECT_EQ(leggi("infoUtenti/mario").value("name"), QStringLiteral("  Anna "));
-    EXPECT_EQ(leggi("users/mario").value("surname"), QStringLiteral("Rossi"));
-    EXPECT_EQ(paginaMostrata(), kCredenziali);
-    EXPECT_FALSE(trova(QStringLiteral("foglio_name")));
-    // The first BACK returns to the card, the sheet closed, the new name shown.
-    clicca(QStringLiteral("bottone_sinistra"));
-    ASSERT_TRUE(attendi([&] { return int(m_app->router()->pages().size()) == prima; }));
-    settle();
-    EXPECT_FALSE(trova(QStringLiteral("foglio_name")));
-    EXPECT_TRUE(ui::ModalOverlay::openOverlays(m_app).isEmpty());
-
-    modifica(QStringLiteral("riga_cognome"));
-    ASSERT_TRUE(compare(QStringLiteral("foglio_surname")));
-    digita(QStringLiteral("campo_testo"), QString());
-    clicca(QStringLiteral("modifica"));
-    EXPECT_TRUE(
-        attendi([&] { return testo(QStringLiteral("errore_campo")) == "cognome is required"; }));
+    EXPECT_EQ(leggi("users/mario").value("surname"), QStringLiteral("Bianchi"));
 }
 
 } // namespace

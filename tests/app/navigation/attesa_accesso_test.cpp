@@ -3,6 +3,7 @@
 // read is tried again; the page itself once the data arrives.
 
 #include "auth/firebase_auth_manager.h"
+#include "backend/backend.h"
 #include "components/navigazione/stato_query.h"
 #include "platform/db/query.h"
 #include "tessel_flow/router/nav.h"
@@ -119,6 +120,40 @@ INSTANTIATE_TEST_SUITE_P(Letture, AttesaFallita, ::testing::ValuesIn(kCasi),
                          [](const ::testing::TestParamInfo<CasoAttesa> &info) {
                              return std::string(info.param.nome);
                          });
+
+// The record's creation refused at sign-in: the sign-in goes on without it,
+// and a page waiting for it shows the read failure instead of the splash,
+// keeps following the record, and opens when it is written later.
+TEST_F(AttesaAccessoTest, ARefusedCreationShowsTheFailureUntilTheRecordIsWritten) {
+    const QString email = QStringLiteral("hr@acme.it");
+    const QString uid = accountEsterno(email, QString::fromLatin1(kPassword));
+    ASSERT_FALSE(uid.isEmpty());
+    avviaProgramma();
+    falliscanoScritture(QStringLiteral("permission-denied"));
+    ASSERT_TRUE(
+        esegui(authManager().signInWithEmail(rotta(), email, QString::fromLatin1(kPassword))));
+    falliscanoScritture(QString());
+    settle();
+    EXPECT_FALSE(currentUserRecord().has_value());
+    m_app->router()->pushNamed(QStringLiteral("hRDipendentiSearchV2"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return testoFallito() == ErroreLettura::testoStandard(); }, 5000))
+        << paginaMostrata().toStdString();
+    EXPECT_TRUE(rotta()->awaitingAccess());
+    EXPECT_FALSE(rotta()->showingSplash());
+    salvaPng(QStringLiteral("attesa_accesso_creazione_rifiutata"));
+
+    scrivi(QStringLiteral("users/") + uid, {{"email", email},
+                                            {"uid", uid},
+                                            {"azienda", "Acme"},
+                                            {"livelloGestione", "QuadroHR"},
+                                            {"numeroID", 900},
+                                            {"privacy", true}});
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::HRDipendentiSearchV2Widget")))
+        << paginaMostrata().toStdString();
+    EXPECT_FALSE(rotta()->awaitingAccess());
+    EXPECT_TRUE(testoFallito().isEmpty());
+}
 
 // Slow data is no failure: the splash stays until it arrives.
 TEST_F(AttesaAccessoTest, SlowDataKeepsTheSplash) {

@@ -48,7 +48,8 @@ void PaginaTest::SetUp() {
     authOptions.databasePath = path;
     authOptions.hashCost = auth::PasswordHashCost::minimum();
     authOptions.allowDirectEmailChange = m_cambioEmailDiretto;
-    auto service = auth::EmbeddedAuthService::open(authOptions, std::make_shared<FakeKeyring>());
+    m_portachiavi = std::make_shared<FakeKeyring>();
+    auto service = auth::EmbeddedAuthService::open(authOptions, m_portachiavi);
     ASSERT_TRUE(service.ok()) << service.error().message.toStdString();
     m_auth = std::shared_ptr<auth::EmbeddedAuthService>(std::move(service).value());
 

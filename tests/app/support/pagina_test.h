@@ -17,6 +17,7 @@
 #include "platform/messaging/messaging.h"
 #include "platform/storage/embedded_file_storage.h"
 #include "tests/app/support/database_con_guasti.h"
+#include "tests/support/fake_keyring.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_support.h"
 
@@ -200,6 +201,8 @@ protected:
     QTemporaryDir m_dir;
     std::shared_ptr<db::EmbeddedDatabase> m_db;
     std::shared_ptr<auth::EmbeddedAuthService> m_auth;
+    // The keyring of the program's sign-in (its delete job may be made slow).
+    std::shared_ptr<FakeKeyring> m_portachiavi;
     std::shared_ptr<messaging::LocalMessaging> m_messaging;
     std::shared_ptr<functions::FakeFunctionsClient> m_functions;
     // Pictures by address (installed as the application's HTTP fetcher).

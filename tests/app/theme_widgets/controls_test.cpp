@@ -751,8 +751,17 @@ TEST(AutocompleteOptionsList, HighlightsTheTypedTextAndPicksByKeyboardOrClick) {
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Down);
     EXPECT_EQ(list->highlightedIndex(), 1);
-    EXPECT_EQ(list->row(1)->palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_EQ(list->row(0)->palette().color(QPalette::Window).rgba(), 0xFFF3F0E8u);
+    // What is drawn: the highlighted row white, the others FFF3F0E8 (a
+    // corner of each row, inside its padding, clear of the text).
+    settle();
+    const QImage drawn = list->viewport()->grab().toImage();
+    const auto fondoRiga = [&](int i) {
+        const QPoint at = list->row(i)->geometry().topLeft() + QPoint(4, 4);
+        return drawn.pixelColor(at * drawn.devicePixelRatio()).rgba();
+    };
+    EXPECT_EQ(fondoRiga(1), 0xFFFFFFFFu);
+    EXPECT_EQ(fondoRiga(0), 0xFFF3F0E8u);
+    EXPECT_EQ(fondoRiga(2), 0xFFF3F0E8u);
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(picked, QStringList{QStringLiteral("Rosa Bianchi")});
     QTest::mouseClick(list->row(2), Qt::LeftButton);

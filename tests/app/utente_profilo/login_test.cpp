@@ -294,6 +294,47 @@ TEST_F(InvitoTest, CifraDigitataInCodicePienoNonEntra) {
     EXPECT_EQ(campo->text(), QStringLiteral("90345"));
 }
 
+// An edit is kept to its digits, the first six, over a selection too; only
+// digits added to a full code with nothing selected are refused.
+TEST_F(InvitoTest, IncollatoSuUnaSelezioneLaSostituisce) {
+    struct Caso {
+        const char *prima;
+        int inizio, lunghezza; // the selection, or the cursor when lunghezza is 0
+        const char *incollato;
+        bool digitato;
+        const char *atteso;
+    };
+    const Caso casi[] = {
+        {"123456", 0, 6, "65432109", false, "654321"},
+        {"123456", 3, 1, "78", false, "123785"},
+        {"12", 0, 0, "3456789", false, "345678"},
+        {"123456", 3, 0, "9", true, "123456"},
+        {"123456", 0, 0, "78", false, "123456"},
+        {"123456", 3, 1, "9", true, "123956"},
+        {"123456", 0, 6, "ab", false, ""},
+    };
+    auto *campo = trova<QLineEdit>(QStringLiteral("campoCodice"));
+    ASSERT_TRUE(campo);
+    campo->setFocus();
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string(c.prima) + " + " + c.incollato);
+        campo->clear();
+        QTest::keyClicks(campo, QString::fromUtf8(c.prima));
+        ASSERT_EQ(campo->text(), QString::fromUtf8(c.prima));
+        if (c.lunghezza > 0)
+            campo->setSelection(c.inizio, c.lunghezza);
+        else
+            campo->setCursorPosition(c.inizio);
+        if (c.digitato) {
+            QTest::keyClicks(campo, QString::fromUtf8(c.incollato));
+        } else {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.incollato));
+            QTest::keySequence(campo, QKeySequence::Paste);
+        }
+        EXPECT_EQ(campo->text(), QString::fromUtf8(c.atteso));
+    }
+}
+
 TEST_F(InvitoTest, RifiutiEPasswordDiverseMostranoLErroreSottoICampi) {
     struct Caso {
         const char *nome;

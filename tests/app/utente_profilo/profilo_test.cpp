@@ -3,6 +3,7 @@
 #include "utente_profilo/header_utente_widget.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -108,6 +109,9 @@ TEST_F(ProfiloTest, RigheSeguonoIlRecord) {
     salvaPng(QStringLiteral("profilo_fondo"));
 }
 
+// The sign-out leads to the login page alone in the stack, also when it ends
+// later than the header's rebuild for the emptied record (a keyring's delete
+// job); a page closed before the sign-out ends navigates nowhere.
 TEST_F(ProfiloTest, EsceDallaTestata) {
     apri(QStringLiteral("anna@example.com"), {{QStringLiteral("azienda"), QStringLiteral("Acme")}});
     clicca(QStringLiteral("header_esci"));
@@ -115,6 +119,35 @@ TEST_F(ProfiloTest, EsceDallaTestata) {
         << paginaMostrata().toStdString();
     EXPECT_TRUE(currentUserUid().isEmpty());
     EXPECT_FALSE(m_app->router()->canPop());
+}
+
+TEST_F(ProfiloTest, EsceDallaTestataQuandoLUscitaFiniscePiuTardi) {
+    apri(QStringLiteral("anna@example.com"), {{QStringLiteral("azienda"), QStringLiteral("Acme")}});
+    m_portachiavi->removeTakes = std::chrono::milliseconds(400);
+    QPointer<QWidget> testata = trova(QStringLiteral("header_esci"));
+    clicca(QStringLiteral("header_esci"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !testata; }, 300)) << "the header is rebuilt first";
+    EXPECT_EQ(paginaMostrata(), kProfilo);
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::UtenteLoginWidget")))
+        << paginaMostrata().toStdString();
+    EXPECT_TRUE(currentUserUid().isEmpty());
+    EXPECT_FALSE(m_app->router()->canPop());
+    salvaPng(QStringLiteral("profilo_uscito_piu_tardi"));
+}
+
+TEST_F(ProfiloTest, UnaPaginaChiusaPrimaDellaFineDellUscitaNonNaviga) {
+    apri(QStringLiteral("anna@example.com"), {{QStringLiteral("azienda"), QStringLiteral("Acme")}});
+    m_portachiavi->removeTakes = std::chrono::milliseconds(400);
+    const int pagine = int(m_app->router()->pages().size());
+    ASSERT_GE(pagine, 2);
+    clicca(QStringLiteral("header_esci"));
+    // BACK while the sign-out runs.
+    m_app->router()->pop();
+    settle();
+    QTest::qWait(600);
+    EXPECT_TRUE(currentUserUid().isEmpty());
+    EXPECT_EQ(int(m_app->router()->pages().size()), pagine - 1);
+    EXPECT_NE(paginaMostrata(), QStringLiteral("orv::UtenteLoginWidget"));
 }
 
 } // namespace

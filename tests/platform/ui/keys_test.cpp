@@ -7,8 +7,11 @@
 #include "platform/ui/typed_time.h"
 #include "tests/support/test_support.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,8 +19,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
@@ -96,6 +101,91 @@ TEST(FormKeys, EnterPressesTheEnabledMainButtonFromOneLineFieldsOnly) {
     EXPECT_EQ(ui::mainButtonWithin(win.window.get()), nullptr);
     f.main->show();
     EXPECT_EQ(ui::mainButtonWithin(win.window.get()), f.main);
+}
+
+// Enter on a focused control is that control's, as Space is: a button or a
+// check box is pressed, a drop-down opens; never the form's main button,
+// whether the form is on a page or in a sheet. From a one-line field (a
+// spin box too) Enter still presses the main button.
+TEST(FormKeys, EnterOnAFocusedControlIsThatControls) {
+    KeysWindow win;
+    struct Modulo {
+        QWidget *form = new QWidget;
+        QLineEdit *line = new QLineEdit(form);
+        QSpinBox *spin = new QSpinBox(form);
+        QPushButton *other = new QPushButton(QStringLiteral("Altro"), form);
+        QToolButton *icon = new QToolButton(form);
+        QCheckBox *check = new QCheckBox(QStringLiteral("Spunta"), form);
+        QComboBox *combo = new QComboBox(form);
+        QPushButton *main = new QPushButton(QStringLiteral("Invia"), form);
+        int mainPresses = 0, otherPresses = 0, iconPresses = 0;
+
+        Modulo() {
+            auto *col = new QVBoxLayout(form);
+            for (QWidget *w :
+                 std::initializer_list<QWidget *>{line, spin, other, icon, check, combo, main})
+                col->addWidget(w);
+            icon->setFocusPolicy(Qt::StrongFocus);
+            combo->addItems({QStringLiteral("uno"), QStringLiteral("due")});
+            QObject::connect(main, &QPushButton::clicked, form, [this] { ++mainPresses; });
+            QObject::connect(other, &QPushButton::clicked, form, [this] { ++otherPresses; });
+            QObject::connect(icon, &QToolButton::clicked, form, [this] { ++iconPresses; });
+            ui::setMainButton(form, main);
+        }
+    };
+    const auto prova = [](Modulo &m, Qt::Key tasto) {
+        SCOPED_TRACE(tasto == Qt::Key_Space ? "Space" : "Enter");
+        const auto premi = [tasto](QWidget *w) {
+            w->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), w);
+            QTest::keyClick(w, tasto);
+            settle();
+        };
+        premi(m.other);
+        EXPECT_EQ(m.otherPresses, 1);
+        premi(m.icon);
+        EXPECT_EQ(m.iconPresses, 1);
+        premi(m.check);
+        EXPECT_TRUE(m.check->isChecked());
+        premi(m.check);
+        EXPECT_FALSE(m.check->isChecked());
+        premi(m.combo);
+        EXPECT_TRUE(m.combo->view()->isVisible());
+        m.combo->hidePopup();
+        settle();
+        EXPECT_EQ(m.mainPresses, 0);
+        premi(m.main);
+        EXPECT_EQ(m.mainPresses, 1);
+        m.mainPresses = m.otherPresses = m.iconPresses = 0;
+    };
+
+    // On a page.
+    Modulo pagina;
+    pagina.form->setParent(win.page);
+    pagina.form->resize(400, 400);
+    pagina.form->show();
+    prova(pagina, Qt::Key_Return);
+    prova(pagina, Qt::Key_Space);
+    for (QWidget *campo : std::initializer_list<QWidget *>{pagina.line, pagina.spin}) {
+        campo->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    EXPECT_EQ(pagina.mainPresses, 2);
+    EXPECT_EQ(pagina.otherPresses, 0);
+
+    // In a sheet, whose own Enter presses the main button when nothing inside has the focus.
+    Modulo foglio;
+    QCoro::Task<QVariant> sheet = ui::showBottomSheet(win.page, foglio.form);
+    settle();
+    prova(foglio, Qt::Key_Return);
+    prova(foglio, Qt::Key_Space);
+    EXPECT_FALSE(sheet.isReady());
+    ui::ModalOverlay *overlay = ui::ModalOverlay::openOverlays(win.window.get()).first();
+    overlay->setFocus();
+    QTest::keyClick(overlay, Qt::Key_Return);
+    EXPECT_EQ(foglio.mainPresses, 1);
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    EXPECT_FALSE(QCoro::waitFor(sheet).isValid());
 }
 
 // A control the program draws itself (not a button) as a form's main action:
@@ -324,6 +414,22 @@ TEST(OverlayKeys, EnterConfirmsTheStandardDialogs) {
     settle();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(QCoro::waitFor(question));
+    // Enter on a focused button is that button's: "Annulla" answers no.
+    for (const bool conferma : {false, true}) {
+        question =
+            ui::showConfirm(win.page, QStringLiteral("Elimina"), QStringLiteral("Sei sicuro?"));
+        settle();
+        QWidget *bottone = ui::ModalOverlay::openOverlays(win.window.get())
+                               .first()
+                               ->findChild<QWidget *>(conferma ? QStringLiteral("dialog_confirm")
+                                                               : QStringLiteral("dialog_cancel"));
+        ASSERT_TRUE(bottone);
+        for (int i = 0; i < 4 && QApplication::focusWidget() != bottone; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), bottone);
+        QTest::keyClick(bottone, Qt::Key_Return);
+        EXPECT_EQ(QCoro::waitFor(question), conferma);
+    }
 
     QCoro::Task<std::optional<QDate>> day =
         ui::showDatePicker(win.page, QDate(2026, 3, 4), QDate(2026, 1, 1), QDate(2026, 12, 31));

@@ -91,10 +91,19 @@ QCoro::Task<bool> FoglioNomeHR::salva() {
         mostraErroreHR(this, scritto.error().message);
         co_return false;
     }
+    AppRouter *router = AppRouter::of(this);
+    QPointer<RoutePage> sotto = router ? router->currentPage() : nullptr;
     apriCredenziali(this, m_info, false);
-    // Saved: the sheet's work is done, so BACK from the page just opened
-    // returns to the card, not to the sheet.
-    ui::closeOverlay(this, true);
+    // The sheet stays, with the typed text, beneath the page just opened:
+    // shown again when its page is back on top (BACK from that page).
+    QPointer<ui::ModalOverlay> strato = ui::ModalOverlay::enclosing(this);
+    if (router && strato) {
+        strato->hide();
+        connect(router, &AppRouter::locationChanged, strato, [router, sotto, strato] {
+            if (router && strato)
+                strato->setVisible(sotto && router->currentPage() == sotto);
+        });
+    }
     co_return true;
 }
 
