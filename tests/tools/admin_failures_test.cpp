@@ -5,6 +5,7 @@
 #include "platform/db/codec.h"
 #include "platform/db/embedded.h"
 #include "tests/support/run_task.h"
+#include "tests/tools/admin_command.h"
 #include "tools/orvanto-admin/admin.h"
 #include "tools/orvanto-admin/cloud_target.h"
 
@@ -32,28 +33,12 @@
 
 namespace admin_failures_test {
 
+using orv::test::adminCommand;
+using orv::test::AdminCommand;
+using orv::test::fileBytes;
 using orv::test::run;
 namespace admin = orv::admin;
 namespace db = orv::db;
-
-struct Command {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Command command(const QStringList &arguments) {
-    Command c;
-    QString in;
-    QTextStream inStream(&in), outStream(&c.out), errStream(&c.err);
-    c.code = run(admin::runCommand(arguments, inStream, outStream, errStream));
-    return c;
-}
-
-QByteArray readAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(illeggibile)");
-}
 
 void writeFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
@@ -135,7 +120,7 @@ TEST_F(AdminFailuresTest, AnExportToStandardOutputThatCannotBeWrittenFails) {
         EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(tool.exitCode(), r.code) << errors.toStdString();
         if (r.code == 0) {
-            const QJsonObject root = QJsonDocument::fromJson(readAll(r.output)).object();
+            const QJsonObject root = QJsonDocument::fromJson(fileBytes(r.output)).object();
             EXPECT_EQ(root.value(QStringLiteral("documents")).toArray().size(), 3000);
         } else {
             EXPECT_TRUE(errors.contains(
@@ -162,17 +147,17 @@ TEST_F(AdminFailuresTest, EveryCommandButImportRefusesADatabaseThatIsNotThere) {
     };
     for (const QStringList &arguments : commands) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
-        const Command c = command(arguments);
+        const AdminCommand c = adminCommand(arguments);
         EXPECT_EQ(c.code, 1);
         EXPECT_TRUE(c.err.contains(missing + QStringLiteral(" non esiste"))) << c.err.toStdString();
         EXPECT_EQ(entries(), QStringList{QStringLiteral("backup.json")});
     }
-    EXPECT_EQ(readAll(backup), "{\"documents\": [], \"accounts\": []} il backup buono\n");
+    EXPECT_EQ(fileBytes(backup), "{\"documents\": [], \"accounts\": []} il backup buono\n");
 }
 
 TEST_F(AdminFailuresTest, AnExportIsNeverWrittenOverTheDatabaseAndWritesThroughALink) {
     makeDatabase(2);
-    const QByteArray before = readAll(database());
+    const QByteArray before = fileBytes(database());
     ASSERT_TRUE(QFile::link(database(), path(QStringLiteral("collegamento.db"))));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sotto")));
     const QStringList refused = {
@@ -186,27 +171,27 @@ TEST_F(AdminFailuresTest, AnExportIsNeverWrittenOverTheDatabaseAndWritesThroughA
     };
     for (const QString &output : refused) {
         SCOPED_TRACE(output.toStdString());
-        const Command c = command({QStringLiteral("export"), database(), output});
+        const AdminCommand c = adminCommand({QStringLiteral("export"), database(), output});
         EXPECT_EQ(c.code, 1);
         EXPECT_TRUE(c.err.contains(QStringLiteral("è il database stesso o un suo file")))
             << c.err.toStdString();
-        EXPECT_EQ(readAll(database()), before);
+        EXPECT_EQ(fileBytes(database()), before);
     }
     // Through the link to the database as well.
-    const Command viaLink =
-        command({QStringLiteral("export"), path(QStringLiteral("collegamento.db")), database()});
+    const AdminCommand viaLink = adminCommand(
+        {QStringLiteral("export"), path(QStringLiteral("collegamento.db")), database()});
     EXPECT_EQ(viaLink.code, 1);
-    EXPECT_EQ(readAll(database()), before);
+    EXPECT_EQ(fileBytes(database()), before);
 
     // A link to a backup elsewhere stays a link: the export lands in its target.
     const QString target = path(QStringLiteral("sotto/vero.json"));
     writeFile(target, "vecchio");
     const QString link = path(QStringLiteral("ultimo.json"));
     ASSERT_TRUE(QFile::link(target, link));
-    const Command written = command({QStringLiteral("export"), database(), link});
+    const AdminCommand written = adminCommand({QStringLiteral("export"), database(), link});
     ASSERT_EQ(written.code, 0) << written.err.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(QJsonDocument::fromJson(readAll(target))
+    EXPECT_EQ(QJsonDocument::fromJson(fileBytes(target))
                   .object()
                   .value(QStringLiteral("documents"))
                   .toArray()
@@ -251,7 +236,7 @@ TEST_F(AdminFailuresTest, AnExportStoppedHalfwayLeavesNoTemporaryFileForLong) {
         ASSERT_TRUE(tool.waitForFinished(60000));
         EXPECT_EQ(tool.exitStatus(), QProcess::CrashExit);
         EXPECT_EQ(temporariesOf(QStringLiteral("copia.json")), QStringList());
-        EXPECT_EQ(readAll(target), "ieri");
+        EXPECT_EQ(fileBytes(target), "ieri");
     }
 
     // Killed outright, it leaves its file behind ...
@@ -271,12 +256,12 @@ TEST_F(AdminFailuresTest, AnExportStoppedHalfwayLeavesNoTemporaryFileForLong) {
     const QString small = path(QStringLiteral("piccolo.sqlite"));
     ASSERT_TRUE(QFile::copy(database(), small));
     execute(small, "DELETE FROM docs WHERE id <> 'v0000'");
-    const Command next = command({QStringLiteral("export"), small, target});
+    const AdminCommand next = adminCommand({QStringLiteral("export"), small, target});
     ASSERT_EQ(next.code, 0) << next.err.toStdString();
     EXPECT_EQ(temporariesOf(QStringLiteral("copia.json")),
               QStringList{QStringLiteral(".copia.json.Ab12Cd")});
     ::close(held);
-    ASSERT_EQ(command({QStringLiteral("export"), small, target}).code, 0);
+    ASSERT_EQ(adminCommand({QStringLiteral("export"), small, target}).code, 0);
     EXPECT_EQ(temporariesOf(QStringLiteral("copia.json")), QStringList());
 }
 
@@ -296,7 +281,7 @@ TEST_F(AdminFailuresTest, AnUnreadableValueIsFoundByCheckAndNamedOnceByTheExport
     EXPECT_LE(db::codec::decodedDocuments() - decodedBefore, 3600u)
         << "each document is read about once";
 
-    const Command verdict = command({QStringLiteral("check"), database()});
+    const AdminCommand verdict = adminCommand({QStringLiteral("check"), database()});
     EXPECT_EQ(verdict.code, 1);
     EXPECT_TRUE(verdict.err.contains(QStringLiteral("Database danneggiato: ") + database()))
         << verdict.err.toStdString();
@@ -309,7 +294,7 @@ TEST_F(AdminFailuresTest, AnUnreadableValueIsFoundByCheckAndNamedOnceByTheExport
 // file was never touched, and one line says so.
 TEST_F(AdminFailuresTest, AnImportThatFillsTheDiskSaysOnceThatNothingChanged) {
     makeDatabase(10);
-    const QByteArray before = readAll(database());
+    const QByteArray before = fileBytes(database());
     QJsonArray documents;
     for (int i = 0; i < 3000; ++i)
         documents.append(QJsonObject{
@@ -337,7 +322,7 @@ TEST_F(AdminFailuresTest, AnImportThatFillsTheDiskSaysOnceThatNothingChanged) {
     EXPECT_TRUE(errors.contains(QStringLiteral("nulla è stato importato: ") + database() +
                                 QStringLiteral(" è com'era")))
         << errors.toStdString();
-    EXPECT_EQ(readAll(database()), before);
+    EXPECT_EQ(fileBytes(database()), before);
 }
 
 TEST(AdminCloudTarget, AProjectIdTheServiceWouldRefuseIsNamedBeforeConnecting) {

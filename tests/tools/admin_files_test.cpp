@@ -3,6 +3,7 @@
 // password prompts of an import fed by a pipe.
 #include "platform/db/embedded.h"
 #include "tests/support/run_task.h"
+#include "tests/tools/admin_command.h"
 #include "tools/orvanto-admin/admin.h"
 #include "tools/orvanto-admin/check_file.h"
 
@@ -22,28 +23,12 @@
 
 namespace admin_files_test {
 
+using orv::test::adminCommand;
+using orv::test::AdminCommand;
+using orv::test::fileBytes;
 using orv::test::run;
 namespace admin = orv::admin;
 namespace db = orv::db;
-
-struct Command {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Command command(const QStringList &arguments, const QString &input = {}) {
-    Command c;
-    QString in = input;
-    QTextStream inStream(&in), outStream(&c.out), errStream(&c.err);
-    c.code = run(admin::runCommand(arguments, inStream, outStream, errStream));
-    return c;
-}
-
-QByteArray readAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(illeggibile)");
-}
 
 class AdminFilesTest : public ::testing::Test {
 protected:
@@ -92,7 +77,7 @@ TEST_F(AdminFilesTest, AnExportThatCannotBeWrittenWholeLeavesTheOldFileAndNoTemp
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("{\"documents\": [], \"accounts\": []} la copia di ieri\n");
     }
-    const QByteArray before = readAll(old);
+    const QByteArray before = fileBytes(old);
     const QStringList filesBefore = entries();
 
     constexpr rlim_t kCap = 1024 * 1024;
@@ -111,14 +96,14 @@ TEST_F(AdminFilesTest, AnExportThatCannotBeWrittenWholeLeavesTheOldFileAndNoTemp
     EXPECT_EQ(tool.exitCode(), 1) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("impossibile scrivere ") + old))
         << errors.toStdString();
-    EXPECT_EQ(readAll(old), before) << "the old file is kept byte for byte";
+    EXPECT_EQ(fileBytes(old), before) << "the old file is kept byte for byte";
     EXPECT_EQ(entries(), filesBefore) << "no temporary file is left";
 
     // Without the cap the same export replaces it, for its owner only.
-    const Command done =
-        command({QStringLiteral("export"), path(QStringLiteral("dati.sqlite")), old});
+    const AdminCommand done =
+        adminCommand({QStringLiteral("export"), path(QStringLiteral("dati.sqlite")), old});
     ASSERT_EQ(done.code, 0) << done.err.toStdString();
-    const QJsonObject root = QJsonDocument::fromJson(readAll(old)).object();
+    const QJsonObject root = QJsonDocument::fromJson(fileBytes(old)).object();
     EXPECT_EQ(root.value(QStringLiteral("documents")).toArray().size(), 4);
     EXPECT_EQ(QFile::permissions(old) & ~(QFile::ReadUser | QFile::WriteUser),
               QFile::ReadOwner | QFile::WriteOwner);
@@ -129,8 +114,9 @@ TEST_F(AdminFilesTest, AnExportOntoAFolderFailsAndLeavesNothingBehind) {
     importDocuments(path(QStringLiteral("dati.sqlite")), {});
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("cartella")));
     const QStringList filesBefore = entries();
-    const Command c = command({QStringLiteral("export"), path(QStringLiteral("dati.sqlite")),
-                               path(QStringLiteral("cartella"))});
+    const AdminCommand c =
+        adminCommand({QStringLiteral("export"), path(QStringLiteral("dati.sqlite")),
+                      path(QStringLiteral("cartella"))});
     EXPECT_EQ(c.code, 1);
     EXPECT_TRUE(c.err.contains(QStringLiteral("è una cartella"))) << c.err.toStdString();
     EXPECT_EQ(entries(), filesBefore);
@@ -142,12 +128,12 @@ TEST_F(AdminFilesTest, AnExportWithoutCollectionsTakesEveryCollectionOfTheFile) 
                      document(QStringLiteral("aziende/acme/sedi/roma"), {{QStringLiteral("n"), 2}}),
                      document(QStringLiteral("altro/x"), {{QStringLiteral("n"), 3}})});
     const QString exported = path(QStringLiteral("tutto.json"));
-    const Command c =
-        command({QStringLiteral("export"), path(QStringLiteral("dati.sqlite")), exported});
+    const AdminCommand c =
+        adminCommand({QStringLiteral("export"), path(QStringLiteral("dati.sqlite")), exported});
     ASSERT_EQ(c.code, 0) << c.err.toStdString();
 
     // Read back into a new file, it holds the same documents and the account.
-    auto copy = run(admin::importData(path(QStringLiteral("copia.sqlite")), readAll(exported), {},
+    auto copy = run(admin::importData(path(QStringLiteral("copia.sqlite")), fileBytes(exported), {},
                                       orv::auth::PasswordHashCost::minimum()));
     ASSERT_TRUE(copy.ok()) << copy.error().message.toStdString();
     EXPECT_EQ(copy->documents, 3);
@@ -160,12 +146,12 @@ TEST_F(AdminFilesTest, AnExportWithoutCollectionsTakesEveryCollectionOfTheFile) 
 
     // Said in the usage; the cloud database, which does not list its
     // collections, is refused with the usage at once.
-    const Command usage = command({});
+    const AdminCommand usage = adminCommand({});
     EXPECT_EQ(usage.code, 2);
     EXPECT_TRUE(
         usage.err.contains(QStringLiteral("senza collezioni, tutte quelle del database locale")))
         << usage.err.toStdString();
-    const Command cloud = command(
+    const AdminCommand cloud = adminCommand(
         {QStringLiteral("export"), QStringLiteral("firestore://127.0.0.1:1/demo-p"), exported});
     EXPECT_EQ(cloud.code, 2);
     EXPECT_TRUE(cloud.err.contains(QStringLiteral("indicare le collezioni")))
@@ -219,9 +205,9 @@ TEST_F(AdminFilesTest, PasswordPromptsFromAPipeStandEachOnItsOwnLine) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(R"({"accounts": [{"email": "anna@example.com"}, {"email": "bea@example.com"}]})");
     }
-    const Command c =
-        command({QStringLiteral("import"), path(QStringLiteral("dati.sqlite")), source},
-                QStringLiteral("password-anna\npassword-bea\n"));
+    const AdminCommand c =
+        adminCommand({QStringLiteral("import"), path(QStringLiteral("dati.sqlite")), source},
+                     QStringLiteral("password-anna\npassword-bea\n"));
     ASSERT_EQ(c.code, 0) << c.err.toStdString();
     EXPECT_EQ(c.err, QStringLiteral("Password per anna@example.com: \n"
                                     "Password per bea@example.com: \n"));

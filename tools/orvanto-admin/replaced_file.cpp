@@ -1,5 +1,7 @@
 #include "tools/orvanto-admin/replaced_file.h"
 
+#include "tools/orvanto-admin/write_whole.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -165,19 +167,9 @@ core::Status ReplacingFile::write(const QByteArray &bytes) {
     if (m_fd < 0)
         return core::Error{QStringLiteral("internal"),
                            QStringLiteral("%1 già chiuso").arg(m_temporary)};
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(m_fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            const int error = written < 0 ? errno : ENOSPC;
-            discard();
-            return failure(QStringLiteral("impossibile scrivere"), m_target, error);
-        }
-        data += written;
-        left -= written;
+    if (const int error = writeWhole(m_fd, bytes); error != 0) {
+        discard();
+        return failure(QStringLiteral("impossibile scrivere"), m_target, error);
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "tools/orvanto-admin/standard_output.h"
 
+#include "tools/orvanto-admin/write_whole.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -31,17 +33,8 @@ core::Status StandardOutput::write(const QByteArray &bytes) {
         m_stream << QString::fromUtf8(bytes);
         return m_stream.status() == QTextStream::Ok ? core::Status() : failed(EIO);
     }
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(m_fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return failed(written < 0 ? errno : ENOSPC);
-        data += written;
-        left -= written;
-    }
+    if (const int error = writeWhole(m_fd, bytes); error != 0)
+        return failed(error);
     return {};
 }
 
