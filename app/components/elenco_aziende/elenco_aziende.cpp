@@ -98,6 +98,24 @@ core::Stream<QStringList> streamNomiAziendePerimetro(const QStringList &predefin
     });
 }
 
+namespace {
+
+// The company's group as its settings document (`liste`) lists it.
+QCoro::Task<core::Result<QStringList>> gruppoNelleListe(QString azienda) {
+    QueryOptions options;
+    options.queryBuilder = [azienda](db::Query q) {
+        return q.where("azienda", db::Op::Equal, db::Value(azienda));
+    };
+    options.singleRecord = true;
+    const core::Result<QList<ListeRecord>> liste = co_await queryListeRecordOnce(options);
+    if (!liste.ok())
+        co_return core::Result<QStringList>(liste.error());
+    co_return core::Result<QStringList>(
+        liste.value().isEmpty() ? QStringList() : liste.value().first().aziendeGrup());
+}
+
+} // namespace
+
 QCoro::Task<core::Result<std::optional<QStringList>>> aziendePerimetroCorrente() {
     using Esito = core::Result<std::optional<QStringList>>;
     const std::optional<UsersRecord> r = currentUserRecord();
@@ -108,16 +126,10 @@ QCoro::Task<core::Result<std::optional<QStringList>>> aziendePerimetroCorrente()
     const QString azienda = r->azienda().trimmed();
     if (azienda.isEmpty())
         co_return Esito(std::optional<QStringList>(QStringList()));
-    QueryOptions options;
-    options.queryBuilder = [azienda](db::Query q) {
-        return q.where("azienda", db::Op::Equal, db::Value(azienda));
-    };
-    options.singleRecord = true;
-    const core::Result<QList<ListeRecord>> liste = co_await queryListeRecordOnce(options);
-    if (!liste.ok())
-        co_return Esito(liste.error());
-    co_return Esito(std::optional<QStringList>(nomiAziendeDelGruppo(
-        azienda, liste.value().isEmpty() ? QStringList() : liste.value().first().aziendeGrup())));
+    const core::Result<QStringList> gruppo = co_await gruppoNelleListe(azienda);
+    if (!gruppo.ok())
+        co_return Esito(gruppo.error());
+    co_return Esito(std::optional<QStringList>(nomiAziendeDelGruppo(azienda, gruppo.value())));
 }
 
 QStringList aziendeDropdown(const QStringList &prima, const QStringList &seconda) {
@@ -173,16 +185,10 @@ QCoro::Task<core::Result<QStringList>> aziendeRaggiungibiliCorrenti() {
     const QString azienda = r->azienda().trimmed();
     QStringList gruppo;
     if (!azienda.isEmpty()) {
-        QueryOptions options;
-        options.queryBuilder = [azienda](db::Query q) {
-            return q.where("azienda", db::Op::Equal, db::Value(azienda));
-        };
-        options.singleRecord = true;
-        const core::Result<QList<ListeRecord>> liste = co_await queryListeRecordOnce(options);
-        if (!liste.ok())
-            co_return core::Result<QStringList>(liste.error());
-        if (!liste.value().isEmpty())
-            gruppo = liste.value().first().aziendeGrup();
+        const core::Result<QStringList> letto = co_await gruppoNelleListe(azienda);
+        if (!letto.ok())
+            co_return core::Result<QStringList>(letto.error());
+        gruppo = letto.value();
     }
     co_return core::Result<QStringList>(aziendeRaggiungibili(*r, gruppo));
 }
