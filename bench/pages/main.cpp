@@ -201,6 +201,8 @@ int stampaGiri(int giri, const QString &file) {
     for (const QJsonValue &v : perGiro)
         giriMiB << QString::number(mib(v), 'f', 0);
     std::printf("each round: %s MiB\n", qPrintable(giriMiB.join(QStringLiteral(", "))));
+    std::printf("long pages without their first screenful within 10 s: %d of %d\n",
+                r.value("pagineSenzaRighe").toInt(), 2 * giri);
     return 0;
 }
 
@@ -254,12 +256,13 @@ int main(int argc, char **argv) {
         cartella = temporanea.path();
     QDir().mkpath(cartella);
     const QString filePieno = datiPronti(cartella, scalaPiena());
-    const QString fileDecimo = datiPronti(cartella, scalaDecimo());
-    if (filePieno.isEmpty() || fileDecimo.isEmpty())
+    if (filePieno.isEmpty())
         return 1;
-
     if (giri > 0)
         return stampaGiri(giri, filePieno);
+    const QString fileDecimo = datiPronti(cartella, scalaDecimo());
+    if (fileDecimo.isEmpty())
+        return 1;
 
     QList<std::pair<QJsonObject, QJsonObject>> risultati;
     QList<double> carichi{caricoMedio()};

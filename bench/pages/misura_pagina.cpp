@@ -357,10 +357,17 @@ QJsonObject BancoPagina::giri(const QString &fileDati, int quanti) {
                    [this] { return paginaMostrata() == QLatin1String("orv::TimeHomeV2Widget"); },
                    5) >= 0;
     };
-    const auto lunga = [this](const PaginaBanco &p) {
+    // A long page: shown, then until its first screenful (at most 10 s).
+    int senzaRighe = 0;
+    const auto lunga = [this, &senzaRighe](const PaginaBanco &p) {
         m_app->router()->pushNamed(p.rotta);
-        return gira(
-                   60000, [&] { return schermoPieno(p); }, 5) >= 0;
+        if (gira(
+                30000, [&] { return paginaMostrata() == p.classe; }, 5) < 0)
+            return false;
+        if (gira(
+                10000, [&] { return schermoPieno(p); }, 5) < 0)
+            ++senzaRighe;
+        return true;
     };
     QJsonArray perGiro;
     for (int giro = 1; giro <= quanti; ++giro) {
@@ -377,6 +384,7 @@ QJsonObject BancoPagina::giri(const QString &fileDati, int quanti) {
                      int(m_app->router()->pages().size()));
     }
     out.insert("memoriaPerGiroKiB", perGiro);
+    out.insert("pagineSenzaRighe", senzaRighe);
     // BACK through the whole stack: each page shown on top, then the next.
     QElapsedTimer indietro;
     indietro.start();
