@@ -3,6 +3,7 @@
 #include "amministrazione/elenco_giorni_hr.h"
 #include "custom_code/actions/result_map.h"
 #include "platform/core/stream.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/utils/form_field_controller.h"
 #include "tessel_flow/widgets/azioni_in_corso.h"
 
@@ -44,11 +45,17 @@ struct TimeHRTimbratureV2Model {
 
 // The HR office's view of a company's computed days: company, period and
 // person, the live day cards and the period-wide operations.
-class TimeHRTimbratureV2Widget : public QWidget {
+class TimeHRTimbratureV2Widget : public QWidget, public PaginaRiposabile {
     Q_OBJECT
 public:
     explicit TimeHRTimbratureV2Widget(QWidget *parent = nullptr);
     ~TimeHRTimbratureV2Widget() override;
+
+    // Under other pages: company, period, person, the "Alert" filter, whether
+    // the period operations are open and their last outcomes are kept.
+    std::any scelte() const override;
+    void riprendiScelte(const std::any &scelte) override;
+    bool lavoroInCorso() const override;
 
     TimeHRTimbratureV2Model &modello() { return m_model; }
     ElencoGiorniHR *elenco() const { return m_elenco; }

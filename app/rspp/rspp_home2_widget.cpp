@@ -197,6 +197,49 @@ RsppHome2Widget::RsppHome2Widget(DatiArchivio::Sorgenti sorgenti, QWidget *paren
     costruisci();
 }
 
+namespace {
+
+// What the page keeps of the user's choices while it lies under other pages.
+struct ScelteArchivio {
+    ScopeRspp ambito;
+    int scheda = RsppHome2Model::kSchedaDipendenti;
+    FiltriDipendenti filtriDipendenti;
+    FiltriDocumenti filtriDocumenti;
+    bool archivioAziendaleAperto = false;
+    bool nonOperativiAperti = false;
+    QString ricerca;
+};
+
+} // namespace
+
+std::any RsppHome2Widget::scelte() const {
+    const RsppHome2Model &m = *m_modello;
+    return ScelteArchivio{m_dati->ambito(),
+                          m.scheda,
+                          m.filtriDipendenti,
+                          m.filtriDocumenti,
+                          m.archivioAziendaleAperto,
+                          m.nonOperativiAperti,
+                          m.ricercaDipendente ? m.ricercaDipendente->text() : QString()};
+}
+
+void RsppHome2Widget::riprendiScelte(const std::any &scelte) {
+    const auto *s = std::any_cast<ScelteArchivio>(&scelte);
+    if (!s)
+        return;
+    RsppHome2Model &m = *m_modello;
+    m.scheda = s->scheda;
+    m.filtriDipendenti = s->filtriDipendenti;
+    m.filtriDocumenti = s->filtriDocumenti;
+    m.archivioAziendaleAperto = s->archivioAziendaleAperto;
+    m.nonOperativiAperti = s->nonOperativiAperti;
+    if (m.ricercaDipendente)
+        m.ricercaDipendente->setText(s->ricerca);
+    if (!(s->ambito == m_dati->ambito()))
+        scegliAmbito(s->ambito);
+    ridisegna();
+}
+
 int RsppHome2Widget::badgeDaRivedere() const {
     return m_modello->badgeDaRivedere;
 }

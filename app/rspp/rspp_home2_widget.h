@@ -6,6 +6,7 @@
 #include "rspp/interfaccia_archivio.h"
 #include "rspp/righe_lista_archivio.h"
 #include "rspp/rspp_home2_model.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/utils/ridisegno_in_coda.h"
 
 #include <QPointer>
@@ -50,12 +51,16 @@ private:
 // The safety-document archive (route "RsppHome2"): header, scope bar, the
 // employees and the company documents of the scope, bottom bar. Later pieces
 // hook into it through azioniArchivio().
-class RsppHome2Widget : public QWidget, public PaginaArchivio {
+class RsppHome2Widget : public QWidget, public PaginaArchivio, public PaginaRiposabile {
     Q_OBJECT
 public:
     explicit RsppHome2Widget(QWidget *parent = nullptr);
     RsppHome2Widget(DatiArchivio::Sorgenti sorgenti, QWidget *parent);
     ~RsppHome2Widget() override;
+
+    // Under other pages: scope, tab, filters, open folders and search text.
+    std::any scelte() const override;
+    void riprendiScelte(const std::any &scelte) override;
 
     RsppHome2Model *modello() const { return m_modello; }
     DatiArchivio *datiArchivio() const override { return m_dati; }

@@ -2,6 +2,7 @@
 
 #include "backend/backend.h"
 #include "platform/core/stream.h"
+#include "tessel_flow/router/nav.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -30,10 +31,14 @@ core::Stream<QList<TimeComputoGiornalieroRecord>> giornoDiOggi(const QString &az
 // "home_richieste", "home_stato", "home_etichetta_timbrature",
 // "home_chip_timbratura" (one per time), "home_storico"; the bottom bar's
 // "bottone_sinistra" and "bottone_menu".
-class TimeHomeV2Widget : public QWidget {
+class TimeHomeV2Widget : public QWidget, public PaginaRiposabile {
     Q_OBJECT
 public:
     explicit TimeHomeV2Widget(QWidget *parent = nullptr);
+
+    // Under other pages it is let go: it has no choices to keep.
+    std::any scelte() const override { return {}; }
+    void riprendiScelte(const std::any &) override {}
 
     // The pending total read at opening (0 until it arrives).
     int pendingTotale() const { return m_pending; }

@@ -4,6 +4,7 @@
 // memory not shared with the page before); see bench/README.md.
 //
 //   bench_pages [--pagine hr,personale,...] [--dati DIR] [--ripetizioni N]
+//   bench_pages --giri N [--dati DIR]   rounds between the archive, Home and the HR page
 #include "bench/pages/dati_azienda.h"
 #include "bench/pages/misura_pagina.h"
 #include "bench/pages/pagine.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -161,6 +163,49 @@ void stampaTabella(const QList<std::pair<QJsonObject, QJsonObject>> &risultati) 
     std::fflush(stdout);
 }
 
+// The rounds in a child process on the full data; their memory in MiB.
+int stampaGiri(int giri, const QString &file) {
+    const double carico = caricoMedio();
+    QProcess figlio;
+    figlio.setProcessChannelMode(QProcess::SeparateChannels);
+    figlio.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--misura-giri"), QString::number(giri), file});
+    figlio.waitForFinished(-1);
+    const QByteArray errori = figlio.readAllStandardError();
+    QJsonObject r;
+    for (const QByteArray &riga : figlio.readAllStandardOutput().split('\n')) {
+        if (riga.startsWith("RISULTATO "))
+            r = QJsonDocument::fromJson(riga.mid(10)).object();
+    }
+    std::fprintf(stderr, "%s\n", errori.right(4000).constData());
+    if (r.isEmpty() || r.contains("errore")) {
+        std::printf("rounds: %s\n",
+                    qPrintable(r.value("errore").toString(QStringLiteral("crash"))));
+        return 1;
+    }
+    const auto mib = [](const QJsonValue &v) { return v.toDouble() / 1024.0; };
+    const QJsonArray perGiro = r.value("memoriaPerGiroKiB").toArray();
+    const double primo = mib(perGiro.first());
+    const double ultimo = mib(perGiro.last());
+    std::printf("\n| resident memory | MiB |\n|---|---|\n");
+    std::printf("| signed in, before the first round | %.1f |\n", mib(r.value("memoriaPrimaKiB")));
+    std::printf("| after round 1 | %.1f |\n", primo);
+    std::printf("| after round %d (%d pages in the stack) | %.1f |\n", giri, 1 + 4 * giri, ultimo);
+    std::printf("| after BACK through the whole stack (%d pages, %.1f s) | %.1f |\n",
+                r.value("indietroPagine").toInt(), r.value("indietroMs").toDouble() / 1000.0,
+                mib(r.value("memoriaFineKiB")));
+    std::printf("\nlast round less the first: %.1f MiB (target: within 100 MiB); load average "
+                "%.1f to %.1f\n",
+                ultimo - primo, carico, caricoMedio());
+    QStringList giriMiB;
+    for (const QJsonValue &v : perGiro)
+        giriMiB << QString::number(mib(v), 'f', 0);
+    std::printf("each round: %s MiB\n", qPrintable(giriMiB.join(QStringLiteral(", "))));
+    std::printf("long pages without their first screenful within 10 s: %d of %d\n",
+                r.value("pagineSenzaRighe").toInt(), 2 * giri);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -186,23 +231,37 @@ int main(int argc, char **argv) {
         std::_Exit(0);
     }
 
+    if (args.value(1) == QLatin1String("--misura-giri") && args.size() == 4) {
+        const QJsonObject r = misuraGiri(args[3], args[2].toInt());
+        std::printf("RISULTATO %s\n", QJsonDocument(r).toJson(QJsonDocument::Compact).constData());
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
     QStringList chiavi;
     for (const PaginaBanco &p : pagineBanco())
         chiavi << p.chiave;
     QString cartella;
+    int giri = 0;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--pagine"))
             chiavi = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (args[i] == QLatin1String("--dati"))
             cartella = args[i + 1];
+        else if (args[i] == QLatin1String("--giri"))
+            giri = args[i + 1].toInt();
     }
     QTemporaryDir temporanea;
     if (cartella.isEmpty())
         cartella = temporanea.path();
     QDir().mkpath(cartella);
     const QString filePieno = datiPronti(cartella, scalaPiena());
+    if (filePieno.isEmpty())
+        return 1;
+    if (giri > 0)
+        return stampaGiri(giri, filePieno);
     const QString fileDecimo = datiPronti(cartella, scalaDecimo());
-    if (filePieno.isEmpty() || fileDecimo.isEmpty())
+    if (fileDecimo.isEmpty())
         return 1;
 
     QList<std::pair<QJsonObject, QJsonObject>> risultati;

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -34,6 +35,7 @@ class BancoPagina : public test::PaginaTest {
 public:
     void TestBody() override {}
     QJsonObject misura(const PaginaBanco &p, const ScalaDati &scala, const QString &fileDati);
+    QJsonObject giri(const QString &fileDati, int giri);
 
 private:
     // Runs the event loop for `ms` or until `fine` (looked at every `ogniMs`) holds.
@@ -303,6 +305,102 @@ QJsonObject BancoPagina::misura(const PaginaBanco &p, const ScalaDati &scala,
     return out;
 }
 
+QJsonObject BancoPagina::giri(const QString &fileDati, int quanti) {
+    QJsonObject out{{"giri", quanti}};
+    const QString file = m_dir.filePath(QStringLiteral("orvanto.sqlite"));
+    if (!QFile::copy(fileDati, file)) {
+        out.insert("errore", "copia dei dati non riuscita");
+        return out;
+    }
+    SetUp();
+    m_clock.setNow(QDateTime(QDate(2026, 1, 30), QTime(19, 0), Qt::UTC));
+    m_orologio.start();
+    avvia();
+    for (int prova = 0; prova < 3 && !currentUserRecord(); ++prova)
+        accedi(QString::fromLatin1(kEmailHR));
+    if (!currentUserRecord()) {
+        out.insert("errore", QStringLiteral("sign-in refused: %1").arg(messaggio()));
+        return out;
+    }
+    // The HR officer also keeps the safety archive of the company.
+    const auto scritto = QCoro::waitFor(
+        m_db->set(currentUserRecord()->reference(),
+                  mapToFirestore({{"figureEsterne", QStringList{QStringLiteral("rspp")}},
+                                  {"aziendeGestiteRspp", QStringList{QStringLiteral("Acme")}}}),
+                  db::SetOptions{true}));
+    if (!scritto.ok()) {
+        out.insert("errore", scritto.error().message);
+        return out;
+    }
+    m_sonda = std::make_unique<SondaStalli>([this](qint64) {
+        const qint64 ora = m_orologio.elapsed();
+        m_clock.advance(std::chrono::milliseconds(ora - m_avanzato));
+        m_avanzato = ora;
+    });
+    m_avanzato = m_orologio.elapsed();
+    attendiQuiete();
+    const qint64 prima = memoriaResidenteKiB();
+    out.insert("memoriaPrimaKiB", double(prima));
+
+    PaginaBanco archivio;
+    PaginaBanco hr;
+    for (const PaginaBanco &p : pagineBanco()) {
+        if (p.chiave == QLatin1String("archivio"))
+            archivio = p;
+        else if (p.chiave == QLatin1String("hr"))
+            hr = p;
+    }
+    const auto home = [this] {
+        m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+        return gira(
+                   30000,
+                   [this] { return paginaMostrata() == QLatin1String("orv::TimeHomeV2Widget"); },
+                   5) >= 0;
+    };
+    // A long page: shown, then until its first screenful (at most 10 s).
+    int senzaRighe = 0;
+    const auto lunga = [this, &senzaRighe](const PaginaBanco &p) {
+        m_app->router()->pushNamed(p.rotta);
+        if (gira(
+                30000, [&] { return paginaMostrata() == p.classe; }, 5) < 0)
+            return false;
+        if (gira(
+                10000, [&] { return schermoPieno(p); }, 5) < 0)
+            ++senzaRighe;
+        return true;
+    };
+    QJsonArray perGiro;
+    for (int giro = 1; giro <= quanti; ++giro) {
+        if (!lunga(archivio) || !home() || !lunga(hr) || !home()) {
+            out.insert(
+                "errore",
+                QStringLiteral("round %1: page %2 not shown").arg(giro).arg(paginaMostrata()));
+            return out;
+        }
+        gira(1500);
+        const qint64 ora = memoriaResidenteKiB();
+        perGiro.append(double(ora));
+        std::fprintf(stderr, "giro %d: %.1f MiB, %d pagine\n", giro, double(ora) / 1024.0,
+                     int(m_app->router()->pages().size()));
+    }
+    out.insert("memoriaPerGiroKiB", perGiro);
+    out.insert("pagineSenzaRighe", senzaRighe);
+    // BACK through the whole stack: each page shown on top, then the next.
+    QElapsedTimer indietro;
+    indietro.start();
+    int pop = 0;
+    while (m_app->router()->canPop()) {
+        m_app->router()->pop();
+        ++pop;
+        gira(300);
+    }
+    out.insert("indietroMs", double(indietro.elapsed()));
+    out.insert("indietroPagine", pop);
+    gira(2000);
+    out.insert("memoriaFineKiB", double(memoriaResidenteKiB()));
+    return out;
+}
+
 } // namespace
 
 QJsonObject misuraPagina(const PaginaBanco &pagina, const ScalaDati &scala,
@@ -310,6 +408,11 @@ QJsonObject misuraPagina(const PaginaBanco &pagina, const ScalaDati &scala,
     // The set-up is left as it is at the end: the process ends with the measure.
     auto *banco = new BancoPagina();
     return banco->misura(pagina, scala, fileDati);
+}
+
+QJsonObject misuraGiri(const QString &fileDati, int giri) {
+    auto *banco = new BancoPagina();
+    return banco->giri(fileDati, giri);
 }
 
 int scriviDaAltroProcesso(const QString &fileDati, const QString &documento, const QString &campo,

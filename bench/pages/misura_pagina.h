@@ -14,6 +14,13 @@ namespace orv::bench {
 QJsonObject misuraPagina(const PaginaBanco &pagina, const ScalaDati &scala,
                          const QString &fileDati);
 
+// Rounds of "Archivio documenti" -> Home -> HR "Timbrature" -> Home, each
+// pushed on the one before as the menus do, signed in as an HR officer who
+// also keeps the safety archive; then BACK through the whole stack. Gives the
+// process's resident memory before, after the first and the last round and at
+// the end, and each round's.
+QJsonObject misuraGiri(const QString &fileDati, int giri);
+
 // What the other process does: one merge of `campo` = `valore` into `documento`.
 int scriviDaAltroProcesso(const QString &fileDati, const QString &documento, const QString &campo,
                           const QString &valore);

@@ -25,4 +25,12 @@ bool reuseLargeBlocks() {
 #endif
 }
 
+bool returnFreedMemory() {
+#if defined(__GLIBC__)
+    return malloc_trim(0) == 1;
+#else
+    return false;
+#endif
+}
+
 } // namespace orv::core

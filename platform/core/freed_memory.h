@@ -20,4 +20,10 @@ bool mergeFreedMemoryAtOnce();
 // where the C library has no such setting.
 bool reuseLargeBlocks();
 
+// Gives the free memory inside the heap back to the system (whole free pages
+// anywhere in it, not only at its top): after a page with a company's data was
+// let go, the process shrinks instead of keeping its largest size. False where
+// the C library has no such call or had nothing to give back.
+bool returnFreedMemory();
+
 } // namespace orv::core

@@ -206,6 +206,11 @@ void LongListView::relayout() {
     }
     if (m_dirty)
         resync();
+    if (m_pendingAnchor && m_rowOf.contains(m_pendingAnchor->key)) {
+        ancora = m_pendingAnchor->key;
+        dentro = m_pendingAnchor->offset;
+        m_pendingAnchor.reset();
+    }
     int valore = barra->value();
     for (int giro = 0; giro < 4; ++giro) {
         computeOffsets();
@@ -277,6 +282,23 @@ void LongListView::relayout() {
     m_inLayout = false;
 }
 
+LongListView::Anchor LongListView::anchor() const {
+    const int valore = verticalScrollBar()->value();
+    if (valore <= 0 || m_keys.isEmpty() || m_offsets.size() != m_keys.size() + 1)
+        return {};
+    const int r = rowAt(valore);
+    return Anchor{m_keys[r], valore - m_offsets[r]};
+}
+
+void LongListView::restoreAnchor(const Anchor &anchor) {
+    if (anchor.key.isEmpty()) {
+        m_pendingAnchor.reset();
+        return;
+    }
+    m_pendingAnchor = anchor;
+    schedule();
+}
+
 void LongListView::scrollToRow(int row) {
     relayout();
     if (row < 0 || row >= m_keys.size())
@@ -303,8 +325,10 @@ void LongListView::resizeEvent(QResizeEvent *event) {
 }
 
 void LongListView::scrollContentsBy(int, int) {
-    if (!m_inLayout)
-        relayout();
+    if (m_inLayout)
+        return;
+    m_pendingAnchor.reset();
+    relayout();
 }
 
 bool LongListView::viewportEvent(QEvent *event) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace orv::ui {
 
@@ -201,6 +202,17 @@ public:
     // data has changed.
     void remakeRows();
 
+    // Where the view stands: the key of the first row in view and how far into
+    // that row it starts. No key when the list stands at its top.
+    struct Anchor {
+        QString key;
+        int offset = 0;
+    };
+    Anchor anchor() const;
+    // Brings the view back to `anchor` as soon as its row is in the list (at
+    // once, or when the rows arrive); scrolling before that gives it up.
+    void restoreAnchor(const Anchor &anchor);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -237,6 +249,7 @@ private:
     // The model's rows changed since the last layout.
     bool m_dirty = false;
     bool m_inLayout = false;
+    std::optional<Anchor> m_pendingAnchor;
 };
 
 } // namespace orv::ui

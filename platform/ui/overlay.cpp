@@ -236,7 +236,8 @@ private:
 ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const OverlayOptions &options)
     : QWidget(context ? context->window() : nullptr)
     , m_options(options)
-    , m_content(content) {
+    , m_content(content)
+    , m_context(context) {
     setObjectName(options.placement == OverlayPlacement::bottomSheet
                       ? QStringLiteral("orv_sheet")
                       : QStringLiteral("orv_dialog"));

@@ -50,6 +50,8 @@ public:
     PendingResult result() const { return m_result; }
     QWidget *content() const { return m_content; }
     QWidget *card() const { return m_card; }
+    // The widget the overlay was opened from (nullptr once it is gone).
+    QWidget *context() const { return m_context; }
     const OverlayOptions &options() const { return m_options; }
 
     // The overlay that holds a widget, or nullptr.
@@ -69,6 +71,7 @@ private:
     OverlayOptions m_options;
     PendingResult m_result;
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_context;
     QWidget *m_card = nullptr;
     bool m_closing = false;
 };

@@ -1,7 +1,12 @@
 #include "tessel_flow/router/nav.h"
 
+#include "platform/core/freed_memory.h"
 #include "platform/ui/builtin_image.h"
+#include "platform/ui/busy_button.h"
 #include "platform/ui/form_keys.h"
+#include "platform/ui/long_list.h"
+#include "platform/ui/overlay.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -71,6 +76,8 @@ RoutePage::RoutePage(AppRouter *router, FFRoute route, RouterState state, QWidge
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_anchorTimer.setInterval(50);
+    connect(&m_anchorTimer, &QTimer::timeout, this, &RoutePage::giveAnchors);
 }
 
 RoutePage::~RoutePage() {
@@ -99,7 +106,7 @@ void RoutePage::close(const QVariant &result) {
 }
 
 void RoutePage::refresh() {
-    if (m_closed || !m_router || !m_router->appState())
+    if (m_closed || m_resting || !m_router || !m_router->appState())
         return;
     const AppStateNotifier *notifier = m_router->appState();
     if (notifier->showsSplash()) {
@@ -163,6 +170,16 @@ void RoutePage::buildContent() {
     setChild(shown);
     m_splash = nullptr;
     m_waitFailure = nullptr;
+    if (m_choices) {
+        // Built again after it was let go: the user's choices come back.
+        if (auto *riposabile = dynamic_cast<PaginaRiposabile *>(page))
+            riposabile->riprendiScelte(*m_choices);
+        m_choices.reset();
+    }
+    if (!m_anchors.isEmpty()) {
+        m_anchorTries = 0;
+        giveAnchors();
+    }
     Q_EMIT pageBuilt(page);
     if (!m_loadStarted && m_params->hasFutures()) {
         m_loadStarted = true;
@@ -183,6 +200,92 @@ QCoro::Task<> RoutePage::loadDocuments() {
     if (!self || self->m_closed || !self->m_router || self->m_router->appState()->showsSplash())
         co_return; // the content built after the splash sees the loaded records
     self->buildContent();
+}
+
+namespace {
+
+// The long lists of a page, each under its name (or its place among the
+// unnamed ones).
+QList<std::pair<QString, ui::LongListView *>> longListsOf(QWidget *page) {
+    QList<std::pair<QString, ui::LongListView *>> out;
+    if (!page)
+        return out;
+    int unnamed = 0;
+    for (ui::LongListView *list : page->findChildren<ui::LongListView *>()) {
+        const QString name = list->objectName().isEmpty() ? QStringLiteral("#%1").arg(unnamed++)
+                                                          : list->objectName();
+        out.append({name, list});
+    }
+    return out;
+}
+
+} // namespace
+
+bool RoutePage::canRest() const {
+    if (m_closed || m_resting || !m_page || m_splash || m_waitFailure || m_awaitingAccess ||
+        m_loading)
+        return false;
+    const auto *riposabile = dynamic_cast<const PaginaRiposabile *>(m_page.data());
+    if (!riposabile || riposabile->lavoroInCorso())
+        return false;
+    // An action still running finishes on the page and shows its outcome there.
+    for (const QAbstractButton *button : findChildren<QAbstractButton *>()) {
+        if (ui::isButtonBusy(button))
+            return false;
+        if (const auto *ff = qobject_cast<const FFButtonWidget *>(button); ff && ff->isBusy())
+            return false;
+        if (const auto *icon = qobject_cast<const TesselFlowIconButton *>(button);
+            icon && icon->isBusy())
+            return false;
+    }
+    // A sheet or dialog it opened stays open on it.
+    for (const ui::ModalOverlay *overlay : ui::ModalOverlay::openOverlays(this)) {
+        const QWidget *context = overlay->context();
+        if (context && (context == this || isAncestorOf(context)))
+            return false;
+    }
+    return true;
+}
+
+void RoutePage::rest() {
+    auto *riposabile = dynamic_cast<PaginaRiposabile *>(m_page.data());
+    m_choices = riposabile ? riposabile->scelte() : std::any();
+    m_anchors.clear();
+    m_anchorTimer.stop();
+    for (const auto &[name, list] : longListsOf(m_page)) {
+        const ui::LongListView::Anchor anchor = list->anchor();
+        if (!anchor.key.isEmpty())
+            m_anchors.insert(name, KeptAnchor{anchor.key, anchor.offset});
+    }
+    m_resting = true;
+    m_page = nullptr;
+    // An empty stand-in: the page's widgets, queries and data go with it.
+    setChild(new QWidget(this));
+}
+
+void RoutePage::wake() {
+    if (!m_resting)
+        return;
+    m_resting = false;
+    refresh();
+}
+
+void RoutePage::giveAnchors() {
+    // Lists may be made after the page (once its first data came): they are
+    // looked for for a while.
+    for (const auto &[name, list] : longListsOf(m_page)) {
+        const auto kept = m_anchors.constFind(name);
+        if (kept == m_anchors.constEnd())
+            continue;
+        list->restoreAnchor(ui::LongListView::Anchor{kept->key, kept->offset});
+        m_anchors.erase(kept);
+    }
+    if (m_anchors.isEmpty() || ++m_anchorTries > 200 || m_resting || m_closed) {
+        m_anchors.clear();
+        m_anchorTimer.stop();
+    } else if (!m_anchorTimer.isActive()) {
+        m_anchorTimer.start();
+    }
 }
 
 void RoutePage::retarget(const FFRoute &route, RouterState state) {
@@ -219,6 +322,13 @@ AppRouter::AppRouter(QList<FFRoute> routes, FFRoute errorRoute, AppStateNotifier
     , m_signInRoute(std::move(signInRoute))
     , m_navigator(new QStackedWidget()) {
     m_errorRoute.name.clear();
+    m_restRetry.setSingleShot(true);
+    m_restRetry.setInterval(1000);
+    connect(&m_restRetry, &QTimer::timeout, this, &AppRouter::updateResting);
+    // After the let-go widgets were deleted (deferred), in a quiet moment.
+    m_memoryReturn.setSingleShot(true);
+    m_memoryReturn.setInterval(300);
+    connect(&m_memoryReturn, &QTimer::timeout, this, [] { core::returnFreedMemory(); });
     m_navigator->setObjectName(QStringLiteral("appNavigator"));
     processRouter() = this;
     connect(m_notifier, &AppStateNotifier::changed, this, &AppRouter::refresh);
@@ -330,9 +440,46 @@ void AppRouter::closeAll() {
     }
 }
 
+void AppRouter::updateResting() {
+    const QList<RoutePage *> all = pages();
+    const int n = int(all.size());
+    bool held = false;
+    bool letGo = false;
+    for (int i = 0; i < n; ++i) {
+        RoutePage *page = all[i];
+        if (i == n - 1) {
+            page->wake();
+            continue;
+        }
+        // The page just below the top keeps everything: BACK to it is instant.
+        if (i == n - 2 || page->m_resting || !page->m_page ||
+            !dynamic_cast<PaginaRiposabile *>(page->m_page.data()))
+            continue;
+        // Whoever opened the page above for its result waits on this page.
+        const bool awaited = all[i + 1]->m_result->waiter != nullptr;
+        if (!awaited && page->canRest()) {
+            page->rest();
+            letGo = true;
+        } else {
+            held = true;
+        }
+    }
+    if (held)
+        m_restRetry.start();
+    else
+        m_restRetry.stop();
+    if (letGo)
+        returnMemoryLater();
+}
+
+void AppRouter::returnMemoryLater() {
+    m_memoryReturn.start();
+}
+
 void AppRouter::go(const QString &location, const QVariantMap &extra) {
     closeAll();
     makePage(match(location, extra, false));
+    returnMemoryLater();
     Q_EMIT locationChanged();
 }
 
@@ -340,11 +487,13 @@ void AppRouter::goNamed(const QString &name, const QMap<QString, QString> &query
                         const QVariantMap &extra) {
     closeAll();
     makePage(named(name, queryParameters, extra, false));
+    returnMemoryLater();
     Q_EMIT locationChanged();
 }
 
 RoutePage *AppRouter::push(const QString &location, const QVariantMap &extra) {
     RoutePage *page = makePage(match(location, extra, true));
+    updateResting();
     Q_EMIT locationChanged();
     return page;
 }
@@ -352,6 +501,7 @@ RoutePage *AppRouter::push(const QString &location, const QVariantMap &extra) {
 RoutePage *AppRouter::pushNamed(const QString &name, const QMap<QString, QString> &queryParameters,
                                 const QVariantMap &extra) {
     RoutePage *page = makePage(named(name, queryParameters, extra, true));
+    updateResting();
     Q_EMIT locationChanged();
     return page;
 }
@@ -380,6 +530,8 @@ void AppRouter::pop(const QVariant &result) {
     m_navigator->setCurrentIndex(m_navigator->count() - 1);
     page->close(result);
     page->deleteLater();
+    updateResting();
+    returnMemoryLater();
     Q_EMIT locationChanged();
 }
 

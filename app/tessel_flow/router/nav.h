@@ -4,15 +4,18 @@
 #include "tessel_flow/router/ff_parameters.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +60,26 @@ struct NavHooks {
 };
 NavHooks &navHooks();
 
+// A page the router may let go while two or more pages cover it, so that a
+// deep stack holds no company's data: its live queries end and its documents
+// and what it worked out from them go with the widget. Back on top it is built
+// again from its route and parameters, takes back the user's choices it handed
+// over, and its long lists go back to the row they showed. A page is kept as
+// it is while one of its buttons is busy, a sheet or dialog it opened is
+// open, the page above was opened for a result, or `lavoroInCorso` says so.
+class PaginaRiposabile {
+public:
+    virtual ~PaginaRiposabile() = default;
+    // The user's choices (tab, filters, search text, chosen company or
+    // person...), in any form the page reads back.
+    virtual std::any scelte() const = 0;
+    // Called on the page built again, before it is shown, with what
+    // `scelte` gave.
+    virtual void riprendiScelte(const std::any &scelte) = 0;
+    // Something of the page that must end on it is still running.
+    virtual bool lavoroInCorso() const { return false; }
+};
+
 // The splash: the rose of winds, 150 wide, centred on a transparent area.
 class SplashImage : public QWidget {
     Q_OBJECT
@@ -88,6 +111,9 @@ public:
     // Whether document parameters that arrived as text are still being read
     // (the page is built again once they are).
     bool loadingDocuments() const { return m_loading; }
+    // Whether the page was let go while deep in the stack (it is built again
+    // when it is back on top).
+    bool resting() const { return m_resting; }
 
     // Re-evaluates splash, page and sign-in choice.
     void refresh();
@@ -110,6 +136,12 @@ private:
     void retarget(const FFRoute &route, RouterState state);
     void close(const QVariant &result);
     QCoro::Task<> loadDocuments();
+    // Whether the page may be let go now, and letting it go.
+    bool canRest() const;
+    void rest();
+    void wake();
+    // Hands the kept scroll positions to the page's long lists as they appear.
+    void giveAnchors();
 
     QPointer<AppRouter> m_router;
     FFRoute m_route;
@@ -126,6 +158,16 @@ private:
     bool m_awaitingAccess = false;
     int m_buildCount = 0;
     std::shared_ptr<struct PageResult> m_result;
+    bool m_resting = false;
+    // What the page handed over when let go, given back when built again.
+    std::optional<std::any> m_choices;
+    struct KeptAnchor {
+        QString key;
+        int offset = 0;
+    };
+    QHash<QString, KeptAnchor> m_anchors;
+    QTimer m_anchorTimer;
+    int m_anchorTries = 0;
 };
 
 // The router: a stack of navigations shown in one navigator widget.
@@ -195,6 +237,10 @@ private:
     bool signedInNow() const;
     RoutePage *makePage(const RouterState &state);
     void closeAll();
+    // Lets go the pages two or more below the top, builds the top one again
+    // if it was let go; asks for the freed memory to go back to the system.
+    void updateResting();
+    void returnMemoryLater();
 
     QList<FFRoute> m_routes;
     FFRoute m_errorRoute;
@@ -202,6 +248,9 @@ private:
     QString m_signInRoute;
     QPointer<QStackedWidget> m_navigator;
     quint64 m_nextPageKey = 1;
+    // Tries again to let go pages that were busy.
+    QTimer m_restRetry;
+    QTimer m_memoryReturn;
 };
 
 // The router's navigator, for code that has no page of its own at hand.

@@ -39,6 +39,13 @@ bool AzioniInCorso::inCorso(const QString &chiave) const {
     return m_stato->inCorso.value(chiave) > 0;
 }
 
+bool AzioniInCorso::alcunaInCorso() const {
+    for (const int n : std::as_const(m_stato->inCorso))
+        if (n > 0)
+            return true;
+    return false;
+}
+
 void AzioniInCorso::segui(FFButtonWidget *bottone, const QString &chiave) const {
     if (!bottone)
         return;

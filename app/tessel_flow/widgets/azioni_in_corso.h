@@ -22,6 +22,8 @@ public:
     // is dropped. The action is copied: it may outlive the button and the page.
     AsyncAction azione(const QString &chiave, AsyncAction azione) const;
     bool inCorso(const QString &chiave) const;
+    // Whether an action runs under any key.
+    bool alcunaInCorso() const;
     // `bottone` shows the state of the action under `chiave` from now on.
     void segui(FFButtonWidget *bottone, const QString &chiave) const;
 

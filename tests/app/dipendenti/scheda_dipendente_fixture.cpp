@@ -42,8 +42,12 @@ void SchedaDipendenteTest::scegliVoce(const QString &nome, int indice) {
 
 QStringList SchedaDipendenteTest::pile() const {
     QStringList out;
-    for (RoutePage *p : m_app->router()->pages())
-        out << (p->page() ? QString::fromLatin1(p->page()->metaObject()->className()) : QString());
+    for (RoutePage *p : m_app->router()->pages()) {
+        const quint64 chiave = p->routerState().pageKey;
+        if (p->page())
+            m_classiViste.insert(chiave, QString::fromLatin1(p->page()->metaObject()->className()));
+        out << (p->resting() || p->page() ? m_classiViste.value(chiave) : QString());
+    }
     return out;
 }
 

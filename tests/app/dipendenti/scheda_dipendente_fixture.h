@@ -4,6 +4,7 @@
 #include "tests/app/support/pagina_test.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QLabel>
 #include <QTest>
 
@@ -79,6 +80,7 @@ public:
     // Opens a route with the record handed over, as the app's own pages do.
     void apri(const QString &rotta, const QString &parametro, const InfoUtentiRecord &r,
               const QString &classe) {
+        pile(); // the pages under it may be let go: their classes are noted first
         m_app->router()->pushNamed(rotta, {}, {{parametro, QVariant::fromValue(r)}});
         ASSERT_TRUE(attendiPagina(classe)) << paginaMostrata().toStdString();
     }
@@ -101,8 +103,12 @@ public:
     void modifica(const QString &nome);
     // Picks entry `indice` of the drop-down named `nome`.
     void scegliVoce(const QString &nome, int indice);
-    // The classes of the routed pages, bottom first.
+    // The classes of the routed pages, bottom first. A page let go under
+    // two others counts as the page it was when last seen.
     QStringList pile() const;
+
+private:
+    mutable QHash<quint64, QString> m_classiViste;
 };
 
 } // namespace orv::test

@@ -2,8 +2,10 @@
 
 #include "backend/schema/util/firestore_util.h"
 #include "platform/ui/long_list.h"
+#include "tessel_flow/router/nav.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -300,6 +302,59 @@ TEST_F(ArchivioLungoTest, TheSearchNarrowsKeepingTheRowsItKeeps) {
     EXPECT_EQ(vista->rowWidget(QStringLiteral("dip_u0000")), primaRiga.data());
     EXPECT_EQ(righeDipendenti().size(), 10) << righeDipendenti().join('\n').toStdString();
     EXPECT_TRUE(ricerca->hasFocus());
+}
+
+// Under two other pages the archive holds none of its people and documents:
+// its page is let go. Back on top it reads again, shows what changed while it
+// was covered, and is on the tab, with the search text and at the row where
+// the user left it.
+TEST_F(ArchivioLungoTest, CoveredByTwoPagesItHoldsNothingAndComesBackAsItWas) {
+    riempi(600, 600);
+    ASSERT_TRUE(apri());
+    ASSERT_TRUE(attendi([this] { return pagina()->elencoDipendenti()->rowWidgets().size() > 5; }));
+    auto *ricerca = trova(QStringLiteral("ricerca_dipendente"));
+    ricerca->window()->activateWindow();
+    ricerca->setFocus();
+    digita(QStringLiteral("ricerca_dipendente"), QStringLiteral("cognome0"));
+    settle();
+    tocca(QStringLiteral("scheda_documenti"));
+    ui::LongListView *vista = pagina()->elencoDocumenti();
+    ASSERT_TRUE(attendi([vista] { return vista->rowWidgets().size() > 5; }));
+    QScrollBar *barra = vista->verticalScrollBar();
+    barra->setValue(barra->maximum() / 2);
+    settle();
+    const QPair<QString, int> cima = inCima(vista);
+    ASSERT_TRUE(cima.first.startsWith(QStringLiteral("doc_c"))) << cima.first.toStdString();
+    ASSERT_LT(cima.second, 0);
+
+    QPointer<RsppHome2Widget> archivio = pagina();
+    RoutePage *rotta = m_app->router()->currentPage();
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    settle();
+    EXPECT_TRUE(rotta->resting());
+    EXPECT_FALSE(archivio);
+    EXPECT_TRUE(m_app->window()->findChildren<RsppHome2Widget *>().isEmpty());
+    EXPECT_TRUE(m_app->window()->findChildren<DatiArchivio *>().isEmpty());
+    // Written while it lay under the others.
+    unisci(QStringLiteral("documenti/") + cima.first.mid(4), {{"titolo", "Rinominato"}});
+    settle();
+
+    m_app->router()->pop();
+    m_app->router()->pop();
+    ASSERT_TRUE(attendiDati());
+    ASSERT_EQ(m_app->router()->currentPage(), rotta);
+    vista = pagina()->elencoDocumenti();
+    ASSERT_TRUE(attendi([&] {
+        auto *r = qobject_cast<RsppDocRowWidget *>(vista->rowWidget(cima.first));
+        return r && r->titolo() == QStringLiteral("Rinominato") && inCima(vista) == cima;
+    })) << inCima(vista).first.toStdString()
+        << " " << inCima(vista).second;
+    EXPECT_EQ(pagina()->modello()->scheda, RsppHome2Model::kSchedaDocumenti);
+    QLineEdit *ricercaDopo = pagina()->modello()->ricercaDipendente;
+    ASSERT_TRUE(ricercaDopo);
+    EXPECT_EQ(ricercaDopo->text(), QStringLiteral("cognome0"));
+    salvaPng(QStringLiteral("archivio_lungo_dopo_indietro"));
 }
 
 TEST_F(ArchivioLungoTest, DocumentsOnlyAScreenfulAndOneChangeRemakesOneRow) {
