@@ -101,55 +101,26 @@ TimeHRTimbratureV2Widget::~TimeHRTimbratureV2Widget() = default;
 
 namespace {
 
-// What the page keeps of the user's choices while it lies under other pages.
+// What the page keeps while it lies under other pages.
 struct ScelteTimbratureHR {
-    bool filtroAlert = false;
-    bool periodoPronto = false;
-    bool mostraAzioni = true;
-    std::optional<qint64> idUtenteScelto;
-    std::optional<QString> nomeUtenteScelto;
-    std::optional<QString> aziendaScelta;
-    std::optional<QDateTime> inizioPeriodo;
-    std::optional<QDateTime> finePeriodo;
-    std::optional<ResultMap> esitoGiorniMancanti;
-    std::optional<ResultMap> esitoSimulazione;
-    std::optional<ResultMap> esitoRicalcolo;
-    std::optional<ResultMap> esitoExportLight;
-    std::optional<ResultMap> esitoExportAll;
+    TimeHRTimbratureV2Scelte scelte;
     bool autoSelezioneTentata = false;
 };
 
 } // namespace
 
 std::any TimeHRTimbratureV2Widget::scelte() const {
-    return ScelteTimbratureHR{
-        m_model.filtroAlert,      m_model.periodoPronto,    m_model.mostraAzioni,
-        m_model.idUtenteScelto,   m_model.nomeUtenteScelto, m_model.aziendaScelta,
-        m_model.inizioPeriodo,    m_model.finePeriodo,      m_model.esitoGiorniMancanti,
-        m_model.esitoSimulazione, m_model.esitoRicalcolo,   m_model.esitoExportLight,
-        m_model.esitoExportAll,   m_autoSelezioneTentata};
+    return ScelteTimbratureHR{m_model, m_autoSelezioneTentata};
 }
 
 void TimeHRTimbratureV2Widget::riprendiScelte(const std::any &scelte) {
     const auto *s = std::any_cast<ScelteTimbratureHR>(&scelte);
     if (!s)
         return;
-    m_model.filtroAlert = s->filtroAlert;
-    m_model.periodoPronto = s->periodoPronto;
-    m_model.mostraAzioni = s->mostraAzioni;
-    m_model.idUtenteScelto = s->idUtenteScelto;
-    m_model.nomeUtenteScelto = s->nomeUtenteScelto;
-    m_model.aziendaScelta = s->aziendaScelta;
-    m_model.inizioPeriodo = s->inizioPeriodo;
-    m_model.finePeriodo = s->finePeriodo;
-    m_model.esitoGiorniMancanti = s->esitoGiorniMancanti;
-    m_model.esitoSimulazione = s->esitoSimulazione;
-    m_model.esitoRicalcolo = s->esitoRicalcolo;
-    m_model.esitoExportLight = s->esitoExportLight;
-    m_model.esitoExportAll = s->esitoExportAll;
+    static_cast<TimeHRTimbratureV2Scelte &>(m_model) = s->scelte;
     // The company chosen before (or its absence) is not chosen again for the user.
     m_autoSelezioneTentata = s->autoSelezioneTentata;
-    m_model.aziendaController->setValue(s->aziendaScelta);
+    m_model.aziendaController->setValue(s->scelte.aziendaScelta);
     aggiorna();
 }
 

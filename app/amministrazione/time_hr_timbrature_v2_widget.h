@@ -23,17 +23,15 @@ class QVBoxLayout;
 
 namespace orv {
 
-// The page's state.
-struct TimeHRTimbratureV2Model {
+// The user's choices on the page and the outcomes shown: what the page keeps
+// while it lies under other pages.
+struct TimeHRTimbratureV2Scelte {
     bool filtroAlert = false;
     bool periodoPronto = false;
     bool mostraAzioni = true;
     std::optional<qint64> idUtenteScelto;
     std::optional<QString> nomeUtenteScelto;
-    int pendingTotale = 0;
-    std::optional<int> pendingIniziale;
     std::optional<QString> aziendaScelta;
-    std::unique_ptr<FormFieldController<QString>> aziendaController;
     std::optional<QDateTime> inizioPeriodo;
     std::optional<QDateTime> finePeriodo;
     std::optional<ResultMap> esitoGiorniMancanti;
@@ -41,6 +39,13 @@ struct TimeHRTimbratureV2Model {
     std::optional<ResultMap> esitoRicalcolo;
     std::optional<ResultMap> esitoExportLight;
     std::optional<ResultMap> esitoExportAll;
+};
+
+// The page's state: the choices and what follows the data.
+struct TimeHRTimbratureV2Model : TimeHRTimbratureV2Scelte {
+    int pendingTotale = 0;
+    std::optional<int> pendingIniziale;
+    std::unique_ptr<FormFieldController<QString>> aziendaController;
 };
 
 // The HR office's view of a company's computed days: company, period and

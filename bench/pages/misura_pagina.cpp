@@ -38,6 +38,9 @@ public:
     QJsonObject giri(const QString &fileDati, int giri);
 
 private:
+    // A copy of the data file opened at the benchmark's time; false (and why in
+    // `out`) when it could not be copied.
+    bool preparaDati(const QString &fileDati, QJsonObject &out);
     // Runs the event loop for `ms` or until `fine` (looked at every `ogniMs`) holds.
     qint64 gira(qint64 ms, const std::function<bool()> &fine = {}, int ogniMs = 10);
     QList<QWidget *> righeVisibili(const PaginaBanco &p) const;
@@ -228,18 +231,24 @@ std::pair<double, qint64> BancoPagina::digita(const QString &campo, const QStrin
     return {m_sonda->stalloMassimoMs(), vista};
 }
 
-QJsonObject BancoPagina::misura(const PaginaBanco &p, const ScalaDati &scala,
-                                const QString &fileDati) {
-    QJsonObject out{{"pagina", p.chiave}, {"scala", scala.nome}, {"righe", p.righe(scala)}};
+bool BancoPagina::preparaDati(const QString &fileDati, QJsonObject &out) {
     const QString file = m_dir.filePath(QStringLiteral("orvanto.sqlite"));
     if (!QFile::copy(fileDati, file)) {
         out.insert("errore", "copia dei dati non riuscita");
-        return out;
+        return false;
     }
     SetUp();
     // The end of January 2026: the month's days are all in the past.
     m_clock.setNow(QDateTime(QDate(2026, 1, 30), QTime(19, 0), Qt::UTC));
     m_orologio.start();
+    return true;
+}
+
+QJsonObject BancoPagina::misura(const PaginaBanco &p, const ScalaDati &scala,
+                                const QString &fileDati) {
+    QJsonObject out{{"pagina", p.chiave}, {"scala", scala.nome}, {"righe", p.righe(scala)}};
+    if (!preparaDati(fileDati, out))
+        return out;
     auto cronometro = std::make_shared<DatabaseCronometrata>(m_db, &m_orologio);
     setFirestore(cronometro);
     avvia();
@@ -307,14 +316,8 @@ QJsonObject BancoPagina::misura(const PaginaBanco &p, const ScalaDati &scala,
 
 QJsonObject BancoPagina::giri(const QString &fileDati, int quanti) {
     QJsonObject out{{"giri", quanti}};
-    const QString file = m_dir.filePath(QStringLiteral("orvanto.sqlite"));
-    if (!QFile::copy(fileDati, file)) {
-        out.insert("errore", "copia dei dati non riuscita");
+    if (!preparaDati(fileDati, out))
         return out;
-    }
-    SetUp();
-    m_clock.setNow(QDateTime(QDate(2026, 1, 30), QTime(19, 0), Qt::UTC));
-    m_orologio.start();
     avvia();
     for (int prova = 0; prova < 3 && !currentUserRecord(); ++prova)
         accedi(QString::fromLatin1(kEmailHR));

@@ -331,5 +331,44 @@ TEST_F(TimeHRTimbratureTest, ProgramPathFromTheLoginPageToAnExport) {
               QUrl(QStringLiteral("https://files.example.com/mese.xlsx")));
 }
 
+// Under two other pages the page is let go; back on top it reads again and
+// keeps the company, the period, the person and the alert filter chosen,
+// showing a day written while it was covered.
+TEST_F(TimeHRTimbratureTest, CoveredByTwoPagesItComesBackWithItsChoicesAndCurrentDays) {
+    apriComeHR();
+    pagina->modello().idUtenteScelto = 7;
+    pagina->modello().nomeUtenteScelto = QStringLiteral("Dipendente 7");
+    pagina->aggiorna();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->elenco() && pagina->elenco()->schede().size() == 2; }, 5000));
+    settle();
+    clicca(QStringLiteral("bottone_alert"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return visibili() == QStringList{QStringLiteral("Keyxdt_g5")}; }, 5000));
+
+    RoutePage *rotta = m_app->router()->currentPage();
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    settle();
+    EXPECT_TRUE(rotta->resting());
+    EXPECT_FALSE(pagina);
+    giorno(QStringLiteral("g9"), 7, roma(9), {{"warnings", QStringList{"Manca entrata"}}});
+    settle();
+
+    m_app->router()->pop();
+    m_app->router()->pop();
+    ASSERT_EQ(m_app->router()->currentPage(), rotta);
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRTimbratureV2Widget")));
+    pagina = qobject_cast<TimeHRTimbratureV2Widget *>(paginaCorrente());
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return pagina->elenco() && visibili().size() == 2; }, 5000));
+    EXPECT_EQ(pagina->modello().aziendaScelta, QStringLiteral("Acme"));
+    EXPECT_EQ(pagina->modello().inizioPeriodo, roma(1));
+    EXPECT_EQ(pagina->modello().idUtenteScelto, 7);
+    EXPECT_TRUE(pagina->modello().filtroAlert);
+    EXPECT_EQ(visibili(), (QStringList{QStringLiteral("Keyxdt_g9"), QStringLiteral("Keyxdt_g5")}));
+    salvaPng(QStringLiteral("time_hr_timbrature_dopo_indietro"));
+}
+
 } // namespace
 } // namespace orv::test
