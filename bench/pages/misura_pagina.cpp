@@ -328,7 +328,8 @@ QJsonObject BancoPagina::giri(const QString &fileDati, int quanti) {
     // The HR officer also keeps the safety archive of the company.
     const auto scritto = QCoro::waitFor(
         m_db->set(currentUserRecord()->reference(),
-                  mapToFirestore({{"figureEsterne", QStringList{QStringLiteral("rspp")}},
+                  mapToFirestore({{"isRspp", true},
+                                  {"figureEsterne", QStringList{QStringLiteral("rspp")}},
                                   {"aziendeGestiteRspp", QStringList{QStringLiteral("Acme")}}}),
                   db::SetOptions{true}));
     if (!scritto.ok()) {
