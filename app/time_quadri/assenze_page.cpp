@@ -230,6 +230,35 @@ AssenzePage::AssenzePage(std::optional<QString> azienda, QWidget *parent)
         this, [this] { static_cast<void>(avvio()); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+struct ScelteAssenze {
+    std::optional<QString> azienda;
+    QDate mese;
+    QString nome;
+    QString tipo;
+};
+
+} // namespace
+
+std::any AssenzePage::scelte() const {
+    return ScelteAssenze{m_aziendaScelta, m_mese, m_filtroNome, m_filtroTipo};
+}
+
+void AssenzePage::riprendiScelte(const std::any &scelte) {
+    const auto *s = std::any_cast<ScelteAssenze>(&scelte);
+    if (!s || m_avviata)
+        return;
+    // Taken before the start-up's first load, which reads them.
+    m_aziendaScelta = s->azienda;
+    if (s->mese.isValid())
+        m_mese = s->mese;
+    m_cerca->setText(s->nome);
+    m_filtroTipo = s->tipo;
+    m_sceltaTipo.setValue(s->tipo.isEmpty() ? std::nullopt : std::optional<QString>(s->tipo));
+    ridisegna();
+}
+
 void AssenzePage::ricaricaSeFermo() {
     // Like the month buttons: nothing while a load runs or before the start-up.
     if (m_avviata && !m_caricamento)

@@ -2,6 +2,7 @@
 
 #include "platform/core/stream.h"
 #include "platform/ui/long_list.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/utils/form_field_controller.h"
 #include "time_quadri/assenze_query.h"
 
@@ -26,10 +27,14 @@ class TesselFlowIconButton;
 // The page of route "TimeQuadriAssenzeV2": one company's justified absences
 // and unjustified runs of one month. HR sees the whole company and may switch
 // within its group; everyone else sees their own rows and those below them.
-class AssenzePage : public QWidget {
+class AssenzePage : public QWidget, public PaginaRiposabile {
     Q_OBJECT
 public:
     explicit AssenzePage(std::optional<QString> azienda = std::nullopt, QWidget *parent = nullptr);
+
+    // Company, month, name and kind filters.
+    std::any scelte() const override;
+    void riprendiScelte(const std::any &scelte) override;
 
     const std::optional<QString> &azienda() const { return m_azienda; }
     // The company shown.

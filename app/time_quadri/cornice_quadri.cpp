@@ -175,6 +175,14 @@ QWidget *CorniceQuadri::sostituisci(QWidget *vecchio, QWidget *nuovo) {
     return nuovo;
 }
 
+void CorniceQuadri::riprendiScelte(const std::any &scelte) {
+    const auto *s = std::any_cast<ScelteQuadri>(&scelte);
+    if (!s)
+        return;
+    m_modello->riprendiScelte(*s);
+    aggiorna();
+}
+
 void CorniceQuadri::aggiorna() {
     // Header row: shown to HR members and users with linked accounts, built
     // again only when what it lists changes; its icons follow the chosen company.
@@ -462,7 +470,7 @@ void ListaSchedeQuadri::mostraElenco(QAbstractItemModel *modello,
         delete resto;
     layout()->setContentsMargins(0, 0, 0, 0);
     m_vista = new ui::LongListView(this);
-    m_vista->setObjectName(QStringLiteral("lista_schede"));
+    m_vista->setObjectName(QStringLiteral("lista_schede") + m_nomeElenco);
     m_vista->setSpacing(12);
     m_vista->setListMargins(QMargins(0, 4, 0, 4));
     m_vista->setEstimatedRowHeight(200);

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <any>
 #include <functional>
 
 class QVBoxLayout;
@@ -59,6 +60,8 @@ public:
     ModelloPaginaQuadri *modello() const { return m_modello; }
     // Redraws what depends on the model: header row, body, bottom bar.
     void aggiorna();
+    // The choices the page had before it was let go under other pages.
+    void riprendiScelte(const std::any &scelte);
 
     // A NUOVI card's decision: cross-account question, loading sheet, the
     // server call, its outcome and a recount while `lista` is still shown.
@@ -137,12 +140,16 @@ public:
     bool inAttesa() const { return m_attesa; }
     // Makes the shown cards again: what they decide beside their request changed.
     void rifaiSchede();
+    // Names the list after its tab (before its first answer), so that each list
+    // of a page gets its own scroll position back.
+    void nominaElenco(const QString &scheda) { m_nomeElenco = scheda; }
     core::Subscription sottoscrizione;
 
 private:
     void sostituisciStato(QWidget *nuovo, Qt::Alignment allineamento = {});
 
     QPointer<QWidget> m_stato;
+    QString m_nomeElenco;
     ui::LongListView *m_vista = nullptr;
     bool m_attesa = true;
 };

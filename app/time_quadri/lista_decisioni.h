@@ -72,7 +72,7 @@ ListaSchedeQuadri *listaDecisioni(
     std::function<DecisioneQuadri(const R &, const QString &verbo)> decisione,
     std::function<QWidget *(const R &, AsyncAction, AsyncAction, bool, QWidget *)> scheda,
     std::function<bool(QWidget *, const R &)> aggiorna, QWidget *parent) {
-    return listaSchedeLive<R>(
+    ListaSchedeQuadri *lista = listaSchedeLive<R>(
         richieste,
         [cornice, conf, decisione, scheda](const R &r, int indice,
                                            ListaSchedeQuadri *lista) -> QWidget * {
@@ -110,6 +110,8 @@ ListaSchedeQuadri *listaDecisioni(
             return w;
         },
         parent, std::move(aggiorna));
+    lista->nominaElenco(conf.prefisso);
+    return lista;
 }
 
 // The equality conditions and order of a tab: the state, then the chosen

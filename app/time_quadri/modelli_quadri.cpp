@@ -13,6 +13,20 @@ ui::TabController *ModelloPaginaQuadri::tabController(int vista) const {
     return vista >= 0 && vista < int(m_tab.size()) ? m_tab[std::size_t(vista)].get() : nullptr;
 }
 
+ScelteQuadri ModelloPaginaQuadri::scelte() const {
+    ScelteQuadri out{aziendaScelta, idUtenteScelto, {}};
+    for (const auto &tab : m_tab)
+        out.schede.push_back(tab->index());
+    return out;
+}
+
+void ModelloPaginaQuadri::riprendiScelte(const ScelteQuadri &scelte) {
+    aziendaScelta = scelte.aziendaScelta;
+    idUtenteScelto = scelte.idUtenteScelto;
+    for (std::size_t i = 0; i < m_tab.size() && i < scelte.schede.size(); ++i)
+        m_tab[i]->setIndex(scelte.schede[i]);
+}
+
 void ModelloPaginaQuadri::initState(QWidget *) {
     creaListe();
     menuBottomModel = std::make_unique<MenuBottomModel>();

@@ -22,6 +22,15 @@ namespace orv {
 
 template <typename M> using ModelliSchede = std::unique_ptr<TesselFlowDynamicModels<M>>;
 
+// The user's choices on an approval page: what it keeps while other pages
+// cover it.
+struct ScelteQuadri {
+    std::optional<QString> aziendaScelta;
+    std::optional<qint64> idUtenteScelto;
+    // Each view's tab, in the order the page builds them.
+    std::vector<int> schede;
+};
+
 // What every approval page keeps: the header row's choices, the pending
 // total, the linked accounts, the tab controllers and the bottom bar.
 class ModelloPaginaQuadri : public TesselFlowModel {
@@ -38,6 +47,10 @@ public:
     // Creates the tab controllers (once, at start-up), each on its first tab.
     void creaTabController();
     ui::TabController *tabController(int vista) const;
+
+    ScelteQuadri scelte() const;
+    // After `creaTabController`; the page then redraws.
+    void riprendiScelte(const ScelteQuadri &scelte);
 
     void initState(QWidget *) override;
     void dispose() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tessel_flow/router/nav.h"
 #include "time_quadri/cornice_quadri.h"
 #include "time_quadri/lista_decisioni.h"
 #include "time_quadri/monta_cornice.h"
@@ -63,13 +64,17 @@ QWidget *schedaDecisione(const R &r, AsyncAction approva, AsyncAction rifiuta, b
 // the HR and approver views of its description. `Modello` is the page's model
 // (a `ModelloDecisioni`), `R` its request record, `S` its card (a changed
 // request is shown on its card through the card's `aggiorna`).
-template <typename Modello, typename R, typename S> class PaginaDecisioni : public QWidget {
+template <typename Modello, typename R, typename S>
+class PaginaDecisioni : public QWidget, public PaginaRiposabile {
 public:
     using ModelloScheda = typename Modello::ModelloScheda;
     using Descrizione = DescrizioneDecisioni<R>;
 
     Modello *modello() const { return m_model; }
     CorniceQuadri *cornice() const { return m_cornice; }
+
+    std::any scelte() const override { return m_model->scelte(); }
+    void riprendiScelte(const std::any &scelte) override { m_cornice->riprendiScelte(scelte); }
 
 protected:
     explicit PaginaDecisioni(QWidget *parent)

@@ -93,6 +93,14 @@ TimeQuadriFerieV2Widget::TimeQuadriFerieV2Widget(QWidget *parent)
                      &TimeQuadriFerieV2Widget::costruisciVista);
 }
 
+std::any TimeQuadriFerieV2Widget::scelte() const {
+    return m_model->scelte();
+}
+
+void TimeQuadriFerieV2Widget::riprendiScelte(const std::any &scelte) {
+    m_cornice->riprendiScelte(scelte);
+}
+
 QString TimeQuadriFerieV2Widget::chiaveVista() const {
     const std::optional<UsersRecord> u = currentUserRecord();
     const QString vista = vistaPerUtente(u ? u->grado() : 0, haMansionePersonaleCorrente());
@@ -228,7 +236,7 @@ TimeQuadriFerieV2Widget::lista(const QList<std::pair<QString, QVariant>> &filtri
         }
         return q;
     };
-    return listaSchedeLive<FerieRecord>(
+    ListaSchedeQuadri *elenco = listaSchedeLive<FerieRecord>(
         queryConModifiche<FerieRecord>({.queryBuilder = costruttore}),
         [self, modelli, prefisso, azioni, vistaHR, esitoApprova,
          esitoRifiuta](const FerieRecord &r, int indice, ListaSchedeQuadri *lista) -> QWidget * {
@@ -268,6 +276,8 @@ TimeQuadriFerieV2Widget::lista(const QList<std::pair<QString, QVariant>> &filtri
             return scheda;
         },
         parent, &aggiornaScheda<TimeQuadroFerieWidget, FerieRecord>);
+    elenco->nominaElenco(prefisso);
+    return elenco;
 }
 
 AsyncAction TimeQuadriFerieV2Widget::azione(const FerieRecord &r, const QString &verbo,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/schema/ferie_record.h"
+#include "tessel_flow/router/nav.h"
 #include "time_quadri/modelli_quadri.h"
 
 #include <QCoro/QCoroTask>
@@ -14,10 +15,13 @@ class ListaSchedeQuadri;
 // The page of route "timeQuadriFerieV2": leave requests decided in two
 // levels, by the referent (first level, written here), then by the manager or
 // the HR office (through the server).
-class TimeQuadriFerieV2Widget : public QWidget {
+class TimeQuadriFerieV2Widget : public QWidget, public PaginaRiposabile {
     Q_OBJECT
 public:
     explicit TimeQuadriFerieV2Widget(QWidget *parent = nullptr);
+
+    std::any scelte() const override;
+    void riprendiScelte(const std::any &scelte) override;
 
     TimeQuadriFerieV2Model *modello() const { return m_model; }
     CorniceQuadri *cornice() const { return m_cornice; }

@@ -394,6 +394,15 @@ TEST_P(DecisioniPagina, HrListsTheCompanyDimsOthersRowsAndNarrowsToThePickedEmpl
     ASSERT_TRUE(presto([&] { return ordine("hrNuovi_") == QStringList{"r2"}; }));
     sceglieScheda(1);
     EXPECT_TRUE(attendiScheda("hrApprovati_r4"));
+
+    // Let go under two other pages, it comes back on the person and tab chosen.
+    pagina = copriETorna(pagina->metaObject()->className());
+    ASSERT_TRUE(pagina);
+    EXPECT_EQ(modello(pagina)->aziendaScelta, QString("Acme"));
+    EXPECT_EQ(modello(pagina)->idUtenteScelto, 9);
+    EXPECT_EQ(modello(pagina)->tabController(0)->index(), 1);
+    EXPECT_TRUE(attendiScheda("hrApprovati_r4"));
+    salvaPng(png("hr_dopo_indietro"));
 }
 
 TEST_P(DecisioniPagina, AdministratorDecidesRowsAddressedToOthers) {

@@ -341,6 +341,45 @@ TEST_F(FeriePagina, LinkedAccountRowsAskFirstAndReEvaluationUnlocksDecidedCards)
     EXPECT_EQ(chiamate("processaApprovazioneFerie")[1].args.value("azione"), "approva");
 }
 
+// Let go under two other pages, the page comes back on the linked company and
+// the tab chosen, with a request filed meanwhile.
+TEST_F(FeriePagina, CoveredByTwoPagesItComesBackOnTheChosenCompanyAndTab) {
+    account("io@beta.it",
+            {{"azienda", "Beta"}, {"accountCollegati", QStringList{kHR}}, {"onOff", true}});
+    QVariantMap hr = leggi("users/" + m_uid.value(kHR));
+    hr.insert("accountCollegati", QStringList{"io@beta.it"});
+    scrivi("users/" + m_uid.value(kHR), hr);
+    scrivi("liste/beta", {{"azienda", "Beta"}});
+    const QVariantMap negataBeta = {{"livelloRichiesta", 2},
+                                    {"azienda", "Beta"},
+                                    {"quadroEmail", "io@beta.it"},
+                                    {"statoRichiesta", "negativo"}};
+    ferie("b1", negataBeta);
+    auto *pagina = apriPagina(kHR);
+    ASSERT_TRUE(scritto([&] {
+        return pagina->cornice()->selettore() &&
+               pagina->cornice()->selettore()->aziendeTutte().size() == 2;
+    }));
+    Q_EMIT pagina->cornice()->selettore()->tendina()->activated(1);
+    ASSERT_TRUE(scritto([&] { return pagina->modello()->aziendaScelta == QString("Beta"); }));
+    ASSERT_TRUE(scritto([&] { return trova("tab_2") && trova("tab_2")->isVisible(); }));
+    sceglieScheda(2);
+    ASSERT_TRUE(attendiScheda("hrNegati_b1"));
+
+    pagina = qobject_cast<TimeQuadriFerieV2Widget *>(
+        copriETorna("orv::TimeQuadriFerieV2Widget", [&] { ferie("b2", negataBeta); }));
+    ASSERT_TRUE(pagina);
+    EXPECT_EQ(pagina->modello()->aziendaScelta, QString("Beta"));
+    EXPECT_EQ(pagina->modello()->tabHR()->index(), 2);
+    ASSERT_TRUE(attendiScheda("hrNegati_b1"));
+    ASSERT_TRUE(attendiScheda("hrNegati_b2"));
+    ASSERT_TRUE(scritto([&] {
+        return pagina->cornice()->selettore() &&
+               pagina->cornice()->selettore()->selezionata() == QString("Beta");
+    }));
+    salvaPng("ferie_hr_dopo_indietro");
+}
+
 // The count and the linked accounts answer after the lists are shown: a
 // card addressed to a linked account turns decidable when they arrive.
 TEST_F(FeriePagina, LinkedAccountsArrivingLateMakeTheirCardsDecidable) {

@@ -189,6 +189,51 @@ TEST_F(ListeLungheQuadriTest, ManyPendingPermitsBuildOnlyWhatIsSeenAndAChangeTou
     settle();
 }
 
+// Under two other pages the approver's page holds no card. Back on top it is
+// on the tab the user left it, and each tab's list is at the card it showed,
+// with a change written meanwhile.
+TEST_F(ListeLungheQuadriTest, CoveredByTwoPagesEachTabComesBackWhereItWas) {
+    permessiInAttesa(1500);
+    unisci("Richieste/p0000", {{"statoRichiesta", "positivo"}});
+    unisci("Richieste/p0001", {{"statoRichiesta", "positivo"}});
+    auto *pagina = qobject_cast<TimeQuadriPermessiV2Widget *>(
+        apriRotta(kCapo, "timeQuadriPermessiV2", "orv::TimeQuadriPermessiV2Widget"));
+    ASSERT_TRUE(pagina);
+    ASSERT_TRUE(attendiScheda("approvatoreNuovi_p1499"));
+    ListaSchedeQuadri *lista = listaDi("approvatoreNuovi_p1499");
+    ASSERT_TRUE(presto([&] { return lista->vista()->model()->rowCount() == 1498; }));
+    QScrollBar *barra = lista->vista()->verticalScrollBar();
+    barra->setValue(barra->maximum() / 2);
+    settle();
+    const ui::LongListView::Anchor cima = lista->vista()->anchor();
+    ASSERT_TRUE(cima.key.startsWith("p")) << cima.key.toStdString();
+    sceglieScheda(1);
+    ASSERT_TRUE(attendiScheda("approvatoreApprovati_p0001"));
+
+    QWidget *dopo = copriETorna("orv::TimeQuadriPermessiV2Widget", [&] {
+        unisci("Richieste/" + cima.key, {{"durataPermesso", "3 ore e 0 minuti"}});
+    });
+    pagina = qobject_cast<TimeQuadriPermessiV2Widget *>(dopo);
+    ASSERT_TRUE(pagina);
+    EXPECT_EQ(pagina->modello()->tabApprovatore()->index(), 1);
+    ASSERT_TRUE(attendiScheda("approvatoreApprovati_p0001"));
+    salvaPng("permessi_dopo_indietro");
+    sceglieScheda(0);
+    ASSERT_TRUE(presto([&] {
+        settle();
+        auto *s = qobject_cast<TimeQuadroPermessiWidget *>(trova("approvatoreNuovi_" + cima.key));
+        return s && s->righe().contains("DURATA: 3 ore e 0 minuti");
+    }));
+    lista = listaDi("approvatoreNuovi_" + cima.key);
+    ASSERT_TRUE(lista);
+    EXPECT_TRUE(presto([&] {
+        settle();
+        const ui::LongListView::Anchor ora = lista->vista()->anchor();
+        return ora.key == cima.key && ora.offset == cima.offset;
+    })) << lista->vista()->anchor().key.toStdString()
+        << " " << lista->vista()->anchor().offset;
+}
+
 // A role tick and an approval on the travel page keep its lists: the same
 // lists and cards, no new live query, no spinner.
 TEST_F(ListeLungheQuadriTest, TravelRoleTickAndApprovalKeepTheLists) {

@@ -5,11 +5,13 @@
 #include "backend/schema/util/firestore_util.h"
 #include "platform/ui/long_list.h"
 #include "platform/ui/overlay.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -36,6 +38,26 @@ protected:
     QString mese() const {
         auto *l = trova<QLabel>(QStringLiteral("etichetta_mese"));
         return l ? l->text() : QString();
+    }
+    // 1,500 sick days of "Persona 0000" to "Persona 1499" in one month of a company.
+    void millecinquecento(const QString &azienda, int anno, int mese) {
+        for (int n = 0; n < 1500;) {
+            db::WriteBatch batch(m_db.get());
+            for (int i = 0; i < 450 && n < 1500; ++i, ++n) {
+                const QString nome = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+                batch.set(db::DocumentReference(QStringLiteral("tutteLeRichieste/x") + nome),
+                          mapToFirestore({{"azienda", azienda},
+                                          {"tipoRichiesta", "assenzaGiustificata"},
+                                          {"statoRichiesta", "positivo"},
+                                          {"IdUtente", 100 + n},
+                                          {"nomeUtente", QStringLiteral("Persona ") + nome},
+                                          {"tipoAssenzaGiust", "Malattia"},
+                                          {"dataInizioAssenzaGiust", roma(anno, mese, 1 + n % 28)},
+                                          {"dataFineAssenzaGiust", roma(anno, mese, 1 + n % 28)}}));
+            }
+            const core::Status ok = QCoro::waitFor(batch.commit());
+            ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
+        }
     }
     void scegli(const QString &menu, int voce) {
         clicca(menu);
@@ -314,23 +336,7 @@ TEST_F(AssenzePageTest, FailedLoadShowsTheError) {
 // reload where one absence changed remakes that card alone and keeps the
 // view; a search narrows keeping the cards of the rows it keeps.
 TEST_F(AssenzePageTest, AThousandAbsencesBuildOnlyWhatIsSeen) {
-    for (int n = 0; n < 1500;) {
-        db::WriteBatch batch(m_db.get());
-        for (int i = 0; i < 450 && n < 1500; ++i, ++n) {
-            const QString nome = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-            batch.set(db::DocumentReference(QStringLiteral("tutteLeRichieste/x") + nome),
-                      mapToFirestore({{"azienda", "Acme"},
-                                      {"tipoRichiesta", "assenzaGiustificata"},
-                                      {"statoRichiesta", "positivo"},
-                                      {"IdUtente", 100 + n},
-                                      {"nomeUtente", QStringLiteral("Persona ") + nome},
-                                      {"tipoAssenzaGiust", "Malattia"},
-                                      {"dataInizioAssenzaGiust", roma(2026, 1, 1 + n % 28)},
-                                      {"dataFineAssenzaGiust", roma(2026, 1, 1 + n % 28)}}));
-        }
-        const core::Status ok = QCoro::waitFor(batch.commit());
-        ASSERT_TRUE(ok.ok()) << ok.error().message.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(millecinquecento(QStringLiteral("Acme"), 2026, 1));
     entraHR();
     AssenzePage *p = apri();
     ASSERT_TRUE(p);
@@ -382,6 +388,69 @@ TEST_F(AssenzePageTest, AThousandAbsencesBuildOnlyWhatIsSeen) {
     ASSERT_EQ(righe().size(), 1) << righe().join('\n').toStdString();
     EXPECT_TRUE(righe().value(0).startsWith(nome + QStringLiteral(" | Malattia")));
     EXPECT_EQ(trova(QStringLiteral("riga_assenza_0")), primo.data());
+}
+
+// Under two other pages the page holds none of its rows. Back on top it loads
+// again: the company, month and filters the user chose, a change written while
+// it was covered, and the row it was scrolled to.
+TEST_F(AssenzePageTest, CoveredByTwoPagesItComesBackWithItsChoicesAndCurrentRows) {
+    ASSERT_NO_FATAL_FAILURE(millecinquecento(QStringLiteral("Beta"), 2025, 12));
+    entraHR();
+    apri();
+    scegli(QStringLiteral("selettore_azienda"), 1);
+    ASSERT_TRUE(attendiRighe());
+    clicca(QStringLiteral("mese_precedente"));
+    ASSERT_TRUE(attendiRighe());
+    scegli(QStringLiteral("filtro_tipo"), 1);
+    digita(QStringLiteral("cerca_dipendente"), QStringLiteral("persona 1"));
+    settle();
+    auto *elenco = trova<ui::LongListView>(QStringLiteral("elenco_assenze"));
+    ASSERT_TRUE(elenco);
+    ASSERT_EQ(elenco->model()->rowCount(), 500); // Persona 1000 to 1499
+    QScrollBar *barra = elenco->verticalScrollBar();
+    barra->setValue(barra->maximum() / 2);
+    settle();
+    const ui::LongListView::Anchor cima = elenco->anchor();
+    ASSERT_TRUE(cima.key.startsWith(QStringLiteral("a_x"))) << cima.key.toStdString();
+
+    QPointer<AssenzePage> prima = pagina();
+    RoutePage *rotta = m_app->router()->currentPage();
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    settle();
+    EXPECT_TRUE(rotta->resting());
+    EXPECT_FALSE(prima);
+    unisci(QStringLiteral("tutteLeRichieste/") + cima.key.mid(2), {{"numeroProtocollo", "P-9"}});
+
+    m_app->router()->pop();
+    m_app->router()->pop();
+    ASSERT_EQ(m_app->router()->currentPage(), rotta);
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::AssenzePage")));
+    ASSERT_TRUE(attendiRighe());
+    EXPECT_EQ(pagina()->aziendaInEffetto(), QStringLiteral("Beta"));
+    EXPECT_EQ(mese(), QStringLiteral("dicembre 2025"));
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("cerca_dipendente"))->text(),
+              QStringLiteral("persona 1"));
+    EXPECT_EQ(trova<DropDownBox>(QStringLiteral("filtro_tipo"))->shownText(),
+              QStringLiteral("Malattia"));
+    EXPECT_EQ(trova<DropDownBox>(QStringLiteral("selettore_azienda"))->shownText(),
+              QStringLiteral("Beta"));
+    elenco = trova<ui::LongListView>(QStringLiteral("elenco_assenze"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return elenco->anchor().key == cima.key && elenco->anchor().offset == cima.offset;
+        },
+        5000))
+        << elenco->anchor().key.toStdString() << " " << elenco->anchor().offset;
+    EXPECT_EQ(elenco->model()->rowCount(), 500);
+    QWidget *cambiata = elenco->rowWidget(cima.key);
+    ASSERT_TRUE(cambiata);
+    QStringList testi;
+    for (QLabel *l : cambiata->findChildren<QLabel *>())
+        testi << l->text();
+    EXPECT_TRUE(testi.contains(QStringLiteral("Prot. P-9"))) << testi.join('|').toStdString();
+    salvaPng(QStringLiteral("assenze_dopo_indietro"));
 }
 
 } // namespace
