@@ -203,6 +203,32 @@ TimeCalendarioV2Widget::~TimeCalendarioV2Widget() {
     delete m_model;
 }
 
+namespace {
+
+struct ScelteRichieste {
+    bool ricercaAperta = false;
+    QString query;
+    std::optional<TipoRiga> tipo;
+    int scheda = 0;
+};
+
+} // namespace
+
+std::any TimeCalendarioV2Widget::scelte() const {
+    return ScelteRichieste{m_ricercaAperta, m_query, m_tipo, m_pannello->scheda()};
+}
+
+void TimeCalendarioV2Widget::riprendiScelte(const std::any &scelte) {
+    const auto *s = std::any_cast<ScelteRichieste>(&scelte);
+    if (!s)
+        return;
+    m_ricercaAperta = s->ricercaAperta;
+    m_query = s->query;
+    m_tipo = s->tipo;
+    m_pannello->scegliScheda(s->scheda);
+    ricostruisci();
+}
+
 void TimeCalendarioV2Widget::leggiUtente() {
     const std::optional<UsersRecord> record = currentUserRecord();
     m_pannello->impostaDipendente(record ? int(record->numeroID()) : 0,

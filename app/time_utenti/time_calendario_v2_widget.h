@@ -5,6 +5,7 @@
 #include "components/navigazione/menu_bottom.h"
 #include "custom_code/actions/result_map.h"
 #include "platform/core/stream.h"
+#include "tessel_flow/router/nav.h"
 #include "time_utenti/richieste/logica_ricerca_richieste.h"
 
 #include <QCoro/QCoroTask>
@@ -47,11 +48,15 @@ QCoro::Task<SorgenteRivalutazione> risolviDocumentIdSorgente(TutteLeRichiesteRec
 // "azione_ferie", "azione_permesso", "azione_timbratura", "azione_assenza",
 // "azione_trasferta", the search bar (BarraCercaRichieste) and the panel
 // (PannelloRichieste); the bottom bar's "bottone_sinistra" and "bottone_home".
-class TimeCalendarioV2Widget : public QWidget {
+class TimeCalendarioV2Widget : public QWidget, public PaginaRiposabile {
     Q_OBJECT
 public:
     explicit TimeCalendarioV2Widget(QWidget *parent = nullptr);
     ~TimeCalendarioV2Widget() override;
+
+    // The search (open, text, kind) and the tab.
+    std::any scelte() const override;
+    void riprendiScelte(const std::any &scelte) override;
 
     QString query() const { return m_query; }
     std::optional<TipoRiga> tipo() const { return m_tipo; }

@@ -16,6 +16,9 @@
 #include <QSet>
 #include <QStackedWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace orv {
 
 namespace {
@@ -183,6 +186,8 @@ CorpoRichieste::CorpoRichieste(GestoriRichieste gestori, QWidget *parent)
         l->setContentsMargins(0, 0, 0, 0);
         m_voci[i] = new ui::KeyedListModel<VoceRichiesta>(this);
         auto *vista = new ui::LongListView(c);
+        // Each tab's list gets its own scroll position back.
+        vista->setObjectName(QStringLiteral("lista_") + QLatin1String(kStati[i]));
         vista->setSpacing(8);
         vista->setListMargins(QMargins(0, 8, 0, 8));
         vista->setEstimatedRowHeight(90);
@@ -206,6 +211,10 @@ void CorpoRichieste::scegliScheda(int indice) {
         auto *l = static_cast<Linguetta *>(m_linguette[i]);
         l->imposta(l->findChild<QLabel *>(QStringLiteral("linguetta_testo"))->text(), i == indice);
     }
+}
+
+int CorpoRichieste::scheda() const {
+    return std::max(0, m_colonne->currentIndex());
 }
 
 void CorpoRichieste::mostra(const std::array<QList<VoceRichiesta>, 3> &colonne,
@@ -328,6 +337,16 @@ void PannelloRichieste::impostaRicerca(const QString &query, std::optional<TipoR
     mostra();
 }
 
+int PannelloRichieste::scheda() const {
+    return m_corpo ? m_corpo->scheda() : m_scheda;
+}
+
+void PannelloRichieste::scegliScheda(int indice) {
+    m_scheda = std::clamp(indice, 0, 2);
+    if (m_corpo)
+        m_corpo->scegliScheda(std::exchange(m_scheda, 0));
+}
+
 void PannelloRichieste::apri() {
     ++m_aperture;
     m_dati.reset();
@@ -404,6 +423,7 @@ void PannelloRichieste::mostra() {
     }
     if (!m_corpo) {
         m_corpo = new CorpoRichieste(m_gestori, this);
+        m_corpo->scegliScheda(std::exchange(m_scheda, 0));
         sostituisci(m_corpo);
     }
     m_corpo->mostra(colonne, !m_query.trimmed().isEmpty() || m_tipo.has_value());

@@ -47,6 +47,7 @@ public:
     CorpoRichieste(GestoriRichieste gestori, QWidget *parent = nullptr);
     void mostra(const std::array<QList<VoceRichiesta>, 3> &colonne, bool ricercaAttiva);
     void scegliScheda(int indice);
+    int scheda() const;
 
     // The list of a column (its rows exist only near the view).
     ui::LongListView *vista(int indice) const { return m_viste[indice]; }
@@ -77,6 +78,9 @@ public:
     void impostaDipendente(int numero, const QString &azienda);
     // Filters again what was delivered.
     void impostaRicerca(const QString &query, std::optional<TipoRiga> tipo);
+    // The tab shown; one chosen before the first answer is shown with it.
+    int scheda() const;
+    void scegliScheda(int indice);
     CorpoRichieste *corpo() const { return m_corpo; }
     // How many times the queries were opened (for tests).
     int aperture() const { return m_aperture; }
@@ -95,6 +99,7 @@ private:
     std::optional<std::vector<QList<TutteLeRichiesteRecord>>> m_dati;
     bool m_errore = false;
     int m_aperture = 0;
+    int m_scheda = 0;
     QPointer<QWidget> m_vista;
     QPointer<CorpoRichieste> m_corpo;
 };

@@ -3,6 +3,7 @@
 #include "platform/core/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/overlay.h"
+#include "tessel_flow/router/nav.h"
 #include "tests/app/support/pagina_test.h"
 #include "time_utenti/malattia/sheet_dettaglio_malattia.h"
 #include "time_utenti/richieste/barra_cerca_richieste.h"
@@ -499,6 +500,62 @@ TEST_F(PaginaRichiesteTest, ALongTabKeepsItsRowsAcrossSearchAndLiveChanges) {
     EXPECT_TRUE(vista->rowWidgets().contains(primoPermesso.data()));
     EXPECT_EQ(righe("zero").size(), 10);
     salvaPng(QStringLiteral("richieste_lunghe_ricerca"));
+}
+
+// Under two other pages the page holds none of its requests. Back on top it
+// reads them again and is on the tab, with the search and at the row the user
+// left, showing a change written meanwhile.
+TEST_F(PaginaRichiesteTest, CoveredByTwoPagesItComesBackWithItsSearchTabAndRow) {
+    db::WriteBatch batch(m_db.get());
+    for (int i = 0; i < 300; ++i)
+        batch.set(
+            db::DocumentReference(
+                QStringLiteral("tutteLeRichieste/r%1").arg(i, 3, 10, QLatin1Char('0'))),
+            mapToFirestore({{"statoRichiesta", i < 5 ? "zero" : "positivo"},
+                            {"tipoRichiesta", i % 2 ? "ferie" : "permesso"},
+                            {"IdUtente", 57},
+                            {"azienda", "Acme"},
+                            {"inizioFerie", oraRomaRichieste(3, 1 + i % 28)},
+                            {"dataPermit", oraRomaRichieste(4, 1 + i % 28)},
+                            {"dataAggiornamento", oraRomaRichieste(6, 1, 10).addSecs(-60 * i)}}));
+    ASSERT_TRUE(QCoro::waitFor(batch.commit()).ok());
+    entra();
+    ASSERT_TRUE(attendiTabelle());
+    clicca(QStringLiteral("linguetta_positivo"));
+    clicca(QStringLiteral("richieste_cerca"));
+    digita(QStringLiteral("cerca_testo"), QStringLiteral("ferie"));
+    ASSERT_TRUE(attendi([this] { return scheda("positivo") == QStringLiteral("Approvate 148"); }))
+        << scheda("positivo").toStdString();
+    ui::LongListView *vista = pagina()->pannello()->corpo()->vista(1);
+    vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->maximum() / 2);
+    settle();
+    const ui::LongListView::Anchor cima = vista->anchor();
+    ASSERT_TRUE(cima.key.startsWith(QStringLiteral("r"))) << cima.key.toStdString();
+
+    QPointer<TimeCalendarioV2Widget> prima = pagina();
+    RoutePage *rotta = m_app->router()->currentPage();
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    settle();
+    EXPECT_TRUE(rotta->resting());
+    EXPECT_FALSE(prima);
+    unisci(QStringLiteral("tutteLeRichieste/") + cima.key, {{"rivalutazioneRichiesta", true}});
+
+    m_app->router()->pop();
+    m_app->router()->pop();
+    ASSERT_EQ(m_app->router()->currentPage(), rotta);
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeCalendarioV2Widget")));
+    ASSERT_TRUE(attendi([this] { return scheda("positivo") == QStringLiteral("Approvate 148"); }));
+    EXPECT_EQ(pagina()->query(), QStringLiteral("ferie"));
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("cerca_testo"))->text(), QStringLiteral("ferie"));
+    EXPECT_EQ(pagina()->pannello()->scheda(), 1);
+    vista = pagina()->pannello()->corpo()->vista(1);
+    EXPECT_TRUE(attendi([&] {
+        return vista->anchor().key == cima.key && vista->anchor().offset == cima.offset &&
+               inRiga(cima.key, QStringLiteral("riga_rivalutazione_richiesta"));
+    })) << vista->anchor().key.toStdString()
+        << " " << vista->anchor().offset;
+    salvaPng(QStringLiteral("richieste_dopo_indietro"));
 }
 
 // A tab standing at its top shows a new request that sorts first; one
