@@ -194,6 +194,10 @@ int stampaGiri(int giri, const QString &file) {
     std::printf("| after BACK through the whole stack (%d pages, %.1f s) | %.1f |\n",
                 r.value("indietroPagine").toInt(), r.value("indietroMs").toDouble() / 1000.0,
                 mib(r.value("memoriaFineKiB")));
+    const QJsonArray sqlite = r.value("sqlitePerGiroKiB").toArray();
+    std::printf("\nof which SQLite's own (its page caches, at most 64 MiB a connection): %.1f MiB "
+                "after round 1, %.1f after round %d, %.1f after BACK\n",
+                mib(sqlite.first()), mib(sqlite.last()), giri, mib(r.value("sqliteFineKiB")));
     std::printf("\nlast round less the first: %.1f MiB (target: within 100 MiB); load average "
                 "%.1f to %.1f\n",
                 ultimo - primo, carico, caricoMedio());

@@ -23,6 +23,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -374,6 +376,8 @@ QJsonObject BancoPagina::giri(const QString &fileDati, int quanti) {
         return true;
     };
     QJsonArray perGiro;
+    // The database's own share: its page caches are bounded, not the pages' data.
+    QJsonArray sqlitePerGiro;
     for (int giro = 1; giro <= quanti; ++giro) {
         if (!lunga(archivio) || !home() || !lunga(hr) || !home()) {
             out.insert(
@@ -384,10 +388,12 @@ QJsonObject BancoPagina::giri(const QString &fileDati, int quanti) {
         gira(1500);
         const qint64 ora = memoriaResidenteKiB();
         perGiro.append(double(ora));
+        sqlitePerGiro.append(double(sqlite3_memory_used()) / 1024.0);
         std::fprintf(stderr, "giro %d: %.1f MiB, %d pagine\n", giro, double(ora) / 1024.0,
                      int(m_app->router()->pages().size()));
     }
     out.insert("memoriaPerGiroKiB", perGiro);
+    out.insert("sqlitePerGiroKiB", sqlitePerGiro);
     out.insert("pagineSenzaRighe", senzaRighe);
     // BACK through the whole stack: each page shown on top, then the next.
     QElapsedTimer indietro;
@@ -402,6 +408,7 @@ QJsonObject BancoPagina::giri(const QString &fileDati, int quanti) {
     out.insert("indietroPagine", pop);
     gira(2000);
     out.insert("memoriaFineKiB", double(memoriaResidenteKiB()));
+    out.insert("sqliteFineKiB", double(sqlite3_memory_used()) / 1024.0);
     return out;
 }
 

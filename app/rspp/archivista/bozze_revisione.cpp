@@ -1,5 +1,7 @@
 #include "rspp/archivista/bozze_revisione.h"
 
+#include <algorithm>
+
 namespace orv {
 
 void BozzeTitolo::scrivi(const QString &id, const QString &testo, bool inviata) {
@@ -33,6 +35,10 @@ void BozzeTitolo::nuoveVersioni(const QList<PropostaDocumento> &proposte,
         else
             ++it;
     }
+}
+
+bool BozzeTitolo::nonInviate() const {
+    return std::any_of(m_bozze.cbegin(), m_bozze.cend(), [](const Bozza &b) { return !b.inviata; });
 }
 
 } // namespace orv

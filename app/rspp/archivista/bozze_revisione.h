@@ -29,6 +29,8 @@ public:
     void nuoveVersioni(const QList<PropostaDocumento> &proposte,
                        const QHash<QString, PropostaSibe> &prima);
     int size() const { return int(m_bozze.size()); }
+    // Whether a typed title has not been carried to the server yet.
+    bool nonInviate() const;
 
 private:
     QHash<QString, Bozza> m_bozze;

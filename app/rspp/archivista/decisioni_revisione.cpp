@@ -17,11 +17,19 @@
 
 namespace orv {
 
+bool RevisioneArchivistaPage::lavoroInCorso() const {
+    return !m_inCorso.isEmpty() || m_salvataggi > 0 || (m_lista && m_lista->bozze().nonInviate());
+}
+
 QCoro::Task<void> RevisioneArchivistaPage::_modifica(QString id, PropostaSibe proposta) {
     QPointer<RevisioneArchivistaPage> self(this);
+    ++m_salvataggi;
     QCoro::Task<core::Status> salvataggio = archivista::salvaProposta(id, proposta);
     const core::Status esito = co_await std::move(salvataggio);
-    if (!self || esito.ok())
+    if (!self)
+        co_return;
+    --m_salvataggi;
+    if (esito.ok())
         co_return;
     const QString testo =
         esito.error().message.isEmpty() ? esito.error().code : esito.error().message;

@@ -3,6 +3,7 @@
 #include "components/navigazione/stato_query.h"
 #include "platform/core/stream.h"
 #include "rspp/archivista/regole_revisione.h"
+#include "tessel_flow/router/nav.h"
 
 #include <QList>
 #include <QSet>
@@ -23,11 +24,16 @@ class ListaRevisione;
 // signed-in user may review, each an editable row, with "CONFERMA TUTTI".
 // Elements: "revisione_indietro", "titolo_pagina", "lista_revisione" and
 // those of the list and its rows.
-class RevisioneArchivistaPage : public QWidget {
+class RevisioneArchivistaPage : public QWidget, public PaginaRiposabile {
     Q_OBJECT
 public:
     explicit RevisioneArchivistaPage(QWidget *parent = nullptr);
     ~RevisioneArchivistaPage() override;
+
+    // Nothing to choose; kept while a typed title or a decision is on its way.
+    std::any scelte() const override { return {}; }
+    void riprendiScelte(const std::any &) override {}
+    bool lavoroInCorso() const override;
 
     // The proposals whose confirmation or discard is running.
     const QSet<QString> &inCorso() const { return m_inCorso; }
@@ -59,6 +65,8 @@ private:
     core::Subscription m_subArchivio;
     QStringList m_aziende;
     QSet<QString> m_inCorso;
+    // Corrections sent and not answered yet.
+    int m_salvataggi = 0;
     bool m_disegno = false;
 
     QVBoxLayout *m_corpo = nullptr;

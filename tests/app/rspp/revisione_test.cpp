@@ -2,6 +2,7 @@
 #include "rspp/archivista/lista_revisione.h"
 #include "rspp/archivista/revisione_archivista_page.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
+#include "tessel_flow/router/nav.h"
 #include "tests/app/rspp/archivio_pagina_test.h"
 
 #include <QJsonArray>
@@ -801,6 +802,68 @@ TEST(RegoleRevisione, BozzeDelTitoloFinoAllaNuovaVersione) {
 
 // Hundreds of proposals: only the rows near the view exist; a typed title
 // outlives its row and is saved; one changed proposal touches only its row.
+// Under two other pages the review holds no proposal, person or document,
+// unless a title typed on a row has not been sent yet: then it stays as it is.
+// Back on top it reads again and shows the row the user left, changed meanwhile.
+TEST_F(RevisioneTest, SottoDuePagineLasciaLeProposteTranneUnTitoloNonInviato) {
+    m_uid = rspp();
+    for (int n = 0; n < 200;) {
+        db::WriteBatch batch(m_db.get());
+        for (int i = 0; i < 450 && n < 200; ++i, ++n) {
+            const QString id = QStringLiteral("q%1").arg(n, 3, 10, QLatin1Char('0'));
+            batch.set(db::DocumentReference(QStringLiteral("documentiProposti/") + id),
+                      mapToFirestore(datiProposta(id)));
+        }
+        ASSERT_TRUE(QCoro::waitFor(batch.commit()).ok());
+    }
+    ASSERT_TRUE(apriRevisione());
+    ui::LongListView *vista = revisione()->lista()->vista();
+    ASSERT_TRUE(attendi([vista] { return vista->rowWidgets().size() > 1; }));
+    QScrollBar *barra = vista->verticalScrollBar();
+    barra->setValue(barra->maximum() / 2);
+    settle();
+    const ui::LongListView::Anchor cima = vista->anchor();
+    ASSERT_TRUE(cima.key.startsWith(QStringLiteral("q"))) << cima.key.toStdString();
+    digita(QStringLiteral("titolo_") + cima.key, QStringLiteral("Scritto a mano"));
+    ASSERT_TRUE(riga(cima.key)->salvataggioTitoloInAttesa());
+
+    QPointer<RevisioneArchivistaPage> pagina = revisione();
+    RoutePage *rotta = m_app->router()->currentPage();
+    const auto copri = [this] {
+        m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+        m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+        settle();
+    };
+    const auto torna = [this] {
+        m_app->router()->pop();
+        m_app->router()->pop();
+        settle();
+    };
+    copri();
+    EXPECT_FALSE(rotta->resting()) << "a typed title not yet sent would be lost";
+    ASSERT_TRUE(pagina);
+    torna();
+    ASSERT_EQ(revisione(), pagina.data());
+    EXPECT_EQ(riga(cima.key)->testoTitolo(), "Scritto a mano");
+    m_clock.advance(600ms);
+    ASSERT_TRUE(attendi([&] { return salvata(cima.key).value("titolo") == "Scritto a mano"; }));
+    ASSERT_TRUE(attendi([&] { return !revisione()->lavoroInCorso(); }));
+
+    copri();
+    EXPECT_TRUE(rotta->resting());
+    EXPECT_FALSE(pagina);
+    unisci(QStringLiteral("documentiProposti/") + cima.key, {{"nomeFile", "rinominato.pdf"}});
+    torna();
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::RevisioneArchivistaPage")));
+    ASSERT_TRUE(attendi([&] {
+        ui::LongListView *v = revisione()->lista()->vista();
+        return riga(cima.key) && riga(cima.key)->proposta().nomeFile == "rinominato.pdf" &&
+               v->anchor().key == cima.key && v->anchor().offset == cima.offset;
+    })) << revisione()->lista()->vista()->anchor().key.toStdString();
+    EXPECT_EQ(riga(cima.key)->testoTitolo(), "Scritto a mano");
+    salvaPng(QStringLiteral("revisione_dopo_indietro"));
+}
+
 TEST_F(RevisioneTest, CentinaiaDiProposteSoloQuelleInVista) {
     m_uid = rspp();
     constexpr int kProposte = 300;
