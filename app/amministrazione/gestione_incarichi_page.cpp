@@ -21,10 +21,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace orv {
 
@@ -202,6 +204,46 @@ QCoro::Task<core::Result<DatiPannello>> GestioneIncarichiPage::carica() {
             dati.aziende << nome;
     }
     co_return dati;
+}
+
+namespace {
+
+struct ScelteIncarichi {
+    std::optional<QString> figura;
+    std::optional<QString> azienda;
+    int scorrimento = 0;
+};
+
+} // namespace
+
+std::any GestioneIncarichiPage::scelte() const {
+    return ScelteIncarichi{m_filtroFigura, m_filtroAzienda,
+                           m_scroll ? m_scroll->verticalScrollBar()->value() : 0};
+}
+
+void GestioneIncarichiPage::riprendiScelte(const std::any &scelte) {
+    const auto *s = std::any_cast<ScelteIncarichi>(&scelte);
+    if (!s || !m_scroll)
+        return;
+    m_filtroFigura = s->figura;
+    m_filtroAzienda = s->azienda;
+    ridisegna();
+    if (s->scorrimento <= 0)
+        return;
+    // The panel reaches its height once the assignments are read and laid out;
+    // the user scrolling first wins.
+    m_scorrimento = s->scorrimento;
+    QScrollBar *barra = m_scroll->verticalScrollBar();
+    connect(barra, &QScrollBar::rangeChanged, this, [this, barra](int, int massimo) {
+        if (m_scorrimento && m_dati && massimo >= *m_scorrimento) {
+            barra->setValue(*std::exchange(m_scorrimento, std::nullopt));
+            disconnect(barra, nullptr, this, nullptr);
+        }
+    });
+    connect(barra, &QScrollBar::actionTriggered, this, [this, barra] {
+        m_scorrimento.reset();
+        disconnect(barra, nullptr, this, nullptr);
+    });
 }
 
 QCoro::Task<void> GestioneIncarichiPage::ricarica() {
@@ -445,10 +487,12 @@ QCoro::Task<void>
 GestioneIncarichiPage::esegui(ResultMap argomenti, QString messaggio,
                               std::function<std::optional<QString>(const ResultMap &)> daDati) {
     QPointer<GestioneIncarichiPage> self(this);
+    ++m_scritture;
     QCoro::Task<ResultMap> chiamata = chiamaGestisciIncarichi(argomenti);
     const ResultMap risultato = co_await std::move(chiamata);
     if (!self)
         co_return;
+    --m_scritture;
     const ResultMap dati = datiRisultato(risultato);
     QString successo = messaggio;
     if (daDati) {

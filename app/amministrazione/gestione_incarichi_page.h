@@ -2,6 +2,7 @@
 
 #include "amministrazione/consulenti/gestisci_incarichi.h"
 #include "platform/core/result.h"
+#include "tessel_flow/router/nav.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -17,10 +18,16 @@ namespace orv {
 // The page of route "GestioneIncarichi": the safety-role assignments of the
 // companies the HR office or the administrator manages, one row per person
 // and figure, with their actions.
-class GestioneIncarichiPage : public QWidget {
+class GestioneIncarichiPage : public QWidget, public PaginaRiposabile {
     Q_OBJECT
 public:
     explicit GestioneIncarichiPage(QWidget *parent = nullptr);
+
+    // The two filters and the scroll position.
+    std::any scelte() const override;
+    void riprendiScelte(const std::any &scelte) override;
+    // A write whose outcome is still to be shown.
+    bool lavoroInCorso() const override { return m_scritture > 0; }
 
     bool caricamento() const { return m_caricamento; }
 
@@ -47,6 +54,9 @@ private:
     bool m_caricamento = false;
     std::optional<QString> m_filtroFigura;
     std::optional<QString> m_filtroAzienda;
+    int m_scritture = 0;
+    // Where the panel was scrolled before the page was let go, until reached.
+    std::optional<int> m_scorrimento;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_attesa = nullptr;
 };

@@ -1,9 +1,12 @@
 #include "amministrazione/gestione_incarichi_page.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/utils/date_format.h"
 
 #include "tests/app/amministrazione/incarichi_fixture.h"
 
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace orv;
@@ -111,6 +114,53 @@ TEST_F(IncarichiPaginaTest, ListaVuotaFiltriEAzioni) {
     EXPECT_EQ(messaggio(), "Errore: non ammesso");
     settle();
     EXPECT_EQ(elenca(), prima);
+}
+
+// Under two other pages the page lets go its assignments and candidates. Back
+// on top it reads them again, with its filters and where it was scrolled.
+TEST_F(IncarichiPaginaTest, SottoDuePagineRileggeETieneFiltriEScorrimento) {
+    entraHR();
+    for (int i = 0; i < 40; ++i) {
+        m_incarichi.append(incarico(QStringLiteral("b%1").arg(i), "attivo", "rspp", {"Beta"}));
+        m_incarichi.append(incarico(QStringLiteral("a%1").arg(i), "attivo", "medico", {"Acme"}));
+    }
+    apriIncarichi();
+    clicca(QStringLiteral("figura_rspp"));
+    settle();
+    clicca(QStringLiteral("azienda_Beta"));
+    settle();
+    QScrollArea *area = nullptr;
+    for (QScrollArea *a : m_app->window()->findChildren<QScrollArea *>())
+        if (a->isAncestorOf(trova(QStringLiteral("pannello_incarichi"))))
+            area = a;
+    ASSERT_TRUE(area);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+    settle();
+    const int valore = area->verticalScrollBar()->value();
+    ASSERT_GT(valore, 0);
+
+    QPointer<QWidget> pagina = paginaCorrente();
+    RoutePage *rotta = m_app->router()->currentPage();
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    settle();
+    EXPECT_TRUE(rotta->resting());
+    EXPECT_FALSE(pagina);
+    m_incarichi.append(incarico(QStringLiteral("nuovo"), "attivo", "rspp", {"Beta"}));
+
+    m_app->router()->pop();
+    m_app->router()->pop();
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::GestioneIncarichiPage")));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("incarico_nuovo")); }));
+    EXPECT_FALSE(trova(QStringLiteral("incarico_a0"))) << "the filters are kept";
+    area = nullptr;
+    for (QScrollArea *a : m_app->window()->findChildren<QScrollArea *>())
+        if (a->isAncestorOf(trova(QStringLiteral("pannello_incarichi"))))
+            area = a;
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(attendi([&] { return area->verticalScrollBar()->value() == valore; }))
+        << area->verticalScrollBar()->value() << " " << valore;
+    salvaPng(QStringLiteral("incarichi_dopo_indietro"));
 }
 
 TEST_F(IncarichiPaginaTest, CandidatiRifiutatiSenzaErrore) {
