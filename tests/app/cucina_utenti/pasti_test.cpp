@@ -317,6 +317,11 @@ TEST_F(PastiPagina, CoveredByTwoPagesItComesBackWithItsChoicesAndCurrentMeals) {
     vista->layoutNow();
     const ui::LongListView::Anchor cima = vista->anchor();
     ASSERT_TRUE(cima.key.startsWith(QStringLiteral("app2Carrello/c"))) << cima.key.toStdString();
+    // The cart of the row in the middle of the view.
+    const QList<QWidget *> inVista = vista->rowWidgets();
+    ASSERT_GE(inVista.size(), 3);
+    const QString chiave =
+        QStringLiteral("app2Carrello/") + inVista[inVista.size() / 2]->objectName().mid(6);
     const ListaPastiV2Scelte prima = *pagina->modello();
     const QString totale = testo(QStringLiteral("riepilogo_totale"));
 
@@ -326,7 +331,7 @@ TEST_F(PastiPagina, CoveredByTwoPagesItComesBackWithItsChoicesAndCurrentMeals) {
     settle();
     EXPECT_TRUE(rotta->resting());
     EXPECT_FALSE(pagina);
-    unisci(cima.key, {{QStringLiteral("subTotale"), 40.0}});
+    unisci(chiave, {{QStringLiteral("subTotale"), 40.0}});
     settle();
 
     m_app->router()->pop();
@@ -334,16 +339,14 @@ TEST_F(PastiPagina, CoveredByTwoPagesItComesBackWithItsChoicesAndCurrentMeals) {
     ASSERT_EQ(m_app->router()->currentPage(), rotta);
     ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ListaPastiV2Widget")));
     pagina = qobject_cast<ListaPastiV2Widget *>(paginaCorrente());
-    vista = trova<ui::LongListView>(QStringLiteral("righe_pasti"));
     ASSERT_TRUE(presto([&] {
-        QWidget *w = vista->rowWidget(cima.key);
-        const ui::LongListView::Anchor ora = vista->anchor();
+        vista = trova<ui::LongListView>(QStringLiteral("righe_pasti"));
+        QWidget *w = vista ? vista->rowWidget(chiave) : nullptr;
         return w && !w->findChildren<QLabel *>().isEmpty() &&
                w->findChildren<QLabel *>().last()->text() ==
                    formatNumber(4.0, DecimalType::automatic) &&
-               ora.key == cima.key && ora.offset == cima.offset;
-    })) << vista->anchor().key.toStdString()
-        << " " << vista->anchor().offset;
+               vista->anchor().key == cima.key && vista->anchor().offset == cima.offset;
+    })) << (vista ? vista->anchor().key.toStdString() : "no list");
     const ListaPastiV2Model &dopo = *pagina->modello();
     EXPECT_EQ(dopo.aziendaScelta, prima.aziendaScelta);
     EXPECT_EQ(dopo.dataInizio, prima.dataInizio);
