@@ -182,7 +182,8 @@ void ListaPastiV2Widget::riprendiScelte(const std::any &scelte) {
                     co_await self->eseguiCalcolo();
             },
             "ListaPastiV2Widget");
-    } else if (m_model->calcolato) {
+    } else if (m_model->calcolato && m_model->dipendenteScelto.value_or(0) != 0 &&
+               !m_model->aziendaScelta.value_or(QString()).isEmpty()) {
         // The summary stays as computed; the meals follow the data as they are now.
         m_accountDaRileggere = true;
         eseguiAzione(
@@ -190,7 +191,9 @@ void ListaPastiV2Widget::riprendiScelte(const std::any &scelte) {
                 if (self)
                     co_await self->seguiDipendente();
                 if (self && self->m_accountDaRileggere) {
+                    // Not read: the failure shows where the meals would.
                     self->m_accountDaRileggere = false;
+                    self->m_accountNonLetti = true;
                     self->carrelliCambiati();
                 }
             },
@@ -463,11 +466,15 @@ void ListaPastiV2Widget::carrelliCambiati() {
             ->insertWidget(0, m_statoRighe, 0,
                            q.stato == StatoConnessione::conclusa ? Qt::Alignment()
                                                                  : Qt::AlignHCenter);
-    } else if (!conRighe && m_accountDaRileggere) {
-        // Built again: waiting for the accounts the meals are asked by.
-        m_statoRighe = statoQuery(StatoConnessione::inAttesa, false, m_postoStato);
+    } else if (!conRighe && (m_accountDaRileggere || m_accountNonLetti)) {
+        // Built again: waiting for the accounts the meals are asked by, or
+        // their read failed.
+        m_statoRighe =
+            statoQuery(m_accountNonLetti ? StatoConnessione::conclusa : StatoConnessione::inAttesa,
+                       false, m_postoStato);
         static_cast<QVBoxLayout *>(m_postoStato->layout())
-            ->insertWidget(0, m_statoRighe, 0, Qt::AlignHCenter);
+            ->insertWidget(0, m_statoRighe, 0,
+                           m_accountNonLetti ? Qt::Alignment() : Qt::AlignHCenter);
     }
     // Moved by a rebuild of the page, both stay hidden until placed again.
     if (m_vistaRighe->parentWidget() == this)
@@ -631,6 +638,8 @@ QCoro::Task<void> ListaPastiV2Widget::eseguiCalcolo() {
         co_return;
     }
     m_account = account;
+    m_accountDaRileggere = false;
+    m_accountNonLetti = false;
     m_model->carrelliLetti = carrelli;
     double totale = 0.0;
     for (const App2CarrelloRecord &c : carrelli) {
@@ -671,6 +680,7 @@ QCoro::Task<void> ListaPastiV2Widget::seguiDipendente() {
     for (const UsersRecord &u : trovati.value())
         m_account.append(u.reference());
     m_accountDaRileggere = false;
+    m_accountNonLetti = false;
     aggiorna();
 }
 
@@ -682,6 +692,8 @@ void ListaPastiV2Widget::dimenticaDipendente() {
     m_model->carrelliLetti.reset();
     m_model->calcolato = false;
     m_account.clear();
+    m_accountDaRileggere = false;
+    m_accountNonLetti = false;
 }
 
 QCoro::Task<void> ListaPastiV2Widget::scegliData(bool inizio) {

@@ -99,6 +99,7 @@ private:
     // Built again with the summary computed: the chosen employee's accounts
     // are read again before the live meal list follows them.
     bool m_accountDaRileggere = false;
+    bool m_accountNonLetti = false;
     // The chosen employee's accounts in the chosen company, as last read.
     QList<db::DocumentReference> m_account;
     // The meal rows live as long as the page: a rebuild of the page or a live
