@@ -293,9 +293,11 @@ TEST_F(AlberoTest, CoveredByTwoPagesItComesBackWithItsOpenNodesAndPlace) {
     ASSERT_TRUE(pagina);
     QScrollBar *barra = pagina->scorrimento()->verticalScrollBar();
     ASSERT_GT(barra->maximum(), 200);
-    barra->setValue(barra->maximum() / 2 + 7);
+    // The open manager near the top of the view, the tile above him cut.
+    barra->setValue(nodo("q05")->mapTo(pagina->scorrimento()->widget(), QPoint()).y() - 23);
     settle();
     const int valore = barra->value();
+    ASSERT_GT(valore, 0);
     QStringList attese = tessere();
     ASSERT_TRUE(attese.contains("30q20"));
     attese.replace(attese.indexOf("30q20"), "30Rinominato");
