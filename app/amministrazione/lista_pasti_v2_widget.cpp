@@ -722,6 +722,9 @@ QCoro::Task<void> ListaPastiV2Widget::scegliDipendente() {
             self->m_model->dipendenteScelto = numero;
             self->m_model->nomeMostrato = nome;
             self->m_account.clear();
+            // A new choice: the accounts read again for the page built anew do not count.
+            self->m_accountDaRileggere = false;
+            self->m_accountNonLetti = false;
             self->aggiorna();
             const bool giaCalcolato = self->m_primoCalcolo;
             self->calcolaSePronti();
