@@ -254,7 +254,9 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
         [self] {
             if (!self)
                 return;
-            FFAppState::instance().ricercaAttiva = false;
+            // A page built again keeps the search it took back.
+            if (!self->m_ripresa)
+                FFAppState::instance().ricercaAttiva = false;
             self->ridisegna();
             static_cast<void>(self->m_barra->contaPending());
         },
@@ -262,6 +264,46 @@ HRDipendentiSearchV2Widget::HRDipendentiSearchV2Widget(QWidget *parent)
 }
 
 HRDipendentiSearchV2Widget::~HRDipendentiSearchV2Widget() = default;
+
+namespace {
+
+// What the page keeps while it lies under other pages.
+struct SceltePersonale {
+    std::optional<QString> azienda;
+    OrdinamentoPersonale ordine = OrdinamentoPersonale::numeroId;
+    FiltroIncarico filtro = FiltroIncarico::tutti;
+    QString testo;
+    bool ricercaAttiva = false;
+    QString testoCercato;
+};
+
+} // namespace
+
+std::any HRDipendentiSearchV2Widget::scelte() const {
+    return SceltePersonale{m_aziendaSelezionata,
+                           m_ordine,
+                           m_filtro,
+                           m_cerca->text(),
+                           FFAppState::instance().ricercaAttiva,
+                           m_testoCercato};
+}
+
+void HRDipendentiSearchV2Widget::riprendiScelte(const std::any &scelte) {
+    const auto *s = std::any_cast<SceltePersonale>(&scelte);
+    if (!s)
+        return;
+    m_ripresa = true;
+    m_aziendaSelezionata = s->azienda;
+    m_ordine = s->ordine;
+    m_filtro = s->filtro;
+    m_cerca->setText(s->testo);
+    m_testoCercato = s->testoCercato;
+    // The results are worked out again from the people as they are now.
+    m_ricercaDaRifare = s->ricercaAttiva;
+    m_risultati.clear();
+    FFAppState::instance().ricercaAttiva = false;
+    ridisegna();
+}
 
 void HRDipendentiSearchV2Widget::ascoltaPersone(const QStringList &aziende) {
     const bool amministratore = isAmministratoreCorrente();
@@ -364,7 +406,11 @@ void HRDipendentiSearchV2Widget::ridisegna() {
         m_aziendaSelezionata && scelte.contains(*m_aziendaSelezionata) ? m_aziendaSelezionata
                                                                        : std::nullopt;
     m_mostrati = personaleFiltratoEOrdinato(persone, m_ordine, accessori(), effettiva);
-    if (FFAppState::instance().ricercaAttiva)
+    if (m_ricercaDaRifare) {
+        m_ricercaDaRifare = false;
+        m_risultati = cerca(m_testoCercato);
+        FFAppState::instance().ricercaAttiva = true;
+    } else if (FFAppState::instance().ricercaAttiva)
         m_risultati = risultatiAttuali(m_risultati, persone);
     costruisciFiltri(scelte);
 
@@ -505,15 +551,19 @@ void HRDipendentiSearchV2Widget::testoModificato() {
     });
 }
 
-void HRDipendentiSearchV2Widget::eseguiRicerca() {
-    const QString testo = m_cerca->text();
+QList<InfoUtentiRecord> HRDipendentiSearchV2Widget::cerca(const QString &testo) const {
     const std::function<QStringList(const InfoUtentiRecord &)> termini =
         [](const InfoUtentiRecord &r) {
             return QStringList{r.azienda(), r.name(), r.surname()};
         };
     const QList<InfoUtentiRecord> trovati = cercaFuzzy(m_mostrati, termini, testo);
-    m_risultati =
-        risultatiCercaPersonale<InfoUtentiRecord>(m_mostrati, testo, trovati, accessori().numero);
+    return risultatiCercaPersonale<InfoUtentiRecord>(m_mostrati, testo, trovati,
+                                                     accessori().numero);
+}
+
+void HRDipendentiSearchV2Widget::eseguiRicerca() {
+    m_testoCercato = m_cerca->text();
+    m_risultati = cerca(m_testoCercato);
     FFAppState::instance().ricercaAttiva = true;
     FFAppState::instance().notifyListeners();
 }

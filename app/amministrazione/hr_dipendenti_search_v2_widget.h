@@ -6,6 +6,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/stream.h"
 #include "platform/ui/long_list.h"
+#include "tessel_flow/router/nav.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -24,11 +25,14 @@ class BarraPersonale;
 // The page "Personale": the HR copies of the people of the user's perimeter,
 // with company, order and role filters, a search, the safety roles of each
 // person, and the invitations of new employees.
-class HRDipendentiSearchV2Widget : public QWidget {
+class HRDipendentiSearchV2Widget : public QWidget, public PaginaRiposabile {
     Q_OBJECT
 public:
     explicit HRDipendentiSearchV2Widget(QWidget *parent = nullptr);
     ~HRDipendentiSearchV2Widget() override;
+
+    std::any scelte() const override;
+    void riprendiScelte(const std::any &scelte) override;
 
     // The rows that exist (those near the view), in order.
     QList<QWidget *> righe() const;
@@ -53,6 +57,8 @@ private:
     void costruisciElenco(const QList<InfoUtentiRecord> &elenco);
     void testoModificato();
     void eseguiRicerca();
+    // The people of the shown list the search text finds, in the search's order.
+    QList<InfoUtentiRecord> cerca(const QString &testo) const;
     void aggiornaSuggerimenti();
     void scegliSuggerimento(const QString &testo);
     QCoro::Task<void> apriInviti();
@@ -65,6 +71,13 @@ private:
     QStringList m_aziendeIncarichi;
     FiltroIncarico m_filtro = FiltroIncarico::tutti;
     QList<InfoUtentiRecord> m_risultati;
+    // The text the last search ran with (the field may hold a suggestion
+    // taken since).
+    QString m_testoCercato;
+    // Built again under the user's search: it runs again once the people are
+    // there.
+    bool m_ricercaDaRifare = false;
+    bool m_ripresa = false;
     // None while the people list has not arrived.
     std::optional<QList<InfoUtentiRecord>> m_persone;
     // The companies the people query was made for (kTutte: all).

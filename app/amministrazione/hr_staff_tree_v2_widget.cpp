@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -38,6 +39,9 @@ constexpr int kRientroSalta = 18;
 constexpr int kVociInColonna = 40;
 constexpr int kAltezzaElencoLungo = 560;
 constexpr char kChiaveVoce[] = "chiaveVoceAlbero";
+// The place of a node or leaf in the tree: the ids of the people from the
+// director down to it, "/" between them.
+constexpr char kPercorsoVoce[] = "percorsoVoceAlbero";
 
 // One live list of the tree: a spinner until its first answer, then a widget
 // per person. People whose record did not change keep their widget, so an
@@ -47,12 +51,14 @@ class ElencoAlbero : public QWidget {
 public:
     using Voce = std::function<QWidget *(const UsersRecord &, int indice, QWidget *parent)>;
 
+    // `percorso` is the place of the list's node in the tree ("" for the directors).
     ElencoAlbero(const QString &azienda, QueryBuilder condizioni, Voce voce, bool radice,
-                 QWidget *parent)
+                 const QString &percorso, QWidget *parent)
         : QWidget(parent)
         , m_voce(std::move(voce))
         , m_radice(radice)
-        , m_azienda(azienda) {
+        , m_azienda(azienda)
+        , m_percorso(percorso) {
         setObjectName(radice ? QStringLiteral("albero_radici") : QStringLiteral("albero_elenco"));
         m_layout = new QVBoxLayout(this);
         m_layout->setContentsMargins(0, 0, 0, 0);
@@ -82,6 +88,15 @@ public:
                 if (self && self->m_radice && !self->m_arrivato)
                     self->mostraStato(statoQuery(StatoConnessione::conclusa, false, self));
             });
+    }
+
+    bool arrivato() const { return m_arrivato; }
+    // The places of the open nodes of the long list, also those out of view.
+    QStringList aperti() const {
+        QStringList out;
+        for (const QString &chiave : m_aperti)
+            out << m_percorso + chiave.section(QLatin1Char('/'), -1);
+        return out;
     }
 
 private:
@@ -206,6 +221,7 @@ private:
     Voce m_voce;
     bool m_radice;
     QString m_azienda;
+    QString m_percorso;
     bool m_arrivato = false;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_stato = nullptr;
@@ -263,6 +279,8 @@ HRStaffTreeV2Widget::HRStaffTreeV2Widget(QWidget *parent)
     colonnaPagina->addWidget(new LegendaGradi(pannello));
 
     auto *scorri = new QScrollArea(pannello);
+    scorri->setObjectName(QStringLiteral("albero_scorrimento"));
+    m_scorri = scorri;
     scorri->setWidgetResizable(true);
     scorri->setFrameShape(QFrame::NoFrame);
     m_postoAlbero = new QWidget(scorri);
@@ -308,6 +326,8 @@ HRStaffTreeV2Widget::HRStaffTreeV2Widget(QWidget *parent)
                          });
     costruisciBarraAzienda();
     m_barra->monta();
+    m_tempoInCima.setInterval(50);
+    connect(&m_tempoInCima, &QTimer::timeout, this, &HRStaffTreeV2Widget::riportaInCima);
     QMetaObject::invokeMethod(
         this,
         [self] {
@@ -342,6 +362,8 @@ void HRStaffTreeV2Widget::applicaDefaultApertura() {
 void HRStaffTreeV2Widget::scegliAzienda(const QString &azienda) {
     if (m_aziendaScelta == azienda)
         return;
+    // The nodes taken back belong to the company they were open in.
+    m_apertiDaRiprendere.clear();
     m_aziendaScelta = azienda;
     m_controller.setValue(azienda);
     costruisciAlbero();
@@ -381,9 +403,10 @@ void HRStaffTreeV2Widget::costruisciAlbero() {
         *m_aziendaScelta,
         [](db::Query q) { return q.where(QStringLiteral("grado"), db::Op::Equal, 4); },
         [self](const UsersRecord &p, int i, QWidget *parent) -> QWidget * {
-            return self ? self->voce(PostoAlbero::direttore, p, i, parent) : new QWidget(parent);
+            return self ? self->voce(PostoAlbero::direttore, p, i, parent, QString())
+                        : new QWidget(parent);
         },
-        true, m_postoAlbero);
+        true, QString(), m_postoAlbero);
     m_postoAlbero->layout()->addWidget(radici);
 }
 
@@ -396,23 +419,29 @@ QWidget *HRStaffTreeV2Widget::tessera(PostoAlbero posto, const UsersRecord &p, i
 }
 
 QWidget *HRStaffTreeV2Widget::voce(PostoAlbero posto, const UsersRecord &p, int indice,
-                                   QWidget *parent) {
+                                   QWidget *parent, const QString &percorso) {
     const QString azienda = m_aziendaScelta.value_or(QString());
     const QString email = p.email();
     const QString id = p.reference().id();
+    const QString qui = percorso + id;
+    const QString sotto = qui + QLatin1Char('/');
     QPointer<HRStaffTreeV2Widget> self(this);
-    const auto elenco = [self, azienda](PostoAlbero figlio, QueryBuilder condizioni) {
+    const auto elenco = [self, azienda, sotto](PostoAlbero figlio, QueryBuilder condizioni) {
         return new ElencoAlbero(
             azienda, std::move(condizioni),
-            [self, figlio](const UsersRecord &r, int i, QWidget *genitore) -> QWidget * {
-                return self ? self->voce(figlio, r, i, genitore) : new QWidget(genitore);
+            [self, figlio, sotto](const UsersRecord &r, int i, QWidget *genitore) -> QWidget * {
+                return self ? self->voce(figlio, r, i, genitore, sotto) : new QWidget(genitore);
             },
-            false, nullptr);
+            false, sotto, nullptr);
     };
     const auto nodo = [&](NodoEspandibile::CostruisciFigli figli, int rientro) {
         auto *n = new NodoEspandibile(tessera(posto, p, indice, nullptr), std::move(figli), rientro,
                                       parent);
         n->setObjectName(QStringLiteral("nodo_") + id);
+        n->setProperty(kPercorsoVoce, qui);
+        // Open when the page was let go: opened again once, as the user left it.
+        if (m_apertiDaRiprendere.remove(qui))
+            n->imposta(true);
         return n;
     };
     switch (posto) {
@@ -476,7 +505,112 @@ QWidget *HRStaffTreeV2Widget::voce(PostoAlbero posto, const UsersRecord &p, int 
     }
     QWidget *foglia = tessera(posto, p, indice, parent);
     foglia->setObjectName(QStringLiteral("foglia_") + id);
+    foglia->setProperty(kPercorsoVoce, qui);
     return foglia;
+}
+
+namespace {
+
+// What the page keeps while it lies under other pages.
+struct ScelteAlbero {
+    std::optional<QString> azienda;
+    QSet<QString> aperti;
+    QString inCima;
+    int scartoInCima = 0;
+};
+
+// The live lists of the tree (they have no meta-object of their own).
+QList<const ElencoAlbero *> elenchi(QWidget *albero) {
+    QList<const ElencoAlbero *> out;
+    for (const QWidget *w : albero->findChildren<QWidget *>())
+        if (const auto *e = dynamic_cast<const ElencoAlbero *>(w))
+            out << e;
+    return out;
+}
+
+// The nodes and leaves of the tree outside the long levels (whose own view
+// keeps its place), with their place in the tree.
+QList<QWidget *> vociFuoriElenchiLunghi(QWidget *albero) {
+    QList<QWidget *> out;
+    for (QWidget *w : albero->findChildren<QWidget *>()) {
+        if (!w->property(kPercorsoVoce).isValid() || !w->isVisibleTo(albero))
+            continue;
+        bool inElenco = false;
+        for (QWidget *su = w->parentWidget(); su && su != albero && !inElenco;
+             su = su->parentWidget())
+            inElenco = qobject_cast<ui::LongListView *>(su) != nullptr;
+        if (!inElenco)
+            out << w;
+    }
+    return out;
+}
+
+} // namespace
+
+std::any HRStaffTreeV2Widget::scelte() const {
+    ScelteAlbero s{m_aziendaScelta, m_apertiDaRiprendere, {}, 0};
+    for (const NodoEspandibile *n : m_postoAlbero->findChildren<NodoEspandibile *>())
+        if (n->aperto())
+            s.aperti.insert(n->property(kPercorsoVoce).toString());
+    for (const ElencoAlbero *e : elenchi(m_postoAlbero))
+        for (const QString &chiave : e->aperti())
+            s.aperti.insert(chiave);
+    // The tile at the top of the view (the lowest starting at or above it)
+    // and how far above the top it starts.
+    const int valore = m_scorri->verticalScrollBar()->value();
+    if (valore > 0) {
+        int migliore = -1;
+        for (QWidget *w : vociFuoriElenchiLunghi(m_postoAlbero)) {
+            const int y = w->mapTo(m_postoAlbero, QPoint()).y();
+            if (y <= valore && y > migliore) {
+                migliore = y;
+                s.inCima = w->property(kPercorsoVoce).toString();
+                s.scartoInCima = y - valore;
+            }
+        }
+    }
+    return s;
+}
+
+void HRStaffTreeV2Widget::riprendiScelte(const std::any &scelte) {
+    const auto *s = std::any_cast<ScelteAlbero>(&scelte);
+    if (!s)
+        return;
+    m_apertiDaRiprendere = s->aperti;
+    m_inCima = s->inCima;
+    m_scartoInCima = s->scartoInCima;
+    if (s->azienda && s->azienda != m_aziendaScelta) {
+        m_aziendaScelta = s->azienda;
+        m_controller.setValue(*s->azienda);
+        costruisciAlbero();
+    }
+    if (!m_inCima.isEmpty()) {
+        m_tentativiInCima = 0;
+        m_tempoInCima.start();
+    }
+}
+
+void HRStaffTreeV2Widget::riportaInCima() {
+    QScrollBar *barra = m_scorri->verticalScrollBar();
+    bool fatto = false;
+    for (QWidget *w : vociFuoriElenchiLunghi(m_postoAlbero)) {
+        if (w->property(kPercorsoVoce).toString() != m_inCima)
+            continue;
+        const int valore = w->mapTo(m_postoAlbero, QPoint()).y() - m_scartoInCima;
+        if (valore <= barra->maximum()) {
+            barra->setValue(valore);
+            fatto = true;
+        }
+        break;
+    }
+    // The lists above it may still grow until every open node has its people.
+    bool tuttiArrivati = true;
+    for (const ElencoAlbero *e : elenchi(m_postoAlbero))
+        tuttiArrivati = tuttiArrivati && e->arrivato();
+    if ((fatto && tuttiArrivati) || ++m_tentativiInCima > 100) {
+        m_tempoInCima.stop();
+        m_inCima.clear();
+    }
 }
 
 } // namespace orv

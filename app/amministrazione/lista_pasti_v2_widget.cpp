@@ -30,6 +30,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -144,6 +145,60 @@ ListaPastiV2Widget::ListaPastiV2Widget(QWidget *parent)
                 },
                 "ListaPastiV2Widget");
     });
+    aggiorna();
+}
+
+namespace {
+
+// What the page keeps while it lies under other pages.
+struct ScelteListaPasti {
+    ListaPastiV2Scelte scelte;
+    bool aziendaCercata = false;
+    bool primoCalcolo = false;
+    // A computation was running: it runs again.
+    bool ricalcola = false;
+};
+
+} // namespace
+
+std::any ListaPastiV2Widget::scelte() const {
+    return ScelteListaPasti{*m_model, m_aziendaCercata, m_primoCalcolo, m_calcoliInCorso > 0};
+}
+
+void ListaPastiV2Widget::riprendiScelte(const std::any &scelte) {
+    const auto *s = std::any_cast<ScelteListaPasti>(&scelte);
+    if (!s)
+        return;
+    static_cast<ListaPastiV2Scelte &>(*m_model) = s->scelte;
+    // The company found or the first computation made are not made again for the user.
+    m_aziendaCercata = s->aziendaCercata;
+    m_primoCalcolo = s->primoCalcolo;
+    m_model->aziendaController->setValue(s->scelte.aziendaScelta);
+    QPointer<ListaPastiV2Widget> self(this);
+    if (s->ricalcola) {
+        eseguiAzione(
+            [self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->eseguiCalcolo();
+            },
+            "ListaPastiV2Widget");
+    } else if (m_model->calcolato && m_model->dipendenteScelto.value_or(0) != 0 &&
+               !m_model->aziendaScelta.value_or(QString()).isEmpty()) {
+        // The summary stays as computed; the meals follow the data as they are now.
+        m_accountDaRileggere = true;
+        eseguiAzione(
+            [self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->seguiDipendente();
+                if (self && self->m_accountDaRileggere) {
+                    // Not read: the failure shows where the meals would.
+                    self->m_accountDaRileggere = false;
+                    self->m_accountNonLetti = true;
+                    self->carrelliCambiati();
+                }
+            },
+            "ListaPastiV2Widget");
+    }
     aggiorna();
 }
 
@@ -411,6 +466,15 @@ void ListaPastiV2Widget::carrelliCambiati() {
             ->insertWidget(0, m_statoRighe, 0,
                            q.stato == StatoConnessione::conclusa ? Qt::Alignment()
                                                                  : Qt::AlignHCenter);
+    } else if (!conRighe && (m_accountDaRileggere || m_accountNonLetti)) {
+        // Built again: waiting for the accounts the meals are asked by, or
+        // their read failed.
+        m_statoRighe =
+            statoQuery(m_accountNonLetti ? StatoConnessione::conclusa : StatoConnessione::inAttesa,
+                       false, m_postoStato);
+        static_cast<QVBoxLayout *>(m_postoStato->layout())
+            ->insertWidget(0, m_statoRighe, 0,
+                           m_accountNonLetti ? Qt::Alignment() : Qt::AlignHCenter);
     }
     // Moved by a rebuild of the page, both stay hidden until placed again.
     if (m_vistaRighe->parentWidget() == this)
@@ -516,6 +580,11 @@ QCoro::Task<void> ListaPastiV2Widget::eseguiCalcolo() {
     QPointer<ListaPastiV2Widget> self(this);
     if (!m_model->dataInizio || !m_model->dataFine)
         co_return;
+    ++m_calcoliInCorso;
+    const auto finito = qScopeGuard([self] {
+        if (self)
+            --self->m_calcoliInCorso;
+    });
     m_model->totale = 0.0;
     m_model->indice = 0;
     aggiorna();
@@ -569,6 +638,8 @@ QCoro::Task<void> ListaPastiV2Widget::eseguiCalcolo() {
         co_return;
     }
     m_account = account;
+    m_accountDaRileggere = false;
+    m_accountNonLetti = false;
     m_model->carrelliLetti = carrelli;
     double totale = 0.0;
     for (const App2CarrelloRecord &c : carrelli) {
@@ -608,6 +679,8 @@ QCoro::Task<void> ListaPastiV2Widget::seguiDipendente() {
     m_account.clear();
     for (const UsersRecord &u : trovati.value())
         m_account.append(u.reference());
+    m_accountDaRileggere = false;
+    m_accountNonLetti = false;
     aggiorna();
 }
 
@@ -619,6 +692,8 @@ void ListaPastiV2Widget::dimenticaDipendente() {
     m_model->carrelliLetti.reset();
     m_model->calcolato = false;
     m_account.clear();
+    m_accountDaRileggere = false;
+    m_accountNonLetti = false;
 }
 
 QCoro::Task<void> ListaPastiV2Widget::scegliData(bool inizio) {
@@ -647,6 +722,9 @@ QCoro::Task<void> ListaPastiV2Widget::scegliDipendente() {
             self->m_model->dipendenteScelto = numero;
             self->m_model->nomeMostrato = nome;
             self->m_account.clear();
+            // A new choice: the accounts read again for the page built anew do not count.
+            self->m_accountDaRileggere = false;
+            self->m_accountNonLetti = false;
             self->aggiorna();
             const bool giaCalcolato = self->m_primoCalcolo;
             self->calcolaSePronti();

@@ -5,6 +5,7 @@
 #include "custom_code/actions/result_map.h"
 #include "platform/core/stream.h"
 #include "platform/ui/long_list.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/utils/form_field_controller.h"
 #include "tessel_flow/utils/tessel_flow_model.h"
 
@@ -21,37 +22,45 @@ namespace orv {
 class HeaderGenericoModel;
 class MenuBottomModel;
 
-class ListaPastiV2Model : public TesselFlowModel {
-public:
-    void initState(QWidget *context) override;
-    void dispose() override;
-
+// The user's choices on the page and the summary computed for them: what the
+// page keeps while it lies under other pages.
+struct ListaPastiV2Scelte {
     int indice = 0;
     std::optional<double> totale;
     std::optional<QString> nomeMostrato;
     std::optional<int> numeroPasti;
     bool calcolato = false;
-    int pendingTotale = 0;
     std::optional<qint64> dipendenteScelto;
-    std::optional<int> conteggioPending;
     std::optional<QString> aziendaScelta;
-    std::unique_ptr<FormFieldController<QString>> aziendaController;
     std::optional<QDateTime> dataInizio;
     std::optional<QDateTime> dataFine;
-    std::optional<QList<App2CarrelloRecord>> carrelliLetti;
     std::optional<ResultMap> esitoExport;
+};
+
+class ListaPastiV2Model : public TesselFlowModel, public ListaPastiV2Scelte {
+public:
+    void initState(QWidget *context) override;
+    void dispose() override;
+
+    int pendingTotale = 0;
+    std::optional<int> conteggioPending;
+    std::unique_ptr<FormFieldController<QString>> aziendaController;
+    std::optional<QList<App2CarrelloRecord>> carrelliLetti;
     std::unique_ptr<HeaderGenericoModel> headerGenericoModel;
     std::unique_ptr<MenuBottomModel> menuBottomModel;
 };
 
 // The page of route "listaPastiV2": one employee's served meals of a period
 // with what they cost, and the company's meal list sent by e-mail.
-class ListaPastiV2Widget : public QWidget {
+class ListaPastiV2Widget : public QWidget, public PaginaRiposabile {
     Q_OBJECT
 public:
     explicit ListaPastiV2Widget(QWidget *parent = nullptr);
 
     ListaPastiV2Model *modello() const { return m_model; }
+
+    std::any scelte() const override;
+    void riprendiScelte(const std::any &scelte) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -85,6 +94,12 @@ private:
     bool m_aziendaCercata = false;
     bool m_primoCalcolo = false;
     bool m_avviata = false;
+    // Computations running: one let go under other pages runs again.
+    int m_calcoliInCorso = 0;
+    // Built again with the summary computed: the chosen employee's accounts
+    // are read again before the live meal list follows them.
+    bool m_accountDaRileggere = false;
+    bool m_accountNonLetti = false;
     // The chosen employee's accounts in the chosen company, as last read.
     QList<db::DocumentReference> m_account;
     // The meal rows live as long as the page: a rebuild of the page or a live

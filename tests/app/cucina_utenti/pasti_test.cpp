@@ -2,6 +2,7 @@
 
 #include "amministrazione/lista_pasti_v2_widget.h"
 #include "platform/ui/long_list.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/tessel_flow_util.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
@@ -296,6 +297,67 @@ TEST_F(PastiPagina, TheLongListBuildsTheRowsInViewAndRemakesOnlyAChangedCart) {
     for (const QPointer<QWidget> &w : dopo)
         EXPECT_TRUE(w && vista->rowWidgets().contains(w.data()));
     EXPECT_EQ(barra->value(), valore);
+}
+
+// Under two other pages the page is let go; back on top it keeps the
+// company, the period, the employee and the summary computed, and its meal
+// list shows a cart changed while it was covered, at the row the user left.
+TEST_F(PastiPagina, CoveredByTwoPagesItComesBackWithItsChoicesAndCurrentMeals) {
+    gruppo({QStringLiteral("Acme")});
+    for (int i = 0; i < 120; ++i)
+        servito(QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0')), m_uidAnna, 1 + i % 9, 1.0);
+    QPointer<ListaPastiV2Widget> pagina = apriPasti();
+    scegliAnna();
+    ASSERT_TRUE(calcoloMostrato(pagina));
+    auto *vista = trova<ui::LongListView>(QStringLiteral("righe_pasti"));
+    ASSERT_TRUE(presto([&] { return vista->isVisible() && vista->rowWidgets().size() > 2; }));
+    QScrollBar *barra = vista->verticalScrollBar();
+    barra->setValue(barra->maximum() / 2 + 5);
+    settle();
+    vista->layoutNow();
+    const ui::LongListView::Anchor cima = vista->anchor();
+    ASSERT_TRUE(cima.key.startsWith(QStringLiteral("app2Carrello/c"))) << cima.key.toStdString();
+    // The cart of the row in the middle of the view.
+    const QList<QWidget *> inVista = vista->rowWidgets();
+    ASSERT_GE(inVista.size(), 3);
+    const QString chiave =
+        QStringLiteral("app2Carrello/") + inVista[inVista.size() / 2]->objectName().mid(6);
+    const ListaPastiV2Scelte prima = *pagina->modello();
+    const QString totale = testo(QStringLiteral("riepilogo_totale"));
+
+    RoutePage *rotta = m_app->router()->currentPage();
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    settle();
+    EXPECT_TRUE(rotta->resting());
+    EXPECT_FALSE(pagina);
+    unisci(chiave, {{QStringLiteral("subTotale"), 40.0}});
+    settle();
+
+    m_app->router()->pop();
+    m_app->router()->pop();
+    ASSERT_EQ(m_app->router()->currentPage(), rotta);
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ListaPastiV2Widget")));
+    pagina = qobject_cast<ListaPastiV2Widget *>(paginaCorrente());
+    ASSERT_TRUE(presto([&] {
+        vista = trova<ui::LongListView>(QStringLiteral("righe_pasti"));
+        QWidget *w = vista ? vista->rowWidget(chiave) : nullptr;
+        return w && !w->findChildren<QLabel *>().isEmpty() &&
+               w->findChildren<QLabel *>().last()->text() ==
+                   formatNumber(4.0, DecimalType::automatic) &&
+               vista->anchor().key == cima.key && vista->anchor().offset == cima.offset;
+    })) << (vista ? vista->anchor().key.toStdString() : "no list");
+    const ListaPastiV2Model &dopo = *pagina->modello();
+    EXPECT_EQ(dopo.aziendaScelta, prima.aziendaScelta);
+    EXPECT_EQ(dopo.dataInizio, prima.dataInizio);
+    EXPECT_EQ(dopo.dataFine, prima.dataFine);
+    EXPECT_EQ(dopo.dipendenteScelto, 7);
+    EXPECT_TRUE(dopo.calcolato);
+    EXPECT_EQ(dopo.numeroPasti, prima.numeroPasti);
+    // The summary is the one computed with "Calcola", as on a page kept whole.
+    EXPECT_EQ(testo(QStringLiteral("riepilogo_totale")), totale);
+    EXPECT_EQ(testo(QStringLiteral("riepilogo_nome")), QStringLiteral("Anna Neri"));
+    salvaPng(QStringLiteral("lista_pasti_dopo_indietro"));
 }
 
 TEST_F(PastiPagina, ExportCallsTheServerAndSaysWhereItWent) {

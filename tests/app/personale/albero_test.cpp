@@ -5,11 +5,13 @@
 #include "components/navigazione/menu_bottom.h"
 #include "components/nodo_espandibile/nodo_espandibile.h"
 #include "platform/ui/long_list.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tests/app/personale/personale_fixture.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -269,6 +271,60 @@ TEST_F(AlberoTest, UnLivelloDiMilleSoloQuelliInVista) {
     settle();
     ASSERT_TRUE(nodo("q0000"));
     EXPECT_TRUE(nodo("q0000")->aperto());
+}
+
+// Under two other pages the chart is let go; back on top it reads again and
+// shows a person renamed while it was covered, with the company, the nodes
+// the user opened and the tile at the top of the view as they were.
+TEST_F(AlberoTest, CoveredByTwoPagesItComesBackWithItsOpenNodesAndPlace) {
+    utente("dir1", 4);
+    utente("dir2", 4);
+    for (int i = 0; i < 30; ++i)
+        utente(QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0')), 3);
+    utente("capo", 2, {{"quadroEmail", "q05@acme.it"}});
+    utente("emp", 1, {{"superioreEmail", "capo@acme.it"}});
+    apriAlbero({"Beta"});
+    apriNodo("dir1");
+    apriNodo("q05");
+    apriNodo("capo");
+    ASSERT_TRUE(attendi([this] { return tessere().contains("90emp"); }));
+    settle();
+    auto *pagina = qobject_cast<HRStaffTreeV2Widget *>(paginaCorrente());
+    ASSERT_TRUE(pagina);
+    QScrollBar *barra = pagina->scorrimento()->verticalScrollBar();
+    ASSERT_GT(barra->maximum(), 200);
+    // The open manager near the top of the view, the tile above him cut.
+    barra->setValue(nodo("q05")->mapTo(pagina->scorrimento()->widget(), QPoint()).y() - 23);
+    settle();
+    const int valore = barra->value();
+    ASSERT_GT(valore, 0);
+    QStringList attese = tessere();
+    ASSERT_TRUE(attese.contains("30q20"));
+    attese.replace(attese.indexOf("30q20"), "30Rinominato");
+
+    const QPointer<HRStaffTreeV2Widget> vecchia = pagina;
+    RoutePage *rotta = m_app->router()->currentPage();
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    settle();
+    EXPECT_TRUE(rotta->resting());
+    EXPECT_FALSE(vecchia);
+    utente("q20", 3, {{"name", "Rinominato"}});
+    settle();
+
+    m_app->router()->pop();
+    m_app->router()->pop();
+    ASSERT_EQ(m_app->router()->currentPage(), rotta);
+    ASSERT_TRUE(attendiPagina(kPaginaAlbero));
+    pagina = qobject_cast<HRStaffTreeV2Widget *>(paginaCorrente());
+    barra = pagina->scorrimento()->verticalScrollBar();
+    ASSERT_TRUE(attendi([&] { return tessere() == attese && barra->value() == valore; }))
+        << tessere().join(",").toStdString() << " " << barra->value() << " " << valore;
+    EXPECT_EQ(pagina->aziendaScelta(), QStringLiteral("Acme"));
+    EXPECT_EQ(mostrato("aziendaAlbero"), "Acme");
+    EXPECT_TRUE(nodo("dir1")->aperto());
+    EXPECT_FALSE(nodo("dir2")->aperto());
+    salvaPng(QStringLiteral("albero_dopo_indietro"));
 }
 
 TEST(HRnomeGerarchia, BadgeNumberOrInitials) {

@@ -1,6 +1,8 @@
 #include "tests/app/personale/personale_fixture.h"
 
+#include "app_state/app_state.h"
 #include "backend/schema/util/firestore_util.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/widgets/autocomplete_options_list.h"
 
 #include <QLineEdit>
@@ -130,6 +132,63 @@ TEST_F(PersonaleLungoTest, SearchOverTwoThousandMakesOnlyTheSuggestionsInView) {
     QTest::keyClick(trova("cercaPersonale"), Qt::Key_Return);
     QTest::qWait(20);
     EXPECT_EQ(pagina()->findChild<QLineEdit *>("cercaPersonale")->text(), scelta);
+}
+
+// Under two other pages the staff list is let go; back on top it reads again
+// and shows a person renamed while it was covered, with the order, the search
+// and the row at the top of the view as the user left them.
+TEST_F(PersonaleLungoTest, CoveredByTwoPagesItComesBackWithItsSearchOrderAndRow) {
+    molte(600, [](int n) { return (n % 3 ? "Bianchi" : "Rossi") + QString::number(n); });
+    apri("hr.uno@acme.it", "Acme");
+    ASSERT_TRUE(attendi([this] { return pagina() && pagina()->mostrati().size() == 600; }));
+    const QString ordine = mostrato("personale_ordina");
+    scegli("personale_ordina", 1);
+    ASSERT_TRUE(attendi([&] { return mostrato("personale_ordina") != ordine; }));
+    const QString perCognome = mostrato("personale_ordina");
+    digita("cercaPersonale", "rossi");
+    m_clock.advance(std::chrono::seconds(3));
+    ASSERT_TRUE(attendi([this] { return pagina()->mostrati().size() == 200; }));
+    // A tap beside the panel closes the suggestions, as the user would.
+    QTest::mouseClick(pagina(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    settle();
+    barra()->setValue(barra()->maximum() / 2);
+    settle();
+    pagina()->vista()->layoutNow();
+    const ui::LongListView::Anchor cima = pagina()->vista()->anchor();
+    ASSERT_TRUE(cima.key.startsWith(QStringLiteral("infoUtenti/p"))) << cima.key.toStdString();
+    QStringList prima;
+    for (const InfoUtentiRecord &r : pagina()->mostrati())
+        prima << r.reference().path();
+
+    const QPointer<HRDipendentiSearchV2Widget> vecchia = pagina();
+    RoutePage *rotta = m_app->router()->currentPage();
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    settle();
+    EXPECT_TRUE(rotta->resting());
+    EXPECT_FALSE(vecchia);
+    unisci(cima.key, {{"name", "Rinominato"}});
+    settle();
+
+    m_app->router()->pop();
+    m_app->router()->pop();
+    ASSERT_EQ(m_app->router()->currentPage(), rotta);
+    ASSERT_TRUE(attendiPagina(kPaginaPersonale));
+    ASSERT_TRUE(attendi([&] {
+        QWidget *riga = pagina()->vista()->rowWidget(cima.key);
+        auto *c = riga ? riga->findChild<HRdipendenteV2Widget *>() : nullptr;
+        const ui::LongListView::Anchor ora = pagina()->vista()->anchor();
+        return c && c->nome().startsWith(QStringLiteral("Rinominato")) && ora.key == cima.key &&
+               ora.offset == cima.offset;
+    })) << pagina()->vista()->anchor().key.toStdString();
+    QStringList dopo;
+    for (const InfoUtentiRecord &r : pagina()->mostrati())
+        dopo << r.reference().path();
+    EXPECT_EQ(dopo, prima);
+    EXPECT_EQ(pagina()->findChild<QLineEdit *>("cercaPersonale")->text(), QStringLiteral("rossi"));
+    EXPECT_TRUE(FFAppState::instance().ricercaAttiva);
+    EXPECT_EQ(mostrato("personale_ordina"), perCognome);
+    salvaPng(QStringLiteral("personale_dopo_indietro"));
 }
 
 } // namespace
