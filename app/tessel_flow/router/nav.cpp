@@ -252,7 +252,15 @@ void RoutePage::rest() {
     m_choices = riposabile ? riposabile->scelte() : std::any();
     m_anchors.clear();
     m_anchorTimer.stop();
-    for (const auto &[name, list] : longListsOf(m_page)) {
+    const auto lists = longListsOf(m_page);
+    QHash<QString, int> named;
+    for (const auto &[name, list] : lists)
+        ++named[name];
+    for (const auto &[name, list] : lists) {
+        // Lists sharing a name may come back in another order: none of them is
+        // given a row that may be another's.
+        if (named.value(name) > 1)
+            continue;
         const ui::LongListView::Anchor anchor = list->anchor();
         if (!anchor.key.isEmpty())
             m_anchors.insert(name, KeptAnchor{anchor.key, anchor.offset});

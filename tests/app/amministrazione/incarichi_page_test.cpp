@@ -1,5 +1,4 @@
 #include "amministrazione/gestione_incarichi_page.h"
-#include "tessel_flow/router/nav.h"
 #include "tessel_flow/utils/date_format.h"
 
 #include "tests/app/amministrazione/incarichi_fixture.h"
@@ -139,18 +138,9 @@ TEST_F(IncarichiPaginaTest, SottoDuePagineRileggeETieneFiltriEScorrimento) {
     const int valore = area->verticalScrollBar()->value();
     ASSERT_GT(valore, 0);
 
-    QPointer<QWidget> pagina = paginaCorrente();
-    RoutePage *rotta = m_app->router()->currentPage();
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    settle();
-    EXPECT_TRUE(rotta->resting());
-    EXPECT_FALSE(pagina);
-    m_incarichi.append(incarico(QStringLiteral("nuovo"), "attivo", "rspp", {"Beta"}));
-
-    m_app->router()->pop();
-    m_app->router()->pop();
-    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::GestioneIncarichiPage")));
+    ASSERT_TRUE(copriETorna(QStringLiteral("orv::GestioneIncarichiPage"), [&] {
+        m_incarichi.append(incarico(QStringLiteral("nuovo"), "attivo", "rspp", {"Beta"}));
+    }));
     ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("incarico_nuovo")); }));
     EXPECT_FALSE(trova(QStringLiteral("incarico_a0"))) << "the filters are kept";
     area = nullptr;

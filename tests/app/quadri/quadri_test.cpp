@@ -4,10 +4,8 @@
 #include "time_quadri/time_quadri_ferie_v2_widget.h"
 
 #include "platform/ui/overlay.h"
-#include "tessel_flow/router/nav.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QTest>
 
 namespace orv::test {
@@ -90,27 +88,6 @@ QWidget *QuadriFerieTest::apriRotta(const QString &email, const QString &rotta,
     accedi(email);
     m_app->router()->pushNamed(rotta);
     EXPECT_TRUE(attendiPagina(classe));
-    settle();
-    return paginaCorrente();
-}
-
-QWidget *QuadriFerieTest::copriETorna(const QString &classe, const std::function<void()> &intanto) {
-    const QPointer<QWidget> prima = paginaCorrente();
-    RoutePage *rotta = m_app->router()->currentPage();
-    m_app->router()->pushNamed("timeHomeV2");
-    m_app->router()->pushNamed("timeHomeV2");
-    settle();
-    EXPECT_TRUE(rotta->resting());
-    EXPECT_FALSE(prima) << "a page under two others still holds its lists";
-    if (intanto)
-        intanto();
-    m_app->router()->pop();
-    m_app->router()->pop();
-    EXPECT_EQ(m_app->router()->currentPage(), rotta);
-    if (!attendiPagina(classe)) {
-        ADD_FAILURE() << "the page did not come back";
-        return nullptr;
-    }
     settle();
     return paginaCorrente();
 }

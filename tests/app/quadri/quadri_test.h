@@ -36,10 +36,6 @@ protected:
     void sceglieScheda(int indice);
     // Opens an approval page for a signed-in user and waits for it.
     QWidget *apriRotta(const QString &email, const QString &rotta, const QString &classe);
-    // Covers the page on top with two more, as the Home button pressed twice
-    // does, and checks it was let go; runs `intanto` meanwhile, goes BACK to it
-    // and returns it rebuilt (a failure is reported, nullptr returned).
-    QWidget *copriETorna(const QString &classe, const std::function<void()> &intanto = {});
     // The texts of the open loading sheet.
     QStringList testiCaricamento(QWidget *pagina) const;
     // The shown cards of a list, top to bottom, by document id.

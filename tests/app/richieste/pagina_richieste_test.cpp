@@ -3,7 +3,6 @@
 #include "platform/core/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/overlay.h"
-#include "tessel_flow/router/nav.h"
 #include "tests/app/support/pagina_test.h"
 #include "time_utenti/malattia/sheet_dettaglio_malattia.h"
 #include "time_utenti/richieste/barra_cerca_richieste.h"
@@ -532,19 +531,9 @@ TEST_F(PaginaRichiesteTest, CoveredByTwoPagesItComesBackWithItsSearchTabAndRow) 
     const ui::LongListView::Anchor cima = vista->anchor();
     ASSERT_TRUE(cima.key.startsWith(QStringLiteral("r"))) << cima.key.toStdString();
 
-    QPointer<TimeCalendarioV2Widget> prima = pagina();
-    RoutePage *rotta = m_app->router()->currentPage();
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    settle();
-    EXPECT_TRUE(rotta->resting());
-    EXPECT_FALSE(prima);
-    unisci(QStringLiteral("tutteLeRichieste/") + cima.key, {{"rivalutazioneRichiesta", true}});
-
-    m_app->router()->pop();
-    m_app->router()->pop();
-    ASSERT_EQ(m_app->router()->currentPage(), rotta);
-    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeCalendarioV2Widget")));
+    ASSERT_TRUE(copriETorna(QStringLiteral("orv::TimeCalendarioV2Widget"), [&] {
+        unisci(QStringLiteral("tutteLeRichieste/") + cima.key, {{"rivalutazioneRichiesta", true}});
+    }));
     ASSERT_TRUE(attendi([this] { return scheda("positivo") == QStringLiteral("Approvate 148"); }));
     EXPECT_EQ(pagina()->query(), QStringLiteral("ferie"));
     EXPECT_EQ(trova<QLineEdit>(QStringLiteral("cerca_testo"))->text(), QStringLiteral("ferie"));

@@ -25,6 +25,8 @@ public:
     static inline int vive = 0;
     // What the next page built shows as the rows' text (the "database").
     static inline QString testoRighe = QStringLiteral("riga");
+    // The next page built has a second list of the same name.
+    static inline bool gemella = false;
 
     PaginaLungaProva() {
         ++vive;
@@ -35,18 +37,24 @@ public:
         l->addWidget(scelta);
         bottone = new QPushButton(QStringLiteral("Salva"), this);
         l->addWidget(bottone);
-        lista = new ui::LongListView(this);
-        lista->setObjectName(QStringLiteral("elenco"));
-        lista->setEstimatedRowHeight(30);
-        lista->setSpacing(0);
-        lista->setRowFactory([](const QModelIndex &i, QWidget *parent) {
-            auto *riga = new QLabel(i.data(kTesto).toString(), parent);
-            riga->setObjectName(i.data(ui::kRowKeyRole).toString());
-            riga->setFixedHeight(30);
-            return riga;
-        });
-        lista->setModel(&modello);
-        l->addWidget(lista, 1);
+        const auto elenco = [this, l] {
+            auto *vista = new ui::LongListView(this);
+            vista->setObjectName(QStringLiteral("elenco"));
+            vista->setEstimatedRowHeight(30);
+            vista->setSpacing(0);
+            vista->setRowFactory([](const QModelIndex &i, QWidget *parent) {
+                auto *riga = new QLabel(i.data(kTesto).toString(), parent);
+                riga->setObjectName(i.data(ui::kRowKeyRole).toString());
+                riga->setFixedHeight(30);
+                return riga;
+            });
+            vista->setModel(&modello);
+            l->addWidget(vista, 1);
+            return vista;
+        };
+        lista = elenco();
+        if (gemella)
+            seconda = elenco();
         const QString testo = testoRighe;
         QTimer::singleShot(20, this, [this, testo] {
             QStringList chiavi;
@@ -81,6 +89,7 @@ public:
     QLineEdit *scelta = nullptr;
     QPushButton *bottone = nullptr;
     ui::LongListView *lista = nullptr;
+    ui::LongListView *seconda = nullptr;
     Modello modello;
     bool occupata = false;
 };
@@ -92,6 +101,7 @@ protected:
         navHooks().isSignedIn = [] { return true; };
         PaginaLungaProva::vive = 0;
         PaginaLungaProva::testoRighe = QStringLiteral("riga");
+        PaginaLungaProva::gemella = false;
         notifier.update(SignInEvent{true, QStringLiteral("u1")});
         notifier.stopShowingSplashImage();
         const auto rotta = [](const char *nome, bool lunga) {
@@ -197,6 +207,33 @@ TEST_F(PagineARiposoTest, ADeepPageIsLetGoAndComesBackWithItsChoicesAndPlace) {
     ASSERT_TRUE(riga);
     EXPECT_EQ(riga->text(), QStringLiteral("nuova 100"));
     EXPECT_EQ(riga->geometry().top(), -12);
+}
+
+// Two lists of one name may come back in another order: neither is given a
+// row that may be the other's, both start at their top.
+TEST_F(PagineARiposoTest, ListsSharingANameComeBackAtTheirTop) {
+    PaginaLungaProva::gemella = true;
+    PaginaLungaProva *prima = lungaScorsa();
+    ASSERT_TRUE(prima && prima->seconda);
+    ASSERT_EQ(prima->lista->anchor().key, QStringLiteral("r100"));
+    RoutePage *rotta = router->currentPage();
+    router->pushNamed(QStringLiteral("semplice"));
+    router->pushNamed(QStringLiteral("semplice"));
+    settle();
+    ASSERT_TRUE(rotta->resting());
+    router->pop();
+    router->pop();
+    auto *dopo = dynamic_cast<PaginaLungaProva *>(rotta->page());
+    ASSERT_TRUE(dopo && dopo->seconda);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return dopo->modello.rowCount() == 400 && !dopo->lista->rowWidgets().isEmpty();
+        },
+        2000));
+    settle();
+    EXPECT_EQ(dopo->lista->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(dopo->seconda->verticalScrollBar()->value(), 0);
 }
 
 // However deep the stack, the covered long pages hold nothing; BACK through

@@ -829,32 +829,23 @@ TEST_F(RevisioneTest, SottoDuePagineLasciaLeProposteTranneUnTitoloNonInviato) {
 
     QPointer<RevisioneArchivistaPage> pagina = revisione();
     RoutePage *rotta = m_app->router()->currentPage();
-    const auto copri = [this] {
-        m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-        m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-        settle();
-    };
-    const auto torna = [this] {
-        m_app->router()->pop();
-        m_app->router()->pop();
-        settle();
-    };
-    copri();
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    settle();
     EXPECT_FALSE(rotta->resting()) << "a typed title not yet sent would be lost";
     ASSERT_TRUE(pagina);
-    torna();
+    m_app->router()->pop();
+    m_app->router()->pop();
+    settle();
     ASSERT_EQ(revisione(), pagina.data());
     EXPECT_EQ(riga(cima.key)->testoTitolo(), "Scritto a mano");
     m_clock.advance(600ms);
     ASSERT_TRUE(attendi([&] { return salvata(cima.key).value("titolo") == "Scritto a mano"; }));
     ASSERT_TRUE(attendi([&] { return !revisione()->lavoroInCorso(); }));
 
-    copri();
-    EXPECT_TRUE(rotta->resting());
-    EXPECT_FALSE(pagina);
-    unisci(QStringLiteral("documentiProposti/") + cima.key, {{"nomeFile", "rinominato.pdf"}});
-    torna();
-    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::RevisioneArchivistaPage")));
+    ASSERT_TRUE(copriETorna(QStringLiteral("orv::RevisioneArchivistaPage"), [&] {
+        unisci(QStringLiteral("documentiProposti/") + cima.key, {{"nomeFile", "rinominato.pdf"}});
+    }));
     ASSERT_TRUE(attendi([&] {
         ui::LongListView *v = revisione()->lista()->vista();
         return riga(cima.key) && riga(cima.key)->proposta().nomeFile == "rinominato.pdf" &&

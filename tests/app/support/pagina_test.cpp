@@ -389,6 +389,26 @@ bool PaginaTest::attendiPagina(const QString &classe) {
     return ok;
 }
 
+QWidget *PaginaTest::copriETorna(const QString &classe, const std::function<void()> &intanto) {
+    const QPointer<QWidget> prima = paginaCorrente();
+    RoutePage *rotta = m_app->router()->currentPage();
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    settle();
+    EXPECT_TRUE(rotta->resting());
+    EXPECT_FALSE(prima) << "a page under two others still holds its data";
+    if (intanto)
+        intanto();
+    m_app->router()->pop();
+    m_app->router()->pop();
+    EXPECT_EQ(m_app->router()->currentPage(), rotta);
+    if (!attendiPagina(classe)) {
+        ADD_FAILURE() << "the page did not come back";
+        return nullptr;
+    }
+    return paginaCorrente();
+}
+
 ColonnaNavDesktop *PaginaTest::colonna() const {
     return m_posto && m_posto->isVisible() ? m_posto->colonna() : nullptr;
 }

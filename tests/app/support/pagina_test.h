@@ -162,6 +162,10 @@ protected:
     QString paginaMostrata() const;
     // Waits (up to 5 s) until the page of class `classe` is on top.
     bool attendiPagina(const QString &classe);
+    // Covers the page on top with two more, as the Home button pressed twice
+    // does, and checks it was let go; runs `intanto` meanwhile, goes BACK to it
+    // and returns it rebuilt once it shows `classe` (nullptr and a failure if not).
+    QWidget *copriETorna(const QString &classe, const std::function<void()> &intanto = {});
     // The desktop navigation column when shown.
     ColonnaNavDesktop *colonna() const;
 

@@ -5,7 +5,6 @@
 #include "backend/schema/util/firestore_util.h"
 #include "platform/ui/long_list.h"
 #include "platform/ui/overlay.h"
-#include "tessel_flow/router/nav.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
 #include <QAbstractButton>
@@ -413,19 +412,10 @@ TEST_F(AssenzePageTest, CoveredByTwoPagesItComesBackWithItsChoicesAndCurrentRows
     const ui::LongListView::Anchor cima = elenco->anchor();
     ASSERT_TRUE(cima.key.startsWith(QStringLiteral("a_x"))) << cima.key.toStdString();
 
-    QPointer<AssenzePage> prima = pagina();
-    RoutePage *rotta = m_app->router()->currentPage();
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    settle();
-    EXPECT_TRUE(rotta->resting());
-    EXPECT_FALSE(prima);
-    unisci(QStringLiteral("tutteLeRichieste/") + cima.key.mid(2), {{"numeroProtocollo", "P-9"}});
-
-    m_app->router()->pop();
-    m_app->router()->pop();
-    ASSERT_EQ(m_app->router()->currentPage(), rotta);
-    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::AssenzePage")));
+    ASSERT_TRUE(copriETorna(QStringLiteral("orv::AssenzePage"), [&] {
+        unisci(QStringLiteral("tutteLeRichieste/") + cima.key.mid(2),
+               {{"numeroProtocollo", "P-9"}});
+    }));
     ASSERT_TRUE(attendiRighe());
     EXPECT_EQ(pagina()->aziendaInEffetto(), QStringLiteral("Beta"));
     EXPECT_EQ(mese(), QStringLiteral("dicembre 2025"));
