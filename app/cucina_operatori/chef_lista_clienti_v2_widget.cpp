@@ -141,6 +141,8 @@ void ClientiGiornoCucina::disegna() {
 
 QWidget *ClientiGiornoCucina::tileClienti() {
     auto *griglia = new QWidget(this);
+    // The tiles scroll with the whole page.
+    segnaRighe(griglia);
     auto *flusso = new FlowLayout(griglia, 12, 12);
     flusso->setContentsMargins(16, 8, 16, 16);
     QPointer<ClientiGiornoCucina> self(this);
@@ -183,9 +185,7 @@ ChefListaClientiV2Widget::ChefListaClientiV2Widget(QWidget *parent)
     TesselFlowCalendar::Settings s = impostazioniCalendario(true);
     s.showCalendarIcon = false;
     s.dateChooser = {};
-    auto *calendario = new TesselFlowCalendar(s, dentro);
-    calendario->setObjectName(QStringLiteral("calendario"));
-    f->addWidget(calendario);
+    f->addWidget(calendario(s, dentro));
     f->addWidget(gate<ClientiGiornoCucina>(dentro));
     f->addStretch();
     scorri->setWidget(dentro);

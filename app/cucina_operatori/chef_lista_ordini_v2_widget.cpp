@@ -88,9 +88,7 @@ ChefListaOrdiniV2Widget::ChefListaOrdiniV2Widget(QWidget *parent)
     auto *testa = new QVBoxLayout();
     testa->setContentsMargins(16, 12, 16, 0);
     testa->addWidget(titolo(QStringLiteral("Ordini della Giornata"), this));
-    auto *calendario = new TesselFlowCalendar(impostazioniCalendario(true), this);
-    calendario->setObjectName(QStringLiteral("calendario"));
-    testa->addWidget(calendario);
+    testa->addWidget(calendario(impostazioniCalendario(true), this));
     colonna()->addLayout(testa);
     colonna()->addWidget(gate<ConteggiGiornoCucina>(this), 1);
     colonna()->addWidget(barraCucina(this));

@@ -353,11 +353,9 @@ QCoro::Task<void> MenuGiornoCucina::copiaGiornata(QList<App2MenuRecord> piatti, 
 
 ChefMenuV2Widget::ChefMenuV2Widget(QWidget *parent)
     : PaginaGiornoCucina(QStringLiteral("chef_menu_page"), parent) {
-    m_calendario = new TesselFlowCalendar(impostazioniCalendario(false), this);
-    m_calendario->setObjectName(QStringLiteral("calendario"));
     auto *margine = new QHBoxLayout();
     margine->setContentsMargins(16, 8, 16, 0);
-    margine->addWidget(m_calendario);
+    margine->addWidget(calendario(impostazioniCalendario(false), this));
     colonna()->addLayout(margine);
     colonna()->addWidget(gate<MenuGiornoCucina>(this), 1);
     colonna()->addWidget(barraCucina(this));

@@ -15,8 +15,6 @@ class QVBoxLayout;
 
 namespace orv {
 
-class TesselFlowCalendar;
-
 // The day's dishes of one kitchen: live dishes and day counters, one card per
 // dish ("piatto_" + id) with its actions, and "Copia giornata".
 class MenuGiornoCucina : public ContenutoGiornoCucina {
@@ -55,9 +53,6 @@ public:
 
     DateTimeRange giorno() const { return m_giorno; }
     MenuGiornoCucina *menu() const { return qobject_cast<MenuGiornoCucina *>(contenuto()); }
-
-private:
-    TesselFlowCalendar *m_calendario = nullptr;
 };
 
 } // namespace orv

@@ -10,7 +10,10 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orv {
 
@@ -27,6 +30,8 @@ bool ContenutoGiornoCucina::cambiaGiorno(const DateTimeRange &giorno) {
         return false;
     m_giorno = giorno;
     m_letturaFallita = false;
+    // Another day's rows start at the top.
+    m_ancora.reset();
     return true;
 }
 
@@ -51,6 +56,10 @@ QueryOptions ContenutoGiornoCucina::opzioniGiorno(const QString &poi) const {
 }
 
 void ContenutoGiornoCucina::mostra(bool pronto, const std::function<QWidget *()> &costruisci) {
+    // A new reading rebuilds the rows: the view stays on the row it showed.
+    if (pronto && !m_ancora)
+        m_ancora = ancoraMostrata();
+    m_righe = nullptr;
     if (m_contenuto) {
         m_contenuto->hide();
         m_corpo->removeWidget(m_contenuto);
@@ -70,6 +79,73 @@ void ContenutoGiornoCucina::mostra(bool pronto, const std::function<QWidget *()>
     }
     m_corpo->addWidget(m_contenuto);
     m_contenuto->show();
+    if (m_righe && m_ancora)
+        tieniAncora();
+}
+
+std::optional<AncoraCucina> ContenutoGiornoCucina::ancora() const {
+    return m_ancora ? m_ancora : ancoraMostrata();
+}
+
+void ContenutoGiornoCucina::riprendiAncora(const AncoraCucina &ancora) {
+    m_ancora = ancora;
+    if (m_righe)
+        tieniAncora();
+}
+
+QScrollArea *ContenutoGiornoCucina::scorrimento() const {
+    for (QWidget *w = m_righe ? m_righe->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w))
+            return area->widget() ? area : nullptr;
+    return nullptr;
+}
+
+std::optional<AncoraCucina> ContenutoGiornoCucina::ancoraMostrata() const {
+    const QScrollArea *area = scorrimento();
+    const int cima = area ? area->verticalScrollBar()->value() : 0;
+    if (cima <= 0)
+        return std::nullopt;
+    for (QObject *o : m_righe->children()) {
+        auto *riga = qobject_cast<QWidget *>(o);
+        if (!riga || riga->isHidden() || riga->objectName().isEmpty())
+            continue;
+        const int y = riga->mapTo(area->widget(), QPoint(0, 0)).y();
+        if (y + riga->height() > cima)
+            return AncoraCucina{riga->objectName(), cima - y, cima};
+    }
+    return AncoraCucina{{}, 0, cima};
+}
+
+void ContenutoGiornoCucina::tieniAncora() {
+    QScrollArea *area = scorrimento();
+    if (!area)
+        return;
+    QPointer<QScrollArea> questa(area);
+    // The rows get their places when laid out, which changes the range.
+    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, m_righe, [this, questa] {
+        if (questa && questa == scorrimento())
+            applicaAncora();
+    });
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, m_righe,
+            [this, questa](int valore) {
+                if (questa && questa == scorrimento() && valore != m_valorePosto)
+                    m_ancora.reset();
+            });
+    applicaAncora();
+}
+
+void ContenutoGiornoCucina::applicaAncora() {
+    const QScrollArea *area = scorrimento();
+    if (!m_ancora || !area)
+        return;
+    int meta = m_ancora->valore;
+    if (!m_ancora->riga.isEmpty())
+        if (auto *riga = m_righe->findChild<QWidget *>(m_ancora->riga, Qt::FindDirectChildrenOnly);
+            riga && !riga->isHidden())
+            meta = riga->mapTo(area->widget(), QPoint(0, 0)).y() + m_ancora->scarto;
+    QScrollBar *bar = area->verticalScrollBar();
+    m_valorePosto = std::clamp(meta, bar->minimum(), bar->maximum());
+    bar->setValue(m_valorePosto);
 }
 
 QScrollArea *ContenutoGiornoCucina::elencoScorrevole(
@@ -84,6 +160,7 @@ QScrollArea *ContenutoGiornoCucina::elencoScorrevole(
     riempi(lista, l);
     l->addStretch();
     scorri->setWidget(lista);
+    segnaRighe(lista);
     return scorri;
 }
 
@@ -124,17 +201,62 @@ TesselFlowCalendar::Settings PaginaGiornoCucina::impostazioniCalendario(bool set
     return s;
 }
 
+TesselFlowCalendar *PaginaGiornoCucina::calendario(const TesselFlowCalendar::Settings &impostazioni,
+                                                   QWidget *parent) {
+    m_calendario = new TesselFlowCalendar(impostazioni, parent);
+    m_calendario->setObjectName(QStringLiteral("calendario"));
+    return m_calendario;
+}
+
 GateCucina *PaginaGiornoCucina::gate(Fabbrica crea, QWidget *parent) {
     QPointer<PaginaGiornoCucina> self(this);
     return new GateCucina(
         [self, crea](QWidget *context, const QString &cucina) -> QWidget * {
             ContenutoGiornoCucina *c =
                 crea(cucina, self ? self->m_giorno : DateTimeRange{}, context);
-            if (self)
+            if (self) {
                 self->m_contenuto = c;
+                if (const std::optional<AncoraCucina> ancora = std::exchange(self->m_ancora, {}))
+                    c->riprendiAncora(*ancora);
+            }
             return c;
         },
         {}, {}, parent);
+}
+
+namespace {
+
+struct ScelteGiornoCucina {
+    DateTimeRange giorno;
+    // A day of the week on show (the arrows move it away from the chosen one).
+    QDate settimana;
+    std::optional<AncoraCucina> ancora;
+};
+
+} // namespace
+
+std::any PaginaGiornoCucina::scelte() const {
+    return ScelteGiornoCucina{m_giorno, m_calendario ? m_calendario->focusedDay().date() : QDate(),
+                              m_contenuto ? m_contenuto->ancora() : m_ancora};
+}
+
+void PaginaGiornoCucina::riprendiScelte(const std::any &scelte) {
+    const auto *s = std::any_cast<ScelteGiornoCucina>(&scelte);
+    if (!s)
+        return;
+    // The calendar carries the day to the content, as a tap does.
+    if (m_calendario && s->giorno.start.isValid())
+        m_calendario->setSelectedDay(s->giorno.start);
+    else if (s->giorno.start.isValid())
+        m_giorno = s->giorno;
+    if (m_calendario && s->settimana.isValid())
+        m_calendario->setFocusedDate(s->settimana);
+    if (!s->ancora)
+        return;
+    if (m_contenuto)
+        m_contenuto->riprendiAncora(*s->ancora);
+    else
+        m_ancora = s->ancora;
 }
 
 } // namespace orv

@@ -62,6 +62,8 @@ public:
     QString title() const;
 
     void setSelectedDay(const QDateTime &day);
+    // Shows the week that holds `date`; the chosen day stays.
+    void setFocusedDate(const QDate &date);
     // The week arrows: one calendar week back or forward.
     void previousWeek();
     void nextWeek();
@@ -77,7 +79,6 @@ private:
     void vaiAlGiorno(const QDateTime &day);
     QCoro::Task<void> saltaAGiornoScelto();
     void dayTapped(const QDate &day);
-    void setFocusedDate(const QDate &date);
     void stepWeeks(int weeks);
     void rebuildWeek();
     QDateTime now() const;

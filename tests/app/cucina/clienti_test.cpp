@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace orv::test {
 namespace {
@@ -338,6 +340,57 @@ TEST_F(ClientiTest, DaNotificaLeRigheDelClienteDelCarrello) {
     apriDaNotifica("12");
     EXPECT_TRUE(righeMostrate().isEmpty());
     EXPECT_FALSE(trova(QStringLiteral("bottone_completato")));
+}
+
+// The customers scroll with the whole page: under two other pages it holds
+// none of its carts, and back on top it shows the day chosen, a cart's new
+// state written meanwhile and the tile it was scrolled to.
+TEST_F(ClientiTest, CopertaDaDuePagineTornaSulGiornoESulPunto) {
+    for (int i = 0; i < 90; ++i)
+        scrivi(QStringLiteral("app2Carrello/t%1").arg(i, 2, 10, QLatin1Char('0')),
+               {{"numIdUser", 100 + i},
+                {"userRifRef", QVariant::fromValue(db::DocumentReference("users/ua"))},
+                {"conteggioProdotti", 1},
+                {"statoCarrello", 0},
+                {"dataMenu", roma(8, 13)},
+                {"cucina", "K1"}});
+    apriClienti();
+    clicca(QStringLiteral("day_2026-01-08"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trova(QStringLiteral("cliente_t89")); }, 5000));
+    settle();
+    const auto barra = [this] {
+        return paginaCorrente()->findChild<QScrollArea *>()->verticalScrollBar();
+    };
+    barra()->setValue(barra()->maximum() - 40);
+    settle();
+    const int valore = barra()->value();
+    auto *clienti = paginaCorrente()->findChild<ClientiGiornoCucina *>();
+    const std::optional<AncoraCucina> cima = clienti->ancora();
+    ASSERT_TRUE(cima && cima->riga.startsWith(QStringLiteral("cliente_t"))) << valore;
+
+    QPointer<QWidget> prima(paginaCorrente());
+    RoutePage *rotta = m_app->router()->currentPage();
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    settle();
+    EXPECT_TRUE(rotta->resting());
+    EXPECT_FALSE(prima);
+    unisci(QStringLiteral("app2Carrello/") + cima->riga.mid(8), {{"statoCarrello", 2}});
+
+    m_app->router()->pop();
+    m_app->router()->pop();
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefListaClientiV2Widget")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trova(cima->riga); }, 5000));
+    const QColor rosso = TesselFlowTheme::of(paginaCorrente())->appleRosso();
+    EXPECT_EQ(trova(cima->riga)->property("colore").value<QColor>(), rosso);
+    EXPECT_EQ(trova<TesselFlowCalendar>(QStringLiteral("calendario"))
+                  ->selectedDay()
+                  .date()
+                  .toString(Qt::ISODate),
+              QStringLiteral("2026-01-08"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barra()->value() == valore; }, 3000))
+        << barra()->value() << " " << valore;
+    salvaPng(QStringLiteral("clienti_cucina_dopo_indietro"));
 }
 
 TEST(ClientiCucina, ColoriDegliStati) {

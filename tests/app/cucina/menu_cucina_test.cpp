@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace orv::test {
 namespace {
@@ -264,6 +266,94 @@ TEST_F(MenuCucinaTest, ContatoriRifiutatiDopoIPiatti) {
     EXPECT_FALSE(elimina("a")->isEnabled());
     EXPECT_FALSE(elimina("b")->isEnabled());
     salvaPng(QStringLiteral("menu_cucina_contatori_rifiutati"));
+}
+
+// Under two other pages the menu holds none of its dishes. Back on top it
+// reads them again: the day chosen, the week shown, a change written while it
+// was covered, and the dish it was scrolled to, kept while new readings come.
+TEST_F(MenuCucinaTest, CopertoDaDuePagineTornaComeLoAvevaLasciato) {
+    for (int i = 0; i < 24; ++i)
+        piatto(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')),
+               QStringLiteral("Piatto %1").arg(i, 2, 10, QLatin1Char('0')), roma(30, 13),
+               {{"categoria", "Primo"}});
+    apriMenu();
+    // Friday 30 January from the date chooser, then the next week on show.
+    clicca(QStringLiteral("calendar_pick"));
+    scegliData(QDate(2026, 1, 30));
+    clicca(QStringLiteral("calendar_next_week"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return pagina->menu() && pagina->menu()->piatti() &&
+                   pagina->menu()->piatti()->size() == 24 && pagina->menu()->contatoriCaricati();
+        },
+        5000));
+    settle();
+    // The dishes' scroll bar (a redrawn list leaves the old one hidden until it goes).
+    const auto barra = [this]() -> QScrollBar * {
+        for (QScrollArea *area : pagina->menu()->findChildren<QScrollArea *>())
+            if (!area->isHidden())
+                return area->verticalScrollBar();
+        return nullptr;
+    };
+    ASSERT_TRUE(barra());
+    barra()->setValue(barra()->maximum() / 2 + 7);
+    settle();
+    const int valore = barra()->value();
+    const std::optional<AncoraCucina> cima = pagina->menu()->ancora();
+    ASSERT_TRUE(cima && cima->riga.startsWith(QStringLiteral("piatto_p")));
+    ASSERT_GT(cima->scarto, 0);
+
+    QPointer<ChefMenuV2Widget> prima(pagina);
+    RoutePage *rotta = m_app->router()->currentPage();
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    settle();
+    EXPECT_TRUE(rotta->resting());
+    EXPECT_FALSE(prima) << "a page under two others still holds its dishes";
+    pagina = nullptr;
+    const QString cambiato = cima->riga.mid(7);
+    unisci(QStringLiteral("app2Menu/") + cambiato, {{"name", "Zuppa Nuova"}});
+
+    m_app->router()->pop();
+    m_app->router()->pop();
+    ASSERT_EQ(m_app->router()->currentPage(), rotta);
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefMenuV2Widget")));
+    pagina = qobject_cast<ChefMenuV2Widget *>(paginaCorrente());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return pagina->menu() && pagina->menu()->piatti() &&
+                   pagina->menu()->contatoriCaricati();
+        },
+        5000));
+    settle();
+    EXPECT_EQ(pagina->giorno().start.toString(Qt::ISODate), roma(30).toString(Qt::ISODate));
+    auto *calendario = trova<TesselFlowCalendar>(QStringLiteral("calendario"));
+    ASSERT_TRUE(calendario);
+    EXPECT_EQ(calendario->selectedDay().date().toString(Qt::ISODate), QStringLiteral("2026-01-30"));
+    EXPECT_EQ(calendario->shownWeek().first().toString(Qt::ISODate), QStringLiteral("2026-02-01"));
+    EXPECT_EQ(calendario->title(), QStringLiteral("febbraio 2026"));
+    EXPECT_EQ(pagina->menu()->piatti()->size(), 24);
+    QWidget *card = trova(cima->riga);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("nome_piatto"))->text(),
+              QStringLiteral("Zuppa Nuova"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barra() && barra()->value() == valore; }, 3000))
+        << barra()->value() << " " << valore;
+    const std::optional<AncoraCucina> dopo = pagina->menu()->ancora();
+    ASSERT_TRUE(dopo);
+    EXPECT_EQ(dopo->riga, cima->riga);
+    EXPECT_EQ(dopo->scarto, cima->scarto);
+    salvaPng(QStringLiteral("menu_cucina_dopo_indietro"));
+
+    // The user scrolls on; an order arriving redraws the dishes and the view
+    // stays where the user left it.
+    barra()->setValue(valore - 150);
+    settle();
+    const QPointer<QScrollBar> vecchia = barra();
+    contatore(QStringLiteral("Piatto 00"), 1, roma(30, 13));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vecchia; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barra()->value() == valore - 150; }, 3000))
+        << barra()->value() << " " << valore - 150;
 }
 
 TEST_F(MenuCucinaTest, GiornoSenzaPiatti) {
