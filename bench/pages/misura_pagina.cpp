@@ -59,6 +59,7 @@ private:
                                                   const QString &valore, qint64 finestraMs);
     // Waits until what the sign-in started has finished: a small query on the
     // database's worker answers at once twice in a row. Gives how long it took.
+    void seguiTempoReale();
     qint64 attendiQuiete();
     // Runs `misura` with the benchmark's own looking left out of the stalls.
     template <typename F> auto escludendo(F &&misura) const {
@@ -88,6 +89,16 @@ qint64 BancoPagina::gira(qint64 ms, const std::function<bool()> &fine, int ogniM
         }
     }
     return -1;
+}
+
+// The manual clock of the set-up follows real time from here on.
+void BancoPagina::seguiTempoReale() {
+    m_sonda = std::make_unique<SondaStalli>([this](qint64) {
+        const qint64 ora = m_orologio.elapsed();
+        m_clock.advance(std::chrono::milliseconds(ora - m_avanzato));
+        m_avanzato = ora;
+    });
+    m_avanzato = m_orologio.elapsed();
 }
 
 qint64 BancoPagina::attendiQuiete() {
@@ -261,13 +272,7 @@ QJsonObject BancoPagina::misura(const PaginaBanco &p, const ScalaDati &scala,
         out.insert("errore", QStringLiteral("sign-in refused: %1").arg(messaggio()));
         return out;
     }
-    // The manual clock of the set-up follows real time from here on.
-    m_sonda = std::make_unique<SondaStalli>([this](qint64) {
-        const qint64 ora = m_orologio.elapsed();
-        m_clock.advance(std::chrono::milliseconds(ora - m_avanzato));
-        m_avanzato = ora;
-    });
-    m_avanzato = m_orologio.elapsed();
+    seguiTempoReale();
     const qint64 quiete = attendiQuiete();
     out.insert("quieteDopoAccessoMs", double(quiete));
     const qint64 memoriaPrima = memoriaResidenteKiB();
@@ -338,12 +343,7 @@ QJsonObject BancoPagina::giri(const QString &fileDati, int quanti) {
         out.insert("errore", scritto.error().message);
         return out;
     }
-    m_sonda = std::make_unique<SondaStalli>([this](qint64) {
-        const qint64 ora = m_orologio.elapsed();
-        m_clock.advance(std::chrono::milliseconds(ora - m_avanzato));
-        m_avanzato = ora;
-    });
-    m_avanzato = m_orologio.elapsed();
+    seguiTempoReale();
     attendiQuiete();
     const qint64 prima = memoriaResidenteKiB();
     out.insert("memoriaPrimaKiB", double(prima));

@@ -346,20 +346,12 @@ TEST_F(TimeHRTimbratureTest, CoveredByTwoPagesItComesBackWithItsChoicesAndCurren
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return visibili() == QStringList{QStringLiteral("Keyxdt_g5")}; }, 5000));
 
-    RoutePage *rotta = m_app->router()->currentPage();
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    settle();
-    EXPECT_TRUE(rotta->resting());
-    EXPECT_FALSE(pagina);
-    giorno(QStringLiteral("g9"), 7, roma(9), {{"warnings", QStringList{"Manca entrata"}}});
-    settle();
-
-    m_app->router()->pop();
-    m_app->router()->pop();
-    ASSERT_EQ(m_app->router()->currentPage(), rotta);
-    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRTimbratureV2Widget")));
-    pagina = qobject_cast<TimeHRTimbratureV2Widget *>(paginaCorrente());
+    pagina = qobject_cast<TimeHRTimbratureV2Widget *>(
+        copriETorna(QStringLiteral("orv::TimeHRTimbratureV2Widget"), [&] {
+            giorno(QStringLiteral("g9"), 7, roma(9), {{"warnings", QStringList{"Manca entrata"}}});
+            settle();
+        }));
+    ASSERT_TRUE(pagina);
     ASSERT_TRUE(
         QTest::qWaitFor([this] { return pagina->elenco() && visibili().size() == 2; }, 5000));
     EXPECT_EQ(pagina->modello().aziendaScelta, QStringLiteral("Acme"));

@@ -368,18 +368,9 @@ TEST_F(ClientiTest, CopertaDaDuePagineTornaSulGiornoESulPunto) {
     const std::optional<AncoraCucina> cima = clienti->ancora();
     ASSERT_TRUE(cima && cima->riga.startsWith(QStringLiteral("cliente_t"))) << valore;
 
-    QPointer<QWidget> prima(paginaCorrente());
-    RoutePage *rotta = m_app->router()->currentPage();
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    settle();
-    EXPECT_TRUE(rotta->resting());
-    EXPECT_FALSE(prima);
-    unisci(QStringLiteral("app2Carrello/") + cima->riga.mid(8), {{"statoCarrello", 2}});
-
-    m_app->router()->pop();
-    m_app->router()->pop();
-    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefListaClientiV2Widget")));
+    ASSERT_TRUE(copriETorna(QStringLiteral("orv::ChefListaClientiV2Widget"), [&] {
+        unisci(QStringLiteral("app2Carrello/") + cima->riga.mid(8), {{"statoCarrello", 2}});
+    }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return trova(cima->riga); }, 5000));
     const QColor rosso = TesselFlowTheme::of(paginaCorrente())->appleRosso();
     EXPECT_EQ(trova(cima->riga)->property("colore").value<QColor>(), rosso);

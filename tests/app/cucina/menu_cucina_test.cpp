@@ -19,7 +19,12 @@ protected:
     void apriMenu() {
         apri(QStringLiteral("ChefMenuV2"));
         ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefMenuV2Widget")));
+        attendiMenu();
+    }
+    // The page shown, once its dishes and their counters have been read.
+    void attendiMenu() {
         pagina = qobject_cast<ChefMenuV2Widget *>(paginaCorrente());
+        ASSERT_TRUE(pagina);
         ASSERT_TRUE(QTest::qWaitFor(
             [this] {
                 return pagina->menu() && pagina->menu()->piatti() &&
@@ -303,29 +308,12 @@ TEST_F(MenuCucinaTest, CopertoDaDuePagineTornaComeLoAvevaLasciato) {
     ASSERT_TRUE(cima && cima->riga.startsWith(QStringLiteral("piatto_p")));
     ASSERT_GT(cima->scarto, 0);
 
-    QPointer<ChefMenuV2Widget> prima(pagina);
-    RoutePage *rotta = m_app->router()->currentPage();
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    settle();
-    EXPECT_TRUE(rotta->resting());
-    EXPECT_FALSE(prima) << "a page under two others still holds its dishes";
-    pagina = nullptr;
     const QString cambiato = cima->riga.mid(7);
-    unisci(QStringLiteral("app2Menu/") + cambiato, {{"name", "Zuppa Nuova"}});
-
-    m_app->router()->pop();
-    m_app->router()->pop();
-    ASSERT_EQ(m_app->router()->currentPage(), rotta);
-    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefMenuV2Widget")));
-    pagina = qobject_cast<ChefMenuV2Widget *>(paginaCorrente());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            return pagina->menu() && pagina->menu()->piatti() &&
-                   pagina->menu()->contatoriCaricati();
-        },
-        5000));
-    settle();
+    pagina = nullptr;
+    ASSERT_TRUE(copriETorna(QStringLiteral("orv::ChefMenuV2Widget"), [&] {
+        unisci(QStringLiteral("app2Menu/") + cambiato, {{"name", "Zuppa Nuova"}});
+    }));
+    ASSERT_NO_FATAL_FAILURE(attendiMenu());
     EXPECT_EQ(pagina->giorno().start.toString(Qt::ISODate), roma(30).toString(Qt::ISODate));
     auto *calendario = trova<TesselFlowCalendar>(QStringLiteral("calendario"));
     ASSERT_TRUE(calendario);

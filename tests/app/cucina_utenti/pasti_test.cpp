@@ -325,20 +325,12 @@ TEST_F(PastiPagina, CoveredByTwoPagesItComesBackWithItsChoicesAndCurrentMeals) {
     const ListaPastiV2Scelte prima = *pagina->modello();
     const QString totale = testo(QStringLiteral("riepilogo_totale"));
 
-    RoutePage *rotta = m_app->router()->currentPage();
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    settle();
-    EXPECT_TRUE(rotta->resting());
-    EXPECT_FALSE(pagina);
-    unisci(chiave, {{QStringLiteral("subTotale"), 40.0}});
-    settle();
-
-    m_app->router()->pop();
-    m_app->router()->pop();
-    ASSERT_EQ(m_app->router()->currentPage(), rotta);
-    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ListaPastiV2Widget")));
-    pagina = qobject_cast<ListaPastiV2Widget *>(paginaCorrente());
+    pagina = qobject_cast<ListaPastiV2Widget *>(
+        copriETorna(QStringLiteral("orv::ListaPastiV2Widget"), [&] {
+            unisci(chiave, {{QStringLiteral("subTotale"), 40.0}});
+            settle();
+        }));
+    ASSERT_TRUE(pagina);
     ASSERT_TRUE(presto([&] {
         vista = trova<ui::LongListView>(QStringLiteral("righe_pasti"));
         QWidget *w = vista ? vista->rowWidget(chiave) : nullptr;

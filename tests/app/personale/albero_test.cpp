@@ -302,21 +302,11 @@ TEST_F(AlberoTest, CoveredByTwoPagesItComesBackWithItsOpenNodesAndPlace) {
     ASSERT_TRUE(attese.contains("30q20"));
     attese.replace(attese.indexOf("30q20"), "30Rinominato");
 
-    const QPointer<HRStaffTreeV2Widget> vecchia = pagina;
-    RoutePage *rotta = m_app->router()->currentPage();
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    settle();
-    EXPECT_TRUE(rotta->resting());
-    EXPECT_FALSE(vecchia);
-    utente("q20", 3, {{"name", "Rinominato"}});
-    settle();
-
-    m_app->router()->pop();
-    m_app->router()->pop();
-    ASSERT_EQ(m_app->router()->currentPage(), rotta);
-    ASSERT_TRUE(attendiPagina(kPaginaAlbero));
-    pagina = qobject_cast<HRStaffTreeV2Widget *>(paginaCorrente());
+    pagina = qobject_cast<HRStaffTreeV2Widget *>(copriETorna(kPaginaAlbero, [&] {
+        utente("q20", 3, {{"name", "Rinominato"}});
+        settle();
+    }));
+    ASSERT_TRUE(pagina);
     barra = pagina->scorrimento()->verticalScrollBar();
     ASSERT_TRUE(attendi([&] { return tessere() == attese && barra->value() == valore; }))
         << tessere().join(",").toStdString() << " " << barra->value() << " " << valore;

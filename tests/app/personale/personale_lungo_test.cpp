@@ -160,20 +160,10 @@ TEST_F(PersonaleLungoTest, CoveredByTwoPagesItComesBackWithItsSearchOrderAndRow)
     for (const InfoUtentiRecord &r : pagina()->mostrati())
         prima << r.reference().path();
 
-    const QPointer<HRDipendentiSearchV2Widget> vecchia = pagina();
-    RoutePage *rotta = m_app->router()->currentPage();
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
-    settle();
-    EXPECT_TRUE(rotta->resting());
-    EXPECT_FALSE(vecchia);
-    unisci(cima.key, {{"name", "Rinominato"}});
-    settle();
-
-    m_app->router()->pop();
-    m_app->router()->pop();
-    ASSERT_EQ(m_app->router()->currentPage(), rotta);
-    ASSERT_TRUE(attendiPagina(kPaginaPersonale));
+    ASSERT_TRUE(copriETorna(kPaginaPersonale, [&] {
+        unisci(cima.key, {{"name", "Rinominato"}});
+        settle();
+    }));
     ASSERT_TRUE(attendi([&] {
         QWidget *riga = pagina()->vista()->rowWidget(cima.key);
         auto *c = riga ? riga->findChild<HRdipendenteV2Widget *>() : nullptr;

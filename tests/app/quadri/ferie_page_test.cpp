@@ -19,7 +19,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FeriePagina : public QuadriFerieTest {};
+class FeriePagina : public QuadriFerieTest {
+protected:
+    // HR's account linked both ways to an account of the company Beta.
+    void collegaBeta() {
+        account("io@beta.it",
+                {{"azienda", "Beta"}, {"accountCollegati", QStringList{kHR}}, {"onOff", true}});
+        QVariantMap hr = leggi("users/" + m_uid.value(kHR));
+        hr.insert("accountCollegati", QStringList{"io@beta.it"});
+        scrivi("users/" + m_uid.value(kHR), hr);
+    }
+};
 
 bool scritto(const std::function<bool()> &cond) {
     return QTest::qWaitFor(cond, 5000);
@@ -274,11 +284,7 @@ TEST_F(FeriePagina, AdministratorDecidesRowsAddressedToOthers) {
 }
 
 TEST_F(FeriePagina, LinkedAccountRowsAskFirstAndReEvaluationUnlocksDecidedCards) {
-    account("io@beta.it",
-            {{"azienda", "Beta"}, {"accountCollegati", QStringList{kHR}}, {"onOff", true}});
-    QVariantMap hr = leggi("users/" + m_uid.value(kHR));
-    hr.insert("accountCollegati", QStringList{"io@beta.it"});
-    scrivi("users/" + m_uid.value(kHR), hr);
+    collegaBeta();
     scrivi("liste/beta", {{"azienda", "Beta"}});
     ferie("b1", {{"livelloRichiesta", 2}, {"azienda", "Beta"}, {"quadroEmail", "io@beta.it"}});
     ferie("b2", {{"livelloRichiesta", 2},
@@ -344,11 +350,7 @@ TEST_F(FeriePagina, LinkedAccountRowsAskFirstAndReEvaluationUnlocksDecidedCards)
 // Let go under two other pages, the page comes back on the linked company and
 // the tab chosen, with a request filed meanwhile.
 TEST_F(FeriePagina, CoveredByTwoPagesItComesBackOnTheChosenCompanyAndTab) {
-    account("io@beta.it",
-            {{"azienda", "Beta"}, {"accountCollegati", QStringList{kHR}}, {"onOff", true}});
-    QVariantMap hr = leggi("users/" + m_uid.value(kHR));
-    hr.insert("accountCollegati", QStringList{"io@beta.it"});
-    scrivi("users/" + m_uid.value(kHR), hr);
+    collegaBeta();
     scrivi("liste/beta", {{"azienda", "Beta"}});
     const QVariantMap negataBeta = {{"livelloRichiesta", 2},
                                     {"azienda", "Beta"},
@@ -383,11 +385,7 @@ TEST_F(FeriePagina, CoveredByTwoPagesItComesBackOnTheChosenCompanyAndTab) {
 // The count and the linked accounts answer after the lists are shown: a
 // card addressed to a linked account turns decidable when they arrive.
 TEST_F(FeriePagina, LinkedAccountsArrivingLateMakeTheirCardsDecidable) {
-    account("io@beta.it",
-            {{"azienda", "Beta"}, {"accountCollegati", QStringList{kHR}}, {"onOff", true}});
-    QVariantMap hr = leggi("users/" + m_uid.value(kHR));
-    hr.insert("accountCollegati", QStringList{"io@beta.it"});
-    scrivi("users/" + m_uid.value(kHR), hr);
+    collegaBeta();
     ferie("f1", {{"livelloRichiesta", 2}});
     ferie("f2", {{"livelloRichiesta", 2}, {"quadroEmail", "io@beta.it"}});
     approvazioneRiuscita("processaApprovazioneFerie");
