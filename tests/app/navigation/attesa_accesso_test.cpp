@@ -100,6 +100,7 @@ TEST_P(AttesaFallita, IsShownRetriedAndThePageOpensWhenTheDataArrives) {
         << paginaMostrata().toStdString();
     EXPECT_TRUE(rotta()->awaitingAccess());
     EXPECT_FALSE(rotta()->showingSplash());
+    settle();
     salvaPng(QStringLiteral("attesa_accesso_") + QString::fromLatin1(caso.nome));
 
     // Tried again, still failing: the text stays.
