@@ -8,6 +8,7 @@
 #include "platform/ui/messages.h"
 #include "rspp/apertura_documenti.h"
 #include "rspp/archivista/archivista_backend.h"
+#include "rspp/archivista/lista_revisione.h"
 #include "sibe_chat/chiedi_a_sibe.h"
 
 #include <QPointer>
