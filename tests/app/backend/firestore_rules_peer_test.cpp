@@ -928,11 +928,21 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         // A group that lists "TUTTE" and blank names: its companies, never
         // what every company shares nor a company without a name.
         {"hrZeta", A::cerca, "infoUtenti", {{"azienda", EQ, "Zeta2"}}, {}, SI},
-        {"hrZeta", A::crea, "documenti/zeta2", {}, {{"azienda", "Zeta2"}, {"categoria", "nomine"}}, SI},
+        {"hrZeta",
+         A::crea,
+         "documenti/zeta2",
+         {},
+         {{"azienda", "Zeta2"}, {"categoria", "nomine"}},
+         SI},
         {"hrZeta", A::leggi, "liste/tutte", {}, {}, SI},
         {"hrZeta", A::modifica, "liste/tutte", {}, {{"pausaMaxM", 30}}, NO},
         {"hrZeta", A::modifica, "liste/tutte", {}, {{"tipologiaAssenze", db::Array{"Ferie"}}}, NO},
-        {"hrZeta", A::crea, "documenti/tutte", {}, {{"azienda", "TUTTE"}, {"categoria", "nomine"}}, NO},
+        {"hrZeta",
+         A::crea,
+         "documenti/tutte",
+         {},
+         {{"azienda", "TUTTE"}, {"categoria", "nomine"}},
+         NO},
         {"hrZeta", A::cerca, "documenti", {{"azienda", EQ, "TUTTE"}}, {}, NO},
         {"hrZeta", A::leggi, "infoUtenti/tutte", {}, {}, NO},
         {"hrZeta", A::modifica, "infoUtenti/tutte", {}, {{"grado", 2}}, NO},
@@ -953,7 +963,12 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
         {"hrMaiuscolo", A::modifica, "liste/alfa", {}, {{"pausaMaxM", 30}}, NO},
         {"hrMaiuscolo", A::cerca, "tutteLeRichieste", {{"azienda", EQ, "Alfa"}}, {}, NO},
         {"hrMaiuscolo", A::cerca, "documenti", {{"azienda", EQ, "Alfa2"}}, {}, NO},
-        {"hrMaiuscolo", A::crea, "documenti/maiuscolo", {}, {{"azienda", "Alfa"}, {"categoria", "nomine"}}, NO},
+        {"hrMaiuscolo",
+         A::crea,
+         "documenti/maiuscolo",
+         {},
+         {{"azienda", "Alfa"}, {"categoria", "nomine"}},
+         NO},
         {"hrMaiuscolo", A::cerca, "app2Carrello", {{"azienda", EQ, "Alfa2"}}, {}, NO},
         {"hrMaiuscolo", A::leggi, "profiliProposti/Alfa", {}, {}, NO},
 
@@ -993,11 +1008,18 @@ TEST_F(RegoleCloud, CarrelloEContatoreCambianoSoloConLaPropriaRiga) {
                     {"dataTakeaway", limite}});
     const auto doc = [](const QString &p) { return Database::doc(p); };
     const auto riga = [&](double prezzo) {
-        return Map{
-            {"cucina", "mensaAlfa"}, {"azienda", "Alfa"}, {"userRifRef", rif("capo")},
-            {"numIdUser", 4},        {"nome", "Zuppa"},   {"prezzo", prezzo},
-            {"numeroUnita", 35},     {"quantita", 1},     {"menuRifRef", Value::reference(piatto)},
-            {"dataMenu", giorno},    {"idCarrello", "capoZuppa"}, {"idContatore", "zuppa"}};
+        return Map{{"cucina", "mensaAlfa"},
+                   {"azienda", "Alfa"},
+                   {"userRifRef", rif("capo")},
+                   {"numIdUser", 4},
+                   {"nome", "Zuppa"},
+                   {"prezzo", prezzo},
+                   {"numeroUnita", 35},
+                   {"quantita", 1},
+                   {"menuRifRef", Value::reference(piatto)},
+                   {"dataMenu", giorno},
+                   {"idCarrello", "capoZuppa"},
+                   {"idContatore", "zuppa"}};
     };
     const QString carrello = QStringLiteral("app2Carrello/capoZuppa");
     const QString contatore = QStringLiteral("app2OrdiniRaggruppati/zuppa");
@@ -1199,9 +1221,13 @@ TEST_F(RegoleCloud, LaRigaHaIlGiornoDelPiattoEContaSulCarrelloESulContatore) {
                             QStringLiteral("Capo Reparto"), QStringLiteral("Alfa"),
                             QStringLiteral("capo@example.com")};
     const auto ordine = [&](const App2MenuRecord &p) {
-        return OrdineDaScrivere{p,           capo,         QStringLiteral("mensaAlfa"),
+        return OrdineDaScrivere{p,
+                                capo,
+                                QStringLiteral("mensaAlfa"),
                                 QDateTime::currentDateTimeUtc(),
-                                std::nullopt, std::nullopt, std::nullopt};
+                                std::nullopt,
+                                std::nullopt,
+                                std::nullopt};
     };
     // The program's batch; `tenute` the indices of its writes to send, all when empty.
     RigaPreparata ultima;
@@ -1230,27 +1256,29 @@ TEST_F(RegoleCloud, LaRigaHaIlGiornoDelPiattoEContaSulCarrelloESulContatore) {
     const QString carrello = QStringLiteral("app2Carrello/") + campo(prima, kCampoIdCarrello);
     const QString contatore =
         QStringLiteral("app2OrdiniRaggruppati/") + campo(prima, kCampoIdContatore);
-    const auto suEsistenti = [&](const App2MenuRecord &p) {
+    // On the day's cart, with the dish's counter or a new one.
+    const auto suEsistenti = [&](const App2MenuRecord &p, bool conContatore = true) {
         OrdineDaScrivere o = ordine(p);
         o.carrello = App2CarrelloRecord::fromSnapshot(leggi(carrello)).value();
-        o.contatore = App2OrdiniRaggruppatiRecord::fromSnapshot(leggi(contatore)).value();
+        if (conContatore)
+            o.contatore = App2OrdiniRaggruppatiRecord::fromSnapshot(leggi(contatore)).value();
         return o;
     };
     ASSERT_EQ(scrive(suEsistenti(menu("oggi"))), QString());
     EXPECT_EQ(leggi(carrello).data().value("conteggioProdotti").toInteger(-1), 2);
 
     // A dish of next week named with this day: its limit would be next week's.
-    const App2MenuRecord spostato =
-        App2MenuRecord::getDocumentFromData(
-            [&] {
-                db::Map d = leggi(QStringLiteral("app2Menu/settimana")).data();
-                d.insert(QStringLiteral("dataMenu"), giorno);
-                return d;
-            }(),
-            doc(QStringLiteral("app2Menu/settimana")))
-            .value();
+    const App2MenuRecord spostato = App2MenuRecord::getDocumentFromData(
+                                        [&] {
+                                            db::Map d =
+                                                leggi(QStringLiteral("app2Menu/settimana")).data();
+                                            d.insert(QStringLiteral("dataMenu"), giorno);
+                                            return d;
+                                        }(),
+                                        doc(QStringLiteral("app2Menu/settimana")))
+                                        .value();
     EXPECT_EQ(scrive(ordine(spostato)), "permission-denied") << "a new cart of another day";
-    EXPECT_EQ(scrive(suEsistenti(spostato)), "permission-denied") << "this day's cart";
+    EXPECT_EQ(scrive(suEsistenti(spostato, false)), "permission-denied") << "this day's cart";
 
     // The line without its cart's or counter's change (writes: line, cart,
     // counter, own entry).
