@@ -240,8 +240,9 @@ TEST(RegoleCarrello, LineAndCartCarryTheOrderersCompany) {
         EXPECT_EQ(riga.dati.value(QString::fromLatin1(kCampoIdCarrello)),
                   db::Value(batch.writes()[1].reference.id()))
             << c.nome;
-        if (c.carrelloLetto)
+        if (c.carrelloLetto) {
             EXPECT_EQ(batch.writes()[1].reference, kCarrello) << c.nome;
+        }
     }
     EXPECT_EQ(aziendaCarrello(carrello({{QStringLiteral("azienda"), QStringLiteral("Beta")}})),
               QStringLiteral("Beta"));
