@@ -86,7 +86,8 @@ TEST_F(OrdinaPagina, FirstDishCreatesTheDayThenTheSecondUpdatesIt) {
     EXPECT_EQ(documenti(QStringLiteral("app2Ordini")).size(), 2);
     EXPECT_EQ(documenti(QStringLiteral("app2OrdiniRaggruppati")).size(), 2);
     for (const auto &[id, seconda] : documenti(QStringLiteral("app2Ordini")))
-        EXPECT_EQ(seconda.value(QStringLiteral("idCarrello")).toString(), idCarrello) << id;
+        EXPECT_EQ(seconda.value(QStringLiteral("idCarrello")).toString(), idCarrello)
+            << id.toStdString();
     carrello = unico(QStringLiteral("app2Carrello"));
     EXPECT_EQ(carrello.value(QStringLiteral("conteggioProdotti")).toLongLong(), 2);
     EXPECT_EQ(carrello.value(QStringLiteral("totaleUnita")).toLongLong(), 55);
