@@ -137,7 +137,15 @@ db::Map aggiornamentoVoceInfo(const UtenteOrdine &utente, const QDateTime &adess
 RigaPreparata preparaOrdine(db::WriteBatch &batch, const OrdineDaScrivere &o) {
     RigaPreparata riga;
     riga.riferimento = App2OrdiniRecord::collection().doc(db::Database::newId());
+    const db::DocumentReference carrello =
+        o.carrello ? o.carrello->reference()
+                   : App2CarrelloRecord::collection().doc(db::Database::newId());
+    const db::DocumentReference contatore =
+        o.contatore ? o.contatore->reference()
+                    : App2OrdiniRaggruppatiRecord::collection().doc(db::Database::newId());
     riga.dati = campiRigaOrdine(o.piatto, o.utente, o.cucina, o.adesso);
+    riga.dati.insert(QString::fromLatin1(kCampoIdCarrello), carrello.id());
+    riga.dati.insert(QString::fromLatin1(kCampoIdContatore), contatore.id());
     batch.set(riga.riferimento, riga.dati);
     // The later steps take their values from the line as written.
     const App2OrdiniRecord scritta(riga.riferimento, mapFromFirestore(riga.dati));
@@ -147,16 +155,15 @@ RigaPreparata preparaOrdine(db::WriteBatch &batch, const OrdineDaScrivere &o) {
         // A cart made before carts carried the company gets the orderer's.
         if (aziendaCarrello(*o.carrello).isEmpty())
             conAzienda(aggiornamento, o.utente.azienda);
-        batch.update(o.carrello->reference(), conRiga(aggiornamento, riga.riferimento));
+        batch.update(carrello, conRiga(aggiornamento, riga.riferimento));
     } else
-        batch.set(App2CarrelloRecord::collection().doc(db::Database::newId()),
+        batch.set(carrello,
                   conRiga(campiNuovoCarrello(o.piatto, scritta, o.utente, o.cucina, o.adesso),
                           riga.riferimento));
     if (o.contatore)
-        batch.update(o.contatore->reference(),
-                     conRiga(aggiornamentoContatoreOrdine(o.adesso), riga.riferimento));
+        batch.update(contatore, conRiga(aggiornamentoContatoreOrdine(o.adesso), riga.riferimento));
     else
-        batch.set(App2OrdiniRaggruppatiRecord::collection().doc(db::Database::newId()),
+        batch.set(contatore,
                   conRiga(campiNuovoContatore(scritta, o.cucina, o.adesso), riga.riferimento));
     // Without an employee number no entry is anyone's: none is written.
     if (o.utente.numero == 0)

@@ -23,6 +23,11 @@ QString aziendaCarrello(const App2CarrelloRecord &carrello);
 // on the cart and the counter it changes in the same batch: the cloud
 // database's rules check the change against that line.
 inline constexpr const char *kCampoRigaAggiornamento = "rigaUltimoAgg";
+// On a new order line, the ids of the cart and the day counter its batch
+// changes: the rules accept the line only with both (lines written before
+// carry neither).
+inline constexpr const char *kCampoIdCarrello = "idCarrello";
+inline constexpr const char *kCampoIdContatore = "idContatore";
 
 // The subsidised meal units of an employee's day.
 inline constexpr qint64 kFranchigiaUnita = 90;

@@ -1,6 +1,7 @@
 // The shipped rules file on the cloud database's own emulator, with a user of
 // each role signed in through the sign-in emulator: who may read and write
 // what, within and across companies.
+#include "cucina_utenti/regole_carrello.h"
 #include "platform/auth/cloud_auth_service.h"
 #include "platform/core/clock.h"
 #include "platform/db/cloud/cloud_database.h"
@@ -78,6 +79,9 @@ const QList<Ruolo> &ruoli() {
           {"aziendeCollegateHR", db::Array{"Beta"}}}},
         // A head of department whose sign-in has not verified its e-mail.
         {"nonverificato", {{"azienda", "Alfa"}, {"numeroID", 10}, {"grado", 2}}},
+        // HR of "ALFA", whose settings would be kept where Alfa's are.
+        {"hrMaiuscolo", {{"livelloGestione", "QuadroHR"}, {"azienda", "ALFA"}, {"numeroID", 30}}},
+        {"hrZeta", {{"livelloGestione", "QuadroHR"}, {"azienda", "Zeta"}, {"numeroID", 40}}},
     };
     return tutti;
 }
@@ -217,6 +221,12 @@ protected:
             {"liste/beta", {{"azienda", "Beta"}}},
             {"liste/tutte", {{"azienda", "TUTTE"}}},
             {"liste/gamma", {{"azienda", "Gamma"}, {"aziendeGrup", db::Array{"Gamma", "Beta"}}}},
+            // Zeta's group lists, besides Zeta2, "TUTTE" and blank names.
+            {"liste/zeta",
+             {{"azienda", "Zeta"}, {"aziendeGrup", db::Array{"Zeta", "Zeta2", "TUTTE", "", " "}}}},
+            {"infoUtenti/zeta2", {{"azienda", "Zeta2"}, {"idUtente", 1}}},
+            {"infoUtenti/vuota", {{"azienda", " "}, {"idUtente", 1}}},
+            {"infoUtenti/tutte", {{"azienda", "TUTTE"}, {"idUtente", 1}}},
             {"aziendePubbliche/alfa", {{"azienda", "Alfa"}}},
             {"cucineAziende/Alfa", {{"cucina", "mensaAlfa"}}},
             {"cucineAziende/Beta", {{"cucina", "mensaBeta"}}},
@@ -915,6 +925,53 @@ TEST_F(RegoleCloud, OgniRuoloLeggeEScriveSoloCioCheLeSuePagineUsano) {
          NO},
         {"capo", A::crea, "diagnosticaAzioni/d2", {}, {{"uid", "qualcuno"}, {"azione", "x"}}, NO},
 
+        // A group that lists "TUTTE" and blank names: its companies, never
+        // what every company shares nor a company without a name.
+        {"hrZeta", A::cerca, "infoUtenti", {{"azienda", EQ, "Zeta2"}}, {}, SI},
+        {"hrZeta",
+         A::crea,
+         "documenti/zeta2",
+         {},
+         {{"azienda", "Zeta2"}, {"categoria", "nomine"}},
+         SI},
+        {"hrZeta", A::leggi, "liste/tutte", {}, {}, SI},
+        {"hrZeta", A::modifica, "liste/tutte", {}, {{"pausaMaxM", 30}}, NO},
+        {"hrZeta", A::modifica, "liste/tutte", {}, {{"tipologiaAssenze", db::Array{"Ferie"}}}, NO},
+        {"hrZeta",
+         A::crea,
+         "documenti/tutte",
+         {},
+         {{"azienda", "TUTTE"}, {"categoria", "nomine"}},
+         NO},
+        {"hrZeta", A::cerca, "documenti", {{"azienda", EQ, "TUTTE"}}, {}, NO},
+        {"hrZeta", A::leggi, "infoUtenti/tutte", {}, {}, NO},
+        {"hrZeta", A::modifica, "infoUtenti/tutte", {}, {{"grado", 2}}, NO},
+        {"hrZeta", A::leggi, "infoUtenti/vuota", {}, {}, NO},
+        {"hrZeta", A::crea, "documenti/vuoto", {}, {{"azienda", " "}, {"categoria", "nomine"}}, NO},
+        {"hrZeta", A::cerca, "infoUtenti", {{"azienda", EQ, ""}}, {}, NO},
+
+        // HR of "ALFA": Alfa's settings, kept under the same name in lower
+        // case, are not its company's; nothing of Alfa or its group.
+        {"hrMaiuscolo", A::cerca, "infoUtenti", {{"azienda", EQ, "ALFA"}}, {}, SI},
+        {"hrMaiuscolo", A::cerca, "infoUtenti", {{"azienda", EQ, "Alfa"}}, {}, NO},
+        {"hrMaiuscolo", A::cerca, "infoUtenti", {{"azienda", EQ, "Alfa2"}}, {}, NO},
+        {"hrMaiuscolo", A::leggi, "infoUtenti/alfa8", {}, {}, NO},
+        {"hrMaiuscolo", A::modifica, "infoUtenti/alfa8", {}, {{"grado", 2}}, NO},
+        {"hrMaiuscolo", A::cerca, "users", {{"azienda", EQ, "Alfa"}}, {}, NO},
+        {"hrMaiuscolo", A::modifica, "users/{dipendente}", {}, {{"grado", 2}}, NO},
+        {"hrMaiuscolo", A::leggi, "liste/alfa", {}, {}, NO},
+        {"hrMaiuscolo", A::modifica, "liste/alfa", {}, {{"pausaMaxM", 30}}, NO},
+        {"hrMaiuscolo", A::cerca, "tutteLeRichieste", {{"azienda", EQ, "Alfa"}}, {}, NO},
+        {"hrMaiuscolo", A::cerca, "documenti", {{"azienda", EQ, "Alfa2"}}, {}, NO},
+        {"hrMaiuscolo",
+         A::crea,
+         "documenti/maiuscolo",
+         {},
+         {{"azienda", "Alfa"}, {"categoria", "nomine"}},
+         NO},
+        {"hrMaiuscolo", A::cerca, "app2Carrello", {{"azienda", EQ, "Alfa2"}}, {}, NO},
+        {"hrMaiuscolo", A::leggi, "profiliProposti/Alfa", {}, {}, NO},
+
         // The employer of Alfa: Alfa's archive.
         {"datore", A::cerca, "documenti", {{"azienda", EQ, "Alfa"}}, {}, SI},
         {"datore", A::cerca, "documenti", {{"azienda", EQ, "Beta"}}, {}, NO},
@@ -951,11 +1008,18 @@ TEST_F(RegoleCloud, CarrelloEContatoreCambianoSoloConLaPropriaRiga) {
                     {"dataTakeaway", limite}});
     const auto doc = [](const QString &p) { return Database::doc(p); };
     const auto riga = [&](double prezzo) {
-        return Map{
-            {"cucina", "mensaAlfa"}, {"azienda", "Alfa"}, {"userRifRef", rif("capo")},
-            {"numIdUser", 4},        {"nome", "Zuppa"},   {"prezzo", prezzo},
-            {"numeroUnita", 35},     {"quantita", 1},     {"menuRifRef", Value::reference(piatto)},
-            {"dataMenu", giorno}};
+        return Map{{"cucina", "mensaAlfa"},
+                   {"azienda", "Alfa"},
+                   {"userRifRef", rif("capo")},
+                   {"numIdUser", 4},
+                   {"nome", "Zuppa"},
+                   {"prezzo", prezzo},
+                   {"numeroUnita", 35},
+                   {"quantita", 1},
+                   {"menuRifRef", Value::reference(piatto)},
+                   {"dataMenu", giorno},
+                   {"idCarrello", "capoZuppa"},
+                   {"idContatore", "zuppa"}};
     };
     const QString carrello = QStringLiteral("app2Carrello/capoZuppa");
     const QString contatore = QStringLiteral("app2OrdiniRaggruppati/zuppa");
@@ -1116,6 +1180,158 @@ TEST_F(RegoleCloud, CarrelloEContatoreCambianoSoloConLaPropriaRiga) {
                      [&](db::WriteBatch &b) {
                          b.update(doc(contatore), Map{{"nome", "Minestra"}});
                      }),
+              QString());
+}
+
+// Orders and cancellations as the program builds them: the line carries its
+// dish's day and names its cart and day counter, which count it in the same
+// batch. A line of another day, or one written without its cart's and
+// counter's change, is refused; a line from before lines named them is still
+// cancelled.
+TEST_F(RegoleCloud, LaRigaHaIlGiornoDelPiattoEContaSulCarrelloESulContatore) {
+    const auto doc = [](const QString &p) { return Database::doc(p); };
+    const QDateTime giorno =
+        QDateTime::fromString(QStringLiteral("2026-12-18T12:00:00Z"), Qt::ISODate);
+    const QDateTime limite = QDateTime::currentDateTimeUtc().addDays(1);
+    const auto piatto = [&](const QString &id, const Value &dataMenu, const Value &dataTakeaway) {
+        scrivi(QStringLiteral("app2Menu/") + id, {{"cucina", "mensaAlfa"},
+                                                  {"name", id},
+                                                  {"price", 4.0},
+                                                  {"numeroUnita", 35},
+                                                  {"dataMenu", dataMenu},
+                                                  {"dataTakeaway", dataTakeaway}});
+    };
+    piatto("oggi", giorno, limite);
+    piatto("settimana", giorno.addDays(7), limite.addDays(7));
+    // As an import or another server keeps it: to the microsecond.
+    const auto micro = [](const QDateTime &d) {
+        return Value(db::Timestamp{d.toSecsSinceEpoch(), 123'456'000});
+    };
+    piatto("micro", micro(giorno.addDays(1)), micro(limite.addDays(1)));
+
+    const auto leggi = [&](const QString &percorso) {
+        const auto letto = run(proprietario->get(doc(percorso)));
+        EXPECT_TRUE(letto.ok() && letto->exists()) << percorso.toStdString();
+        return letto.ok() ? *letto : db::DocumentSnapshot();
+    };
+    const auto menu = [&](const QString &id) {
+        return App2MenuRecord::fromSnapshot(leggi(QStringLiteral("app2Menu/") + id)).value();
+    };
+    const UtenteOrdine capo{doc(QStringLiteral("users/") + uid.value(QStringLiteral("capo"))), 4,
+                            QStringLiteral("Capo Reparto"), QStringLiteral("Alfa"),
+                            QStringLiteral("capo@example.com")};
+    const auto ordine = [&](const App2MenuRecord &p) {
+        return OrdineDaScrivere{p,
+                                capo,
+                                QStringLiteral("mensaAlfa"),
+                                QDateTime::currentDateTimeUtc(),
+                                std::nullopt,
+                                std::nullopt,
+                                std::nullopt};
+    };
+    // The program's batch; `tenute` the indices of its writes to send, all when empty.
+    RigaPreparata ultima;
+    const auto scrive = [&](const OrdineDaScrivere &o, QList<int> tenute = {}) {
+        return commit("capo", [&, o, tenute](db::WriteBatch &b) {
+            db::WriteBatch tutto;
+            ultima = preparaOrdine(tutto, o);
+            for (int i = 0; i < tutto.writes().size(); ++i) {
+                if (!tenute.isEmpty() && !tenute.contains(i))
+                    continue;
+                const db::WriteBatch::Write &w = tutto.writes()[i];
+                if (w.type == db::WriteBatch::Write::Type::Set)
+                    b.set(w.reference, w.data);
+                else
+                    b.update(w.reference, w.updates);
+            }
+        });
+    };
+    const auto campo = [](const RigaPreparata &r, const char *chiave) {
+        return r.dati.value(QString::fromLatin1(chiave)).toString();
+    };
+
+    // The first order of the day, then a second on its cart and counter.
+    ASSERT_EQ(scrive(ordine(menu("oggi"))), QString());
+    const RigaPreparata prima = ultima;
+    const QString carrello = QStringLiteral("app2Carrello/") + campo(prima, kCampoIdCarrello);
+    const QString contatore =
+        QStringLiteral("app2OrdiniRaggruppati/") + campo(prima, kCampoIdContatore);
+    // On the day's cart, with the dish's counter or a new one.
+    const auto suEsistenti = [&](const App2MenuRecord &p, bool conContatore = true) {
+        OrdineDaScrivere o = ordine(p);
+        o.carrello = App2CarrelloRecord::fromSnapshot(leggi(carrello)).value();
+        if (conContatore)
+            o.contatore = App2OrdiniRaggruppatiRecord::fromSnapshot(leggi(contatore)).value();
+        return o;
+    };
+    ASSERT_EQ(scrive(suEsistenti(menu("oggi"))), QString());
+    EXPECT_EQ(leggi(carrello).data().value("conteggioProdotti").toInteger(-1), 2);
+
+    // A dish of next week named with this day: its limit would be next week's.
+    const App2MenuRecord spostato = App2MenuRecord::getDocumentFromData(
+                                        [&] {
+                                            db::Map d =
+                                                leggi(QStringLiteral("app2Menu/settimana")).data();
+                                            d.insert(QStringLiteral("dataMenu"), giorno);
+                                            return d;
+                                        }(),
+                                        doc(QStringLiteral("app2Menu/settimana")))
+                                        .value();
+    EXPECT_EQ(scrive(ordine(spostato)), "permission-denied") << "a new cart of another day";
+    EXPECT_EQ(scrive(suEsistenti(spostato, false)), "permission-denied") << "this day's cart";
+
+    // The line without its cart's or counter's change (writes: line, cart,
+    // counter, own entry).
+    const QList<std::pair<QList<int>, const char *>> parziali = {
+        {{0}, "the line alone"},
+        {{0, 3}, "line and own entry"},
+        {{0, 1, 3}, "without the counter"},
+        {{0, 2, 3}, "without the cart"},
+    };
+    for (const auto &[tenute, perche] : parziali) {
+        EXPECT_EQ(scrive(suEsistenti(menu("oggi")), tenute), "permission-denied") << perche;
+        EXPECT_EQ(scrive(ordine(menu("oggi")), tenute), "permission-denied") << "new: " << perche;
+    }
+    EXPECT_EQ(leggi(carrello).data().value("conteggioProdotti").toInteger(-1), 2);
+
+    // A dish kept to the microsecond: its first order goes through.
+    EXPECT_EQ(scrive(ordine(menu("micro"))), QString());
+
+    // The program's cancellation, of a line of this version and of one
+    // written before lines named their cart and counter.
+    const auto annulla = [&](const QString &riga, const QString &c, const QString &k) {
+        return commit("capo", [&, riga, c, k](db::WriteBatch &b) {
+            preparaAnnullo(b, App2OrdiniRecord::fromSnapshot(leggi(riga)).value(),
+                           App2CarrelloRecord::fromSnapshot(leggi(c)).value(),
+                           App2OrdiniRaggruppatiRecord::fromSnapshot(leggi(k)).value(),
+                           QDateTime::currentDateTimeUtc());
+        });
+    };
+    EXPECT_EQ(annulla(prima.riferimento.path(), carrello, contatore), QString());
+    const QDateTime ieri = giorno.addDays(-1);
+    scrivi(QStringLiteral("app2Ordini/vecchia"), {{"cucina", "mensaAlfa"},
+                                                  {"azienda", "Alfa"},
+                                                  {"userRifRef", rif("capo")},
+                                                  {"numIdUser", 4},
+                                                  {"nome", "oggi"},
+                                                  {"prezzo", 4.0},
+                                                  {"numeroUnita", 35},
+                                                  {"quantita", 1},
+                                                  {"menuRifRef", Value::reference("app2Menu/oggi")},
+                                                  {"dataMenu", ieri}});
+    scrivi(QStringLiteral("app2Carrello/vecchio"), {{"cucina", "mensaAlfa"},
+                                                    {"azienda", "Alfa"},
+                                                    {"userRifRef", rif("capo")},
+                                                    {"numIdUser", 4},
+                                                    {"dataMenu", ieri},
+                                                    {"conteggioProdotti", 1},
+                                                    {"totaleUnita", 35},
+                                                    {"subTotale", 4.0},
+                                                    {"statoCarrello", 0}});
+    scrivi(QStringLiteral("app2OrdiniRaggruppati/vecchio"),
+           {{"cucina", "mensaAlfa"}, {"nome", "oggi"}, {"dataMenu", ieri}, {"quantita", 1}});
+    EXPECT_EQ(annulla(QStringLiteral("app2Ordini/vecchia"), QStringLiteral("app2Carrello/vecchio"),
+                      QStringLiteral("app2OrdiniRaggruppati/vecchio")),
               QString());
 }
 

@@ -64,6 +64,11 @@ TEST_F(OrdinaPagina, FirstDishCreatesTheDayThenTheSecondUpdatesIt) {
                   .value(QStringLiteral("quantita"))
                   .toLongLong(),
               1);
+    // The line names the cart and the counter written with it.
+    const QString idCarrello = documenti(QStringLiteral("app2Carrello")).value(0).first;
+    EXPECT_EQ(riga.value(QStringLiteral("idCarrello")).toString(), idCarrello);
+    EXPECT_EQ(riga.value(QStringLiteral("idContatore")).toString(),
+              documenti(QStringLiteral("app2OrdiniRaggruppati")).value(0).first);
     const QVariantMap info = unico(QStringLiteral("infoUtenti"));
     EXPECT_EQ(info.value(QStringLiteral("idUtente")).toLongLong(), 7);
     EXPECT_EQ(info.value(QStringLiteral("azienda")), QStringLiteral("Acme"));
@@ -80,6 +85,9 @@ TEST_F(OrdinaPagina, FirstDishCreatesTheDayThenTheSecondUpdatesIt) {
     ASSERT_TRUE(attendiBottone(QStringLiteral("Prodotto Ordinato")));
     EXPECT_EQ(documenti(QStringLiteral("app2Ordini")).size(), 2);
     EXPECT_EQ(documenti(QStringLiteral("app2OrdiniRaggruppati")).size(), 2);
+    for (const auto &[id, seconda] : documenti(QStringLiteral("app2Ordini")))
+        EXPECT_EQ(seconda.value(QStringLiteral("idCarrello")).toString(), idCarrello)
+            << id.toStdString();
     carrello = unico(QStringLiteral("app2Carrello"));
     EXPECT_EQ(carrello.value(QStringLiteral("conteggioProdotti")).toLongLong(), 2);
     EXPECT_EQ(carrello.value(QStringLiteral("totaleUnita")).toLongLong(), 55);

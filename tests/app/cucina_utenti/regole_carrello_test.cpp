@@ -165,10 +165,16 @@ TEST(RegoleCarrello, NewLineCartCounterAndEntryFields) {
     const db::Map contatore = batch.writes()[2].data;
     EXPECT_EQ(contatore.value(QStringLiteral("nome")).toString(), QStringLiteral("n"));
     EXPECT_EQ(contatore.value(QStringLiteral("quantita")), db::Value(qint64(1)));
-    // Cart and counter name the line they count, for the cloud rules.
+    // Cart and counter name the line they count, and the line them, for the
+    // cloud rules.
     for (int i : {1, 2})
         EXPECT_EQ(batch.writes()[i].data.value(QString::fromLatin1(kCampoRigaAggiornamento)),
                   db::Value(riga.riferimento.id()));
+    EXPECT_EQ(batch.writes()[0].data, riga.dati);
+    EXPECT_EQ(riga.dati.value(QString::fromLatin1(kCampoIdCarrello)),
+              db::Value(batch.writes()[1].reference.id()));
+    EXPECT_EQ(riga.dati.value(QString::fromLatin1(kCampoIdContatore)),
+              db::Value(batch.writes()[2].reference.id()));
     // The own entry, made once per company and number.
     EXPECT_EQ(batch.writes()[3].reference.path(), QStringLiteral("infoUtenti/Acme_3"));
     const db::Map voce = batch.writes()[3].data;
@@ -230,6 +236,13 @@ TEST(RegoleCarrello, LineAndCartCarryTheOrderersCompany) {
         EXPECT_EQ(riga.dati.value(QStringLiteral("azienda")).toString(), QStringLiteral("Acme"))
             << c.nome;
         EXPECT_EQ(aziendaScritta(batch.writes()[1]), c.aziendaCarrello) << c.nome;
+        // The line names the cart it changes, an existing one too.
+        EXPECT_EQ(riga.dati.value(QString::fromLatin1(kCampoIdCarrello)),
+                  db::Value(batch.writes()[1].reference.id()))
+            << c.nome;
+        if (c.carrelloLetto) {
+            EXPECT_EQ(batch.writes()[1].reference, kCarrello) << c.nome;
+        }
     }
     EXPECT_EQ(aziendaCarrello(carrello({{QStringLiteral("azienda"), QStringLiteral("Beta")}})),
               QStringLiteral("Beta"));
