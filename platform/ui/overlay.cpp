@@ -112,6 +112,7 @@ public:
         , m_overlay(overlay) {
         watchKeyOrigins();
         qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, &OverlayKeys::focusMoved);
     }
 
 protected:
@@ -122,6 +123,10 @@ protected:
             else if (event->type() == QEvent::Hide)
                 giveFocusBack();
         }
+        // Content built again after a choice: the focus goes back to the
+        // control it was on.
+        if (watched == m_overlay->card() && event->type() == QEvent::LayoutRequest)
+            QTimer::singleShot(0, this, &OverlayKeys::recoverFocus);
         if (event->type() == QEvent::KeyRelease && watched->isWidgetType() &&
             static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space &&
             qobject_cast<QAbstractButton *>(watched) &&
@@ -131,8 +136,12 @@ protected:
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(watched);
-        // A sheet kept hidden beneath a page pushed over its own leaves the
-        // keys to that page.
+        // A sheet kept hidden beneath a page pushed over its own takes no
+        // key, should one of its fields still hold the focus.
+        if (!m_overlay->isVisible() && m_overlay->isAncestorOf(w)) {
+            event->accept();
+            return true;
+        }
         if (w->window() != m_overlay->window() || !m_overlay->isVisible() || !isTop())
             return false;
         const Layer layer = layerOf(w);
@@ -141,6 +150,15 @@ protected:
         if (layer == Layer::above)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
+        if (layer == Layer::inside && w != m_overlay && !w->isVisible()) {
+            // The focus stayed on a control taken away: the key is the overlay's.
+            holdLostFocus(w);
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(),
+                           key->isAutoRepeat(), key->count());
+            QApplication::sendEvent(m_overlay, &copy);
+            key->accept();
+            return true;
+        }
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         if (w == m_overlay->parentWidget()) {
             // Bubbled up from the overlay or from a layer above it: the
@@ -166,6 +184,13 @@ protected:
             return true;
         }
         if (key->key() == Qt::Key_Space && qobject_cast<QAbstractButton *>(w) &&
+            w != mainControlWithin(m_overlay->content()))
+            markKeyActing(m_overlay);
+        // A control drawn without a button, which Tab alone reaches, acts on
+        // Space or Enter itself.
+        if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+             key->key() == Qt::Key_Enter) &&
+            w->focusPolicy() == Qt::TabFocus && !qobject_cast<QAbstractButton *>(w) &&
             w != mainControlWithin(m_overlay->content()))
             markKeyActing(m_overlay);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -223,12 +248,60 @@ private:
     }
 
     void giveFocusBack() {
+        m_lostFocus.clear();
         if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled())
             m_previousFocus->setFocus(Qt::OtherFocusReason);
     }
 
+    // A control inside that had the focus was hidden (its part of the content
+    // is built again): Qt hands the focus to the next widget of the window,
+    // which may lie under the overlay. The overlay keeps it instead, until
+    // the control built in its place (same name) is shown.
+    void focusMoved(QWidget *old, QWidget *now) {
+        if (!old || old == m_overlay || !m_overlay->isAncestorOf(old) || old->isVisible() ||
+            !m_overlay->isVisible() || !isTop())
+            return;
+        if (now && (m_overlay->isAncestorOf(now) || layerOf(now) == Layer::above))
+            return;
+        holdLostFocus(old);
+        QTimer::singleShot(0, this, &OverlayKeys::findLostFocus);
+    }
+
+    void holdLostFocus(const QWidget *lost) {
+        m_lostFocus = lost->objectName().isEmpty() ? QStringLiteral(" ") : lost->objectName();
+        m_overlay->setFocus(Qt::OtherFocusReason);
+    }
+
+    // Qt may leave the focus on the hidden control when it finds no other.
+    void recoverFocus() {
+        QWidget *has = QApplication::focusWidget();
+        if (has && has != m_overlay && m_overlay->isAncestorOf(has) && !has->isVisible() &&
+            m_overlay->isVisible() && isTop())
+            holdLostFocus(has);
+        findLostFocus();
+    }
+
+    void findLostFocus() {
+        if (m_lostFocus.isNull())
+            return;
+        // The user moved on meanwhile.
+        if (QApplication::focusWidget() != m_overlay) {
+            m_lostFocus.clear();
+            return;
+        }
+        for (QWidget *w : tabStopsInVisualOrder(m_overlay)) {
+            if (w->objectName() == m_lostFocus) {
+                m_lostFocus.clear();
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
+
     ModalOverlay *m_overlay;
     QPointer<QWidget> m_previousFocus;
+    // The name of the control whose focus the overlay holds meanwhile.
+    QString m_lostFocus;
 };
 
 } // namespace
@@ -317,7 +390,8 @@ void ModalOverlay::mousePressEvent(QMouseEvent *event) {
 }
 
 void ModalOverlay::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape && m_options.dismissible) {
+    // Escape closes only what is shown.
+    if (event->key() == Qt::Key_Escape && m_options.dismissible && isVisible()) {
         dismiss();
         return;
     }
