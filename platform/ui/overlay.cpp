@@ -96,6 +96,8 @@ void markKeyActing(ModalOverlay *overlay) {
     QTimer::singleShot(0, overlay, [overlay] { overlay->setProperty(kKeyActing, false); });
 }
 
+const char *const kOverlayKeys = "orv_overlay_keys";
+
 // The keyboard of an open overlay, as a desktop dialog has it: it takes the
 // focus when shown and gives it back when closed. While it is the top one of
 // its window, Escape that nothing inside took closes it as a click outside
@@ -109,7 +111,9 @@ class OverlayKeys : public QObject {
 public:
     explicit OverlayKeys(ModalOverlay *overlay)
         : QObject(overlay)
-        , m_overlay(overlay) {
+        , m_overlay(overlay)
+        , m_card(overlay->card()) {
+        setObjectName(QString::fromLatin1(kOverlayKeys));
         watchKeyOrigins();
         qApp->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, &OverlayKeys::focusMoved);
@@ -125,7 +129,7 @@ protected:
         }
         // Content built again after a choice: the focus goes back to the
         // control it was on.
-        if (watched == m_overlay->card() && event->type() == QEvent::LayoutRequest)
+        if (watched == m_card && event->type() == QEvent::LayoutRequest)
             QTimer::singleShot(0, this, &OverlayKeys::recoverFocus);
         if (event->type() == QEvent::KeyRelease && watched->isWidgetType() &&
             static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space &&
@@ -299,6 +303,7 @@ private:
     }
 
     ModalOverlay *m_overlay;
+    const QObject *m_card;
     QPointer<QWidget> m_previousFocus;
     // The name of the control whose focus the overlay holds meanwhile.
     QString m_lostFocus;
@@ -339,6 +344,8 @@ ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const OverlayOpti
 }
 
 ModalOverlay::~ModalOverlay() {
+    // The keys go first: the widgets taken down next still send events.
+    delete findChild<QObject *>(QString::fromLatin1(kOverlayKeys), Qt::FindDirectChildrenOnly);
     m_result.finish();
 }
 

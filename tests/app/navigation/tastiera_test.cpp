@@ -326,7 +326,7 @@ public:
         // Built again only after a wait: the sheet keeps the focus meanwhile.
         QTest::keyClick(fuoco(), Qt::Key_Space);
         settle();
-        EXPECT_TRUE(fuoco() && strato->isAncestorOf(fuoco()) || fuoco() == strato.data());
+        EXPECT_TRUE(fuoco() == strato.data() || (fuoco() && strato->isAncestorOf(fuoco())));
         EXPECT_TRUE(attendi([&] { return nelFoglio(QStringLiteral("riprova")); }));
         QTest::keyClick(fuoco(), Qt::Key_Escape);
         EXPECT_TRUE(attendi([&] { return !strato; }));
