@@ -21,6 +21,7 @@
 #include "custom_code/actions/mostra_esito_cf.h"
 #include "platform/ui/date_range_picker.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/messages.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -31,6 +32,7 @@
 #include "tessel_flow/widgets/picker_looks.h"
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 #include <QHBoxLayout>
@@ -758,6 +760,10 @@ QWidget *TimeHRsettingV2Widget::modulo(QWidget *parent, const ListeRecord &d) {
     };
     auto *sezioni = costruisciSezioni(box, m_sezioni, ingressi);
     sezioni->setObjectName(QStringLiteral("parametriAzienda-") + m_azienda.value_or(QString()));
+    // Enter in a field saves, as the button does.
+    if (auto *salva =
+            sezioni->findChild<QAbstractButton *>(QStringLiteral("salvaParametriAzienda")))
+        ui::setMainButton(box, salva);
     auto *margini = new QWidget(box);
     auto *lm = new QVBoxLayout(margini);
     lm->setContentsMargins(12, 0, 12, 0);

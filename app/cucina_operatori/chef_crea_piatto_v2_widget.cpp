@@ -14,6 +14,7 @@
 #include "platform/core/text_direction.h"
 #include "platform/db/query.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/messages.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions_mensa.h"
@@ -164,6 +165,7 @@ ChefCreaPiattoV2Widget::ChefCreaPiattoV2Widget(std::optional<App2MenuRecord> pia
         },
         o, {}, m_postoBottone);
     m_bottone->setObjectName(QStringLiteral("bottone_crea"));
+    ui::setMainButton(modulo, m_bottone);
     m_animazioni.animationsMap[kAnimazione] =
         AnimationInfo{AnimationTrigger::onActionTrigger,
                       [] {

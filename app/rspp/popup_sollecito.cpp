@@ -4,6 +4,7 @@
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/flow_layout.h"
 #include "platform/core/clock.h"
+#include "platform/ui/form_keys.h"
 #include "rspp/destinatari_sollecito.h"
 #include "rspp/interfaccia_archivio.h"
 #include "rspp/menu_cartelle.h"
@@ -196,6 +197,11 @@ void PopupSollecito::ridisegnaChip() {
         },
         m_posto);
     m_posto->layout()->addWidget(invia);
+    // Enter in the subject sends, as the button does (nothing while sending).
+    ui::setMainAction(this, invia, [self] {
+        if (self && !self->m_occupato)
+            static_cast<void>(self->_invia());
+    });
 }
 
 QCoro::Task<void> PopupSollecito::_invia() {

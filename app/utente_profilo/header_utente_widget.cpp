@@ -7,6 +7,7 @@
 #include "components/navigazione/testo_con_stile.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +75,7 @@ HeaderUtenteWidget::HeaderUtenteWidget(const QString &nome, const QString &foto,
         new AreaCliccabile([this]() -> QCoro::Task<void> { co_await esciVersoLogin(this); }, this);
     esci->setObjectName(QStringLiteral("header_esci"));
     esci->setFixedSize(44, 44);
+    formaAnelloFuoco(esci, kAnelloPillola);
     auto *cerchio = new RiquadroNav(esci);
     cerchio->setGeometry(0, 0, 44, 44);
     cerchio->riempimento = Qt::white;

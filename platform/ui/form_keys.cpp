@@ -151,6 +151,9 @@ bool enterIsForControl(const QKeyEvent *event, QWidget *reached) {
         return false;
     // A button is pressed and a drop-down opens as with Space, which also
     // keeps a sheet with typed text open when the button would close it.
+    // Held down, Enter presses once, as Space does: its repeats are dropped.
+    if (event->isAutoRepeat())
+        return true;
     if (qobject_cast<QAbstractButton *>(origin) || qobject_cast<QComboBox *>(origin)) {
         QPointer<QWidget> target(origin);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));

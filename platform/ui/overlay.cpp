@@ -96,6 +96,8 @@ void markKeyActing(ModalOverlay *overlay) {
     QTimer::singleShot(0, overlay, [overlay] { overlay->setProperty(kKeyActing, false); });
 }
 
+const char *const kOverlayKeys = "orv_overlay_keys";
+
 // The keyboard of an open overlay, as a desktop dialog has it: it takes the
 // focus when shown and gives it back when closed. While it is the top one of
 // its window, Escape that nothing inside took closes it as a click outside
@@ -109,9 +111,12 @@ class OverlayKeys : public QObject {
 public:
     explicit OverlayKeys(ModalOverlay *overlay)
         : QObject(overlay)
-        , m_overlay(overlay) {
+        , m_overlay(overlay)
+        , m_card(overlay->card()) {
+        setObjectName(QString::fromLatin1(kOverlayKeys));
         watchKeyOrigins();
         qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, &OverlayKeys::focusMoved);
     }
 
 protected:
@@ -122,6 +127,10 @@ protected:
             else if (event->type() == QEvent::Hide)
                 giveFocusBack();
         }
+        // Content built again after a choice: the focus goes back to the
+        // control it was on.
+        if (watched == m_card && event->type() == QEvent::LayoutRequest)
+            QTimer::singleShot(0, this, &OverlayKeys::recoverFocus);
         if (event->type() == QEvent::KeyRelease && watched->isWidgetType() &&
             static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space &&
             qobject_cast<QAbstractButton *>(watched) &&
@@ -131,8 +140,12 @@ protected:
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(watched);
-        // A sheet kept hidden beneath a page pushed over its own leaves the
-        // keys to that page.
+        // A sheet kept hidden beneath a page pushed over its own takes no
+        // key, should one of its fields still hold the focus.
+        if (!m_overlay->isVisible() && m_overlay->isAncestorOf(w)) {
+            event->accept();
+            return true;
+        }
         if (w->window() != m_overlay->window() || !m_overlay->isVisible() || !isTop())
             return false;
         const Layer layer = layerOf(w);
@@ -141,6 +154,15 @@ protected:
         if (layer == Layer::above)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
+        if (layer == Layer::inside && w != m_overlay && !w->isVisible()) {
+            // The focus stayed on a control taken away: the key is the overlay's.
+            holdLostFocus(w);
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(),
+                           key->isAutoRepeat(), key->count());
+            QApplication::sendEvent(m_overlay, &copy);
+            key->accept();
+            return true;
+        }
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         if (w == m_overlay->parentWidget()) {
             // Bubbled up from the overlay or from a layer above it: the
@@ -166,6 +188,13 @@ protected:
             return true;
         }
         if (key->key() == Qt::Key_Space && qobject_cast<QAbstractButton *>(w) &&
+            w != mainControlWithin(m_overlay->content()))
+            markKeyActing(m_overlay);
+        // A control drawn without a button, which Tab alone reaches, acts on
+        // Space or Enter itself.
+        if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+             key->key() == Qt::Key_Enter) &&
+            w->focusPolicy() == Qt::TabFocus && !qobject_cast<QAbstractButton *>(w) &&
             w != mainControlWithin(m_overlay->content()))
             markKeyActing(m_overlay);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -223,12 +252,61 @@ private:
     }
 
     void giveFocusBack() {
+        m_lostFocus.clear();
         if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled())
             m_previousFocus->setFocus(Qt::OtherFocusReason);
     }
 
+    // A control inside that had the focus was hidden (its part of the content
+    // is built again): Qt hands the focus to the next widget of the window,
+    // which may lie under the overlay. The overlay keeps it instead, until
+    // the control built in its place (same name) is shown.
+    void focusMoved(QWidget *old, QWidget *now) {
+        if (!old || old == m_overlay || !m_overlay->isAncestorOf(old) || old->isVisible() ||
+            !m_overlay->isVisible() || !isTop())
+            return;
+        if (now && (m_overlay->isAncestorOf(now) || layerOf(now) == Layer::above))
+            return;
+        holdLostFocus(old);
+        QTimer::singleShot(0, this, &OverlayKeys::findLostFocus);
+    }
+
+    void holdLostFocus(const QWidget *lost) {
+        m_lostFocus = lost->objectName().isEmpty() ? QStringLiteral(" ") : lost->objectName();
+        m_overlay->setFocus(Qt::OtherFocusReason);
+    }
+
+    // Qt may leave the focus on the hidden control when it finds no other.
+    void recoverFocus() {
+        QWidget *has = QApplication::focusWidget();
+        if (has && has != m_overlay && m_overlay->isAncestorOf(has) && !has->isVisible() &&
+            m_overlay->isVisible() && isTop())
+            holdLostFocus(has);
+        findLostFocus();
+    }
+
+    void findLostFocus() {
+        if (m_lostFocus.isNull())
+            return;
+        // The user moved on meanwhile.
+        if (QApplication::focusWidget() != m_overlay) {
+            m_lostFocus.clear();
+            return;
+        }
+        for (QWidget *w : tabStopsInVisualOrder(m_overlay)) {
+            if (w->objectName() == m_lostFocus) {
+                m_lostFocus.clear();
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
+
     ModalOverlay *m_overlay;
+    const QObject *m_card;
     QPointer<QWidget> m_previousFocus;
+    // The name of the control whose focus the overlay holds meanwhile.
+    QString m_lostFocus;
 };
 
 } // namespace
@@ -266,6 +344,8 @@ ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const OverlayOpti
 }
 
 ModalOverlay::~ModalOverlay() {
+    // The keys go first: the widgets taken down next still send events.
+    delete findChild<QObject *>(QString::fromLatin1(kOverlayKeys), Qt::FindDirectChildrenOnly);
     m_result.finish();
 }
 
@@ -317,7 +397,8 @@ void ModalOverlay::mousePressEvent(QMouseEvent *event) {
 }
 
 void ModalOverlay::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape && m_options.dismissible) {
+    // Escape closes only what is shown.
+    if (event->key() == Qt::Key_Escape && m_options.dismissible && isVisible()) {
         dismiss();
         return;
     }

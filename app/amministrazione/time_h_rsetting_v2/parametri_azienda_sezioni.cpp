@@ -3,6 +3,7 @@
 #include "amministrazione/time_h_rsetting_v2/testi_parametri.h"
 #include "components/accesso_menu/accesso_menu.h"
 #include "components/info_parametro/info_parametro.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/messages.h"
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -367,6 +368,8 @@ QWidget *costruisciSezioni(QWidget *parent, StatoParametriAzienda &s, const Ingr
         });
         lnuova->addWidget(campo, 1);
         lnuova->addWidget(aggiungi);
+        // Enter in the new kind's field adds it, and saves nothing.
+        ui::setMainButton(nuova, aggiungi);
         lt->addWidget(nuova);
     }
     auto *badge = new QLabel(QStringLiteral("TUTTE LE AZIENDE"));

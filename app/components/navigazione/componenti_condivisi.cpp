@@ -8,6 +8,7 @@
 #include "platform/ui/plain_text.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,8 +66,13 @@ void eseguiAzione(const AsyncAction &azione, const char *dove) {
 AreaCliccabile::AreaCliccabile(AsyncAction azione, QWidget *parent)
     : QWidget(parent)
     , m_azione(std::move(azione)) {
-    if (m_azione)
-        setCursor(Qt::PointingHandCursor);
+    if (!m_azione)
+        return;
+    setCursor(Qt::PointingHandCursor);
+    rendiRaggiungibile(this, [this] {
+        if (!m_occupata)
+            static_cast<void>(esegui());
+    });
 }
 
 QCoro::Task<void> AreaCliccabile::esegui() {
@@ -403,6 +409,8 @@ RiquadroNav *barraPagina(const QString &titolo, QWidget *pagina, const QString &
         indietro->setObjectName(nomeIndietro);
         indietro->setToolTip(QStringLiteral("Indietro"));
         indietro->setFixedSize(40, 40);
+        // On the theme's colour the ring is white.
+        formaAnelloFuoco(indietro, kAnelloPillola, Qt::white);
         auto *l = new QHBoxLayout(indietro);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(

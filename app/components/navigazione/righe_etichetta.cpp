@@ -4,6 +4,7 @@
 #include "components/navigazione/colonna_nav_desktop.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@ QWidget *iconaAzione(const QString &nome, AsyncAction azione, QWidget *parent,
     auto *area = new AreaCliccabile(std::move(azione), parent);
     area->setObjectName(chiave);
     area->setFixedSize(24, 24);
+    formaAnelloFuoco(area, kAnelloPillola);
     auto *l = new QHBoxLayout(area);
     l->setContentsMargins(0, 0, 0, 0);
     auto *ic = iconaWidget(FFIcon{nome, 24, QColor(Qt::black)}, area);

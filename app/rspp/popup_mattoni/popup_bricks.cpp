@@ -2,6 +2,7 @@
 
 #include "platform/ui/form_keys.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -168,6 +169,22 @@ RiquadroPopup::RiquadroPopup(QColor riempimento, QColor bordo, qreal spessoreBor
     , m_bordo(bordo)
     , m_spessore(spessoreBordo)
     , m_raggio(raggio) {}
+
+void RiquadroPopup::setAzione(std::function<void()> azione) {
+    m_azione = std::move(azione);
+    if (!m_azione) {
+        setFocusPolicy(Qt::NoFocus);
+        return;
+    }
+    QPointer<RiquadroPopup> self(this);
+    rendiRaggiungibile(
+        this,
+        [self] {
+            if (self)
+                self->premi();
+        },
+        m_raggio < 0 ? kAnelloPillola : m_raggio);
+}
 
 void RiquadroPopup::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -38,7 +38,8 @@ public:
     RiquadroPopup(QColor riempimento, QColor bordo, qreal spessoreBordo, qreal raggio,
                   QWidget *parent = nullptr);
 
-    void setAzione(std::function<void()> azione) { m_azione = std::move(azione); }
+    // With an action the brick is a control: Tab reaches it, Space or Enter press it.
+    void setAzione(std::function<void()> azione);
     // Runs the action as a click does; nothing without one.
     void premi();
     void setRiempimento(QColor c) {

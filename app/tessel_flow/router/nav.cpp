@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QUrl>
 #include <QUrlQuery>
@@ -32,6 +33,26 @@ namespace {
 QPointer<AppRouter> &processRouter() {
     static QPointer<AppRouter> router;
     return router;
+}
+
+// A page put on top takes the keyboard, its first field or else the page,
+// once what opened it is done: a sheet left hidden beneath it keeps none.
+void focusWhenOnTop(RoutePage *page) {
+    QTimer::singleShot(0, page, [page] {
+        if (!page->isVisible())
+            return;
+        const QWidget *had = QApplication::focusWidget();
+        if (had && had->isVisible() &&
+            (page->isAncestorOf(had) || ui::ModalOverlay::enclosing(had)))
+            return;
+        for (QWidget *w : ui::tabStopsInVisualOrder(page)) {
+            if (const auto *field = qobject_cast<QLineEdit *>(w); field && !field->isReadOnly()) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+        page->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 struct PageResultAwaiter {
@@ -432,6 +453,7 @@ RoutePage *AppRouter::makePage(const RouterState &matched) {
     m_navigator->addWidget(page);
     m_navigator->setCurrentWidget(page);
     page->refresh();
+    focusWhenOnTop(page);
     return page;
 }
 

@@ -43,6 +43,15 @@ public:
 
     bool isTicked() const { return m_box->isTicked(m_index); }
 
+    // The entry the arrow keys are on, which Space or Enter would pick.
+    bool isCurrent() const { return m_current; }
+    void setCurrent(bool current) {
+        if (current == m_current)
+            return;
+        m_current = current;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
@@ -50,6 +59,12 @@ protected:
         const DropDownStyle &s = m_box->style();
         qreal x = s.margin.left();
         const QColor textColor = s.textStyle.color.value_or(QColor(0, 0, 0));
+        if (m_current) {
+            // As a menu marks its active entry: a tint of the text colour.
+            QColor tint = textColor;
+            tint.setAlpha(0x1F);
+            p.fillRect(rect(), tint);
+        }
         if (m_box->isMultiSelect()) {
             const QRectF tick(x, (height() - 18) / 2.0, 18, 18);
             if (isTicked()) {
@@ -77,6 +92,7 @@ protected:
 private:
     DropDownBox *m_box;
     int m_index;
+    bool m_current = false;
 };
 
 // The open menu's card: the fill colour with corners of radius 4.
@@ -154,6 +170,7 @@ public:
             auto *entry = new DropDownEntry(box, i, column);
             QObject::connect(entry, &QAbstractButton::clicked, this,
                              [this, i] { m_box->entryActivated(i); });
+            entry->installEventFilter(this);
             layout->addWidget(entry);
             m_entries << entry;
         }
@@ -175,6 +192,15 @@ public:
         }
         m_panel->setGeometry(place.rect);
         m_panel->setProperty("opensAbove", place.above);
+        // The keys start from the chosen entry of a single choice.
+        if (!box->isMultiSelect()) {
+            const QString chosen = box->valueText();
+            for (int i = 0; i < box->optionCount(); ++i)
+                if (!chosen.isEmpty() && box->optionLabel(i) == chosen) {
+                    moveTo(i, false);
+                    break;
+                }
+        }
     }
 
     void refresh() {
@@ -204,7 +230,8 @@ protected:
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
-            if (m_current >= 0)
+            // Held down, the key ticks once.
+            if (m_current >= 0 && !event->isAutoRepeat())
                 m_box->entryActivated(m_current);
             return;
         default:
@@ -212,12 +239,26 @@ protected:
         }
     }
 
+    // The pointer over an entry makes it the current one.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Enter) {
+            const int index = int(m_entries.indexOf(static_cast<QWidget *>(watched)));
+            if (index >= 0)
+                moveTo(index);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
 private:
-    void moveTo(int index) {
+    void moveTo(int index, bool scroll = true) {
         if (index < 0 || index >= m_entries.size())
             return;
+        if (m_current >= 0 && m_current < m_entries.size())
+            static_cast<DropDownEntry *>(m_entries[m_current])->setCurrent(false);
         m_current = index;
-        m_scroll->ensureWidgetVisible(m_entries[index], 0, 0);
+        static_cast<DropDownEntry *>(m_entries[index])->setCurrent(true);
+        if (scroll)
+            m_scroll->ensureWidgetVisible(m_entries[index], 0, 0);
     }
 
     DropDownBox *m_box;
@@ -328,7 +369,8 @@ void DropDownBox::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Down:
-        openMenu();
+        if (!event->isAutoRepeat())
+            openMenu();
         return;
     default:
         QWidget::keyPressEvent(event);

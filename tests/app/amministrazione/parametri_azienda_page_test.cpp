@@ -241,6 +241,19 @@ TEST_F(ParametriAziendaTest, DoppioClicSalvaUnaVolta) {
     EXPECT_EQ(messaggio(), QStringLiteral("Configurazione di \"Acme\" salvata"));
 }
 
+// Enter in a field saves, as "SALVA MODIFICHE" does.
+TEST_F(ParametriAziendaTest, InvioInUnCampoSalva) {
+    apri();
+    ASSERT_TRUE(modulo());
+    modifica();
+    digita(QStringLiteral("campo_clusterM"), QStringLiteral("20"));
+    auto *campo = trova<QLineEdit>(QStringLiteral("campo_clusterM"));
+    campo->setFocus();
+    QTest::keyClick(campo, Qt::Key_Return);
+    ASSERT_TRUE(attendi([this] { return !chiamate(QStringLiteral("gestisciListe")).isEmpty(); }));
+    EXPECT_EQ(operazioni(), QStringList{QStringLiteral("aggiornaAzienda")});
+}
+
 // A server step that fails after the direct write says what was kept.
 // A closure removed in a save whose second step fails is shown again: the
 // page shows what is stored.

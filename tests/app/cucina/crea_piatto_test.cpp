@@ -110,6 +110,20 @@ TEST_F(CreaPiattoTest, RegoleDelModuloEUnaCreazione) {
         }
 }
 
+// Enter in a one-line field creates the dish, as the button does.
+TEST_F(CreaPiattoTest, InvioInUnCampoCrea) {
+    apriCrea();
+    compila();
+    scegliChip("chip_categoria", 1);
+    scegliChip("chip_dieta", 0);
+    ASSERT_TRUE(bottone());
+    auto *prezzo = trova<QLineEdit>(QStringLiteral("campo_prezzo"));
+    prezzo->setFocus();
+    QTest::keyClick(prezzo, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return piatti().size() == 1; }, 5000));
+    EXPECT_EQ(piatti().first().name(), QStringLiteral("Pasta Al Sugo"));
+}
+
 // Each refused before anything is written, with its message under the field.
 TEST_F(CreaPiattoTest, PrezziAssurdiENomiConControlliDiDirezioneRifiutati) {
     apriCrea();

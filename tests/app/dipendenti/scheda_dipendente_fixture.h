@@ -59,14 +59,18 @@ public:
                                                {"email", id + QStringLiteral("@acme.it")}});
     }
 
-    // Signs in the HR user of Acme (or the administrator).
-    void entra(bool amministratore = false) {
+    // Signs in the HR user of Acme (or the administrator); `comeProgramma`:
+    // in the program's own window and start-up.
+    void entra(bool amministratore = false, bool comeProgramma = false) {
         const QString email = amministratore ? kAdmin : kHR;
         account(email, {{"azienda", "Acme"},
                         {"livelloGestione", amministratore ? "Amministratore" : "QuadroHR"},
                         {"numeroID", 1},
                         {"privacy", true}});
-        avvia();
+        if (comeProgramma)
+            avviaProgramma();
+        else
+            avvia();
         accedi(email);
     }
 

@@ -69,6 +69,26 @@ TEST_F(SollecitoPaginaTest, WithoutHrTheMailboxAloneReceivesIt) {
     EXPECT_TRUE(args.value("copiaAlMittente").toBool());
 }
 
+// Enter in the subject sends, as the button does; the text keeps its Enter.
+TEST_F(SollecitoPaginaTest, EnterInTheSubjectSends) {
+    rspp();
+    rispondi(QStringLiteral("inviaSollecitoRspp"), [](const QJsonObject &) {
+        return successo(QJsonObject{{"inviate", 1}});
+    });
+    ASSERT_TRUE(apri());
+    apriSollecito();
+    auto *testo = trova<QPlainTextEdit>(QStringLiteral("sollecito_testo"));
+    testo->setFocus();
+    QTest::keyClick(testo, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(chiamate(QStringLiteral("inviaSollecitoRspp")).isEmpty());
+    auto *oggetto = trova<QLineEdit>(QStringLiteral("sollecito_oggetto"));
+    oggetto->setFocus();
+    QTest::keyClick(oggetto, Qt::Key_Return);
+    EXPECT_TRUE(attendi([&] { return !trova(QStringLiteral("popup_sollecito")); }));
+    EXPECT_EQ(chiamate(QStringLiteral("inviaSollecitoRspp")).size(), 1);
+}
+
 TEST_F(SollecitoPaginaTest, RecipientsChecksAndAFailedSendKeepTheInput) {
     rspp();
     hr(QStringLiteral("ugo"), QStringLiteral("Ugo"), QStringLiteral("ugo@acme.it"));

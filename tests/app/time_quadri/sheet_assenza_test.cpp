@@ -1,10 +1,13 @@
 #include "tests/app/time_quadri/assenze_test.h"
 
 #include "platform/storage/embedded_file_storage.h"
+#include "platform/ui/overlay.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDirIterator>
+#include <QPointer>
 
 namespace orv::test {
 namespace {
@@ -180,6 +183,36 @@ TEST_F(SheetAssenzaTest, HrChangesKindAndDates) {
     EXPECT_EQ(c.first().args.value("richiestaDocumentId").toString(), QStringLiteral("a-anna"));
     EXPECT_EQ(c.first().args.value("tipoAssenza").toString(), QStringLiteral("Lutto Familiare"));
     EXPECT_TRUE(c.first().args.value("dataInizio").toString().startsWith("2025-12-29"));
+}
+
+// The kind picked with Enter builds the sheet again: the focus stays on the
+// kind, Tab goes on inside the sheet and Escape closes it.
+TEST_F(SheetAssenzaTest, TheKindPickedByEnterKeepsTheFocusInTheSheet) {
+    apriAssenza(0);
+    QWidget *tipo = trova(QStringLiteral("tipo_assenza"));
+    ASSERT_TRUE(tipo);
+    QPointer<ui::ModalOverlay> foglio = ui::ModalOverlay::enclosing(tipo);
+    ASSERT_TRUE(foglio);
+    foglio->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(foglio->window()));
+    tipo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tipo, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const auto nelFoglio = [&] {
+        QWidget *f = QApplication::focusWidget();
+        return f && f->isVisible() && foglio && foglio->isAncestorOf(f);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return nelFoglio() &&
+                   QApplication::focusWidget()->objectName() == QLatin1String("tipo_assenza");
+        },
+        5000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(nelFoglio());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !foglio; }, 5000));
 }
 
 // While the save runs "Salva" shows its progress indicator (not an empty

@@ -91,6 +91,8 @@ QCoro::Task<bool> FoglioNomeHR::salva() {
         mostraErroreHR(this, scritto.error().message);
         co_return false;
     }
+    // Saved: the text needs no protection from a key on the close cross.
+    m_testo->setModified(false);
     AppRouter *router = AppRouter::of(this);
     QPointer<RoutePage> sotto = router ? router->currentPage() : nullptr;
     apriCredenziali(this, m_info, false);

@@ -3,6 +3,7 @@
 #include "platform/ui/overlay.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/icons.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,8 @@ BackWidget::BackWidget(QWidget *parent)
     setFixedSize(40, 40);
     setCursor(Qt::PointingHandCursor);
     m_model = createModel<BackModel>(this);
+    rendiRaggiungibile(
+        this, [this] { safePop(this); }, kAnelloPillola);
 }
 
 void BackWidget::paintEvent(QPaintEvent *) {

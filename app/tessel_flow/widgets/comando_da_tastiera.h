@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+
+#include <functional>
+
+class QWidget;
+
+namespace orv {
+
+// Lets the keyboard reach a control drawn without a button (a clickable
+// area, a brick, an icon): Tab stops at it (a click does not move the focus),
+// a ring in the colour of the program's focused fields shows that it has the
+// focus, and Space or Enter press it as a click does, once while held down.
+// `raggio` rounds the ring's corners (`kAnelloPillola`: a pill).
+void rendiRaggiungibile(QWidget *controllo, std::function<void()> premi, qreal raggio = 8);
+
+inline constexpr qreal kAnelloPillola = -1;
+
+// The ring of a reachable control in another shape or colour (white where
+// the control lies on the theme's colour).
+void formaAnelloFuoco(QWidget *controllo, qreal raggio, QColor colore = {});
+
+// The ring shown on a reachable control, or nullptr while it has no focus.
+QWidget *anelloFuocoDi(const QWidget *controllo);
+
+} // namespace orv

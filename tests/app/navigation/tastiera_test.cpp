@@ -1,0 +1,449 @@
+// Where the keyboard focus goes in the running program, and the controls
+// drawn without a button that the keyboard reaches; started as the program
+// starts (its own window, shown and active), where the focus moves only as
+// the program moves it.
+#include "componenti_a/componenti/varie/back/back_widget.h"
+#include "components/navigazione/area_cliccabile.h"
+#include "components/navigazione/componenti_condivisi.h"
+#include "components/navigazione/righe_etichetta.h"
+#include "platform/ui/form_keys.h"
+#include "platform/ui/overlay.h"
+#include "rspp/popup_mattoni/popup_bricks.h"
+#include "tessel_flow/router/nav.h"
+#include "tessel_flow/utils/form_field_controller.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
+#include "tessel_flow/widgets/ff_button_widget.h"
+#include "tessel_flow/widgets/interruttore_on_off.h"
+#include "tessel_flow/widgets/tessel_flow_drop_down.h"
+#include "tests/app/dipendenti/scheda_dipendente_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+QWidget *fuoco() {
+    return QApplication::focusWidget();
+}
+
+// Enter held down on the focused widget: the first press and its repeats.
+void invioTenuto(int ripetizioni) {
+    for (int i = 0; i <= ripetizioni; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                        i > 0);
+        QApplication::sendEvent(fuoco(), &press);
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(fuoco(), &release);
+    settle();
+}
+
+AsyncAction conta(int &n) {
+    return [&n]() -> QCoro::Task<void> {
+        ++n;
+        co_return;
+    };
+}
+
+FFButtonWidget *bottone(const QString &nome, AsyncAction azione, QWidget *parent) {
+    FFButtonOptions o;
+    o.color = QColor(0x10, 0x80, 0x80);
+    o.height = 36;
+    auto *b = new FFButtonWidget(nome, std::move(azione), o, {}, parent);
+    b->setObjectName(nome);
+    return b;
+}
+
+DropDownStyle stileTendina() {
+    DropDownStyle s;
+    s.hintText = QStringLiteral("Scegli…");
+    s.height = 44;
+    s.borderWidth = 1;
+    s.borderColor = Qt::gray;
+    return s;
+}
+
+const QStringList kVoci = {QStringLiteral("Ferie"), QStringLiteral("Permesso"),
+                           QStringLiteral("Malattia")};
+
+// A sheet body built again on every choice, as the program's sheets are: the
+// old body is hidden and goes, a new one with the same names takes its place.
+// "riprova" builds it again only later, as after a read.
+class FoglioRicostruito : public QWidget {
+public:
+    FoglioRicostruito() {
+        setObjectName(QStringLiteral("foglio_ricostruito"));
+        m_col = new QVBoxLayout(this);
+        ridisegna();
+    }
+
+    void ridisegna() {
+        if (m_corpo) {
+            m_corpo->hide();
+            m_corpo->deleteLater();
+        }
+        m_corpo = new QWidget(this);
+        auto *col = new QVBoxLayout(m_corpo);
+        QPointer<FoglioRicostruito> self(this);
+        auto *tipo = TesselFlowDropDown<QString>::single(
+            &m_tipo, kVoci, std::nullopt,
+            [self](const std::optional<QString> &) {
+                if (self)
+                    QTimer::singleShot(0, self, [self] { self->ridisegna(); });
+            },
+            stileTendina(), m_corpo);
+        tipo->setObjectName(QStringLiteral("tipo"));
+        col->addWidget(tipo);
+        col->addWidget(bottone(
+            QStringLiteral("riprova"),
+            [self]() -> QCoro::Task<void> {
+                if (!self)
+                    co_return;
+                self->m_corpo->hide();
+                QTimer::singleShot(50, self, [self] { self->ridisegna(); });
+            },
+            m_corpo));
+        auto *salva = bottone(QStringLiteral("salva"), conta(salvataggi), m_corpo);
+        col->addWidget(salva);
+        ui::setMainButton(this, salva);
+        m_col->addWidget(m_corpo);
+    }
+
+    int salvataggi = 0;
+
+private:
+    FormFieldController<QString> m_tipo;
+    QVBoxLayout *m_col;
+    QPointer<QWidget> m_corpo;
+};
+
+class TastieraTest : public SchedaDipendenteTest {
+public:
+    // Signs in the HR user in the program's own window, which is active.
+    void avviaComeIlProgramma() {
+        entra(false, true);
+        ASSERT_TRUE(QApplication::activeWindow());
+        ASSERT_EQ(QApplication::activeWindow(), m_app->window());
+    }
+
+    // Opens `contenuto` in a bottom sheet over the page on top.
+    QPointer<ui::ModalOverlay> foglio(QWidget *contenuto) {
+        static_cast<void>(ui::showBottomSheet(paginaCorrente(), contenuto));
+        settle();
+        return ui::ModalOverlay::enclosing(contenuto);
+    }
+
+    // Tab from the focus until `w` has it; false when a whole round misses it.
+    bool tabFino(const QWidget *w) {
+        for (int i = 0; i < 40 && fuoco() != w; ++i)
+            QTest::keyClick(fuoco(), Qt::Key_Tab);
+        return fuoco() == w;
+    }
+
+    // The name sheet saved with Enter pushes the credentials page and stays
+    // beneath it: the page has the keys, Escape leaves the sheet alone.
+    void foglioSottoLaPagina() {
+        avviaComeIlProgramma();
+        apriCredenziali();
+        modifica(QStringLiteral("riga_nome"));
+        ASSERT_TRUE(compare(QStringLiteral("foglio_name")));
+        QPointer<QLineEdit> campo = trova<QLineEdit>(QStringLiteral("campo_testo"));
+        ASSERT_TRUE(campo);
+        ASSERT_EQ(fuoco(), campo);
+        campo->selectAll();
+        QTest::keyClicks(campo, QStringLiteral("Lucas"));
+        const int prima = int(m_app->router()->pages().size());
+        QTest::keyClick(campo, Qt::Key_Return);
+        ASSERT_TRUE(attendi([&] { return int(m_app->router()->pages().size()) == prima + 1; }));
+        settle();
+        ASSERT_TRUE(fuoco());
+        EXPECT_TRUE(fuoco()->isVisible());
+        EXPECT_FALSE(ui::ModalOverlay::enclosing(fuoco())) << "the hidden sheet keeps the focus";
+        EXPECT_TRUE(m_app->router()->currentPage()->isAncestorOf(fuoco()) ||
+                    fuoco() == m_app->router()->currentPage());
+        QTest::keyClicks(fuoco(), QStringLiteral("x"));
+        QTest::keyClick(fuoco(), Qt::Key_Backspace);
+        QTest::keyClick(fuoco(), Qt::Key_Escape);
+        settle();
+        ASSERT_TRUE(campo);
+        EXPECT_EQ(campo->text(), QStringLiteral("Lucas"));
+        EXPECT_EQ(ui::ModalOverlay::openOverlays(m_app).size(), 1)
+            << "Escape closed the hidden sheet";
+
+        // BACK: the sheet again, with its text and the keys; its cross closes
+        // it by Enter, the text being saved.
+        clicca(QStringLiteral("bottone_sinistra"));
+        ASSERT_TRUE(attendi([&] { return int(m_app->router()->pages().size()) == prima; }));
+        ASSERT_TRUE(compare(QStringLiteral("foglio_name")));
+        EXPECT_EQ(campo->text(), QStringLiteral("Lucas"));
+        EXPECT_EQ(fuoco(), campo);
+        QWidget *croce = trova(QStringLiteral("chiudi"));
+        ASSERT_TRUE(croce);
+        ASSERT_TRUE(tabFino(croce));
+        QTest::keyClick(croce, Qt::Key_Return);
+        EXPECT_TRUE(attendi([&] { return ui::ModalOverlay::openOverlays(m_app).isEmpty(); }));
+    }
+
+    // The cross of the sheet shown again closes it by Space as well.
+    void croceConSpazio() {
+        avviaComeIlProgramma();
+        apriCredenziali();
+        modifica(QStringLiteral("riga_cognome"));
+        ASSERT_TRUE(compare(QStringLiteral("foglio_surname")));
+        digita(QStringLiteral("campo_testo"), QStringLiteral("Verdi"));
+        const int prima = int(m_app->router()->pages().size());
+        QTest::keyClick(trova(QStringLiteral("campo_testo")), Qt::Key_Return);
+        ASSERT_TRUE(attendi([&] { return int(m_app->router()->pages().size()) == prima + 1; }));
+        clicca(QStringLiteral("bottone_sinistra"));
+        ASSERT_TRUE(compare(QStringLiteral("foglio_surname")));
+        QWidget *croce = trova(QStringLiteral("chiudi"));
+        ASSERT_TRUE(croce && tabFino(croce));
+        QTest::keyClick(croce, Qt::Key_Space);
+        EXPECT_TRUE(attendi([&] { return ui::ModalOverlay::openOverlays(m_app).isEmpty(); }));
+    }
+
+    // Enter held down on a control presses it once, as Space does.
+    void invioRipetuto() {
+        avviaComeIlProgramma();
+        int premute = 0;
+        int principali = 0;
+        auto *contenuto = new QWidget;
+        auto *col = new QVBoxLayout(contenuto);
+        auto *campo = new QLineEdit(contenuto);
+        auto *spunta = new QCheckBox(QStringLiteral("Spunta"), contenuto);
+        auto *interruttore =
+            new InterruttoreOnOff(InterruttoreOnOff::Aspetto::PolliceTeal, contenuto);
+        auto *premi = bottone(QStringLiteral("premi"), conta(premute), contenuto);
+        FormListFieldController<QString> scelte;
+        auto *tendina = TesselFlowDropDown<QString>::multi(&scelte, kVoci, std::nullopt, {},
+                                                           stileTendina(), contenuto);
+        auto *invia = bottone(QStringLiteral("invia"), conta(principali), contenuto);
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{campo, spunta, interruttore, premi, tendina, invia})
+            col->addWidget(w);
+        ui::setMainButton(contenuto, invia);
+        ASSERT_TRUE(foglio(contenuto));
+
+        for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{spunta, interruttore}) {
+            SCOPED_TRACE(b->metaObject()->className());
+            ASSERT_TRUE(tabFino(b));
+            invioTenuto(4);
+            EXPECT_TRUE(b->isChecked()) << "flipped once";
+        }
+        ASSERT_TRUE(tabFino(premi));
+        invioTenuto(4);
+        EXPECT_TRUE(attendi([&] { return premute == 1; }));
+        settle();
+        EXPECT_EQ(premute, 1);
+        ASSERT_TRUE(tabFino(tendina));
+        invioTenuto(3);
+        ASSERT_TRUE(tendina->isMenuOpen());
+        QTest::keyClick(fuoco(), Qt::Key_Down);
+        invioTenuto(3);
+        EXPECT_EQ(scelte.value().value_or(QStringList()), QStringList{kVoci[0]}) << "ticked once";
+        QTest::keyClick(fuoco(), Qt::Key_Escape);
+        EXPECT_EQ(principali, 0);
+    }
+
+    // The entry the arrows are on is drawn, and a single choice opens on its
+    // chosen entry.
+    void tendinaMostraLaVoceCorrente() {
+        avviaComeIlProgramma();
+        auto *contenuto = new QWidget;
+        auto *col = new QVBoxLayout(contenuto);
+        FormFieldController<QString> scelta;
+        auto *tendina = TesselFlowDropDown<QString>::single(&scelta, kVoci, std::nullopt, {},
+                                                            stileTendina(), contenuto);
+        tendina->setObjectName(QStringLiteral("tendina"));
+        col->addWidget(tendina);
+        col->addStretch();
+        contenuto->setMinimumHeight(260);
+        ASSERT_TRUE(foglio(contenuto));
+        ASSERT_TRUE(tabFino(tendina));
+        QTest::keyClick(tendina, Qt::Key_Space);
+        ASSERT_TRUE(tendina->isMenuOpen());
+        QTest::keyClick(fuoco(), Qt::Key_Down);
+        QTest::keyClick(fuoco(), Qt::Key_Down);
+        settle();
+        const auto segnata = [&] {
+            QWidget *pannello = trova(QStringLiteral("dropdown_panel"));
+            EXPECT_TRUE(pannello);
+            QList<int> segnate;
+            if (!pannello)
+                return segnate;
+            const QImage foto = pannello->grab().toImage();
+            for (int i = 0; i < int(kVoci.size()); ++i) {
+                QWidget *voce = trova(QStringLiteral("dropdown_option_%1").arg(i));
+                const QPoint punto = voce->mapTo(pannello, QPoint(4, voce->height() / 2));
+                const QColor c = foto.pixelColor(punto * foto.devicePixelRatio());
+                if (c != QColor(Qt::white))
+                    segnate << i;
+            }
+            return segnate;
+        };
+        EXPECT_EQ(segnata(), QList<int>{1});
+        salvaPng(QStringLiteral("tastiera_tendina_voce_corrente"));
+        QTest::keyClick(fuoco(), Qt::Key_Return);
+        EXPECT_EQ(scelta.value(), kVoci[1]);
+        EXPECT_FALSE(tendina->isMenuOpen());
+        QTest::keyClick(tendina, Qt::Key_Space);
+        EXPECT_EQ(segnata(), QList<int>{1}) << "opens on the chosen entry";
+        QTest::keyClick(fuoco(), Qt::Key_Escape);
+    }
+
+    // A choice that builds the sheet again leaves the focus on the control
+    // built in its place, inside the sheet: Tab, Enter and Escape go on.
+    void sceltaRicostruita() {
+        avviaComeIlProgramma();
+        auto *contenuto = new FoglioRicostruito;
+        QPointer<ui::ModalOverlay> strato = foglio(contenuto);
+        ASSERT_TRUE(strato);
+        const auto nelFoglio = [&](const QString &nome) {
+            return fuoco() && fuoco()->isVisible() && strato->isAncestorOf(fuoco()) &&
+                   fuoco()->objectName() == nome;
+        };
+        ASSERT_TRUE(tabFino(trova(QStringLiteral("tipo"))));
+        QTest::keyClick(fuoco(), Qt::Key_Return);
+        QTest::keyClick(fuoco(), Qt::Key_Down);
+        QTest::keyClick(fuoco(), Qt::Key_Return);
+        EXPECT_TRUE(attendi([&] { return nelFoglio(QStringLiteral("tipo")); }))
+            << (fuoco() ? fuoco()->objectName().toStdString() : "no focus");
+        QTest::keyClick(fuoco(), Qt::Key_Tab);
+        EXPECT_TRUE(nelFoglio(QStringLiteral("riprova")));
+
+        // Built again only after a wait: the sheet keeps the focus meanwhile.
+        QTest::keyClick(fuoco(), Qt::Key_Space);
+        settle();
+        EXPECT_TRUE(fuoco() == strato.data() || (fuoco() && strato->isAncestorOf(fuoco())));
+        EXPECT_TRUE(attendi([&] { return nelFoglio(QStringLiteral("riprova")); }));
+        QTest::keyClick(fuoco(), Qt::Key_Escape);
+        EXPECT_TRUE(attendi([&] { return !strato; }));
+    }
+
+    // Each kind of clickable area is a Tab stop with a visible ring; Space
+    // and Enter press it, once while held.
+    void areeCliccabili() {
+        avviaComeIlProgramma();
+        int area = 0, matita = 0, riquadro = 0, rosso = 0;
+        auto *contenuto = new QWidget;
+        contenuto->setObjectName(QStringLiteral("aree"));
+        auto *col = new QVBoxLayout(contenuto);
+        col->setSpacing(12);
+        auto *a = new AreaCliccabile(conta(area), contenuto);
+        a->setObjectName(QStringLiteral("area"));
+        a->setFixedHeight(32);
+        col->addWidget(a);
+        auto *riga =
+            new RowEditLabelWidget(true, QStringLiteral("08:00"), QStringLiteral("Entrata"),
+                                   conta(matita), nullptr, contenuto);
+        col->addWidget(riga);
+        auto *r = new RiquadroPopup(Qt::white, Qt::black, 1.5, RiquadroPopup::kPillola, contenuto);
+        r->setObjectName(QStringLiteral("riquadro"));
+        r->setFixedHeight(40);
+        r->setAzione([&riquadro] { ++riquadro; });
+        col->addWidget(r);
+        auto *b = new BottoneRossoPopup(
+            QStringLiteral("CARICA"), false, [&rosso] { ++rosso; }, contenuto);
+        col->addWidget(b);
+        contenuto->setMinimumWidth(360);
+        ASSERT_TRUE(foglio(contenuto));
+        QWidget *penna = trova(QStringLiteral("row_edit_timer"));
+        ASSERT_TRUE(penna);
+
+        struct Caso {
+            QWidget *w;
+            int *conteggio;
+        };
+        for (const Caso &c :
+             {Caso{a, &area}, Caso{penna, &matita}, Caso{r, &riquadro}, Caso{b, &rosso}}) {
+            SCOPED_TRACE(c.w->objectName().toStdString());
+            ASSERT_TRUE(tabFino(c.w));
+            ASSERT_TRUE(anelloFuocoDi(c.w)) << "no visible focus";
+            if (c.w == penna)
+                salvaPng(QStringLiteral("tastiera_matita_con_fuoco"));
+            if (c.w == b)
+                salvaPng(QStringLiteral("tastiera_bottone_rosso_con_fuoco"));
+            QTest::keyClick(c.w, Qt::Key_Space);
+            EXPECT_TRUE(attendi([&] { return *c.conteggio == 1; }));
+            invioTenuto(3);
+            EXPECT_TRUE(attendi([&] { return *c.conteggio == 2; }));
+            settle();
+            EXPECT_EQ(*c.conteggio, 2);
+        }
+        QTest::keyClick(fuoco(), Qt::Key_Tab);
+        EXPECT_FALSE(anelloFuocoDi(b)) << "the ring goes with the focus";
+        QTest::keyClick(fuoco(), Qt::Key_Escape);
+        ASSERT_TRUE(attendi([&] { return ui::ModalOverlay::openOverlays(m_app).isEmpty(); }));
+
+        // The back arrows: the bar's (white on the theme's colour) and the
+        // round one; each takes BACK by the keyboard.
+        const auto indietro = [&](QWidget *freccia, Qt::Key tasto, const QString &foto) {
+            const int prima = int(m_app->router()->pages().size());
+            EXPECT_TRUE(ui::tabStopsInVisualOrder(paginaCorrente()).contains(freccia));
+            freccia->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_TRUE(anelloFuocoDi(freccia));
+            salvaPng(foto);
+            QTest::keyClick(freccia, tasto);
+            EXPECT_TRUE(attendi([&] { return int(m_app->router()->pages().size()) == prima - 1; }));
+        };
+        apriCredenziali();
+        QWidget *pagina = paginaCorrente();
+        RiquadroNav *barra =
+            barraPagina(QStringLiteral("Prova"), pagina, QStringLiteral("freccia"));
+        barra->setGeometry(0, 0, pagina->width(), 56);
+        barra->show();
+        barra->raise();
+        indietro(barra->findChild<QWidget *>(QStringLiteral("freccia")), Qt::Key_Space,
+                 QStringLiteral("tastiera_freccia_barra"));
+        apriCredenziali();
+        pagina = paginaCorrente();
+        auto *tonda = new BackWidget(pagina);
+        tonda->move(20, 20);
+        tonda->show();
+        tonda->raise();
+        indietro(tonda, Qt::Key_Return, QStringLiteral("tastiera_freccia_tonda"));
+    }
+};
+
+struct Caso {
+    const char *nome;
+    void (TastieraTest::*prova)();
+};
+
+const Caso kCasi[] = {
+    {"FoglioNascostoSottoLaPagina", &TastieraTest::foglioSottoLaPagina},
+    {"CroceDelFoglioSalvatoConSpazio", &TastieraTest::croceConSpazio},
+    {"InvioTenutoPremutoUnaVolta", &TastieraTest::invioRipetuto},
+    {"TendinaDisegnaLaVoceCorrente", &TastieraTest::tendinaMostraLaVoceCorrente},
+    {"FuocoDopoUnaSceltaCheRicostruisce", &TastieraTest::sceltaRicostruita},
+    {"AreeCliccabiliDaTastiera", &TastieraTest::areeCliccabili},
+};
+
+class TabellaTastiera : public TastieraTest, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(TabellaTastiera, Caso) {
+    (this->*GetParam().prova)();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tastiera, TabellaTastiera, ::testing::ValuesIn(kCasi),
+                         [](const ::testing::TestParamInfo<Caso> &info) {
+                             return std::string(info.param.nome);
+                         });
+
+} // namespace
