@@ -5,6 +5,7 @@
 #include "tools/orvanto-admin/admin.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -21,6 +22,17 @@ inline AdminCommand adminCommand(const QStringList &arguments, const QString &in
     AdminCommand c;
     QString in = input;
     QTextStream inStream(&in), outStream(&c.out), errStream(&c.err);
+    c.code = run(admin::runCommand(arguments, inStream, outStream, errStream));
+    return c;
+}
+
+// The same with standard output on the device (a file opened as a shell's
+// redirection would open it).
+inline AdminCommand adminCommand(const QStringList &arguments, QIODevice &output,
+                                 const QString &input = {}) {
+    AdminCommand c;
+    QString in = input;
+    QTextStream inStream(&in), outStream(&output), errStream(&c.err);
     c.code = run(admin::runCommand(arguments, inStream, outStream, errStream));
     return c;
 }

@@ -79,10 +79,10 @@ protected:
         return QDir(dir.path())
             .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
-    QStringList temporariesOf(const QString &name) const {
+    // The hidden files exports write before they replace their target.
+    QStringList temporaries() const {
         return QDir(dir.path())
-            .entryList({QLatin1Char('.') + name + QStringLiteral(".*")},
-                       QDir::Files | QDir::Hidden);
+            .entryList({QStringLiteral(".orvanto-export.*")}, QDir::Files | QDir::Hidden);
     }
 
     QTemporaryDir dir;
@@ -197,7 +197,7 @@ TEST_F(AdminFailuresTest, AnExportIsNeverWrittenOverTheDatabaseAndWritesThroughA
                   .toArray()
                   .size(),
               2);
-    EXPECT_TRUE(temporariesOf(QStringLiteral("vero.json")).isEmpty());
+    EXPECT_TRUE(temporaries().isEmpty());
 }
 
 // The hidden temporary file holds password hashes: a signal removes it, and
@@ -223,10 +223,10 @@ TEST_F(AdminFailuresTest, AnExportStoppedHalfwayLeavesNoTemporaryFileForLong) {
                    {QStringLiteral("export"), database(), target});
         QElapsedTimer waited;
         waited.start();
-        while (temporariesOf(QStringLiteral("copia.json")).isEmpty() && waited.elapsed() < 30000 &&
+        while (temporaries().isEmpty() && waited.elapsed() < 30000 &&
                tool.state() != QProcess::NotRunning)
             QThread::msleep(1);
-        return temporariesOf(QStringLiteral("copia.json"));
+        return temporaries();
     };
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
@@ -235,7 +235,7 @@ TEST_F(AdminFailuresTest, AnExportStoppedHalfwayLeavesNoTemporaryFileForLong) {
         ::kill(pid_t(tool.processId()), signal);
         ASSERT_TRUE(tool.waitForFinished(60000));
         EXPECT_EQ(tool.exitStatus(), QProcess::CrashExit);
-        EXPECT_EQ(temporariesOf(QStringLiteral("copia.json")), QStringList());
+        EXPECT_EQ(temporaries(), QStringList());
         EXPECT_EQ(fileBytes(target), "ieri");
     }
 
@@ -245,11 +245,11 @@ TEST_F(AdminFailuresTest, AnExportStoppedHalfwayLeavesNoTemporaryFileForLong) {
     ASSERT_EQ(left.size(), 1);
     killed.kill();
     ASSERT_TRUE(killed.waitForFinished(60000));
-    ASSERT_EQ(temporariesOf(QStringLiteral("copia.json")), left);
-    // ... which the next export to the same target removes, while the file
+    ASSERT_EQ(temporaries(), left);
+    // ... which the next export into the same folder removes, while the file
     // of an export still running (it holds its lock) stays.
-    const QString running = path(QStringLiteral(".copia.json.Ab12Cd"));
-    writeFile(running, "in corso");
+    const QString running = path(QStringLiteral(".orvanto-export.Ab12Cd"));
+    writeFile(running, "{\"documents\": [");
     const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -258,11 +258,10 @@ TEST_F(AdminFailuresTest, AnExportStoppedHalfwayLeavesNoTemporaryFileForLong) {
     execute(small, "DELETE FROM docs WHERE id <> 'v0000'");
     const AdminCommand next = adminCommand({QStringLiteral("export"), small, target});
     ASSERT_EQ(next.code, 0) << next.err.toStdString();
-    EXPECT_EQ(temporariesOf(QStringLiteral("copia.json")),
-              QStringList{QStringLiteral(".copia.json.Ab12Cd")});
+    EXPECT_EQ(temporaries(), QStringList{QStringLiteral(".orvanto-export.Ab12Cd")});
     ::close(held);
     ASSERT_EQ(adminCommand({QStringLiteral("export"), small, target}).code, 0);
-    EXPECT_EQ(temporariesOf(QStringLiteral("copia.json")), QStringList());
+    EXPECT_EQ(temporaries(), QStringList());
 }
 
 // One unreadable document in a collection of several pages: named once, and

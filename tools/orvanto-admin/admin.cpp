@@ -2,6 +2,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/db/cloud/request_size.h"
+#include "platform/db/codec.h"
 #include "platform/db/database.h"
 #include "platform/db/embedded.h"
 #include "platform/db/write_checks.h"
@@ -11,7 +12,9 @@
 #include "tools/orvanto-admin/cloud_target.h"
 #include "tools/orvanto-admin/database_paths.h"
 #include "tools/orvanto-admin/declared_indexes.h"
+#include "tools/orvanto-admin/error_reason.h"
 #include "tools/orvanto-admin/export_file.h"
+#include "tools/orvanto-admin/read_only_database.h"
 #include "tools/orvanto-admin/replaced_file.h"
 #include "tools/orvanto-admin/staged_file.h"
 #include "tools/orvanto-admin/standard_output.h"
@@ -40,6 +43,9 @@ namespace {
 
 constexpr int kBatchLimit = 500;
 constexpr qint64 kBatchBytes = 3 * 1024 * 1024;
+// Values in one batch of the file at most: a batch is held as values while
+// it is written, some hundred bytes each (an empty map stores in nothing).
+constexpr qint64 kBatchValues = 100'000;
 constexpr qint64 kImportFileLimit = kImportFileLimitMiB * 1024 * 1024;
 
 core::Error bad(const QString &message) {
@@ -80,10 +86,31 @@ QString nulIn(const db::Value &value, const QString &where) {
     }
 }
 
+// A document of the file, checked, kept in its storage form until it is
+// written: a small map held as values takes some 250 bytes, stored a few.
 struct PlannedDocument {
-    db::DocumentReference reference;
-    db::Map fields;
+    QString path;
+    QByteArray encoded;
+    // Its size as db::documentSize() counts it, and how many values it holds
+    // (each map, array and value inside), which is what it takes in memory.
+    qint64 size = 0;
+    qint64 values = 0;
+
+    db::DocumentReference reference() const { return db::DocumentReference(path); }
+    db::Map fields() const { return db::codec::decodeDocument(encoded).value_or(db::Map()); }
 };
+
+// How many values the value is, itself and every one inside it.
+qint64 valueCount(const db::Value &value) {
+    qint64 count = 1;
+    if (value.kind() == db::Value::Kind::Map)
+        for (const db::Value &inner : value.toMap())
+            count += valueCount(inner);
+    else if (value.kind() == db::Value::Kind::Array)
+        for (const db::Value &inner : value.toArray())
+            count += valueCount(inner);
+    return count;
+}
 
 struct Plan {
     QList<PlannedDocument> documents;
@@ -102,6 +129,55 @@ QString msToText(qint64 ms) {
     return timestampToText(db::Timestamp::fromMSecsSinceEpoch(ms));
 }
 
+// At least the size the value will have once stored, as db::documentSize()
+// counts it (a text's UTF-8 bytes are at least its UTF-16 units), without
+// converting it; nesting past the database's depth is not counted (the
+// conversion refuses it).
+qint64 leastSize(const QJsonValue &json, int depth) {
+    if (depth > 21)
+        return 0;
+    switch (json.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Bool:
+        return 1;
+    case QJsonValue::Double:
+        return 8;
+    case QJsonValue::String:
+        return json.toString().size() + 1;
+    case QJsonValue::Array: {
+        const QJsonArray items = json.toArray();
+        qint64 size = 0;
+        for (const QJsonValue &item : items)
+            size += leastSize(item, depth + 1);
+        return size;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = json.toObject();
+        if (object.size() == 1 && object.begin().key().startsWith(QLatin1Char('$'))) {
+            const QString tag = object.begin().key();
+            const QJsonValue tagged = object.begin().value();
+            if (tag == QLatin1String("$map"))
+                return leastSize(tagged, depth);
+            if (tag == QLatin1String("$bytes"))
+                return std::max<qint64>(0, tagged.toString().size() / 4 * 3 - 2);
+            if (tag == QLatin1String("$reference"))
+                return tagged.toString().size();
+            if (tag != QLatin1String("$timestamp") && tag != QLatin1String("$double") &&
+                tag != QLatin1String("$geopoint"))
+                return 0;
+            return 8;
+        }
+        qint64 size = 0;
+        for (auto it = object.begin(); it != object.end(); ++it)
+            size += it.key().size() + 1 + leastSize(it.value(), depth + 1);
+        return size;
+    }
+    case QJsonValue::Undefined:
+        break;
+    }
+    return 0;
+}
+
 core::Result<PlannedDocument> readDocument(const QJsonValue &json, QSet<QString> &seen) {
     const QJsonObject object = json.toObject();
     if (!json.isObject())
@@ -111,15 +187,27 @@ core::Result<PlannedDocument> readDocument(const QJsonValue &json, QSet<QString>
             return bad(QStringLiteral("chiave sconosciuta \"%1\"").arg(it.key()));
     if (hasNul(object.value(QStringLiteral("path")).toString()))
         return bad(QStringLiteral("percorso con il carattere NUL"));
+    // Stored as UTF-8, half a surrogate pair would come back as "?".
+    if (!object.value(QStringLiteral("path")).toString().isValidUtf16())
+        return bad(QStringLiteral("percorso con un surrogato spaiato (UTF-16 non valido)"));
     const db::DocumentReference reference(object.value(QStringLiteral("path")).toString());
     if (!reference.isValid())
         return bad(QStringLiteral("percorso non valido: %1").arg(reference.error()));
-    if (seen.contains(reference.path()))
-        return bad(QStringLiteral("percorso \"%1\" ripetuto").arg(reference.path()));
-    seen.insert(reference.path());
+    // One text for the plan and the set of paths seen.
+    const QString path = reference.path();
+    if (seen.contains(path))
+        return bad(QStringLiteral("percorso \"%1\" ripetuto").arg(path));
+    seen.insert(path);
     const QJsonValue fields = object.value(QStringLiteral("fields"));
     if (!fields.isObject())
         return bad(QStringLiteral("\"%1\": manca l'oggetto \"fields\"").arg(reference.path()));
+    // A document far over the limit is refused before it is converted: the
+    // conversion would hold it twice.
+    const qint64 least = leastSize(fields, 0);
+    if (least > db::kMaxDocumentBytes)
+        return bad(QStringLiteral("\"%1\": il documento supera 1 MiB (almeno %2 byte)")
+                       .arg(reference.path())
+                       .arg(least));
     auto value = valueFromJson(QJsonObject{{QStringLiteral("$map"), fields}});
     if (!value)
         return bad(QStringLiteral("\"%1\": %2").arg(reference.path(), value.error().message));
@@ -127,7 +215,20 @@ core::Result<PlannedDocument> readDocument(const QJsonValue &json, QSet<QString>
         return bad(QStringLiteral("\"%1\": il campo \"%2\" contiene il carattere NUL")
                        .arg(reference.path(),
                             QString(where).replace(QChar(u'\0'), QStringLiteral("\\0"))));
-    return PlannedDocument{reference, value->toMap()};
+    // What the database would refuse at the write is refused here, with the
+    // document named.
+    db::WriteBatch::Write write;
+    write.reference = reference;
+    write.data = value->toMap();
+    if (const QString why = db::checkWrite(write); !why.isEmpty())
+        return bad(QStringLiteral("\"%1\": %2").arg(reference.path(), why));
+    const qint64 size = db::documentSize(path, write.data);
+    if (size > db::kMaxDocumentBytes)
+        return bad(db::checkDocumentSize(path, write.data));
+    QByteArray encoded = db::codec::encodeDocument(write.data);
+    // Made with room to grow; kept for long, it keeps only what it holds.
+    encoded.squeeze();
+    return PlannedDocument{path, std::move(encoded), size, valueCount(*value)};
 }
 
 core::Result<auth::AccountRecord> readAccount(const QJsonValue &json, qint64 now) {
@@ -153,6 +254,11 @@ core::Result<auth::AccountRecord> readAccount(const QJsonValue &json, qint64 now
          {"uid", "email", "passwordHash", "displayName", "photoUrl", "phoneNumber"})
         if (hasNul(o.value(QLatin1String(key)).toString()))
             return bad(QStringLiteral("\"%1\" contiene il carattere NUL").arg(QLatin1String(key)));
+    for (const char *key :
+         {"uid", "email", "passwordHash", "displayName", "photoUrl", "phoneNumber"})
+        if (!o.value(QLatin1String(key)).toString().isValidUtf16())
+            return bad(QStringLiteral("\"%1\" contiene un surrogato spaiato (UTF-16 non valido)")
+                           .arg(QLatin1String(key)));
     for (const char *key : {"emailVerified", "disabled"})
         if (o.contains(QLatin1String(key)) && !o.value(QLatin1String(key)).isBool())
             return bad(QStringLiteral("\"%1\" deve essere true o false").arg(QLatin1String(key)));
@@ -185,38 +291,108 @@ core::Result<auth::AccountRecord> readAccount(const QJsonValue &json, qint64 now
     return a;
 }
 
-// Reads and checks the whole file; the first fault ends it with its position.
-core::Result<Plan> readPlan(const QByteArray &json, auth::AccountStore &store, qint64 now) {
+// One item of the file's arrays parsed on its own; a fault is named by its
+// place in the whole text.
+core::Result<QJsonValue> parseItem(const QByteArray &json,
+                                   const std::pair<qsizetype, qsizetype> &range) {
+    QByteArray text;
+    text.reserve(range.second - range.first + 2);
+    text.append('[').append(json.constData() + range.first, range.second - range.first).append(']');
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    const QJsonDocument parsed = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return bad(QStringLiteral("JSON non valido al carattere %1: %2")
-                       .arg(parseError.offset)
+                       .arg(range.first + std::max(0, parseError.offset - 1))
                        .arg(parseError.errorString()));
-    if (const QString problem = strictJsonProblem(json); !problem.isEmpty())
-        return bad(QStringLiteral("JSON non accettato: %1").arg(problem));
-    if (!doc.isObject())
-        return bad(QStringLiteral("il file deve contenere un oggetto"));
-    const QJsonObject root = doc.object();
-    for (auto it = root.begin(); it != root.end(); ++it)
-        if (it.key() != QLatin1String("documents") && it.key() != QLatin1String("accounts"))
-            return bad(QStringLiteral("chiave sconosciuta \"%1\"").arg(it.key()));
-    for (const char *key : {"documents", "accounts"})
-        if (root.contains(QLatin1String(key)) && !root.value(QLatin1String(key)).isArray())
-            return bad(QStringLiteral("\"%1\" deve essere un array").arg(QLatin1String(key)));
+    return parsed.array().at(0);
+}
+
+// Reads and checks the whole file; the first fault ends it with its position.
+// A file of the form the export writes is parsed one item at a time, each
+// document converted and let go before the next is parsed: the parsed form
+// of a small map takes some 200 bytes, and the whole file is never held so.
+// Any other text is parsed whole, each document's tree let go once it is
+// converted. The converted documents are kept in their storage form.
+core::Result<Plan> readPlan(QByteArray json, auth::AccountStore &store, qint64 now) {
+    const std::optional<TopLevelItems> items = topLevelItems(json);
+    QJsonArray documents;
+    QJsonArray accounts;
+    if (items) {
+        if (const QString problem = strictJsonProblem(json); !problem.isEmpty())
+            return bad(QStringLiteral("JSON non accettato: %1").arg(problem));
+    } else {
+        QJsonParseError parseError;
+        QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            return bad(QStringLiteral("JSON non valido al carattere %1: %2")
+                           .arg(parseError.offset)
+                           .arg(parseError.errorString()));
+        if (const QString problem = strictJsonProblem(json); !problem.isEmpty())
+            return bad(QStringLiteral("JSON non accettato: %1").arg(problem));
+        json = QByteArray();
+        if (!doc.isObject())
+            return bad(QStringLiteral("il file deve contenere un oggetto"));
+        QJsonObject root = doc.object();
+        doc = QJsonDocument();
+        for (auto it = root.constBegin(); it != root.constEnd(); ++it)
+            if (it.key() != QLatin1String("documents") && it.key() != QLatin1String("accounts"))
+                return bad(QStringLiteral("chiave sconosciuta \"%1\"").arg(it.key()));
+        for (const char *key : {"documents", "accounts"})
+            if (root.contains(QLatin1String(key)) && !root.value(QLatin1String(key)).isArray())
+                return bad(QStringLiteral("\"%1\" deve essere un array").arg(QLatin1String(key)));
+        documents = root.take(QStringLiteral("documents")).toArray();
+        accounts = root.take(QStringLiteral("accounts")).toArray();
+    }
 
     Plan plan;
+    const qsizetype count = items ? items->documents.size() : documents.size();
+    plan.documents.reserve(count);
     QSet<QString> paths;
-    const QJsonArray documents = root.value(QStringLiteral("documents")).toArray();
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        auto d = readDocument(documents[i], paths);
+    for (qsizetype i = 0; i < count; ++i) {
+        QJsonValue document;
+        if (items) {
+            // Far over the limit, it is not even parsed.
+            const auto [from, to] = items->documents[i];
+            if (const DocumentText text = documentText(json, from, to);
+                text.leastFieldsSize > db::kMaxDocumentBytes) {
+                const QString path =
+                    QJsonDocument::fromJson(
+                        '[' + json.mid(text.path.first, text.path.second - text.path.first) + ']')
+                        .array()
+                        .at(0)
+                        .toString();
+                return bad(QStringLiteral("documento n. %1: \"%2\": il documento supera 1 MiB "
+                                          "(almeno %3 byte)")
+                               .arg(i + 1)
+                               .arg(path)
+                               .arg(text.leastFieldsSize));
+            }
+            auto item = parseItem(json, items->documents[i]);
+            if (!item)
+                return item.error();
+            document = *item;
+        } else {
+            // Its tree goes once it is converted.
+            document = documents.at(i);
+            documents[i] = QJsonValue();
+        }
+        auto d = readDocument(document, paths);
         if (!d)
             return bad(QStringLiteral("documento n. %1: %2").arg(i + 1).arg(d.error().message));
         plan.documents.append(std::move(d).value());
     }
+    documents = QJsonArray();
+    if (items) {
+        for (const auto &range : items->accounts) {
+            auto item = parseItem(json, range);
+            if (!item)
+                return item.error();
+            accounts.append(*item);
+        }
+    }
+    json = QByteArray();
 
     QSet<QString> emails, uids;
-    const QJsonArray accounts = root.value(QStringLiteral("accounts")).toArray();
     for (qsizetype i = 0; i < accounts.size(); ++i) {
         const auto fail = [i](const QString &why) {
             return bad(QStringLiteral("account n. %1: %2").arg(i + 1).arg(why));
@@ -250,19 +426,24 @@ core::Result<Plan> readPlan(const QByteArray &json, auth::AccountStore &store, q
     return plan;
 }
 
-// Batches of at most kBatchLimit documents and kBatchBytes as stored.
+// Batches of at most kBatchLimit documents, kBatchBytes as stored and
+// kBatchValues values.
 QList<std::pair<qsizetype, qsizetype>> batchesOf(const QList<PlannedDocument> &documents) {
     QList<std::pair<qsizetype, qsizetype>> batches;
     qsizetype start = 0;
     qint64 bytes = 0;
+    qint64 values = 0;
     for (qsizetype i = 0; i < documents.size(); ++i) {
-        const qint64 size = db::documentSize(documents[i].reference.path(), documents[i].fields);
-        if (i > start && (i - start >= kBatchLimit || bytes + size > kBatchBytes)) {
+        const qint64 size = documents[i].size;
+        if (i > start && (i - start >= kBatchLimit || bytes + size > kBatchBytes ||
+                          values + documents[i].values > kBatchValues)) {
             batches.append({start, i});
             start = i;
             bytes = 0;
+            values = 0;
         }
         bytes += size;
+        values += documents[i].values;
     }
     if (start < documents.size())
         batches.append({start, documents.size()});
@@ -277,7 +458,7 @@ QCoro::Task<core::Status> writeDocuments(db::Database &database, QList<PlannedDo
     QList<db::DocumentSnapshot> before;
     if (takeBack) {
         for (const PlannedDocument &d : documents) {
-            auto snap = co_await database.get(d.reference);
+            auto snap = co_await database.get(d.reference());
             if (!snap)
                 co_return snap.error();
             before.append(*snap);
@@ -287,7 +468,7 @@ QCoro::Task<core::Status> writeDocuments(db::Database &database, QList<PlannedDo
     for (qsizetype b = 0; b < batches.size(); ++b) {
         db::WriteBatch batch = database.batch();
         for (qsizetype i = batches[b].first; i < batches[b].second; ++i)
-            batch.set(documents[i].reference, documents[i].fields);
+            batch.set(documents[i].reference(), documents[i].fields());
         const core::Status status = co_await batch.commit();
         if (status)
             continue;
@@ -327,16 +508,16 @@ cloudBatchesOf(const QList<PlannedDocument> &documents, const QString &project) 
     QList<qint64> sizes;
     sizes.reserve(documents.size());
     for (qsizetype i = 0; i < documents.size(); ++i) {
-        auto size = db::cloudSetSize(project, documents[i].reference, documents[i].fields);
+        auto size = db::cloudSetSize(project, documents[i].reference(), documents[i].fields());
         if (!size)
             return bad(QStringLiteral("documento n. %1 (%2): %3")
                            .arg(i + 1)
-                           .arg(documents[i].reference.path(), size.error().message));
+                           .arg(documents[i].path, size.error().message));
         if (overhead + *size > db::kCloudRequestBytes)
             return bad(QStringLiteral("documento n. %1 (%2): %3 byte da inviare, più dei %4 che "
                                       "una richiesta del database cloud può portare")
                            .arg(i + 1)
-                           .arg(documents[i].reference.path())
+                           .arg(documents[i].path)
                            .arg(*size)
                            .arg(db::kCloudRequestBytes));
         sizes.append(*size);
@@ -356,22 +537,12 @@ QCoro::Task<core::Status> writeDocumentsToCloud(db::Database &database,
     for (qsizetype b = 0; b < batches.size(); ++b) {
         db::WriteBatch batch = database.batch();
         for (qsizetype i = batches[b].first; i < batches[b].second; ++i)
-            batch.set(documents[i].reference, documents[i].fields);
+            batch.set(documents[i].reference(), documents[i].fields());
         const core::Status status = co_await batch.commit();
         if (status)
             continue;
-        const bool unknown = status.error().code == QLatin1String(db::code::DeadlineExceeded);
-        const QString what =
-            unknown ? QStringLiteral("l'esito del lotto %1 (documenti da %2 a %3) è sconosciuto")
-                    : QStringLiteral("il lotto %1 (documenti da %2 a %3) non è stato scritto");
-        co_return core::Error{
-            status.error().code,
-            QStringLiteral("%1; scritti %2 documenti su %3, %4: importare di nuovo lo stesso "
-                           "file completa l'importazione senza duplicati")
-                .arg(status.error().message)
-                .arg(batches[b].first)
-                .arg(documents.size())
-                .arg(what.arg(b + 1).arg(batches[b].first + 1).arg(batches[b].second))};
+        co_return cloudBatchFailure(status.error(), b, batches[b].first, batches[b].second,
+                                    documents.size());
     }
     co_return core::Status();
 }
@@ -391,11 +562,14 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
     using R = core::Result<ImportSummary>;
     if (isCloudTarget(databasePath)) {
         // Accounts of a cloud project live in its sign-in service, not here.
-        if (!QJsonDocument::fromJson(json)
-                 .object()
-                 .value(QStringLiteral("accounts"))
-                 .toArray()
-                 .isEmpty())
+        // (A file of the export's form is not parsed whole to see it.)
+        const std::optional<TopLevelItems> items = topLevelItems(json);
+        if (items ? !items->accounts.isEmpty()
+                  : !QJsonDocument::fromJson(json)
+                         .object()
+                         .value(QStringLiteral("accounts"))
+                         .toArray()
+                         .isEmpty())
             co_return R(bad(QStringLiteral("gli account di un progetto cloud si creano nel suo "
                                            "servizio di accesso, non con questo comando")));
         auto database = openCloudTarget(databasePath);
@@ -424,12 +598,15 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
         summary = co_await importPlan(*database.value(), *store.value(), std::move(json),
                                       std::move(passwords), cost, QString(), true);
     }
+    const auto unchanged = [&databasePath](const core::Error &e) {
+        return core::Error{e.code, QStringLiteral("%1; nulla è stato importato: %2 è com'era")
+                                       .arg(reasonOf(e), databasePath)};
+    };
     if (!*summary)
-        co_return R(core::Error{summary->error().code,
-                                QStringLiteral("%1; nulla è stato importato: %2 è com'era")
-                                    .arg(summary->error().message, databasePath)});
+        co_return R(unchanged(summary->error()));
+    // Written back in one transaction: a failure (a full disk) rolls it back.
     if (auto s = staged.value().commit(); !s)
-        co_return R(s.error());
+        co_return R(unchanged(s.error()));
     co_return std::move(*summary);
 }
 
@@ -441,7 +618,7 @@ QCoro::Task<core::Result<ImportSummary>> importPlan(db::Database &database,
                                                     auth::PasswordHashCost cost,
                                                     QString cloudProject, bool staged) {
     using R = core::Result<ImportSummary>;
-    auto plan = readPlan(json, store, core::clock().now().toMSecsSinceEpoch());
+    auto plan = readPlan(std::move(json), store, core::clock().now().toMSecsSinceEpoch());
     if (!plan)
         co_return R(plan.error());
 
@@ -516,12 +693,11 @@ QCoro::Task<core::Result<QByteArray>> exportData(QString databasePath, QStringLi
 core::Result<QString> outboxText(const QString &databasePath) {
     if (isCloudTarget(databasePath))
         return bad(QStringLiteral("la posta in uscita esiste solo nel database locale"));
-    if (auto s = requireExistingDatabase(databasePath); !s)
-        return s.error();
-    auto store = auth::AccountStore::open(databasePath);
-    if (!store)
-        return store.error();
-    auto entries = store.value()->outbox();
+    // Only read: the file, also on a read-only medium, stays as it was.
+    auto file = ReadOnlyDatabase::open(databasePath);
+    if (!file)
+        return file.error();
+    auto entries = file->outbox();
     if (!entries)
         return entries.error();
     QString text;
@@ -623,13 +799,7 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
         return 2;
     };
     const auto failed = [&](const core::Error &e) {
-        // A peer may refuse without a reason: the line still says something.
-        const QString message =
-            e.message.trimmed().isEmpty()
-                ? QStringLiteral("rifiutato senza una spiegazione dal database (codice %1)")
-                      .arg(e.code)
-                : e.message;
-        err << "Errore: " << message << " (" << e.code << ")\n" << Qt::flush;
+        err << "Errore: " << reasonOf(e) << " (" << e.code << ")\n" << Qt::flush;
         return 1;
     };
     const auth::PasswordHashCost cost = auth::PasswordHashCost::interactive();
@@ -667,34 +837,70 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
         }
         QStringList skipped;
         const QString databasePath = arguments[1];
+        const QString output = arguments[2];
         QStringList collections = arguments.mid(3);
         if (auto s = requireExistingDatabase(databasePath); !s)
             co_return failed(s.error());
         core::Status written;
-        if (arguments[2] == QLatin1String("-")) {
-            StandardOutput output(out);
-            ExportSink sink = [&output](const QByteArray &piece) { return output.write(piece); };
+        // For an export left incomplete: what became of the file it was to replace.
+        QString kept;
+        if (output == QLatin1String("-")) {
+            if (auto s = refuseDatabaseDescriptor(databasePath, descriptorOf(out),
+                                                  QStringLiteral("l'uscita standard"));
+                !s)
+                co_return failed(s.error());
+            StandardOutput stream(out);
+            ExportSink sink = [&stream](const QByteArray &piece) { return stream.write(piece); };
             written =
                 co_await exportTo(databasePath, std::move(collections), std::move(sink), &skipped);
-            if (const core::Status flushed = output.finish(); written && !flushed)
-                written = flushed;
+            if (const core::Status finished = stream.finish(); written && !finished)
+                written = finished;
         } else {
-            auto destination = exportDestination(databasePath, arguments[2]);
+            auto destination = exportDestination(databasePath, output);
             if (!destination)
                 co_return failed(destination.error());
-            // The file holds password hashes: it is made anew for its owner
-            // alone, so that neither wider rights of an older file nor a
-            // reader that opened it before see the hashes; the older file
-            // stays whole until the new one is complete.
-            auto file = ReplacingFile::open(*destination);
-            if (!file)
-                co_return failed(file.error());
-            ReplacingFile *target = &file.value();
-            ExportSink sink = [target](const QByteArray &piece) { return target->write(piece); };
-            written =
-                co_await exportTo(databasePath, std::move(collections), std::move(sink), &skipped);
-            if (written)
-                written = target->commit();
+            if (destination->kind == ExportOutput::Kind::Written) {
+                // A device or a FIFO is written as standard output is: its
+                // reader gets the export, and it stays what it was.
+                auto stream = StandardOutput::open(destination->path);
+                if (!stream)
+                    co_return failed(stream.error());
+                StandardOutput *target = stream.value().get();
+                ExportSink sink = [target](const QByteArray &piece) {
+                    return target->write(piece);
+                };
+                written = co_await exportTo(databasePath, std::move(collections), std::move(sink),
+                                            &skipped);
+                if (const core::Status finished = target->finish(); written && !finished)
+                    written = finished;
+            } else {
+                const bool existed = QFileInfo::exists(destination->path);
+                // The file holds password hashes: it is made anew for its
+                // owner alone, so that neither wider rights of an older file
+                // nor a reader that opened it before see the hashes; the
+                // older file stays whole until the new one is complete.
+                auto file = ReplacingFile::open(destination->path);
+                if (!file)
+                    co_return failed(file.error());
+                ReplacingFile *target = &file.value();
+                ExportSink sink = [target](const QByteArray &piece) {
+                    return target->write(piece);
+                };
+                written = co_await exportTo(databasePath, std::move(collections), std::move(sink),
+                                            &skipped);
+                // Only a whole export replaces the older file: the documents
+                // left out may be in it alone.
+                if (written && skipped.isEmpty())
+                    written = target->commit();
+                else if (written)
+                    kept = existed
+                               ? QStringLiteral("; l'esportazione incompleta non è stata scritta: "
+                                                "%1 è com'era")
+                                     .arg(output)
+                               : QStringLiteral("; l'esportazione incompleta non è stata scritta "
+                                                "in %1")
+                                     .arg(output);
+            }
         }
         if (!written)
             co_return failed(written.error());
@@ -702,9 +908,9 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
         if (!skipped.isEmpty())
             co_return failed(
                 core::Error{QStringLiteral("data-loss"),
-                            QStringLiteral("%1 documenti illeggibili non esportati: %2")
+                            QStringLiteral("%1 documenti illeggibili non esportati: %2%3")
                                 .arg(skipped.size())
-                                .arg(skipped.join(QStringLiteral(", ")))});
+                                .arg(skipped.join(QStringLiteral(", ")), kept)});
         co_return 0;
     }
     if (command == QLatin1String("outbox") && arguments.size() == 2) {

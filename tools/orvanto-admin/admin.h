@@ -16,9 +16,10 @@
 
 namespace orv::admin {
 
-// The largest import file read, in MiB. The import holds the file and every
-// document of it in memory until it writes them, at up to some twenty times
-// the file's size: the limit keeps the tool within a few hundred MiB.
+// The largest import file read, in MiB. The import holds the file's text and
+// every document of it, in its stored form, until it writes them (it parses
+// one document at a time): the limit keeps the tool within some 180 MiB
+// (bench/README.md, "Admin tool memory").
 constexpr qint64 kImportFileLimitMiB = 16;
 
 // Asks for the password of an account (by e-mail); nothing when none is given.

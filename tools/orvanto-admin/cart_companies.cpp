@@ -3,9 +3,10 @@
 #include "platform/db/embedded.h"
 #include "platform/db/query.h"
 #include "tools/orvanto-admin/cloud_target.h"
+#include "tools/orvanto-admin/export_file.h"
 #include "tools/orvanto-admin/export_pages.h"
+#include "tools/orvanto-admin/read_only_database.h"
 
-#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -16,6 +17,9 @@ namespace orv::admin {
 namespace {
 
 constexpr int kFillBatch = 400;
+
+// The carts and the order lines.
+const QStringList kFilled = {QStringLiteral("app2Carrello"), QStringLiteral("app2Ordini")};
 
 QString companyOf(const db::Map &fields) {
     const auto it = fields.constFind(QStringLiteral("azienda"));
@@ -86,9 +90,15 @@ QCoro::Task<core::Status> fillCollection(db::Database &database, QString collect
             toFill.append({doc.reference(), *company});
         }
         const qsizetype read = snapshot->docs.size() + snapshot->decodeErrors.size();
-        if (read < kExportPage || snapshot->docs.isEmpty())
+        if (read < kExportPage)
             break;
-        last = snapshot->docs.last();
+        // The next page starts after the last document read, readable or not.
+        db::DocumentReference after =
+            snapshot->docs.isEmpty() ? db::DocumentReference() : snapshot->docs.last().reference();
+        for (const db::DecodeError &e : snapshot->decodeErrors)
+            if (!after.isValid() || laterId(e.reference.id(), after.id()))
+                after = e.reference;
+        last = db::DocumentSnapshot(after, db::Map());
     }
     for (qsizetype from = 0; from < toFill.size(); from += kFillBatch) {
         db::WriteBatch batch = database.batch();
@@ -109,13 +119,42 @@ QCoro::Task<core::Status> fillCollection(db::Database &database, QString collect
     co_return core::Status();
 }
 
+// The summary of a run on the file when no cart or line lacks its company,
+// found by reading it only (it stays as it was, also on a read-only medium);
+// nothing when some do and the file is to be written.
+core::Result<std::optional<CartCompanies>> nothingToFill(const QString &databasePath) {
+    auto file = ReadOnlyDatabase::open(databasePath);
+    if (!file)
+        return file.error();
+    CartCompanies summary;
+    bool missing = false;
+    for (const QString &collection : kFilled) {
+        const core::Status walked = file->forEachDocument(
+            collection, [&](const db::DocumentReference &reference,
+                            const std::optional<db::Map> &fields, const QString &why) {
+                if (!fields)
+                    summary.unresolved
+                        << QStringLiteral("%1: illeggibile (%2)").arg(reference.path(), why);
+                else if (companyOf(*fields).isEmpty())
+                    missing = true;
+                else
+                    ++summary.alreadySet;
+                return core::Status();
+            });
+        if (!walked)
+            return walked.error();
+    }
+    if (missing)
+        return std::optional<CartCompanies>();
+    return std::optional<CartCompanies>(summary);
+}
+
 } // namespace
 
 QCoro::Task<core::Result<CartCompanies>> fillCartCompanies(db::Database &database) {
     CartCompanies summary;
     UserCompanies users(database);
-    for (const QString &collection :
-         {QStringLiteral("app2Carrello"), QStringLiteral("app2Ordini")}) {
+    for (const QString &collection : kFilled) {
         const core::Status status = co_await fillCollection(database, collection, users, summary);
         if (!status)
             co_return status.error();
@@ -131,10 +170,13 @@ QCoro::Task<core::Result<CartCompanies>> fillCartCompaniesAt(QString databasePat
             co_return opened.error();
         database = opened.value();
     } else {
-        // A missing file would be made empty: a mistyped name is an error.
-        if (!QFileInfo::exists(databasePath))
-            co_return core::Error{QStringLiteral("invalid-argument"),
-                                  QStringLiteral("%1 non esiste").arg(databasePath)};
+        // A missing or empty file would be made an empty database: a
+        // mistyped name is an error. A file with nothing to fill is only read.
+        auto unchanged = nothingToFill(databasePath);
+        if (!unchanged)
+            co_return unchanged.error();
+        if (*unchanged)
+            co_return **unchanged;
         auto opened = db::openEmbeddedDatabase(databasePath);
         if (!opened)
             co_return opened.error();

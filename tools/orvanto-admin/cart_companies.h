@@ -27,7 +27,9 @@ struct CartCompanies {
 QCoro::Task<core::Result<CartCompanies>> fillCartCompanies(db::Database &database);
 
 // The same on the embedded database file or a cloud database
-// ("firestore://HOST:PORT/PROJECT").
+// ("firestore://HOST:PORT/PROJECT"). A file is opened for writing only when
+// some cart or line lacks its company: otherwise it is only read and stays
+// byte for byte as it was.
 QCoro::Task<core::Result<CartCompanies>> fillCartCompaniesAt(QString databasePath);
 
 } // namespace orv::admin

@@ -2,6 +2,8 @@
 
 #include "platform/db/codec.h"
 #include "tools/orvanto-admin/cloud_target.h"
+#include "tools/orvanto-admin/database_paths.h"
+#include "tools/orvanto-admin/read_only_database.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +14,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace orv::admin {
@@ -35,6 +41,8 @@ struct Verdict {
     int rc = SQLITE_OK;
     QString message;
     QStringList problems;
+    // Why it could not be read, as the database layer says it.
+    std::optional<core::Error> failure;
 };
 
 // The documents whose stored value cannot be decoded, each with why: inside
@@ -82,14 +90,15 @@ QStringList unreadableDocuments(sqlite3 *db) {
     return problems;
 }
 
-// Runs the integrity check on the file opened as `name` with `flags`, then
-// decodes every document.
-Verdict integrityOf(const QByteArray &name, int flags) {
+// Runs the integrity check on the file `path` opened as `name` with
+// `flags`, then decodes every document.
+Verdict integrityOf(const QString &path, const QByteArray &name, int flags) {
     Verdict verdict;
     sqlite3 *db = nullptr;
     verdict.rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (verdict.rc != SQLITE_OK) {
         verdict.message = QString::fromUtf8(sqlite3_errmsg(db));
+        verdict.failure = databaseFailure(path, db, verdict.rc);
         sqlite3_close_v2(db);
         return verdict;
     }
@@ -107,6 +116,8 @@ Verdict integrityOf(const QByteArray &name, int flags) {
     verdict.message = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(check);
     verdict.rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    if (verdict.rc != SQLITE_OK)
+        verdict.failure = databaseFailure(path, db, verdict.rc);
     if (verdict.rc == SQLITE_OK && verdict.problems.isEmpty())
         verdict.problems = unreadableDocuments(db);
     sqlite3_close_v2(db);
@@ -118,6 +129,14 @@ Verdict integrityOf(const QByteArray &name, int flags) {
 bool cannotOpenForReading(int rc) {
     const int primary = rc & 0xFF;
     return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY;
+}
+
+// A sound file that another program holds, or that may not be read, is not
+// called damaged.
+bool notAboutTheFile(const Verdict &verdict) {
+    return verdict.failure &&
+           (verdict.failure->code == QLatin1String("permission-denied") ||
+            verdict.failure->message.startsWith(QLatin1String("database occupato")));
 }
 
 } // namespace
@@ -139,26 +158,37 @@ core::Status checkDatabase(const QString &databasePath, const WriteProbe &probe,
     if (isCloudTarget(databasePath))
         return core::Error{QStringLiteral("invalid-argument"),
                            QStringLiteral("il controllo riguarda solo il database locale")};
+    // Missing, a folder, not a regular file, or empty ("il file è vuoto").
+    if (auto s = requireExistingDatabase(databasePath); !s)
+        return s;
     const QFileInfo info(databasePath);
-    if (!info.isFile())
-        return core::Error{QStringLiteral("not-found"),
-                           QStringLiteral("%1 non esiste").arg(databasePath)};
     const auto damaged = [&](const QString &why) {
         return core::Error{QStringLiteral("data-loss"),
                            QStringLiteral("Database danneggiato: %1 (%2)").arg(databasePath, why)};
     };
-    if (info.size() == 0)
-        return damaged(QStringLiteral("il file è vuoto"));
+    // Said plainly before SQLite turns it into "unable to open database file".
+    if (const int fd = ::open(QFile::encodeName(databasePath).constData(), O_RDONLY | O_CLOEXEC);
+        fd >= 0)
+        ::close(fd);
+    else if (errno == EACCES || errno == EPERM)
+        return core::Error{
+            QStringLiteral("permission-denied"),
+            QStringLiteral("impossibile leggere %1: permesso negato").arg(databasePath)};
 
     Verdict verdict;
     if (probe && !probe(databasePath).isEmpty()) {
-        const QByteArray uri = QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded();
+        // The file as the kernel finds it (a linked folder followed by "..").
+        char real[PATH_MAX];
+        const QString absolute = ::realpath(QFile::encodeName(databasePath).constData(), real)
+                                     ? QFile::decodeName(real)
+                                     : info.absoluteFilePath();
+        const QByteArray uri = QUrl::fromLocalFile(absolute).toEncoded();
         const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-        verdict = integrityOf(uri + "?mode=ro", flags);
-        if (cannotOpenForReading(verdict.rc)) {
+        verdict = integrityOf(databasePath, uri + "?mode=ro", flags);
+        if (cannotOpenForReading(verdict.rc) && !notAboutTheFile(verdict)) {
             // Without the log's index the main file is read as it is; what
             // the log holds and was not yet copied into it stays unchecked.
-            verdict = integrityOf(uri + "?immutable=1", flags);
+            verdict = integrityOf(databasePath, uri + "?immutable=1", flags);
             const QFileInfo log(databasePath + QStringLiteral("-wal"));
             if (note && log.exists() && log.size() > 0)
                 *note = QStringLiteral("le ultime scritture (%1) non si sono potute leggere: "
@@ -166,12 +196,14 @@ core::Status checkDatabase(const QString &databasePath, const WriteProbe &probe,
                             .arg(log.filePath());
         }
     } else {
-        verdict = integrityOf(QFile::encodeName(databasePath), SQLITE_OPEN_READWRITE);
-        if (verdict.rc == SQLITE_CANTOPEN)
+        verdict = integrityOf(databasePath, QFile::encodeName(databasePath), SQLITE_OPEN_READWRITE);
+        if (verdict.rc == SQLITE_CANTOPEN && !notAboutTheFile(verdict))
             return core::Error{
                 QStringLiteral("unavailable"),
                 QStringLiteral("impossibile aprire %1: %2").arg(databasePath, verdict.message)};
     }
+    if (notAboutTheFile(verdict))
+        return *verdict.failure;
     if (verdict.rc != SQLITE_OK)
         verdict.problems << verdict.message;
     if (!verdict.problems.isEmpty())

@@ -16,6 +16,10 @@ using WriteProbe = std::function<QString(const QString &databasePath)>;
 
 // The full integrity check of the embedded database file: nothing when it is
 // sound, else "data-loss" with what is wrong ("Database danneggiato: ...").
+// A missing file, a folder and an empty file are refused as every command
+// refuses them; a file another program holds past the wait ("database
+// occupato") or that may not be read ("permesso negato") is said so, not
+// called damaged.
 // A file or folder that cannot be written (`probe` says why) is checked
 // through a read-only connection, so that what can be read is checked and
 // the verdict is not about the missing rights; when even the recent writes'

@@ -1,5 +1,8 @@
 #include "tools/orvanto-admin/cloud_batches.h"
 
+#include "platform/db/database.h"
+#include "tools/orvanto-admin/error_reason.h"
+
 namespace orv::admin {
 
 QList<std::pair<qsizetype, qsizetype>> cutBatches(const QList<qint64> &sizes, qint64 overhead,
@@ -18,6 +21,22 @@ QList<std::pair<qsizetype, qsizetype>> cutBatches(const QList<qint64> &sizes, qi
     if (start < sizes.size())
         batches.append({start, sizes.size()});
     return batches;
+}
+
+core::Error cloudBatchFailure(const core::Error &error, qsizetype batch, qsizetype first,
+                              qsizetype last, qsizetype total) {
+    const bool unknown = error.code == QLatin1String(db::code::DeadlineExceeded);
+    const QString what =
+        unknown ? QStringLiteral("l'esito del lotto %1 (documenti da %2 a %3) è sconosciuto")
+                : QStringLiteral("il lotto %1 (documenti da %2 a %3) non è stato scritto");
+    return core::Error{
+        error.code,
+        QStringLiteral("%1; scritti %2 documenti su %3, %4: importare di nuovo lo stesso file "
+                       "completa l'importazione senza duplicati")
+            .arg(reasonOf(error))
+            .arg(first)
+            .arg(total)
+            .arg(what.arg(batch + 1).arg(first + 1).arg(last))};
 }
 
 } // namespace orv::admin

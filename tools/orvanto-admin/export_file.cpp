@@ -3,10 +3,9 @@
 #include "platform/auth/account_store.h"
 #include "platform/core/clock.h"
 #include "platform/db/database.h"
-#include "platform/db/embedded.h"
 #include "tools/orvanto-admin/cloud_target.h"
-#include "tools/orvanto-admin/database_paths.h"
 #include "tools/orvanto-admin/export_pages.h"
+#include "tools/orvanto-admin/read_only_database.h"
 #include "tools/orvanto-admin/value_json.h"
 
 #include <QDateTime>
@@ -14,8 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-
-#include <sqlite3.h>
 
 #include <memory>
 #include <optional>
@@ -80,79 +77,124 @@ private:
 
 } // namespace
 
-core::Result<QStringList> storedCollections(const QString &databasePath) {
-    sqlite3 *db = nullptr;
-    const QByteArray name = QFile::encodeName(databasePath);
-    const auto failed = [&]() {
-        const core::Error e{QStringLiteral("unavailable"),
-                            QStringLiteral("impossibile elencare le collezioni di %1: %2")
-                                .arg(databasePath, QString::fromUtf8(sqlite3_errmsg(db)))};
-        sqlite3_close_v2(db);
-        return e;
-    };
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return failed();
-    sqlite3_busy_timeout(db, 10'000);
-    sqlite3_stmt *query = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT c.path FROM collections c WHERE EXISTS "
-                           "(SELECT 1 FROM docs d WHERE d.coll = c.id) ORDER BY c.path",
-                           -1, &query, nullptr) != SQLITE_OK)
-        return failed();
-    QStringList paths;
-    int rc;
-    while ((rc = sqlite3_step(query)) == SQLITE_ROW)
-        paths << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, 0)));
-    sqlite3_finalize(query);
-    if (rc != SQLITE_DONE)
-        return failed();
-    sqlite3_close_v2(db);
-    return paths;
+// Whether document id `a` comes after `b` in the order pages come in: both
+// databases order ids by code point (their UTF-8 bytes), not by the UTF-16
+// units a QString compares.
+bool laterId(const QString &a, const QString &b) {
+    return a.toUtf8() > b.toUtf8();
 }
 
-QCoro::Task<core::Status> exportTo(QString databasePath, QStringList collections, ExportSink sink,
-                                   QStringList *skipped) {
-    const bool cloud = isCloudTarget(databasePath);
-    std::unique_ptr<auth::AccountStore> store;
-    std::shared_ptr<db::Database> database;
-    if (cloud) {
-        // The cloud database is not asked for its list of collections.
-        if (collections.isEmpty())
-            co_return bad(QStringLiteral("indicare le collezioni da esportare dal database cloud"));
-        auto opened = openCloudTarget(databasePath);
-        if (!opened)
-            co_return opened.error();
-        database = opened.value();
-    } else {
-        if (auto s = requireExistingDatabase(databasePath); !s)
-            co_return s;
-        auto opened = auth::AccountStore::open(databasePath);
-        if (!opened)
-            co_return opened.error();
-        store = std::move(opened.value());
-        auto embedded = db::openEmbeddedDatabase(databasePath);
-        if (!embedded)
-            co_return embedded.error();
-        database = embedded.value();
-        if (collections.isEmpty()) {
-            auto every = storedCollections(databasePath);
-            if (!every)
-                co_return every.error();
-            collections = *every;
-        }
-    }
+core::Result<QStringList> storedCollections(const QString &databasePath) {
+    auto file = ReadOnlyDatabase::open(databasePath);
+    if (!file)
+        return file.error();
+    return file->collections();
+}
+
+namespace {
+
+core::Status checkCollections(const QStringList &collections) {
     for (const QString &path : collections) {
         const db::CollectionReference collection(path);
         if (!collection.isValid())
-            co_return bad(
+            return bad(
                 QStringLiteral("collezione \"%1\" non valida: %2").arg(path, collection.error()));
     }
+    return {};
+}
+
+// Names an unreadable document once, however its pages fall.
+class Unreadable {
+public:
+    explicit Unreadable(QStringList *skipped)
+        : m_skipped(skipped) {}
+    void add(const db::DocumentReference &reference, const QString &why) {
+        if (m_named.contains(reference.path()))
+            return;
+        m_named.insert(reference.path());
+        qWarning("orvanto-admin: document %s skipped: %s", qPrintable(reference.path()),
+                 qPrintable(why));
+        if (m_skipped)
+            m_skipped->append(QStringLiteral("%1 (%2)").arg(reference.path(), why));
+    }
+
+private:
+    QStringList *m_skipped;
+    QSet<QString> m_named;
+};
+
+core::Status writeAccounts(const QList<auth::AccountRecord> &accounts, const ExportSink &sink) {
+    ArrayWriter items(sink);
+    for (const auth::AccountRecord &a : accounts)
+        if (auto s = items.add(accountLine(a)); !s)
+            return s;
+    return {};
+}
+
+// The embedded file, read in one snapshot without writing into it.
+core::Status exportFile(const QString &databasePath, QStringList collections,
+                        const ExportSink &sink, QStringList *skipped) {
+    auto file = ReadOnlyDatabase::open(databasePath);
+    if (!file)
+        return file.error();
+    if (collections.isEmpty()) {
+        auto every = file->collections();
+        if (!every)
+            return every.error();
+        collections = *every;
+    }
+    if (auto s = checkCollections(collections); !s)
+        return s;
+    // Read before anything is written: a failure leaves nothing half made.
+    auto accounts = file->accounts();
+    if (!accounts)
+        return accounts.error();
+
+    if (auto s = sink("{\"documents\": ["); !s)
+        return s;
+    ArrayWriter documents(sink);
+    Unreadable unreadable(skipped);
+    for (const QString &path : collections) {
+        const core::Status walked = file->forEachDocument(
+            path,
+            [&](const db::DocumentReference &reference, const std::optional<db::Map> &fields,
+                const QString &why) -> core::Status {
+                if (!fields) {
+                    unreadable.add(reference, why);
+                    return {};
+                }
+                return documents.add(documentLine(db::DocumentSnapshot(reference, *fields)));
+            });
+        if (!walked)
+            return walked;
+    }
+    if (auto s = sink("\n],\n\"accounts\": ["); !s)
+        return s;
+    if (auto s = writeAccounts(*accounts, sink); !s)
+        return s;
+    return sink("\n]}\n");
+}
+
+} // namespace
+
+QCoro::Task<core::Status> exportTo(QString databasePath, QStringList collections, ExportSink sink,
+                                   QStringList *skipped) {
+    if (!isCloudTarget(databasePath))
+        co_return exportFile(databasePath, std::move(collections), sink, skipped);
+    // The cloud database is not asked for its list of collections.
+    if (collections.isEmpty())
+        co_return bad(QStringLiteral("indicare le collezioni da esportare dal database cloud"));
+    auto opened = openCloudTarget(databasePath);
+    if (!opened)
+        co_return opened.error();
+    std::shared_ptr<db::Database> database = opened.value();
+    if (auto s = checkCollections(collections); !s)
+        co_return s;
 
     if (auto s = sink("{\"documents\": ["); !s)
         co_return s;
     ArrayWriter documents(sink);
-    // Each unreadable document is named once, however its pages fall.
-    QSet<QString> unreadable;
+    Unreadable unreadable(skipped);
     for (const QString &path : collections) {
         const db::CollectionReference collection(path);
         // Page by page, each read under its own deadline: a large collection
@@ -177,15 +219,8 @@ QCoro::Task<core::Status> exportTo(QString databasePath, QStringList collections
                 nextExportPage(pageSize, asked.msecsTo(core::clock().now()) < kExportPageQuickMs
                                              ? ExportPageOutcome::Quick
                                              : ExportPageOutcome::Slow);
-            for (const db::DecodeError &e : snapshot->decodeErrors) {
-                if (unreadable.contains(e.reference.path()))
-                    continue;
-                unreadable.insert(e.reference.path());
-                qWarning("orvanto-admin: document %s skipped: %s", qPrintable(e.reference.path()),
-                         qPrintable(e.message));
-                if (skipped)
-                    skipped->append(QStringLiteral("%1 (%2)").arg(e.reference.path(), e.message));
-            }
+            for (const db::DecodeError &e : snapshot->decodeErrors)
+                unreadable.add(e.reference, e.message);
             for (const db::DocumentSnapshot &doc : snapshot->docs)
                 if (auto s = documents.add(documentLine(doc)); !s)
                     co_return s;
@@ -197,24 +232,15 @@ QCoro::Task<core::Status> exportTo(QString databasePath, QStringList collections
                                               ? db::DocumentReference()
                                               : snapshot->docs.last().reference();
             for (const db::DecodeError &e : snapshot->decodeErrors)
-                if (!after.isValid() || e.reference.id() > after.id())
+                if (!after.isValid() || laterId(e.reference.id(), after.id()))
                     after = e.reference;
             last = db::DocumentSnapshot(after, db::Map());
         }
     }
 
+    // A cloud project's accounts are its sign-in service's: none here.
     if (auto s = sink("\n],\n\"accounts\": ["); !s)
         co_return s;
-    // A cloud project's accounts are its sign-in service's: none here.
-    if (store) {
-        auto accounts = store->accounts();
-        if (!accounts)
-            co_return accounts.error();
-        ArrayWriter accountItems(sink);
-        for (const auth::AccountRecord &a : *accounts)
-            if (auto s = accountItems.add(accountLine(a)); !s)
-                co_return s;
-    }
     co_return sink("\n]}\n");
 }
 

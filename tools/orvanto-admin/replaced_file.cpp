@@ -80,15 +80,23 @@ void clearPending(const QByteArray &path) {
         g_hasPending = 0;
 }
 
-// Removes the temporary files that earlier exports to the same target left
+// The name every temporary file of an export starts with, a mark only this
+// tool uses; a short fixed name, so that a target of the longest name the
+// file system allows can be written too.
+const char *const kTemporaryMark = ".orvanto-export.";
+// What a temporary file holds: nothing yet, or the start of an export.
+const QByteArray kExportStart = QByteArrayLiteral("{\"documents\": [");
+
+// Removes the temporary files that earlier exports into the same folder left
 // (killed, or from a crash). A running export holds a lock on its own, so
-// only files nobody holds are taken.
-void removeLeftovers(const QFileInfo &target, const QString &own) {
-    const QRegularExpression pattern(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$")
-                                         .arg(QRegularExpression::escape(target.fileName())));
-    const QDir folder = target.absoluteDir();
+// only files nobody holds are taken, and only those that carry the mark: the
+// tool's name, and nothing in them but the start of an export.
+void removeLeftovers(const QDir &folder, const QString &own) {
+    const QRegularExpression pattern(
+        QStringLiteral("^%1[A-Za-z0-9]{6}$")
+            .arg(QRegularExpression::escape(QLatin1String(kTemporaryMark))));
     const QStringList names =
-        folder.entryList({QStringLiteral(".%1.*").arg(target.fileName())},
+        folder.entryList({QLatin1String(kTemporaryMark) + QLatin1Char('*')},
                          QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString &name : names) {
         const QString path = folder.filePath(name);
@@ -99,10 +107,22 @@ void removeLeftovers(const QFileInfo &target, const QString &own) {
         if (fd < 0)
             continue;
         struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        QByteArray start(kExportStart.size(), '\0');
+        const ssize_t read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+                                 ? ::pread(fd, start.data(), size_t(start.size()), 0)
+                                 : -1;
+        const bool marked = read == 0 || (read == start.size() && start == kExportStart);
+        if (marked && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlink(encoded.constData());
         ::close(fd);
     }
+}
+
+bool sameFile(int fd, const QByteArray &path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -136,30 +156,56 @@ core::Result<ReplacingFile> ReplacingFile::open(const QString &target) {
     if (info.isDir())
         return core::Error{QStringLiteral("invalid-argument"),
                            QStringLiteral("%1 è una cartella").arg(target)};
+    // Only a regular file is replaced: a device, a FIFO or a socket in its
+    // place would become a file until the next start.
+    struct stat existing {};
+    if (::stat(QFile::encodeName(target).constData(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return core::Error{
+            QStringLiteral("invalid-argument"),
+            QStringLiteral("%1 non è un file normale: non viene sostituito").arg(target)};
     // Hidden beside the target: the same file system, so the rename is atomic.
+    const QDir folder = info.absoluteDir();
     const QString pattern =
-        info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName()));
-    QByteArray name = QFile::encodeName(pattern);
+        folder.filePath(QLatin1String(kTemporaryMark) + QStringLiteral("XXXXXX"));
     // A signal between making the file and noting it would leave it behind.
     sigset_t stops, before;
     sigemptyset(&stops);
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGTERM);
-    ::pthread_sigmask(SIG_BLOCK, &stops, &before);
-    // mkostemp makes the file with mode 0600, whatever the umask.
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    const int made = errno;
-    if (fd >= 0) {
-        // Held until the file is renamed or removed: it tells a later export
-        // that this one still runs.
-        ::flock(fd, LOCK_EX | LOCK_NB);
-        setPending(name);
+    QByteArray name;
+    int fd = -1;
+    int made = 0;
+    bool swept = false;
+    // An export sweeping the folder between the making and the locking takes
+    // the file for a leftover: then another is made.
+    for (int attempt = 0; attempt < 5 && fd < 0; ++attempt) {
+        name = QFile::encodeName(pattern);
+        swept = false;
+        ::pthread_sigmask(SIG_BLOCK, &stops, &before);
+        // mkostemp makes the file with mode 0600, whatever the umask.
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        made = errno;
+        if (fd >= 0) {
+            // Held until the file is renamed or removed: it tells a later
+            // export that this one still runs.
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            swept = !sameFile(fd, name);
+            if (swept) {
+                ::close(fd);
+                fd = -1;
+                made = EBUSY;
+            } else {
+                setPending(name);
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (fd < 0 && !swept)
+            break;
     }
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0)
         return failure(QStringLiteral("impossibile creare un file in"), info.absolutePath(), made);
     const QString temporary = QFile::decodeName(name);
-    removeLeftovers(info, temporary);
+    removeLeftovers(folder, temporary);
     return ReplacingFile(target, temporary, fd);
 }
 

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QSet>
 
+#include <algorithm>
+#include <utility>
+
 namespace orv::admin {
 
 namespace {
@@ -132,10 +135,223 @@ private:
     QString m_problem;
 };
 
+// Walks the outline of the file: the top-level object, its keys and the
+// items of its arrays, each item skipped whole (strings and nesting
+// respected) without looking into it.
+class Outline {
+public:
+    explicit Outline(const QByteArray &json)
+        : m_text(json) {}
+
+    std::optional<TopLevelItems> run() {
+        TopLevelItems items;
+        bool documents = false;
+        bool accounts = false;
+        if (!take('{'))
+            return std::nullopt;
+        if (!take('}')) {
+            do {
+                const QByteArray key = plainKey();
+                QList<std::pair<qsizetype, qsizetype>> *into = nullptr;
+                if (key == "documents" && !std::exchange(documents, true))
+                    into = &items.documents;
+                else if (key == "accounts" && !std::exchange(accounts, true))
+                    into = &items.accounts;
+                if (!into || !take(':') || !array(*into))
+                    return std::nullopt;
+            } while (take(','));
+            if (!take('}'))
+                return std::nullopt;
+        }
+        blanks();
+        if (m_pos != m_text.size())
+            return std::nullopt;
+        return items;
+    }
+
+private:
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    void blanks() {
+        while (m_pos < m_text.size() && isBlank(m_text[m_pos]))
+            ++m_pos;
+    }
+
+    // Skips blanks, then takes `c` when it comes next.
+    bool take(char c) {
+        blanks();
+        if (m_pos < m_text.size() && m_text[m_pos] == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+
+    // A key of letters only, as the export writes them; empty for any other.
+    QByteArray plainKey() {
+        blanks();
+        if (m_pos >= m_text.size() || m_text[m_pos] != '"')
+            return {};
+        const qsizetype start = ++m_pos;
+        while (m_pos < m_text.size() && m_text[m_pos] >= 'a' && m_text[m_pos] <= 'z')
+            ++m_pos;
+        if (m_pos >= m_text.size() || m_text[m_pos] != '"')
+            return {};
+        return m_text.mid(start, m_pos++ - start);
+    }
+
+    // Past the closing quote of the string that starts at m_pos.
+    bool skipString() {
+        for (++m_pos; m_pos < m_text.size(); ++m_pos) {
+            if (m_text[m_pos] == '\\')
+                ++m_pos;
+            else if (m_text[m_pos] == '"') {
+                ++m_pos;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Past one value, however deep; its contents are left to the parser.
+    bool skipValue() {
+        blanks();
+        if (m_pos >= m_text.size())
+            return false;
+        const char first = m_text[m_pos];
+        if (first == '"')
+            return skipString();
+        if (first != '{' && first != '[') {
+            while (m_pos < m_text.size() && !isBlank(m_text[m_pos]) && m_text[m_pos] != ',' &&
+                   m_text[m_pos] != ']' && m_text[m_pos] != '}')
+                ++m_pos;
+            return true;
+        }
+        qsizetype depth = 0;
+        while (m_pos < m_text.size()) {
+            const char c = m_text[m_pos];
+            if (c == '"') {
+                if (!skipString())
+                    return false;
+                continue;
+            }
+            ++m_pos;
+            if (c == '{' || c == '[')
+                ++depth;
+            else if ((c == '}' || c == ']') && --depth == 0)
+                return true;
+        }
+        return false;
+    }
+
+    bool array(QList<std::pair<qsizetype, qsizetype>> &into) {
+        if (!take('['))
+            return false;
+        if (take(']'))
+            return true;
+        do {
+            blanks();
+            const qsizetype start = m_pos;
+            if (!skipValue() || m_pos == start)
+                return false;
+            into.append({start, m_pos});
+        } while (take(','));
+        return take(']');
+    }
+
+    const QByteArray &m_text;
+    qsizetype m_pos = 0;
+};
+
 } // namespace
 
 QString strictJsonProblem(const QByteArray &json) {
     return Scanner(json).run();
+}
+
+std::optional<TopLevelItems> topLevelItems(const QByteArray &json) {
+    return Outline(json).run();
+}
+
+DocumentText documentText(const QByteArray &json, qsizetype from, qsizetype to) {
+    to = std::min(to, json.size());
+    DocumentText text;
+    qint64 &size = text.leastFieldsSize;
+    // The next string is the value of the document's "path".
+    bool pathValue = false;
+    // Per open container: whether it is an object whose next string is a key.
+    QList<bool> objects;
+    bool expectKey = false;
+    // The value that follows a tag is not counted when it is a text.
+    bool tagged = false;
+    const auto at = [&](qsizetype i) { return i < to ? json[i] : '\0'; };
+    for (qsizetype pos = from; pos < to;) {
+        const char c = json[pos];
+        if (c == '{' || c == '[') {
+            objects.append(c == '{');
+            expectKey = c == '{';
+            tagged = false;
+            pathValue = false;
+            ++pos;
+        } else if (c == '}' || c == ']') {
+            if (!objects.isEmpty())
+                objects.removeLast();
+            expectKey = false;
+            pathValue = false;
+            ++pos;
+        } else if (c == ',') {
+            expectKey = !objects.isEmpty() && objects.last();
+            ++pos;
+        } else if (c == '"') {
+            const qsizetype start = ++pos;
+            qint64 bytes = 0;
+            while (pos < to && json[pos] != '"') {
+                if (json[pos] == '\\') {
+                    // One escape, one byte at least.
+                    pos += at(pos + 1) == 'u' ? 6 : 2;
+                } else {
+                    ++pos;
+                }
+                ++bytes;
+            }
+            ++pos;
+            // The document's own keys and its path (depth 1) are not fields.
+            const bool field = objects.size() > 1;
+            if (!field && !expectKey && pathValue)
+                text.path = {start - 1, std::min(pos, to)};
+            pathValue = !field && expectKey && json.mid(start, pos - 1 - start) == "path";
+            if (expectKey) {
+                const bool tag = at(start) == '$' ||
+                                 json.mid(start, 6).toLower() == QByteArrayLiteral("\\u0024");
+                if (field && !tag)
+                    size += bytes + 1;
+                tagged = tag;
+                expectKey = false;
+            } else {
+                if (field && !tagged)
+                    size += bytes + 1;
+                tagged = false;
+            }
+        } else if (c == '-' || isDigit(c)) {
+            pathValue = false;
+            while (pos < to && (isDigit(json[pos]) || json[pos] == '-' || json[pos] == '+' ||
+                                json[pos] == '.' || json[pos] == 'e' || json[pos] == 'E'))
+                ++pos;
+            if (objects.size() > 1)
+                size += 8;
+            tagged = false;
+        } else if (c == 't' || c == 'f' || c == 'n') {
+            pathValue = false;
+            while (pos < to && json[pos] >= 'a' && json[pos] <= 'z')
+                ++pos;
+            if (objects.size() > 1)
+                size += 1;
+            tagged = false;
+        } else {
+            ++pos; // blanks and ':'
+        }
+    }
+    return text;
 }
 
 } // namespace orv::admin

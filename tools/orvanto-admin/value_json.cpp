@@ -47,7 +47,7 @@ core::Result<db::Value> doubleFromJson(const QJsonValue &json) {
     return bad(QStringLiteral("$double vuole un numero, \"NaN\", \"Infinity\" o \"-Infinity\""));
 }
 
-core::Result<db::Value> taggedFromJson(const QString &tag, const QJsonValue &json);
+core::Result<db::Value> taggedFromJson(const QString &tag, const QJsonValue &json, int depth);
 
 } // namespace
 
@@ -122,20 +122,49 @@ QJsonValue valueToJson(const db::Value &value) {
 
 namespace {
 
-core::Result<db::Map> mapFromJson(const QJsonObject &object) {
+// Values nested deeper than the database keeps (a document's fields are at
+// depth 1) are refused while converting, before the recursion goes deeper:
+// a file nested a thousand levels must not exhaust a small stack.
+constexpr int kMaxDepth = 20;
+
+core::Result<db::Value> fromJson(const QJsonValue &json, int depth);
+
+// Why the value of field `key` was refused, with the field named once by its
+// whole path: "campo "a": elemento 0: campo "b": ..." reads "campo "a[0].b": ...".
+QString inField(const QString &key, const QString &inner) {
+    static const QRegularExpression element(QStringLiteral("^elemento (\\d+): "));
+    QString path = key;
+    QString rest = inner;
+    for (auto match = element.match(rest); match.hasMatch(); match = element.match(rest)) {
+        path += QStringLiteral("[%1]").arg(match.captured(1));
+        rest = rest.mid(match.capturedLength());
+    }
+    const QLatin1String field("campo \"");
+    if (rest.startsWith(field))
+        return QStringLiteral("campo \"%1.%2").arg(path, rest.mid(field.size()));
+    return QStringLiteral("campo \"%1\": %2").arg(path, rest);
+}
+
+core::Error loneSurrogate() {
+    return bad(QStringLiteral("testo UTF-16 non valido (surrogato spaiato)"));
+}
+
+core::Result<db::Map> mapFromJson(const QJsonObject &object, int depth) {
     db::Map map;
     for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.key().isValidUtf16())
+            return bad(inField(it.key(), loneSurrogate().message));
         if (const QString why = db::checkFieldSegment(it.key()); !why.isEmpty())
             return bad(QStringLiteral("campo \"%1\": %2").arg(it.key(), why));
-        auto v = valueFromJson(it.value());
+        auto v = fromJson(it.value(), depth + 1);
         if (!v)
-            return bad(QStringLiteral("campo \"%1\": %2").arg(it.key(), v.error().message));
+            return bad(inField(it.key(), v.error().message));
         map.insert(it.key(), std::move(v).value());
     }
     return map;
 }
 
-core::Result<db::Value> taggedFromJson(const QString &tag, const QJsonValue &json) {
+core::Result<db::Value> taggedFromJson(const QString &tag, const QJsonValue &json, int depth) {
     if (tag == QLatin1String("$double"))
         return doubleFromJson(json);
     if (tag == QLatin1String("$timestamp")) {
@@ -155,6 +184,8 @@ core::Result<db::Value> taggedFromJson(const QString &tag, const QJsonValue &jso
         if (!json.isString() || !ref.isValid())
             return bad(QStringLiteral("$reference vuole il percorso di un documento: %1")
                            .arg(ref.error()));
+        if (!ref.path().isValidUtf16())
+            return loneSurrogate();
         return db::Value::reference(ref.path());
     }
     if (tag == QLatin1String("$geopoint")) {
@@ -167,7 +198,7 @@ core::Result<db::Value> taggedFromJson(const QString &tag, const QJsonValue &jso
     if (tag == QLatin1String("$map")) {
         if (!json.isObject())
             return bad(QStringLiteral("$map vuole un oggetto"));
-        auto map = mapFromJson(json.toObject());
+        auto map = mapFromJson(json.toObject(), depth);
         if (!map)
             return map.error();
         return db::Value(*map);
@@ -175,9 +206,9 @@ core::Result<db::Value> taggedFromJson(const QString &tag, const QJsonValue &jso
     return bad(QStringLiteral("tipo sconosciuto \"%1\"").arg(tag));
 }
 
-} // namespace
-
-core::Result<db::Value> valueFromJson(const QJsonValue &json) {
+core::Result<db::Value> fromJson(const QJsonValue &json, int depth) {
+    if (depth > kMaxDepth)
+        return bad(QStringLiteral("valori annidati oltre %1 livelli").arg(kMaxDepth));
     switch (json.type()) {
     case QJsonValue::Null:
         return db::Value();
@@ -190,15 +221,20 @@ core::Result<db::Value> valueFromJson(const QJsonValue &json) {
             return db::Value(v.toLongLong());
         return db::Value(json.toDouble());
     }
-    case QJsonValue::String:
-        return db::Value(json.toString());
+    case QJsonValue::String: {
+        QString text = json.toString();
+        // Stored as UTF-8, half a surrogate pair would come back as "?".
+        if (!text.isValidUtf16())
+            return loneSurrogate();
+        return db::Value(std::move(text));
+    }
     case QJsonValue::Array: {
         db::Array array;
         const QJsonArray items = json.toArray();
         for (qsizetype i = 0; i < items.size(); ++i) {
             if (items[i].isArray())
                 return bad(QStringLiteral("un array non può contenere un array"));
-            auto v = valueFromJson(items[i]);
+            auto v = fromJson(items[i], depth + 1);
             if (!v)
                 return bad(QStringLiteral("elemento %1: %2").arg(i).arg(v.error().message));
             array.append(std::move(v).value());
@@ -208,8 +244,8 @@ core::Result<db::Value> valueFromJson(const QJsonValue &json) {
     case QJsonValue::Object: {
         const QJsonObject object = json.toObject();
         if (object.size() == 1 && object.begin().key().startsWith(QLatin1Char('$')))
-            return taggedFromJson(object.begin().key(), object.begin().value());
-        auto map = mapFromJson(object);
+            return taggedFromJson(object.begin().key(), object.begin().value(), depth);
+        auto map = mapFromJson(object, depth);
         if (!map)
             return map.error();
         return db::Value(*map);
@@ -218,6 +254,12 @@ core::Result<db::Value> valueFromJson(const QJsonValue &json) {
         break;
     }
     return bad(QStringLiteral("valore non valido"));
+}
+
+} // namespace
+
+core::Result<db::Value> valueFromJson(const QJsonValue &json) {
+    return fromJson(json, 0);
 }
 
 } // namespace orv::admin

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/auth/account_store.h"
+#include "platform/core/result.h"
+#include "platform/db/path.h"
+#include "platform/db/value.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+struct sqlite3;
+
+namespace orv::admin {
+
+// Why the database file could not be opened or read, said as the database
+// layer says it: "database occupato" for a file another program holds,
+// "permesso negato" for one that may not be read, "Database danneggiato"
+// only for a file that is not a sound database.
+core::Error databaseFailure(const QString &path, sqlite3 *db, int rc);
+
+// The embedded database file read as one snapshot taken at the opening,
+// through a connection that runs no statement that writes: the commands that
+// only read (export, outbox, cart-companies when nothing lacks a company)
+// leave its bytes, its journal mode and its tables as they were, and read it
+// from a read-only medium or folder too. There the file is read without the
+// shared index of the recent writes' log; when that log holds writes that
+// cannot then be read, the opening fails and says so.
+class ReadOnlyDatabase {
+public:
+    // Fails for a missing, empty or unreadable file, and for a file that
+    // holds neither documents nor accounts of the program.
+    static core::Result<ReadOnlyDatabase> open(const QString &path);
+    ~ReadOnlyDatabase();
+    ReadOnlyDatabase(ReadOnlyDatabase &&other) noexcept;
+    ReadOnlyDatabase &operator=(ReadOnlyDatabase &&) = delete;
+    ReadOnlyDatabase(const ReadOnlyDatabase &) = delete;
+
+    // The collections (and subcollections) that hold documents, in order of
+    // their path.
+    core::Result<QStringList> collections() const;
+
+    // Each document of the collection in order of its id (as the database
+    // orders ids: by code point), with its fields or, when its stored value
+    // cannot be decoded, nothing and why. A failure of `visit` ends the walk
+    // with it.
+    using DocumentVisitor =
+        std::function<core::Status(const db::DocumentReference &reference,
+                                   const std::optional<db::Map> &fields, const QString &why)>;
+    core::Status forEachDocument(const QString &collection, const DocumentVisitor &visit) const;
+
+    // Every account, with its password hash, in order of creation.
+    core::Result<QList<auth::AccountRecord>> accounts() const;
+    // The outbox, in order of sending.
+    core::Result<QList<auth::OutboxEntry>> outbox() const;
+
+private:
+    ReadOnlyDatabase(QString path, sqlite3 *db);
+    core::Error failure(int rc) const;
+    bool has(const char *table) const;
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    // The tables the file holds.
+    QStringList m_tables;
+};
+
+} // namespace orv::admin
