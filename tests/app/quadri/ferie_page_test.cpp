@@ -66,6 +66,52 @@ TEST_F(FeriePagina, HeadApprovesAtFirstLevelInOneBatchThenMails) {
     EXPECT_FALSE(trova("approva_f1")); // a head sees level-2 requests without boxes
 }
 
+// A first-level decision still on its way when two pages cover the page (held
+// at its index read or at its batch) keeps the page whole, is written and
+// mails as usual once it goes on; the page is let go afterwards.
+TEST_F(FeriePagina, FirstLevelDecisionHeldWhileCoveredIsWrittenAndMailed) {
+    struct Caso {
+        const char *id;
+        const char *bottone;
+        bool allaScrittura; // held at the batch, else at the index read
+        const char *campo;
+        QVariant atteso;
+        int email;
+    };
+    const Caso casi[] = {
+        {"f1", "approva_", false, "livelloRichiesta", 2, 2},
+        {"f2", "approva_", true, "livelloRichiesta", 2, 2},
+        {"f3", "rifiuta_", false, "statoRichiesta", "negativo", 3},
+        {"f4", "rifiuta_", true, "statoRichiesta", "negativo", 3},
+    };
+    int numero = 7;
+    for (const Caso &c : casi)
+        ferie(c.id, {{"idUtente", numero++}});
+    apriPagina(kCapo);
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(attendiScheda(QStringLiteral("referenteNuovi_") + c.id));
+        const qsizetype primaEmail = emailInviate().size();
+        const QString percorso = QStringLiteral("Ferie/") + c.id;
+        const QVariant prima = leggi(percorso).value(c.campo);
+        c.allaScrittura ? trattieniScritture() : trattieniLetture();
+        clicca(QString::fromLatin1(c.bottone) + c.id);
+        if (c.allaScrittura)
+            ASSERT_TRUE(scritto([&] { return scrittureInAttesa() == 1; }));
+        ASSERT_TRUE(copriConAzioneInCorso("orv::TimeQuadriFerieV2Widget", [&] {
+            EXPECT_EQ(leggi(percorso).value(c.campo), prima) << "written before it went on";
+            c.allaScrittura ? rilasciaScritture() : rilasciaLetture();
+            EXPECT_TRUE(scritto([&] { return leggi(percorso).value(c.campo) == c.atteso; }));
+            EXPECT_TRUE(scritto([&] { return emailInviate().size() == primaEmail + c.email; }));
+        }));
+        EXPECT_EQ(leggi(QStringLiteral("tutteLeRichieste/i") + c.id)
+                      .value(c.campo == QString("livelloRichiesta") ? "livelloPermesso"
+                                                                    : "statoRichiesta"),
+                  c.atteso);
+        EXPECT_EQ(emailInviate().size(), primaEmail + c.email);
+    }
+}
+
 // A tap on the page outside a control takes the keyboard focus away; a tap on
 // a control keeps its own.
 TEST_F(FeriePagina, ATapOnThePageTakesTheFocusAway) {
