@@ -203,7 +203,8 @@ public:
     void remakeRows();
 
     // Where the view stands: the key of the first row in view and how far into
-    // that row it starts. No key when the list stands at its top.
+    // that row it starts (the row it goes back to while `restoreAnchor` waits
+    // for it). No key when the list stands at its top.
     struct Anchor {
         QString key;
         int offset = 0;
