@@ -283,9 +283,6 @@ void LongListView::relayout() {
 }
 
 LongListView::Anchor LongListView::anchor() const {
-    // Still on its way back to a row: that row is where it stands.
-    if (m_pendingAnchor)
-        return *m_pendingAnchor;
     const int valore = verticalScrollBar()->value();
     if (valore <= 0 || m_keys.isEmpty() || m_offsets.size() != m_keys.size() + 1)
         return {};

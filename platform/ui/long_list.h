@@ -203,8 +203,7 @@ public:
     void remakeRows();
 
     // Where the view stands: the key of the first row in view and how far into
-    // that row it starts (the row it goes back to while `restoreAnchor` waits
-    // for it). No key when the list stands at its top.
+    // that row it starts. No key when the list stands at its top.
     struct Anchor {
         QString key;
         int offset = 0;
@@ -213,6 +212,8 @@ public:
     // Brings the view back to `anchor` as soon as its row is in the list (at
     // once, or when the rows arrive); scrolling before that gives it up.
     void restoreAnchor(const Anchor &anchor);
+    // The place `restoreAnchor` still waits to go back to, if any.
+    std::optional<Anchor> pendingAnchor() const { return m_pendingAnchor; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

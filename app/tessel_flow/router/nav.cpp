@@ -303,7 +303,8 @@ void RoutePage::rest() {
         // given a row that may be another's.
         if (named.value(name) > 1)
             continue;
-        const ui::LongListView::Anchor anchor = list->anchor();
+        // A list still on its way back to a row stands there.
+        const ui::LongListView::Anchor anchor = list->pendingAnchor().value_or(list->anchor());
         if (!anchor.key.isEmpty())
             m_anchors.insert(name, KeptAnchor{anchor.key, anchor.offset});
     }
