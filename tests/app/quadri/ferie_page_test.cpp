@@ -96,8 +96,9 @@ TEST_F(FeriePagina, FirstLevelDecisionHeldWhileCoveredIsWrittenAndMailed) {
         const QVariant prima = leggi(percorso).value(c.campo);
         c.allaScrittura ? trattieniScritture() : trattieniLetture();
         clicca(QString::fromLatin1(c.bottone) + c.id);
-        if (c.allaScrittura)
+        if (c.allaScrittura) {
             ASSERT_TRUE(scritto([&] { return scrittureInAttesa() == 1; }));
+        }
         ASSERT_TRUE(copriConAzioneInCorso("orv::TimeQuadriFerieV2Widget", [&] {
             EXPECT_EQ(leggi(percorso).value(c.campo), prima) << "written before it went on";
             c.allaScrittura ? rilasciaScritture() : rilasciaLetture();
