@@ -210,7 +210,8 @@ TEST_F(PersonaleLungoTest, CoveredAgainBeforeItsFirstAnswerItKeepsItsSearchAndRo
         const ui::LongListView::Anchor ora = pagina()->vista()->anchor();
         return pagina()->mostrati().size() == 200 && ora.key == cima.key &&
                ora.offset == cima.offset;
-    })) << pagina()->mostrati().size() << " " << pagina()->vista()->anchor().key.toStdString();
+    })) << pagina()->mostrati().size()
+        << " " << pagina()->vista()->anchor().key.toStdString();
     EXPECT_EQ(pagina()->findChild<QLineEdit *>("cercaPersonale")->text(), QStringLiteral("rossi"));
     EXPECT_TRUE(FFAppState::instance().ricercaAttiva);
     EXPECT_EQ(mostrato("personale_ordina"), ordine);
