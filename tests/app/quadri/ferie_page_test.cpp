@@ -113,6 +113,64 @@ TEST_F(FeriePagina, FirstLevelDecisionHeldWhileCoveredIsWrittenAndMailed) {
     }
 }
 
+// A change of the user's own company keeps the company and person chosen on
+// the page while that company is still among the user's and drops them when
+// it is not: alike on the page kept whole and on the page let go meanwhile.
+TEST_F(FeriePagina, TheChosenCompanyFollowsAChangeOfTheOwnCompanyKeptWholeOrLetGo) {
+    scrivi("liste/acme", {{"azienda", "Acme"}, {"aziendeGrup", QStringList{"Acme", "Beta"}}});
+    scrivi("liste/gamma", {{"azienda", "Gamma"}, {"aziendeGrup", QStringList{"Gamma", "Beta"}}});
+    scrivi("liste/delta", {{"azienda", "Delta"}, {"aziendeGrup", QStringList{"Delta"}}});
+    struct Caso {
+        const char *propria;
+        bool lasciata; // the change comes while the page is let go
+        bool tenuta;   // the chosen company is still the user's
+    };
+    const Caso casi[] = {
+        {"Gamma", false, true},
+        {"Delta", false, false},
+        {"Gamma", true, true},
+        {"Delta", true, false},
+    };
+    auto *pagina = apriPagina(kHR);
+    const QString utente = "users/" + m_uid.value(kHR);
+    const auto tra = [&](const QString &azienda) {
+        return pagina->cornice()->selettore() &&
+               pagina->cornice()->selettore()->aziendeTutte().contains(azienda);
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string(c.propria) + (c.lasciata ? " let go" : " kept whole"));
+        unisci(utente, {{"azienda", "Acme"}});
+        ASSERT_TRUE(scritto([&] { return tra("Acme") && tra("Beta"); }));
+        auto *selettore = pagina->cornice()->selettore();
+        Q_EMIT selettore->tendina()->activated(
+            int(selettore->aziendeTutte().indexOf(QStringLiteral("Beta"))));
+        ASSERT_TRUE(scritto([&] { return pagina->modello()->aziendaScelta == QString("Beta"); }));
+        pagina->modello()->idUtenteScelto = 7;
+
+        const auto cambia = [&] {
+            unisci(utente, {{"azienda", QString::fromLatin1(c.propria)}});
+            settle();
+        };
+        if (c.lasciata)
+            pagina = qobject_cast<TimeQuadriFerieV2Widget *>(
+                copriETorna("orv::TimeQuadriFerieV2Widget", cambia));
+        else
+            cambia();
+        ASSERT_TRUE(pagina);
+        ASSERT_TRUE(scritto([&] { return tra(QString::fromLatin1(c.propria)); }));
+        if (c.tenuta) {
+            settle();
+            EXPECT_EQ(pagina->modello()->aziendaScelta, QString("Beta"));
+            EXPECT_EQ(pagina->modello()->idUtenteScelto, 7);
+        } else {
+            EXPECT_TRUE(scritto([&] {
+                return pagina->modello()->aziendaScelta != QString("Beta") &&
+                       pagina->modello()->idUtenteScelto != 7;
+            }));
+        }
+    }
+}
+
 // A tap on the page outside a control takes the keyboard focus away; a tap on
 // a control keeps its own.
 TEST_F(FeriePagina, ATapOnThePageTakesTheFocusAway) {
