@@ -211,14 +211,35 @@ namespace {
 struct ScelteIncarichi {
     std::optional<QString> figura;
     std::optional<QString> azienda;
-    int scorrimento = 0;
+    std::optional<GestioneIncarichiPage::RigaInCima> inCima;
 };
+
+const QString kPrefissoRiga = QStringLiteral("incarico_");
 
 } // namespace
 
 std::any GestioneIncarichiPage::scelte() const {
-    return ScelteIncarichi{m_filtroFigura, m_filtroAzienda,
-                           m_scroll ? m_scroll->verticalScrollBar()->value() : 0};
+    ScelteIncarichi s{m_filtroFigura, m_filtroAzienda, m_inCima};
+    // Still on its way back to a row (its data not read yet): that row.
+    if (s.inCima || !m_scroll || !m_dati || !m_scroll->widget())
+        return s;
+    // The row at the top of the view (the lowest starting at or above it), by
+    // its key: rows added or removed above it do not move the place.
+    const QWidget *corpo = m_scroll->widget();
+    const int valore = m_scroll->verticalScrollBar()->value();
+    if (valore <= 0)
+        return s;
+    int migliore = -1;
+    for (const QWidget *w : corpo->findChildren<QWidget *>()) {
+        if (!w->objectName().startsWith(kPrefissoRiga))
+            continue;
+        const int y = w->mapTo(corpo, QPoint()).y();
+        if (y <= valore && y > migliore) {
+            migliore = y;
+            s.inCima = RigaInCima{w->objectName(), valore - y};
+        }
+    }
+    return s;
 }
 
 void GestioneIncarichiPage::riprendiScelte(const std::any &scelte) {
@@ -228,22 +249,38 @@ void GestioneIncarichiPage::riprendiScelte(const std::any &scelte) {
     m_filtroFigura = s->figura;
     m_filtroAzienda = s->azienda;
     ridisegna();
-    if (s->scorrimento <= 0)
+    if (!s->inCima)
         return;
     // The panel reaches its height once the assignments are read and laid out;
     // the user scrolling first wins.
-    m_scorrimento = s->scorrimento;
+    m_inCima = s->inCima;
     QScrollBar *barra = m_scroll->verticalScrollBar();
-    connect(barra, &QScrollBar::rangeChanged, this, [this, barra](int, int massimo) {
-        if (m_scorrimento && m_dati && massimo >= *m_scorrimento) {
-            barra->setValue(*std::exchange(m_scorrimento, std::nullopt));
-            disconnect(barra, nullptr, this, nullptr);
-        }
+    connect(barra, &QScrollBar::rangeChanged, this, [this] {
+        // Once the rows have their place in the laid-out panel.
+        QMetaObject::invokeMethod(this, &GestioneIncarichiPage::riportaInCima,
+                                  Qt::QueuedConnection);
     });
     connect(barra, &QScrollBar::actionTriggered, this, [this, barra] {
-        m_scorrimento.reset();
+        m_inCima.reset();
         disconnect(barra, nullptr, this, nullptr);
     });
+}
+
+void GestioneIncarichiPage::riportaInCima() {
+    if (!m_inCima || !m_dati || !m_scroll || !m_scroll->widget())
+        return;
+    QScrollBar *barra = m_scroll->verticalScrollBar();
+    const QWidget *corpo = m_scroll->widget();
+    const auto *riga = corpo->findChild<QWidget *>(m_inCima->riga);
+    if (riga) {
+        const int valore = riga->mapTo(corpo, QPoint()).y() + m_inCima->scarto;
+        if (barra->maximum() < valore)
+            return; // not laid out to its full height yet
+        barra->setValue(valore);
+    }
+    // Reached, or the row is gone (the view stays at the top).
+    m_inCima.reset();
+    disconnect(barra, nullptr, this, nullptr);
 }
 
 QCoro::Task<void> GestioneIncarichiPage::ricarica() {

@@ -23,13 +23,20 @@ class GestioneIncarichiPage : public QWidget, public PaginaRiposabile {
 public:
     explicit GestioneIncarichiPage(QWidget *parent = nullptr);
 
-    // The two filters and the scroll position.
+    // The two filters and the row at the top of the view.
     std::any scelte() const override;
     void riprendiScelte(const std::any &scelte) override;
     // A write whose outcome is still to be shown.
     bool lavoroInCorso() const override { return m_scritture > 0; }
 
     bool caricamento() const { return m_caricamento; }
+
+    // The row at the top of the view (its object name) and how far into it
+    // the view starts.
+    struct RigaInCima {
+        QString riga;
+        int scarto = 0;
+    };
 
 private:
     // The load, in its order; the error carries the text to show.
@@ -55,8 +62,11 @@ private:
     std::optional<QString> m_filtroFigura;
     std::optional<QString> m_filtroAzienda;
     int m_scritture = 0;
+    // Brings the view back to `m_inCima` once its row is laid out.
+    void riportaInCima();
+
     // Where the panel was scrolled before the page was let go, until reached.
-    std::optional<int> m_scorrimento;
+    std::optional<RigaInCima> m_inCima;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_attesa = nullptr;
 };

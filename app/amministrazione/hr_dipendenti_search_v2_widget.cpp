@@ -280,11 +280,9 @@ struct SceltePersonale {
 } // namespace
 
 std::any HRDipendentiSearchV2Widget::scelte() const {
-    return SceltePersonale{m_aziendaSelezionata,
-                           m_ordine,
-                           m_filtro,
-                           m_cerca->text(),
-                           FFAppState::instance().ricercaAttiva,
+    return SceltePersonale{m_aziendaSelezionata, m_ordine, m_filtro, m_cerca->text(),
+                           // A search taken back but not yet worked out again is still on.
+                           FFAppState::instance().ricercaAttiva || m_ricercaDaRifare,
                            m_testoCercato};
 }
 

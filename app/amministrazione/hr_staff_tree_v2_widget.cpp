@@ -555,6 +555,12 @@ std::any HRStaffTreeV2Widget::scelte() const {
     for (const ElencoAlbero *e : elenchi(m_postoAlbero))
         for (const QString &chiave : e->aperti())
             s.aperti.insert(chiave);
+    // Still on its way back to a tile (its people not all arrived): that tile.
+    if (!m_inCima.isEmpty()) {
+        s.inCima = m_inCima;
+        s.scartoInCima = m_scartoInCima;
+        return s;
+    }
     // The tile at the top of the view (the lowest starting at or above it)
     // and how far above the top it starts.
     const int valore = m_scorri->verticalScrollBar()->value();

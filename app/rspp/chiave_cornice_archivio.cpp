@@ -34,7 +34,13 @@ ChiaveRigaDatiArchivio chiaveRigaDatiArchivio(const DatiPaginaArchivio &dati) {
     k.persone = dati.dipendentiAttivi.size();
     k.inScadenza = dati.conteggio.inScadenza;
     k.critici = dati.conteggio.critici;
+    k.contiInAttesa = contiInAttesa(dati);
     return k;
+}
+
+bool contiInAttesa(const DatiPaginaArchivio &dati) {
+    return dati.statoUtenti == StatoLettura::inAttesa ||
+           dati.statoDocumenti == StatoLettura::inAttesa;
 }
 
 } // namespace orv

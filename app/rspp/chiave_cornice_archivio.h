@@ -43,10 +43,14 @@ struct ChiaveRigaDatiArchivio {
     qsizetype persone = 0;
     int inScadenza = 0;
     int critici = 0;
+    // The counts are not known before the people's documents are read.
+    bool contiInAttesa = false;
 
     bool operator==(const ChiaveRigaDatiArchivio &) const = default;
 };
 
 ChiaveRigaDatiArchivio chiaveRigaDatiArchivio(const DatiPaginaArchivio &dati);
+// Whether the people or their documents are still to be read: no verdict yet.
+bool contiInAttesa(const DatiPaginaArchivio &dati);
 
 } // namespace orv

@@ -532,8 +532,9 @@ QWidget *RsppHome2Widget::rigaDati(QWidget *parent) {
     base.hr = hrRiferimento(nomiHr);
     base.rspp = QStringLiteral("—");
     base.persone = QString::number(d.dipendentiAttivi.size());
-    base.inScadenza = QString::number(d.conteggio.inScadenza);
-    base.critici = QString::number(d.conteggio.critici);
+    const bool inAttesa = contiInAttesa(d);
+    base.inScadenza = inAttesa ? QStringLiteral("…") : QString::number(d.conteggio.inScadenza);
+    base.critici = inAttesa ? QStringLiteral("…") : QString::number(d.conteggio.critici);
     QWidget *riga = nullptr;
     if (azioniArchivio().rigaDati)
         riga = azioniArchivio().rigaDati(parent, d, base);

@@ -202,6 +202,15 @@ void RsppHome2Widget::riempiDipendenti() {
         aggiorna();
         return;
     }
+    // No verdict drawn from no data: the people wait for their documents.
+    if (contiInAttesa(d)) {
+        RigaListaArchivio t;
+        t.chiave = QStringLiteral("lista_vuota");
+        t.testo = QStringLiteral("Carico…");
+        righe << t;
+        aggiorna();
+        return;
+    }
     const FiltriDipendenti filtri = m_modello->filtriConRicerca();
     RinvioStati rinvio;
     rinvio.primi = std::max(40, m_vistaDipendenti->viewport()->height() / 30);

@@ -7,6 +7,7 @@
 #include "componenti_a/componenti/bs/b_slista_dipendenti_v/b_slista_dipendenti_v_widget.h"
 #include "componenti_a/componenti/componenti_time/quadri_time/dropdown_aziende_pending.h"
 #include "components/accesso_menu/accesso_menu.h"
+#include "components/elenco_aziende/elenco_aziende.h"
 #include "components/multiazienda/account_collegati.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/menu_bottom.h"
@@ -117,12 +118,35 @@ void CorniceQuadri::seguiUtenteCorrente() {
         return;
     const QString utente = currentUserEmail() + QLatin1Char('|') + aziendaPropria();
     if (m_utente && *m_utente != utente) {
-        // The choices belonged to the old company's group.
-        m_modello->aziendaScelta.reset();
-        m_modello->idUtenteScelto.reset();
+        if (m_utente->section(QLatin1Char('|'), 0, 0) != currentUserEmail()) {
+            // Another person's choices.
+            m_modello->aziendaScelta.reset();
+            m_modello->idUtenteScelto.reset();
+        }
+        // Another own company: the choices stay while the chosen company is
+        // still among the user's, known once the new group is read.
+        m_aziendeMie.reset();
     }
     m_utente = utente;
     aggiorna();
+}
+
+void CorniceQuadri::lasciaAziendaNonPiuMia() {
+    if (!m_collegatiNoti || !m_aziendeMie || !m_modello->aziendaScelta)
+        return;
+    QStringList collegate;
+    for (const AccountCollegatoInfo &a : m_modello->accountCollegatiInfo)
+        collegate << a.azienda;
+    if (aziendeDropdown(*m_aziendeMie, collegate).contains(*m_modello->aziendaScelta))
+        return;
+    m_modello->aziendaScelta.reset();
+    m_modello->idUtenteScelto.reset();
+    // Possibly from inside the header's builder: redrawn from the event loop.
+    QPointer<CorniceQuadri> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->aggiorna();
+    });
 }
 
 QString CorniceQuadri::chiaveIntestazione() const {
@@ -150,6 +174,8 @@ QCoro::Task<void> CorniceQuadri::caricaIniziale() {
         co_return;
     const QStringList prima = accountCollegatiEmail();
     m_modello->accountCollegatiInfo = collegati;
+    m_collegatiNoti = true;
+    lasciaAziendaNonPiuMia();
     aggiorna();
     // The cards shown meanwhile decided without the linked accounts which
     // requests are the user's: they are made again.
@@ -290,6 +316,8 @@ QWidget *CorniceQuadri::costruisciRigaAziende(const ListeRecord &liste, QWidget 
         in.aziendeCollegate << a.azienda;
         in.emailPerAzienda.insert(a.azienda, a.email);
     }
+    m_aziendeMie = in.aziende;
+    lasciaAziendaNonPiuMia();
     in.selezionata = m_modello->aziendaScelta;
     in.onChanged = [self](QString azienda) -> QCoro::Task<void> {
         if (self) {

@@ -99,6 +99,9 @@ private:
     // A part rebuilt at every change of the signed-in user's record.
     QWidget *seguiUtente(QWidget *(CorniceQuadri::*costruisci)(QWidget *));
     QWidget *sostituisci(QWidget *vecchio, QWidget *nuovo);
+    // Drops the chosen company and person once the company is known to be no
+    // longer among the user's.
+    void lasciaAziendaNonPiuMia();
 
     PaginaQuadri m_pagina;
     ModelloPaginaQuadri *m_modello;
@@ -110,6 +113,10 @@ private:
     std::optional<bool> m_barraRossa;
     QString m_chiaveIntestazione;
     std::optional<QString> m_utente;
+    // The user's own companies (the group, or the own one) as last read,
+    // and whether the linked accounts' ones are known.
+    std::optional<QStringList> m_aziendeMie;
+    bool m_collegatiNoti = false;
     core::Subscription m_sottoscrizioneUtente;
     QPointer<DropdownAziendePending> m_selettore;
     // The people icon and the reload button, shown once a company is chosen.

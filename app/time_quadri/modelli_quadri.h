@@ -29,6 +29,9 @@ struct ScelteQuadri {
     std::optional<qint64> idUtenteScelto;
     // Each view's tab, in the order the page builds them.
     std::vector<int> schede;
+    // The travel page's role for new requests and whether it is in effect.
+    std::optional<QString> ruoloScelto;
+    bool approvaAbilitato = false;
 };
 
 // What every approval page keeps: the header row's choices, the pending
@@ -48,9 +51,9 @@ public:
     void creaTabController();
     ui::TabController *tabController(int vista) const;
 
-    ScelteQuadri scelte() const;
+    virtual ScelteQuadri scelte() const;
     // After `creaTabController`; the page then redraws.
-    void riprendiScelte(const ScelteQuadri &scelte);
+    virtual void riprendiScelte(const ScelteQuadri &scelte);
 
     void initState(QWidget *) override;
     void dispose() override;
@@ -194,6 +197,19 @@ public:
     // The pick is in effect: every new request shows and sends `ruoloScelto`;
     // otherwise each shows and sends its own stored role.
     bool approvaAbilitato = false;
+
+    // The role goes with the page's other choices when it is let go.
+    ScelteQuadri scelte() const override {
+        ScelteQuadri out = ModelloPaginaQuadri::scelte();
+        out.ruoloScelto = ruoloScelto;
+        out.approvaAbilitato = approvaAbilitato;
+        return out;
+    }
+    void riprendiScelte(const ScelteQuadri &scelte) override {
+        ModelloPaginaQuadri::riprendiScelte(scelte);
+        ruoloScelto = scelte.ruoloScelto;
+        approvaAbilitato = scelte.approvaAbilitato;
+    }
 
     ModelliSchede<TimeQuadroTrasferteModel> timeQuadroTrasferte1Models;
     ModelliSchede<TimeQuadroTrasferteModel> timeQuadroTrasferte1bModels;

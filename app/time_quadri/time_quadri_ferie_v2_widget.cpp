@@ -291,10 +291,13 @@ AsyncAction TimeQuadriFerieV2Widget::azione(const FerieRecord &r, const QString 
         return [self, r, verbo]() -> QCoro::Task<void> {
             if (!self)
                 co_return;
+            // The decision is the user's: it is written and mailed even when
+            // the page is closed meanwhile; the page stays whole until then.
+            const LavoroDiPagina lavoro(self);
             if (verbo == QLatin1String("approva"))
-                co_await self->approvaPrimoLivello(r);
+                co_await approvaPrimoLivello(self, r);
             else
-                co_await self->rifiutaPrimoLivello(r);
+                co_await rifiutaPrimoLivello(self, r);
         };
     case Azioni::diretta:
     case Azioni::rivalutazione:
@@ -373,20 +376,18 @@ TimeQuadriFerieV2Widget::vocePrimoLivello(FerieRecord r) {
 }
 
 QCoro::Task<std::optional<TimeQuadriFerieV2Widget::PrimoLivelloScritto>>
-TimeQuadriFerieV2Widget::scriviPrimoLivello(FerieRecord richiesta, QString campo, QVariant valore,
+TimeQuadriFerieV2Widget::scriviPrimoLivello(QPointer<TimeQuadriFerieV2Widget> self,
+                                            FerieRecord richiesta, QString campo, QVariant valore,
                                             QString campoIndice, bool approvazione) {
-    QPointer<TimeQuadriFerieV2Widget> self(this);
     const std::optional<FerieRecord> r = co_await richiestaAncoraMia(richiesta);
-    if (!self)
-        co_return std::nullopt;
     if (!r) {
-        mostraErrore(this, kNonPiuInAttesa);
+        if (self)
+            mostraErrore(self, kNonPiuInAttesa);
         co_return std::nullopt;
     }
     const std::optional<TutteLeRichiesteRecord> voce = co_await vocePrimoLivello(*r);
-    if (!self)
-        co_return std::nullopt;
-    (approvazione ? m_model->indiceApprovazione : m_model->indiceRifiuto) = voce;
+    if (self)
+        (approvazione ? self->m_model->indiceApprovazione : self->m_model->indiceRifiuto) = voce;
     const db::Value nuovo = valore.typeId() == QMetaType::QString
                                 ? db::Value(valore.toString())
                                 : db::Value(qint64(valore.toLongLong()));
@@ -399,21 +400,21 @@ TimeQuadriFerieV2Widget::scriviPrimoLivello(FerieRecord richiesta, QString campo
                                        db::Value(core::clock().now())},
                                       {db::FieldPath(campoIndice), nuovo}});
     const core::Status esito = co_await batch.commit();
-    if (!self)
-        co_return std::nullopt;
     if (!esito.ok()) {
-        mostraErrore(this, QStringLiteral("Errore: ") + esito.error().message);
+        if (self)
+            mostraErrore(self, QStringLiteral("Errore: ") + esito.error().message);
         co_return std::nullopt;
     }
     co_return PrimoLivelloScritto{*r, voce};
 }
 
-QCoro::Task<void> TimeQuadriFerieV2Widget::approvaPrimoLivello(FerieRecord richiesta) {
-    QPointer<TimeQuadriFerieV2Widget> self(this);
+QCoro::Task<void>
+TimeQuadriFerieV2Widget::approvaPrimoLivello(QPointer<TimeQuadriFerieV2Widget> self,
+                                             FerieRecord richiesta) {
     const std::optional<PrimoLivelloScritto> scritto =
-        co_await scriviPrimoLivello(richiesta, QStringLiteral("livelloRichiesta"), qint64(2),
+        co_await scriviPrimoLivello(self, richiesta, QStringLiteral("livelloRichiesta"), qint64(2),
                                     QStringLiteral("livelloPermesso"), true);
-    if (!self || !scritto)
+    if (!scritto)
         co_return;
     const std::optional<FerieRecord> r = scritto->richiesta;
     const std::optional<TutteLeRichiesteRecord> voce = scritto->voce;
@@ -427,15 +428,17 @@ QCoro::Task<void> TimeQuadriFerieV2Widget::approvaPrimoLivello(FerieRecord richi
                    QStringLiteral("Le ferie di ") + r->nomeUtente() +
                        QStringLiteral(" sono state approvate al primo livello da ") + mio);
     }
-    m_cornice->aggiorna();
+    if (self)
+        self->m_cornice->aggiorna();
 }
 
-QCoro::Task<void> TimeQuadriFerieV2Widget::rifiutaPrimoLivello(FerieRecord richiesta) {
-    QPointer<TimeQuadriFerieV2Widget> self(this);
+QCoro::Task<void>
+TimeQuadriFerieV2Widget::rifiutaPrimoLivello(QPointer<TimeQuadriFerieV2Widget> self,
+                                             FerieRecord richiesta) {
     const std::optional<PrimoLivelloScritto> scritto = co_await scriviPrimoLivello(
-        richiesta, QStringLiteral("statoRichiesta"), QStringLiteral("negativo"),
+        self, richiesta, QStringLiteral("statoRichiesta"), QStringLiteral("negativo"),
         QStringLiteral("statoRichiesta"), false);
-    if (!self || !scritto)
+    if (!scritto)
         co_return;
     const std::optional<FerieRecord> r = scritto->richiesta;
     const std::optional<TutteLeRichiesteRecord> voce = scritto->voce;
@@ -450,11 +453,12 @@ QCoro::Task<void> TimeQuadriFerieV2Widget::rifiutaPrimoLivello(FerieRecord richi
         opzioni.singleRecord = true;
         QCoro::Task<core::Result<QList<ListeRecord>>> lettura = queryListeRecordOnce(opzioni);
         const core::Result<QList<ListeRecord>> liste = co_await std::move(lettura);
-        if (!self)
-            co_return;
-        m_model->listeAzienda = liste.ok() && !liste.value().isEmpty()
-                                    ? std::optional<ListeRecord>(liste.value().first())
-                                    : std::nullopt;
+        const std::optional<ListeRecord> listeAzienda =
+            liste.ok() && !liste.value().isEmpty()
+                ? std::optional<ListeRecord>(liste.value().first())
+                : std::nullopt;
+        if (self)
+            self->m_model->listeAzienda = listeAzienda;
         const QString mio = nomeMio();
         const QString inizio = dMy(r->hasInizio(), r->inizio());
         const QString fine = dMy(r->hasFine(), r->fine());
@@ -466,11 +470,11 @@ QCoro::Task<void> TimeQuadriFerieV2Widget::rifiutaPrimoLivello(FerieRecord richi
         const QString testo = QStringLiteral("La richiesta ferie di  ") + r->nomeUtente() +
                               QStringLiteral(" dal  ") + inizio + QStringLiteral(" al  ") + fine +
                               QStringLiteral(" è stata NEGATA da parte di  ") + mio;
-        inviaEmail(m_model->listeAzienda ? m_model->listeAzienda->emailHR() : QString(), oggetto,
-                   testo);
+        inviaEmail(listeAzienda ? listeAzienda->emailHR() : QString(), oggetto, testo);
         inviaEmail(r->quadroEmail(), oggetto, testo);
     }
-    m_cornice->aggiorna();
+    if (self)
+        self->m_cornice->aggiorna();
 }
 
 } // namespace orv

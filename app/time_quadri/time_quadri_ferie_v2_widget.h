@@ -5,6 +5,7 @@
 #include "time_quadri/modelli_quadri.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 namespace orv {
@@ -50,15 +51,19 @@ private:
         std::optional<TutteLeRichiesteRecord> voce;
     };
     // Re-reads the request, finds its index entry and writes both in one
-    // batch; none when the request moved on or the write failed (shown).
-    QCoro::Task<std::optional<PrimoLivelloScritto>>
-    scriviPrimoLivello(FerieRecord richiesta, QString campo, QVariant valore, QString campoIndice,
-                       bool approvazione);
-    QCoro::Task<void> approvaPrimoLivello(FerieRecord richiesta);
-    QCoro::Task<void> rifiutaPrimoLivello(FerieRecord richiesta);
+    // batch; none when the request moved on or the write failed (shown while
+    // the page `self` is there). The first-level flows go on without the page.
+    static QCoro::Task<std::optional<PrimoLivelloScritto>>
+    scriviPrimoLivello(QPointer<TimeQuadriFerieV2Widget> self, FerieRecord richiesta, QString campo,
+                       QVariant valore, QString campoIndice, bool approvazione);
+    static QCoro::Task<void> approvaPrimoLivello(QPointer<TimeQuadriFerieV2Widget> self,
+                                                 FerieRecord richiesta);
+    static QCoro::Task<void> rifiutaPrimoLivello(QPointer<TimeQuadriFerieV2Widget> self,
+                                                 FerieRecord richiesta);
     // The request read again, when it still waits for the user at the first level.
-    QCoro::Task<std::optional<FerieRecord>> richiestaAncoraMia(FerieRecord richiesta);
-    QCoro::Task<std::optional<TutteLeRichiesteRecord>> vocePrimoLivello(FerieRecord richiesta);
+    static QCoro::Task<std::optional<FerieRecord>> richiestaAncoraMia(FerieRecord richiesta);
+    static QCoro::Task<std::optional<TutteLeRichiesteRecord>>
+    vocePrimoLivello(FerieRecord richiesta);
 
     TimeQuadriFerieV2Model *m_model = nullptr;
     CorniceQuadri *m_cornice = nullptr;

@@ -340,6 +340,7 @@ QCoro::Task<void> TimeCalendarioV2Widget::eliminaRichiesta(VoceRichiesta voce) {
 
 QCoro::Task<void> TimeCalendarioV2Widget::rivaluta(VoceRichiesta voce) {
     QPointer<TimeCalendarioV2Widget> self(this);
+    const LavoroDiPagina lavoro(this);
     const db::DocumentReference ref = TutteLeRichiesteRecord::collection().doc(voce.documentId);
     const core::Result<TutteLeRichiesteRecord> letto =
         co_await TutteLeRichiesteRecord::getDocumentOnce(ref);
@@ -356,6 +357,8 @@ QCoro::Task<void> TimeCalendarioV2Widget::rivaluta(VoceRichiesta voce) {
 
 QCoro::Task<void> TimeCalendarioV2Widget::chiediRivalutazione(TutteLeRichiesteRecord record) {
     QPointer<TimeCalendarioV2Widget> self(this);
+    // Kept whole until the server's answer is shown on it.
+    const LavoroDiPagina lavoro(this);
     const std::optional<QString> motivo = co_await mostraRichiediRivalutazioneDialog(this);
     if (!motivo || !self)
         co_return;

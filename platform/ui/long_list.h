@@ -212,6 +212,8 @@ public:
     // Brings the view back to `anchor` as soon as its row is in the list (at
     // once, or when the rows arrive); scrolling before that gives it up.
     void restoreAnchor(const Anchor &anchor);
+    // The place `restoreAnchor` still waits to go back to, if any.
+    std::optional<Anchor> pendingAnchor() const { return m_pendingAnchor; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -16,6 +16,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/plain_text.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/date_format.h"
@@ -148,7 +149,12 @@ QWidget *TimeComputoGiornalieroQuadroV11Widget::rigaAzioni(QWidget *parent) {
         s.icon = FFIcon{icona, 22, colore};
         s.buttonSize = 36;
         s.borderRadius = 18;
-        auto *b = new TesselFlowIconButton(s, std::move(azione), riga);
+        // The page holding the card stays whole until the action's outcome is shown.
+        AsyncAction conLavoro = [io, azione = std::move(azione)]() -> QCoro::Task<void> {
+            const LavoroDiPagina lavoro(io);
+            co_await azione();
+        };
+        auto *b = new TesselFlowIconButton(s, std::move(conLavoro), riga);
         b->setObjectName(QStringLiteral("azione_") + chiave);
         b->setToolTip(ui::plainToolTip(suggerimento));
         l->addWidget(b);

@@ -63,7 +63,47 @@ struct PageResultAwaiter {
     QVariant await_resume() const { return slot->value.value_or(QVariant()); }
 };
 
+// The objects with flows on their way, and how many each has.
+QHash<const QObject *, int> &lavoriInCorso() {
+    static QHash<const QObject *, int> lavori;
+    return lavori;
+}
+
 } // namespace
+
+LavoroDiPagina::LavoroDiPagina(QObject *origine)
+    : m_origine(origine) {
+    if (!origine)
+        return;
+    ++lavoriInCorso()[origine];
+    static const char *const kSeguito = "orvLavoriSeguiti";
+    if (!origine->property(kSeguito).toBool()) {
+        // A page closed while its flow goes on takes its count with it.
+        origine->setProperty(kSeguito, true);
+        QObject::connect(origine, &QObject::destroyed, qApp,
+                         [origine] { lavoriInCorso().remove(origine); });
+    }
+}
+
+LavoroDiPagina::~LavoroDiPagina() {
+    if (!m_origine)
+        return;
+    const auto it = lavoriInCorso().find(m_origine.data());
+    if (it != lavoriInCorso().end() && --it.value() <= 0)
+        lavoriInCorso().erase(it);
+}
+
+bool LavoroDiPagina::inCorsoSotto(const QObject *radice) {
+    if (!radice)
+        return false;
+    for (auto it = lavoriInCorso().cbegin(); it != lavoriInCorso().cend(); ++it) {
+        for (const QObject *o = it.key(); o; o = o->parent()) {
+            if (o == radice)
+                return true;
+        }
+    }
+    return false;
+}
 
 NavHooks &navHooks() {
     static NavHooks hooks;
@@ -247,7 +287,7 @@ bool RoutePage::canRest() const {
         m_loading)
         return false;
     const auto *riposabile = dynamic_cast<const PaginaRiposabile *>(m_page.data());
-    if (!riposabile || riposabile->lavoroInCorso())
+    if (!riposabile || riposabile->lavoroInCorso() || LavoroDiPagina::inCorsoSotto(m_page))
         return false;
     // An action still running finishes on the page and shows its outcome there.
     for (const QAbstractButton *button : findChildren<QAbstractButton *>()) {
@@ -271,7 +311,9 @@ bool RoutePage::canRest() const {
 void RoutePage::rest() {
     auto *riposabile = dynamic_cast<PaginaRiposabile *>(m_page.data());
     m_choices = riposabile ? riposabile->scelte() : std::any();
-    m_anchors.clear();
+    // Covered again before its lists came back: the rows they were to go
+    // back to stay kept.
+    const QHash<QString, KeptAnchor> nonDati = std::exchange(m_anchors, {});
     m_anchorTimer.stop();
     const auto lists = longListsOf(m_page);
     QHash<QString, int> named;
@@ -282,9 +324,14 @@ void RoutePage::rest() {
         // given a row that may be another's.
         if (named.value(name) > 1)
             continue;
-        const ui::LongListView::Anchor anchor = list->anchor();
+        // A list still on its way back to a row stands there.
+        const ui::LongListView::Anchor anchor = list->pendingAnchor().value_or(list->anchor());
         if (!anchor.key.isEmpty())
             m_anchors.insert(name, KeptAnchor{anchor.key, anchor.offset});
+    }
+    for (auto it = nonDati.cbegin(); it != nonDati.cend(); ++it) {
+        if (!named.contains(it.key()))
+            m_anchors.insert(it.key(), it.value());
     }
     m_resting = true;
     m_page = nullptr;

@@ -80,6 +80,24 @@ public:
     virtual bool lavoroInCorso() const { return false; }
 };
 
+// Running work of a page, held by a flow it started from the flow's start
+// (before its first wait) to its end: the router keeps the page whole while
+// any such flow is on its way, so none is cut half-way when the page is
+// covered. `origine` is the page or any widget of it.
+class LavoroDiPagina {
+public:
+    explicit LavoroDiPagina(QObject *origine);
+    ~LavoroDiPagina();
+    LavoroDiPagina(const LavoroDiPagina &) = delete;
+    LavoroDiPagina &operator=(const LavoroDiPagina &) = delete;
+
+    // Whether a flow started by `radice` or by anything inside it runs now.
+    static bool inCorsoSotto(const QObject *radice);
+
+private:
+    QPointer<QObject> m_origine;
+};
+
 // The splash: the rose of winds, 150 wide, centred on a transparent area.
 class SplashImage : public QWidget {
     Q_OBJECT

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -297,6 +298,27 @@ TEST_F(AzioniCardGiornoTest, RecomputeSplitAndSheets) {
     premi(s, QStringLiteral("registroModifiche"));
     ASSERT_TRUE(attendi(
         [this] { return m_app->window()->findChild<SheetRegistroModifiche *>() != nullptr; }));
+}
+
+// The night split still reading when two pages cover the page: the page
+// stays whole and shows the split's outcome once its reads go on, also when
+// the day changed meanwhile and the card made its buttons again.
+TEST_F(AzioniCardGiornoTest, NightSplitHeldWhileCoveredShowsItsMessage) {
+    apriComeHR();
+    auto *s = retro(QStringLiteral("g12"));
+    ASSERT_TRUE(s);
+    trattieniLetture();
+    const QPointer<QWidget> bottone = azione(s, QStringLiteral("dividiNotturne"));
+    premi(s, QStringLiteral("dividiNotturne"));
+    unisci(QStringLiteral("timeComputoGiornaliero/g12"), {{"wsHM", "07:00"}});
+    ASSERT_TRUE(attendi([&] { return !bottone; })) << "the card kept its buttons";
+    EXPECT_TRUE(messaggio().isEmpty());
+    ASSERT_TRUE(copriConAzioneInCorso(QStringLiteral("orv::TimeHRTimbratureV2Widget"), [&] {
+        rilasciaLetture();
+        EXPECT_TRUE(attendi([this] {
+            return messaggio().startsWith(QStringLiteral("Errore: documento computo"));
+        })) << messaggio().toStdString();
+    }));
 }
 
 } // namespace

@@ -153,6 +153,79 @@ TEST_F(IncarichiPaginaTest, SottoDuePagineRileggeETieneFiltriEScorrimento) {
     salvaPng(QStringLiteral("incarichi_dopo_indietro"));
 }
 
+// The place is kept by the row at the top of the view: rows added above it
+// while the page was let go do not move the view off that row.
+TEST_F(IncarichiPaginaTest, SottoDuePagineTieneLaRigaInCimaConRigheAggiunteSopra) {
+    entraHR();
+    for (int i = 0; i < 40; ++i)
+        m_incarichi.append(incarico(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0')), "attivo",
+                                    "rspp", {"Beta"}));
+    apriIncarichi();
+    const auto area = [this]() -> QScrollArea * {
+        for (QScrollArea *a : m_app->window()->findChildren<QScrollArea *>())
+            if (a->isAncestorOf(trova(QStringLiteral("pannello_incarichi"))))
+                return a;
+        return nullptr;
+    };
+    ASSERT_TRUE(area());
+    QWidget *riga = trova(QStringLiteral("incarico_b20"));
+    ASSERT_TRUE(riga);
+    const auto scarto = [&](QWidget *r) {
+        return r->mapTo(area()->widget(), QPoint()).y() - area()->verticalScrollBar()->value();
+    };
+    area()->verticalScrollBar()->setValue(riga->mapTo(area()->widget(), QPoint()).y() + 7);
+    settle();
+    ASSERT_EQ(scarto(riga), -7);
+
+    ASSERT_TRUE(copriETorna(QStringLiteral("orv::GestioneIncarichiPage"), [&] {
+        for (const char *id : {"a1", "a2", "a3"})
+            m_incarichi.append(incarico(QString::fromLatin1(id), "attivo", "rspp", {"Beta"}));
+    }));
+    ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("incarico_a3")); }));
+    EXPECT_TRUE(attendi([&] {
+        QWidget *r = trova(QStringLiteral("incarico_b20"));
+        return r && area() && scarto(r) == -7;
+    })) << "the view moved off the row it was on";
+    salvaPng(QStringLiteral("incarichi_righe_sopra"));
+}
+
+// Covered again before its reads came back, the page goes back once more to
+// the row it was left on, not to the top of the still-empty view.
+TEST_F(IncarichiPaginaTest, CopertaDiNuovoPrimaDellaRispostaTieneLaRigaInCima) {
+    entraHR();
+    for (int i = 0; i < 40; ++i)
+        m_incarichi.append(incarico(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0')), "attivo",
+                                    "rspp", {"Beta"}));
+    apriIncarichi();
+    const auto area = [this]() -> QScrollArea * {
+        for (QScrollArea *a : m_app->window()->findChildren<QScrollArea *>())
+            if (a->isAncestorOf(trova(QStringLiteral("pannello_incarichi"))))
+                return a;
+        return nullptr;
+    };
+    const auto scarto = [&](QWidget *r) {
+        return r->mapTo(area()->widget(), QPoint()).y() - area()->verticalScrollBar()->value();
+    };
+    QWidget *riga = trova(QStringLiteral("incarico_b20"));
+    ASSERT_TRUE(riga && area());
+    area()->verticalScrollBar()->setValue(riga->mapTo(area()->widget(), QPoint()).y() + 7);
+    settle();
+    ASSERT_EQ(scarto(riga), -7);
+
+    trattieniLetture();
+    ASSERT_TRUE(copriETorna(QStringLiteral("orv::GestioneIncarichiPage")));
+    settle();
+    ASSERT_FALSE(trova(QStringLiteral("incarico_b20")))
+        << "its reads came back before it was covered";
+    ASSERT_TRUE(
+        copriETorna(QStringLiteral("orv::GestioneIncarichiPage"), [&] { rilasciaLetture(); }));
+    EXPECT_TRUE(attendi([&] {
+        QWidget *r = trova(QStringLiteral("incarico_b20"));
+        return r && area() && scarto(r) == -7;
+    })) << "the view moved off the row it was on";
+    salvaPng(QStringLiteral("incarichi_coperta_due_volte"));
+}
+
 TEST_F(IncarichiPaginaTest, CandidatiRifiutatiSenzaErrore) {
     m_candidatiRifiutato = true;
     entraHR();

@@ -1,7 +1,10 @@
 #include "cucina_fixture.h"
 #include "cucina_operatori/chef_lista_ordini_v2_widget.h"
+#include "tessel_flow/widgets/tessel_flow_calendar.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace orv::test {
 namespace {
@@ -48,6 +51,46 @@ TEST_F(ConteggiTest, OrdineSenzaQuantitaZeroESeguono) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return righe().size() == 4; }, 3000));
     clicca(QStringLiteral("day_2026-01-08"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return righe() == QStringList{"Domani=4"}; }, 3000));
+}
+
+// Let go under two other pages, the orders page comes back on the day and
+// the week chosen and with the view where it was left.
+TEST_F(ConteggiTest, SottoDuePagineTieneGiornoSettimanaERiga) {
+    for (int i = 0; i < 30; ++i)
+        contatore(QStringLiteral("c%1").arg(i),
+                  QStringLiteral("Piatto %1").arg(i, 2, 10, QLatin1Char('0')), i + 1, roma(30, 13));
+    apri(QStringLiteral("ChefListaOrdiniV2"));
+    ASSERT_TRUE(attendiPagina(QStringLiteral("orv::ChefListaOrdiniV2Widget")));
+    clicca(QStringLiteral("calendar_pick"));
+    scegliData(QDate(2026, 1, 30));
+    clicca(QStringLiteral("calendar_next_week"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return righe().size() == 30; }, 5000));
+    settle();
+    const auto barra = [this]() -> QScrollBar * {
+        for (QScrollArea *area : paginaCorrente()->findChildren<QScrollArea *>())
+            if (!area->isHidden() &&
+                area->isAncestorOf(trova(QStringLiteral("conteggio_Piatto 00"))))
+                return area->verticalScrollBar();
+        return nullptr;
+    };
+    ASSERT_TRUE(barra());
+    barra()->setValue(barra()->maximum() / 2 + 7);
+    settle();
+    const int valore = barra()->value();
+    ASSERT_GT(valore, 7);
+    const QDate settimana =
+        trova<TesselFlowCalendar>(QStringLiteral("calendario"))->shownWeek().first();
+    ASSERT_GT(settimana, QDate(2026, 1, 30));
+
+    ASSERT_TRUE(copriETorna(QStringLiteral("orv::ChefListaOrdiniV2Widget")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return righe().size() == 30; }, 5000));
+    auto *calendario = trova<TesselFlowCalendar>(QStringLiteral("calendario"));
+    ASSERT_TRUE(calendario);
+    EXPECT_EQ(calendario->selectedDay().date().toString(Qt::ISODate), QStringLiteral("2026-01-30"));
+    EXPECT_EQ(calendario->shownWeek().first(), settimana);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return barra() && barra()->value() == valore; }, 3000))
+        << (barra() ? barra()->value() : -1) << " " << valore;
+    salvaPng(QStringLiteral("ordini_cucina_dopo_indietro"));
 }
 
 } // namespace

@@ -317,6 +317,44 @@ TEST_F(AlberoTest, CoveredByTwoPagesItComesBackWithItsOpenNodesAndPlace) {
     salvaPng(QStringLiteral("albero_dopo_indietro"));
 }
 
+// Covered again before its people came back, the chart goes back once more
+// to the tile it was left on, not to the top of the still-empty view.
+TEST_F(AlberoTest, CoveredAgainBeforeItsFirstAnswerItKeepsItsPlace) {
+    for (int i = 0; i < 30; ++i)
+        utente(QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0')), 3);
+    utente("dir1", 4);
+    apriAlbero();
+    apriNodo("dir1");
+    ASSERT_TRUE(attendi([this] { return tessere().contains("30q29"); }));
+    auto *pagina = qobject_cast<HRStaffTreeV2Widget *>(paginaCorrente());
+    ASSERT_TRUE(pagina);
+    QScrollBar *barra = pagina->scorrimento()->verticalScrollBar();
+    // Once the opening node has grown to full height, a tile cut at the top.
+    const auto inCima = [&] {
+        barra->setValue(nodo("q12")->mapTo(pagina->scorrimento()->widget(), QPoint()).y() + 5);
+        settle();
+        return barra->value() > 0 &&
+               barra->value() ==
+                   nodo("q12")->mapTo(pagina->scorrimento()->widget(), QPoint()).y() + 5;
+    };
+    ASSERT_TRUE(attendi(inCima));
+    const int valore = barra->value();
+    const QStringList attese = tessere();
+
+    trattieniAscolti([](const db::Query &q) { return q.collection().id() == "users"; });
+    ASSERT_TRUE(copriETorna(kPaginaAlbero));
+    settle();
+    ASSERT_TRUE(tessere().isEmpty()) << "its people came back before it was covered";
+    pagina = qobject_cast<HRStaffTreeV2Widget *>(
+        copriETorna(kPaginaAlbero, [&] { trattieniAscolti({}); }));
+    ASSERT_TRUE(pagina);
+    barra = pagina->scorrimento()->verticalScrollBar();
+    EXPECT_TRUE(attendi([&] { return tessere() == attese && barra->value() == valore; }))
+        << tessere().join(",").toStdString() << " " << barra->value() << " " << valore;
+    EXPECT_TRUE(nodo("dir1")->aperto());
+    salvaPng(QStringLiteral("albero_coperto_due_volte"));
+}
+
 TEST(HRnomeGerarchia, BadgeNumberOrInitials) {
     EXPECT_EQ(HRnomeGerarchiaWidget(1, "Anna Maria Rossi", 12, "").testoBadge(), "12");
     EXPECT_EQ(HRnomeGerarchiaWidget(1, "anna maria Rossi", 0, "").testoBadge(), "AM");

@@ -181,4 +181,41 @@ TEST_F(PersonaleLungoTest, CoveredByTwoPagesItComesBackWithItsSearchOrderAndRow)
     salvaPng(QStringLiteral("personale_dopo_indietro"));
 }
 
+// Covered again before its people came back, the list goes back once more
+// to the search, order and row it was left with, not to the top of everyone.
+TEST_F(PersonaleLungoTest, CoveredAgainBeforeItsFirstAnswerItKeepsItsSearchAndRow) {
+    molte(600, [](int n) { return (n % 3 ? "Bianchi" : "Rossi") + QString::number(n); });
+    apri("hr.uno@acme.it", "Acme");
+    ASSERT_TRUE(attendi([this] { return pagina() && pagina()->mostrati().size() == 600; }));
+    scegli("personale_ordina", 1);
+    settle();
+    const QString ordine = mostrato("personale_ordina");
+    digita("cercaPersonale", "rossi");
+    m_clock.advance(std::chrono::seconds(3));
+    ASSERT_TRUE(attendi([this] { return pagina()->mostrati().size() == 200; }));
+    QTest::mouseClick(pagina(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    settle();
+    barra()->setValue(barra()->maximum() / 2);
+    settle();
+    pagina()->vista()->layoutNow();
+    const ui::LongListView::Anchor cima = pagina()->vista()->anchor();
+    ASSERT_FALSE(cima.key.isEmpty());
+
+    trattieniAscolti([](const db::Query &q) { return q.collection().id() == "infoUtenti"; });
+    ASSERT_TRUE(copriETorna(kPaginaPersonale));
+    settle();
+    ASSERT_TRUE(pagina()->mostrati().isEmpty()) << "its people came back before it was covered";
+    ASSERT_TRUE(copriETorna(kPaginaPersonale, [&] { trattieniAscolti({}); }));
+    ASSERT_TRUE(attendi([&] {
+        const ui::LongListView::Anchor ora = pagina()->vista()->anchor();
+        return pagina()->mostrati().size() == 200 && ora.key == cima.key &&
+               ora.offset == cima.offset;
+    })) << pagina()->mostrati().size()
+        << " " << pagina()->vista()->anchor().key.toStdString();
+    EXPECT_EQ(pagina()->findChild<QLineEdit *>("cercaPersonale")->text(), QStringLiteral("rossi"));
+    EXPECT_TRUE(FFAppState::instance().ricercaAttiva);
+    EXPECT_EQ(mostrato("personale_ordina"), ordine);
+    salvaPng(QStringLiteral("personale_coperta_due_volte"));
+}
+
 } // namespace

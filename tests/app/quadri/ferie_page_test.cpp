@@ -66,6 +66,111 @@ TEST_F(FeriePagina, HeadApprovesAtFirstLevelInOneBatchThenMails) {
     EXPECT_FALSE(trova("approva_f1")); // a head sees level-2 requests without boxes
 }
 
+// A first-level decision still on its way when two pages cover the page (held
+// at its index read or at its batch) keeps the page whole, is written and
+// mails as usual once it goes on; the page is let go afterwards.
+TEST_F(FeriePagina, FirstLevelDecisionHeldWhileCoveredIsWrittenAndMailed) {
+    struct Caso {
+        const char *id;
+        const char *bottone;
+        bool allaScrittura; // held at the batch, else at the index read
+        const char *campo;
+        QVariant atteso;
+        int email;
+    };
+    const Caso casi[] = {
+        {"f1", "approva_", false, "livelloRichiesta", 2, 2},
+        {"f2", "approva_", true, "livelloRichiesta", 2, 2},
+        {"f3", "rifiuta_", false, "statoRichiesta", "negativo", 3},
+        {"f4", "rifiuta_", true, "statoRichiesta", "negativo", 3},
+    };
+    int numero = 7;
+    for (const Caso &c : casi)
+        ferie(c.id, {{"idUtente", numero++}});
+    apriPagina(kCapo);
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(attendiScheda(QStringLiteral("referenteNuovi_") + c.id));
+        const qsizetype primaEmail = emailInviate().size();
+        const QString percorso = QStringLiteral("Ferie/") + c.id;
+        const QVariant prima = leggi(percorso).value(c.campo);
+        c.allaScrittura ? trattieniScritture() : trattieniLetture();
+        clicca(QString::fromLatin1(c.bottone) + c.id);
+        if (c.allaScrittura) {
+            ASSERT_TRUE(scritto([&] { return scrittureInAttesa() == 1; }));
+        }
+        ASSERT_TRUE(copriConAzioneInCorso("orv::TimeQuadriFerieV2Widget", [&] {
+            EXPECT_EQ(leggi(percorso).value(c.campo), prima) << "written before it went on";
+            c.allaScrittura ? rilasciaScritture() : rilasciaLetture();
+            EXPECT_TRUE(scritto([&] { return leggi(percorso).value(c.campo) == c.atteso; }));
+            EXPECT_TRUE(scritto([&] { return emailInviate().size() == primaEmail + c.email; }));
+        }));
+        EXPECT_EQ(leggi(QStringLiteral("tutteLeRichieste/i") + c.id)
+                      .value(c.campo == QString("livelloRichiesta") ? "livelloPermesso"
+                                                                    : "statoRichiesta"),
+                  c.atteso);
+        EXPECT_EQ(emailInviate().size(), primaEmail + c.email);
+    }
+}
+
+// A change of the user's own company keeps the company and person chosen on
+// the page while that company is still among the user's and drops them when
+// it is not: alike on the page kept whole and on the page let go meanwhile.
+TEST_F(FeriePagina, TheChosenCompanyFollowsAChangeOfTheOwnCompanyKeptWholeOrLetGo) {
+    scrivi("liste/acme", {{"azienda", "Acme"}, {"aziendeGrup", QStringList{"Acme", "Beta"}}});
+    scrivi("liste/gamma", {{"azienda", "Gamma"}, {"aziendeGrup", QStringList{"Gamma", "Beta"}}});
+    scrivi("liste/delta", {{"azienda", "Delta"}, {"aziendeGrup", QStringList{"Delta"}}});
+    struct Caso {
+        const char *propria;
+        bool lasciata; // the change comes while the page is let go
+        bool tenuta;   // the chosen company is still the user's
+    };
+    const Caso casi[] = {
+        {"Gamma", false, true},
+        {"Delta", false, false},
+        {"Gamma", true, true},
+        {"Delta", true, false},
+    };
+    auto *pagina = apriPagina(kHR);
+    const QString utente = "users/" + m_uid.value(kHR);
+    const auto tra = [&](const QString &azienda) {
+        return pagina->cornice()->selettore() &&
+               pagina->cornice()->selettore()->aziendeTutte().contains(azienda);
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string(c.propria) + (c.lasciata ? " let go" : " kept whole"));
+        unisci(utente, {{"azienda", "Acme"}});
+        ASSERT_TRUE(scritto([&] { return tra("Acme") && tra("Beta"); }));
+        auto *selettore = pagina->cornice()->selettore();
+        Q_EMIT selettore->tendina()->activated(
+            int(selettore->aziendeTutte().indexOf(QStringLiteral("Beta"))));
+        ASSERT_TRUE(scritto([&] { return pagina->modello()->aziendaScelta == QString("Beta"); }));
+        pagina->modello()->idUtenteScelto = 7;
+
+        const auto cambia = [&] {
+            unisci(utente, {{"azienda", QString::fromLatin1(c.propria)}});
+            settle();
+        };
+        if (c.lasciata)
+            pagina = qobject_cast<TimeQuadriFerieV2Widget *>(
+                copriETorna("orv::TimeQuadriFerieV2Widget", cambia));
+        else
+            cambia();
+        ASSERT_TRUE(pagina);
+        ASSERT_TRUE(scritto([&] { return tra(QString::fromLatin1(c.propria)); }));
+        if (c.tenuta) {
+            settle();
+            EXPECT_EQ(pagina->modello()->aziendaScelta, QString("Beta"));
+            EXPECT_EQ(pagina->modello()->idUtenteScelto, 7);
+        } else {
+            EXPECT_TRUE(scritto([&] {
+                return pagina->modello()->aziendaScelta != QString("Beta") &&
+                       pagina->modello()->idUtenteScelto != 7;
+            }));
+        }
+    }
+}
+
 // A tap on the page outside a control takes the keyboard focus away; a tap on
 // a control keeps its own.
 TEST_F(FeriePagina, ATapOnThePageTakesTheFocusAway) {

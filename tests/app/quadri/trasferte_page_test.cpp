@@ -166,6 +166,28 @@ TEST_F(TrasfertePagina, TheRoleShownIsTheRoleSent) {
     EXPECT_EQ(ruoloInviato(1), QString("caposquadra"));
 }
 
+// The role ticked for new requests survives the page being let go under two
+// others: back on top approval works with it at once and sends it.
+TEST_F(TrasfertePagina, TheRoleChosenComesBackAfterThePageWasLetGo) {
+    trasferta("t1");
+    approvazioneRiuscita("processaApprovazioneTrasferta");
+    apriRotta(kCapo, "timeQuadriTrasferteV2", "orv::TimeQuadriTrasferteV2Widget");
+    ASSERT_TRUE(attendiScheda("approvatoreNuovi_t1"));
+    clicca("caposquadra_t1");
+    ASSERT_TRUE(presto([&] { return box("approva_t1") && box("approva_t1")->isEnabled(); }));
+
+    auto *pagina = qobject_cast<TimeQuadriTrasferteV2Widget *>(
+        copriETorna(QStringLiteral("orv::TimeQuadriTrasferteV2Widget")));
+    ASSERT_TRUE(pagina);
+    EXPECT_EQ(pagina->modello()->ruoloScelto, QString("caposquadra"));
+    ASSERT_TRUE(attendiScheda("approvatoreNuovi_t1"));
+    EXPECT_TRUE(box("caposquadra_t1")->isChecked());
+    ASSERT_TRUE(box("approva_t1")->isEnabled());
+    clicca("approva_t1");
+    ASSERT_TRUE(presto([&] { return chiamate("processaApprovazioneTrasferta").size() == 1; }));
+    EXPECT_EQ(ruoloInviato(0), QString("caposquadra"));
+}
+
 // A decision whose list is gone when it answers (another company chosen
 // meanwhile) leaves the role choice as it was.
 TEST_F(TrasfertePagina, TheRoleChoiceIsResetOnlyWhereTheListIsStillShown) {

@@ -336,6 +336,31 @@ TEST_F(PaginaRichiesteTest, ReEvaluationFindsTheSourceDocument) {
     }
 }
 
+// Two pages opened while the server answers a re-evaluation request: the
+// page stays whole and shows the outcome once the answer comes.
+TEST_F(PaginaRichiesteTest, ReEvaluationAnsweredWhileCoveredShowsItsMessage) {
+    using namespace std::chrono_literals;
+    richiesta(QStringLiteral("r0"), QStringLiteral("negativo"), QStringLiteral("permesso"));
+    rispondi(QStringLiteral("richiediRivalutazione"), [](const QJsonObject &) {
+        return successo(QJsonObject{{"success", true}}, 2s); // held until the clock moves
+    });
+    entra();
+    ASSERT_TRUE(attendiTabelle());
+    clicca(QStringLiteral("linguetta_negativo"));
+    premiIn(QStringLiteral("r0"), QStringLiteral("riga_chiedi_rivalutazione"));
+    ASSERT_TRUE(attendi([this] { return dialogo() != nullptr; }));
+    digita(QStringLiteral("motivo_rivalutazione"), QStringLiteral("Ho il certificato"));
+    clicca(QStringLiteral("rivalutazione_invia"));
+    ASSERT_TRUE(
+        attendi([this] { return chiamate(QStringLiteral("richiediRivalutazione")).size() == 1; }));
+    ASSERT_TRUE(copriConAzioneInCorso(QStringLiteral("orv::TimeCalendarioV2Widget"), [&] {
+        m_clock.advance(2s);
+        EXPECT_TRUE(attendi([this] {
+            return messaggio() == QStringLiteral("Richiesta di rivalutazione inviata");
+        }));
+    }));
+}
+
 TEST_F(PaginaRichiesteTest, ReEvaluationOfARequestThatCannotBeReadOpensNoDialog) {
     richiesta(QStringLiteral("r"), QStringLiteral("positivo"), QStringLiteral("permesso"));
     entra();

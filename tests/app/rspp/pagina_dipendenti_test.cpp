@@ -70,6 +70,29 @@ TEST_F(PaginaDipendentiTest, ColoursPillsAndTheEmptyFileEmployee) {
     EXPECT_FALSE(trova(QStringLiteral("cartella_non_operativi")));
 }
 
+// Built again after BACK with its documents not read yet, the page waits:
+// no row coloured, no "0 doc" and no counts drawn from no documents.
+TEST_F(PaginaDipendentiTest, BackBeforeItsDocumentsArriveShowsNoVerdict) {
+    ASSERT_TRUE(apri());
+    ASSERT_EQ(sfondo(QStringLiteral("dip_dario")), kRosso);
+    const auto conto = [this](const char *nome) {
+        auto *l = pagina()->findChild<QLabel *>(QString::fromLatin1(nome));
+        return l ? l->text() : QString();
+    };
+    trattieniAscolti([](const db::Query &q) { return q.collection().id() == "documenti"; });
+    ASSERT_TRUE(copriETorna(QStringLiteral("orv::RsppHome2Widget")));
+    salvaPng(QStringLiteral("archivio_primo_quadro_dopo_indietro"));
+    EXPECT_TRUE(righeDipendenti().isEmpty()) << righeDipendenti().join('\n').toStdString();
+    EXPECT_FALSE(trova(QStringLiteral("dip_dario")));
+    EXPECT_NE(conto("dati_in_scadenza"), QStringLiteral("0"));
+    EXPECT_NE(conto("dati_critici"), QStringLiteral("0"));
+
+    // Its documents read, the verdict comes.
+    ASSERT_TRUE(copriETorna(QStringLiteral("orv::RsppHome2Widget"), [&] { trattieniAscolti({}); }));
+    EXPECT_TRUE(attendi([&] { return sfondo(QStringLiteral("dip_dario")) == kRosso; }));
+    EXPECT_EQ(conto("dati_in_scadenza"), QStringLiteral("1"));
+}
+
 TEST_F(PaginaDipendentiTest, SearchByNumberOrNameAndTheNumberOrder) {
     ASSERT_TRUE(apri());
     digita(QStringLiteral("ricerca_dipendente"), QStringLiteral("7"));

@@ -399,6 +399,27 @@ QWidget *PaginaTest::copriETorna(const QString &classe, const std::function<void
     EXPECT_FALSE(prima) << "a page under two others still holds its data";
     if (intanto)
         intanto();
+    return tornaA(rotta, classe);
+}
+
+QWidget *PaginaTest::copriConAzioneInCorso(const QString &classe,
+                                           const std::function<void()> &rilascia) {
+    const QPointer<QWidget> prima = paginaCorrente();
+    RoutePage *rotta = m_app->router()->currentPage();
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    m_app->router()->pushNamed(QStringLiteral("timeHomeV2"));
+    settle();
+    EXPECT_FALSE(rotta->resting()) << "a page was let go while its action was on its way";
+    EXPECT_TRUE(prima);
+    if (rilascia)
+        rilascia();
+    // Its action done, the page is let go at the router's next try.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rotta->resting(); }, 5000));
+    EXPECT_FALSE(prima) << "a page under two others still holds its data";
+    return tornaA(rotta, classe);
+}
+
+QWidget *PaginaTest::tornaA(RoutePage *rotta, const QString &classe) {
     m_app->router()->pop();
     m_app->router()->pop();
     EXPECT_EQ(m_app->router()->currentPage(), rotta);

@@ -35,6 +35,10 @@
 #include <memory>
 #include <optional>
 
+namespace orv {
+class RoutePage;
+}
+
 namespace orv::test {
 
 // The running program for page tests: its root (`MyApp`, with the desktop
@@ -166,6 +170,11 @@ protected:
     // does, and checks it was let go; runs `intanto` meanwhile, goes BACK to it
     // and returns it rebuilt once it shows `classe` (nullptr and a failure if not).
     QWidget *copriETorna(const QString &classe, const std::function<void()> &intanto = {});
+    // The same while an action of the page is held half-way (a read, a batch
+    // or a server call kept waiting by the test): the page must stay whole
+    // while it waits; `rilascia` lets the action go on and waits for its
+    // outcome, then the page must be let go before it comes back.
+    QWidget *copriConAzioneInCorso(const QString &classe, const std::function<void()> &rilascia);
     // The desktop navigation column when shown.
     ColonnaNavDesktop *colonna() const;
 
@@ -232,6 +241,8 @@ protected:
 private:
     QWidget *m_finestra = nullptr;
     static void azzeraStatoGlobale();
+    // BACK twice to `rotta`; the page rebuilt once it shows `classe`.
+    QWidget *tornaA(RoutePage *rotta, const QString &classe);
     void scriviCon(const QString &path, const QVariantMap &data, bool merge);
     // The database in between that fails or counts on request (installed once).
     void installaGuasti();
