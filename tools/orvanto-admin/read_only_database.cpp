@@ -74,11 +74,6 @@ int begin(const QByteArray &uri, int flags, sqlite3 **db) {
         return rc;
     sqlite3_busy_timeout(*db, kBusyWaitMs);
     sqlite3_extended_result_codes(*db, 1);
-    // Closing the last connection would copy the recent-writes log into the
-    // file: a reader leaves that to the program that wrote it.
-    rc = sqlite3_db_config(*db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (rc != SQLITE_OK)
-        return rc;
     rc = sqlite3_exec(*db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return rc;
