@@ -206,10 +206,17 @@ void LongListView::relayout() {
     }
     if (m_dirty)
         resync();
-    if (m_pendingAnchor && m_rowOf.contains(m_pendingAnchor->key)) {
-        ancora = m_pendingAnchor->key;
-        dentro = m_pendingAnchor->offset;
-        m_pendingAnchor.reset();
+    if (m_pendingAnchor) {
+        if (m_rowOf.contains(m_pendingAnchor->key)) {
+            // Held until the user scrolls: a row measured short for a moment
+            // near the end would otherwise clamp the view off it for good.
+            ancora = m_pendingAnchor->key;
+            dentro = m_pendingAnchor->offset;
+            m_anchorReached = true;
+        } else if (m_anchorReached) {
+            // Its row left the list: the view stays where it stands.
+            m_pendingAnchor.reset();
+        }
     }
     int valore = barra->value();
     for (int giro = 0; giro < 4; ++giro) {
@@ -296,6 +303,7 @@ void LongListView::restoreAnchor(const Anchor &anchor) {
         return;
     }
     m_pendingAnchor = anchor;
+    m_anchorReached = false;
     schedule();
 }
 

@@ -210,9 +210,10 @@ public:
     };
     Anchor anchor() const;
     // Brings the view back to `anchor` as soon as its row is in the list (at
-    // once, or when the rows arrive); scrolling before that gives it up.
+    // once, or when the rows arrive) and keeps it there while rows are
+    // measured, until the user scrolls or the row leaves the list.
     void restoreAnchor(const Anchor &anchor);
-    // The place `restoreAnchor` still waits to go back to, if any.
+    // The place `restoreAnchor` holds the view to, if any.
     std::optional<Anchor> pendingAnchor() const { return m_pendingAnchor; }
 
 protected:
@@ -252,6 +253,8 @@ private:
     bool m_dirty = false;
     bool m_inLayout = false;
     std::optional<Anchor> m_pendingAnchor;
+    // The view has stood on `m_pendingAnchor`'s row.
+    bool m_anchorReached = false;
 };
 
 } // namespace orv::ui

@@ -182,6 +182,16 @@ private:
     QLabel *m_giorno = nullptr;
 };
 
+// A layout shows the widgets added to a shown row only at the event loop's
+// next turn: until then the row measures without them, and the list would
+// place it and the rows below it short for a frame.
+void mostraAggiunti(QWidget *contenitore) {
+    for (QWidget *w : contenitore->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
+    }
+}
+
 } // namespace
 
 // The title field (`_CampoTitolo`): one line in a pale yellow pill.
@@ -331,9 +341,11 @@ QSize GrigliaControlli::sizeHint() const {
     return minimumSize();
 }
 
+// The height follows the width (heightForWidth); the least is that of two
+// columns. Taken from the current width instead, a row not laid out yet
+// measured as one column and was first drawn stretched.
 QSize GrigliaControlli::minimumSize() const {
-    const int w = geometry().width() > 0 ? geometry().width() : 300;
-    return {100, disponi(QRect(0, 0, w, 0), false)};
+    return {100, disponi(QRect(0, 0, kLarghezzaDueColonne - 2 * m_margine, 0), false)};
 }
 
 int GrigliaControlli::disponi(const QRect &r, bool applica) const {
@@ -592,6 +604,7 @@ void RigaRevisione::disegnaChips() {
             l->addWidget(chip(nome(QStringLiteral("chip_scaduto")), QStringLiteral("scaduto"),
                               kRosaBassa, m_chips));
     }
+    mostraAggiunti(m_chips);
 }
 
 void RigaRevisione::disegnaControlli() {
@@ -733,6 +746,7 @@ void RigaRevisione::disegnaControlli() {
         rigaDate->addWidget(scadenza, 1);
     }
     aggiungi(date, QStringLiteral("date"));
+    mostraAggiunti(m_controlli);
     m_griglia->invalidate();
 }
 

@@ -935,5 +935,96 @@ TEST_F(RevisioneTest, CentinaiaDiProposteSoloQuelleInVista) {
     salvaPng(QStringLiteral("revisione_lunga"));
 }
 
+// Where a row of the review list is drawn, at every paint of the list.
+class DisegniDellaRiga : public QObject {
+public:
+    explicit DisegniDellaRiga(QString chiave)
+        : m_chiave(std::move(chiave)) {
+        qApp->installEventFilter(this);
+    }
+    ~DisegniDellaRiga() override { qApp->removeEventFilter(this); }
+    // "y h" of the row at each paint (or "assente").
+    QStringList disegni;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() != QEvent::Paint)
+            return false;
+        auto *vista = qobject_cast<ui::LongListView *>(o->parent());
+        if (!vista || vista->viewport() != o ||
+            vista->objectName() != QLatin1String("righe_revisione"))
+            return false;
+        const QWidget *riga = vista->rowWidget(m_chiave);
+        disegni << (riga ? QStringLiteral("%1 %2").arg(riga->y()).arg(riga->height())
+                         : QStringLiteral("assente"));
+        return false;
+    }
+
+private:
+    QString m_chiave;
+};
+
+// Rows of uneven height (long remarks, duplicates, personal documents with
+// their people): back from under two pages, the row the user left is drawn
+// where it was from the first frame on, at the end of the list as in its middle.
+TEST_F(RevisioneTest, SottoDuePagineTornaSullaRigaDalPrimoDisegno) {
+    m_uid = rspp();
+    for (int u = 0; u < 40; ++u)
+        dipendente(QStringLiteral("u%1").arg(u), QStringLiteral("Acme"),
+                   QStringLiteral("Nome%1").arg(u), QStringLiteral("Cognome%1").arg(u), u);
+    db::WriteBatch batch(m_db.get());
+    for (int n = 0; n < 40; ++n) {
+        const QString id = QStringLiteral("q%1").arg(n, 3, 10, QLatin1Char('0'));
+        QVariantMap proposta;
+        if (n % 3 == 0)
+            proposta.insert(
+                "note",
+                QStringLiteral("Una nota lunga che va a capo più volte. ").repeated(n % 7 + 1));
+        if (n % 5 == 0) {
+            proposta.insert("categoria", "formazione");
+            proposta.insert("sottocategoria", "primo_soccorso");
+        }
+        batch.set(db::DocumentReference(QStringLiteral("documentiProposti/") + id),
+                  mapToFirestore(datiProposta(id, {}, proposta)));
+        if (n % 4 == 0)
+            documento("d" + id, "Acme", "", "dvr", "", "DVR " + id,
+                      {{"dataEmissione", giorno(2025, 3, 5)}});
+    }
+    ASSERT_TRUE(QCoro::waitFor(batch.commit()).ok());
+    ASSERT_TRUE(apriRevisione());
+    // Every fourth a duplicate, kept out of "CONFERMA TUTTI".
+    ASSERT_TRUE(attendi([this] {
+        const QList<PropostaDocumento> &tutte = revisione()->lista()->daConfermare();
+        return tutte.size() == 32 && std::none_of(tutte.begin(), tutte.end(), [](const auto &p) {
+                   return p.id == QLatin1String("q004");
+               });
+    }));
+
+    struct Caso {
+        const char *nome;
+        int dallaFine; // how far from the end of the list the view stands
+    };
+    const Caso casi[] = {{"at the end", 1}, {"near the end", 300}, {"in the middle", 7000}};
+    for (const Caso &c : casi) {
+        ui::LongListView *vista = revisione()->lista()->vista();
+        QScrollBar *barra = vista->verticalScrollBar();
+        barra->setValue(barra->maximum() - c.dallaFine);
+        settle();
+        const ui::LongListView::Anchor cima = vista->anchor();
+        ASSERT_FALSE(cima.key.isEmpty()) << c.nome;
+        const int altezza = vista->rowWidget(cima.key)->height();
+        const QString atteso = QStringLiteral("%1 %2").arg(-cima.offset).arg(altezza);
+
+        DisegniDellaRiga disegni(cima.key);
+        ASSERT_TRUE(copriETorna(QStringLiteral("orv::RevisioneArchivistaPage"))) << c.nome;
+        ASSERT_TRUE(attendi([&] { return !disegni.disegni.isEmpty(); })) << c.nome;
+        for (int giro = 0; giro < 10; ++giro)
+            settle();
+        EXPECT_EQ(disegni.disegni, QStringList(disegni.disegni.size(), atteso)) << c.nome;
+        if (c.dallaFine == 1)
+            salvaPng(QStringLiteral("revisione_fine_dopo_indietro"));
+    }
+}
+
 } // namespace
 } // namespace orv::test

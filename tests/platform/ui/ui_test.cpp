@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -802,6 +803,65 @@ TEST(LongList, ARowInsertedAboveIsSeenAtTheTopAndAnchoredElsewhere) {
         }
         EXPECT_EQ(inVista, c.primoInVista) << c.nome;
         EXPECT_EQ(y, c.yPrimo) << c.nome;
+    }
+}
+
+// A restored place (a page built again after it was let go) holds while the
+// rows it makes are measured short for a moment, as rows whose parts are shown
+// a turn later are; scrolling, or its row leaving the list, gives it up.
+TEST(LongList, ARestoredPlaceHoldsWhileRowsAreMeasuredShortForAMoment) {
+    struct Caso {
+        const char *nome;
+        bool scorreDopo; // the user scrolls before the rows grow
+        bool rigaTolta;  // the anchored row leaves the list, then comes back
+        bool tenuto;     // the view ends on k50, 10 into it
+    };
+    const Caso casi[] = {
+        {"held until the rows have their height", false, false, true},
+        {"the user's scroll gives it up", true, false, false},
+        {"its row gone and back: not gone back to", false, true, false},
+    };
+    for (const Caso &c : casi) {
+        ui::KeyedListModel<QString> modello;
+        ui::LongListView vista;
+        // Rows 90 high, made 30 high: they grow at the next turn.
+        vista.setRowFactory([&](const QModelIndex &i, QWidget *parent) {
+            auto *l = new QLabel(modello.value(i.row()), parent);
+            l->setFixedHeight(30);
+            QTimer::singleShot(0, l, [l] { l->setFixedHeight(90); });
+            return l;
+        });
+        vista.setEstimatedRowHeight(90);
+        vista.setModel(&modello);
+        vista.resize(300, 600);
+        vista.show();
+        QStringList chiavi;
+        for (int i = 0; i < 60; ++i)
+            chiavi << QStringLiteral("k%1").arg(i);
+        modello.update(chiavi, chiavi, {});
+        settle();
+
+        // Ten rows from k50 to the end: 954 high once grown, 354 while short.
+        vista.restoreAnchor({QStringLiteral("k50"), 10});
+        if (c.scorreDopo) {
+            vista.layoutNow();
+            vista.verticalScrollBar()->setValue(vista.verticalScrollBar()->value() - 1);
+        }
+        settle();
+        if (c.rigaTolta) {
+            QStringList senza = chiavi;
+            senza.removeAll(QStringLiteral("k50"));
+            modello.update(senza, senza, {});
+            settle();
+            EXPECT_FALSE(vista.pendingAnchor()) << c.nome;
+            modello.update(chiavi, chiavi, {});
+            settle();
+        }
+        QWidget *riga = vista.rowWidget(QStringLiteral("k50"));
+        EXPECT_EQ(riga && riga->y() == -10, c.tenuto) << c.nome << " " << (riga ? riga->y() : 0);
+        EXPECT_EQ(vista.anchor().key == QStringLiteral("k50") && vista.anchor().offset == 10,
+                  c.tenuto)
+            << c.nome;
     }
 }
 
