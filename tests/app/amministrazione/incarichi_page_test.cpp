@@ -15,6 +15,36 @@ namespace {
 
 class IncarichiPaginaTest : public IncarichiTest {
 public:
+    // The page's scroll area.
+    QScrollArea *area() const {
+        for (QScrollArea *a : m_app->window()->findChildren<QScrollArea *>())
+            if (a->isAncestorOf(trova(QStringLiteral("pannello_incarichi"))))
+                return a;
+        return nullptr;
+    }
+    // How far a row's top stands from the view's top.
+    int scarto(QWidget *riga) const {
+        return riga->mapTo(area()->widget(), QPoint()).y() - area()->verticalScrollBar()->value();
+    }
+    // Forty assignments of Beta, the page opened and its view 7 px into b20.
+    void apriSetteDentroB20() {
+        entraHR();
+        for (int i = 0; i < 40; ++i)
+            m_incarichi.append(incarico(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0')),
+                                        "attivo", "rspp", {"Beta"}));
+        apriIncarichi();
+        QWidget *riga = trova(QStringLiteral("incarico_b20"));
+        ASSERT_TRUE(riga && area());
+        area()->verticalScrollBar()->setValue(riga->mapTo(area()->widget(), QPoint()).y() + 7);
+        settle();
+        ASSERT_EQ(scarto(riga), -7);
+    }
+    bool tornataSuB20() {
+        return attendi([&] {
+            QWidget *r = trova(QStringLiteral("incarico_b20"));
+            return r && area() && scarto(r) == -7;
+        });
+    }
     int elenca() {
         int n = 0;
         for (const Chiamata &c : chiamate(QStringLiteral("gestisciIncarichi")))
@@ -128,14 +158,10 @@ TEST_F(IncarichiPaginaTest, SottoDuePagineRileggeETieneFiltriEScorrimento) {
     settle();
     clicca(QStringLiteral("azienda_Beta"));
     settle();
-    QScrollArea *area = nullptr;
-    for (QScrollArea *a : m_app->window()->findChildren<QScrollArea *>())
-        if (a->isAncestorOf(trova(QStringLiteral("pannello_incarichi"))))
-            area = a;
-    ASSERT_TRUE(area);
-    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+    ASSERT_TRUE(area());
+    area()->verticalScrollBar()->setValue(area()->verticalScrollBar()->maximum() / 2);
     settle();
-    const int valore = area->verticalScrollBar()->value();
+    const int valore = area()->verticalScrollBar()->value();
     ASSERT_GT(valore, 0);
 
     ASSERT_TRUE(copriETorna(QStringLiteral("orv::GestioneIncarichiPage"), [&] {
@@ -143,74 +169,30 @@ TEST_F(IncarichiPaginaTest, SottoDuePagineRileggeETieneFiltriEScorrimento) {
     }));
     ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("incarico_nuovo")); }));
     EXPECT_FALSE(trova(QStringLiteral("incarico_a0"))) << "the filters are kept";
-    area = nullptr;
-    for (QScrollArea *a : m_app->window()->findChildren<QScrollArea *>())
-        if (a->isAncestorOf(trova(QStringLiteral("pannello_incarichi"))))
-            area = a;
-    ASSERT_TRUE(area);
-    EXPECT_TRUE(attendi([&] { return area->verticalScrollBar()->value() == valore; }))
-        << area->verticalScrollBar()->value() << " " << valore;
+    ASSERT_TRUE(area());
+    EXPECT_TRUE(attendi([&] { return area()->verticalScrollBar()->value() == valore; }))
+        << area()->verticalScrollBar()->value() << " " << valore;
     salvaPng(QStringLiteral("incarichi_dopo_indietro"));
 }
 
 // The place is kept by the row at the top of the view: rows added above it
 // while the page was let go do not move the view off that row.
 TEST_F(IncarichiPaginaTest, SottoDuePagineTieneLaRigaInCimaConRigheAggiunteSopra) {
-    entraHR();
-    for (int i = 0; i < 40; ++i)
-        m_incarichi.append(incarico(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0')), "attivo",
-                                    "rspp", {"Beta"}));
-    apriIncarichi();
-    const auto area = [this]() -> QScrollArea * {
-        for (QScrollArea *a : m_app->window()->findChildren<QScrollArea *>())
-            if (a->isAncestorOf(trova(QStringLiteral("pannello_incarichi"))))
-                return a;
-        return nullptr;
-    };
-    ASSERT_TRUE(area());
-    QWidget *riga = trova(QStringLiteral("incarico_b20"));
-    ASSERT_TRUE(riga);
-    const auto scarto = [&](QWidget *r) {
-        return r->mapTo(area()->widget(), QPoint()).y() - area()->verticalScrollBar()->value();
-    };
-    area()->verticalScrollBar()->setValue(riga->mapTo(area()->widget(), QPoint()).y() + 7);
-    settle();
-    ASSERT_EQ(scarto(riga), -7);
+    ASSERT_NO_FATAL_FAILURE(apriSetteDentroB20());
 
     ASSERT_TRUE(copriETorna(QStringLiteral("orv::GestioneIncarichiPage"), [&] {
         for (const char *id : {"a1", "a2", "a3"})
             m_incarichi.append(incarico(QString::fromLatin1(id), "attivo", "rspp", {"Beta"}));
     }));
     ASSERT_TRUE(attendi([this] { return trova(QStringLiteral("incarico_a3")); }));
-    EXPECT_TRUE(attendi([&] {
-        QWidget *r = trova(QStringLiteral("incarico_b20"));
-        return r && area() && scarto(r) == -7;
-    })) << "the view moved off the row it was on";
+    EXPECT_TRUE(tornataSuB20()) << "the view moved off the row it was on";
     salvaPng(QStringLiteral("incarichi_righe_sopra"));
 }
 
 // Covered again before its reads came back, the page goes back once more to
 // the row it was left on, not to the top of the still-empty view.
 TEST_F(IncarichiPaginaTest, CopertaDiNuovoPrimaDellaRispostaTieneLaRigaInCima) {
-    entraHR();
-    for (int i = 0; i < 40; ++i)
-        m_incarichi.append(incarico(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0')), "attivo",
-                                    "rspp", {"Beta"}));
-    apriIncarichi();
-    const auto area = [this]() -> QScrollArea * {
-        for (QScrollArea *a : m_app->window()->findChildren<QScrollArea *>())
-            if (a->isAncestorOf(trova(QStringLiteral("pannello_incarichi"))))
-                return a;
-        return nullptr;
-    };
-    const auto scarto = [&](QWidget *r) {
-        return r->mapTo(area()->widget(), QPoint()).y() - area()->verticalScrollBar()->value();
-    };
-    QWidget *riga = trova(QStringLiteral("incarico_b20"));
-    ASSERT_TRUE(riga && area());
-    area()->verticalScrollBar()->setValue(riga->mapTo(area()->widget(), QPoint()).y() + 7);
-    settle();
-    ASSERT_EQ(scarto(riga), -7);
+    ASSERT_NO_FATAL_FAILURE(apriSetteDentroB20());
 
     trattieniLetture();
     ASSERT_TRUE(copriETorna(QStringLiteral("orv::GestioneIncarichiPage")));
@@ -219,10 +201,7 @@ TEST_F(IncarichiPaginaTest, CopertaDiNuovoPrimaDellaRispostaTieneLaRigaInCima) {
         << "its reads came back before it was covered";
     ASSERT_TRUE(
         copriETorna(QStringLiteral("orv::GestioneIncarichiPage"), [&] { rilasciaLetture(); }));
-    EXPECT_TRUE(attendi([&] {
-        QWidget *r = trova(QStringLiteral("incarico_b20"));
-        return r && area() && scarto(r) == -7;
-    })) << "the view moved off the row it was on";
+    EXPECT_TRUE(tornataSuB20()) << "the view moved off the row it was on";
     salvaPng(QStringLiteral("incarichi_coperta_due_volte"));
 }
 
