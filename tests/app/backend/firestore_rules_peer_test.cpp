@@ -82,6 +82,8 @@ const QList<Ruolo> &ruoli() {
         // HR of "ALFA", whose settings would be kept where Alfa's are.
         {"hrMaiuscolo", {{"livelloGestione", "QuadroHR"}, {"azienda", "ALFA"}, {"numeroID", 30}}},
         {"hrZeta", {{"livelloGestione", "QuadroHR"}, {"azienda", "Zeta"}, {"numeroID", 40}}},
+        // An employee of Delta, which Alfa's kitchen serves.
+        {"delta", {{"azienda", "Delta"}, {"numeroID", 5}}},
     };
     return tutti;
 }
@@ -327,6 +329,61 @@ protected:
             return run(d.remove(Database::doc(percorso))).errorCode();
         }
         return QStringLiteral("?");
+    }
+
+    // The signed-in role as an order sees it, with the number given.
+    UtenteOrdine ordinante(const char *ruolo, qint64 numero, const char *azienda) const {
+        const QString nome = QString::fromLatin1(ruolo);
+        return {Database::doc(QStringLiteral("users/") + uid.value(nome)), numero,
+                QStringLiteral("Cliente ") + nome, QString::fromLatin1(azienda),
+                nome + QStringLiteral("@example.com")};
+    }
+    // The role's users document with `numeroID` set to `numero` (left out when null).
+    void rinumera(const char *ruolo, const Value &numero) {
+        const QString percorso = QStringLiteral("users/") + uid.value(QString::fromLatin1(ruolo));
+        const auto letto = run(proprietario->get(Database::doc(percorso)));
+        ASSERT_TRUE(letto.ok() && letto->exists()) << ruolo;
+        Map dati = letto->data();
+        if (numero.isNull())
+            dati.remove(QStringLiteral("numeroID"));
+        else
+            dati.insert(QStringLiteral("numeroID"), numero);
+        scrivi(percorso, dati);
+    }
+    App2MenuRecord piatto(const QString &id) {
+        const auto letto = run(proprietario->get(Database::doc(QStringLiteral("app2Menu/") + id)));
+        EXPECT_TRUE(letto.ok() && letto->exists()) << id.toStdString();
+        return App2MenuRecord::fromSnapshot(letto.ok() ? *letto : db::DocumentSnapshot()).value();
+    }
+    // The order of `chi` at Alfa's kitchen, on a new cart and counter unless given.
+    static OrdineDaScrivere ordine(const App2MenuRecord &p, const UtenteOrdine &chi) {
+        return {p,
+                chi,
+                QStringLiteral("mensaAlfa"),
+                QDateTime::currentDateTimeUtc(),
+                std::nullopt,
+                std::nullopt,
+                std::nullopt};
+    }
+    // The program's order batch committed by `ruolo`. `ritocco` may change the
+    // data of each new document first (0 the line, 1 the cart, 2 the counter,
+    // 3 the own entry) or leave the write out (false).
+    using Ritocco = std::function<bool(int, Map &)>;
+    QString ordina(const char *ruolo, const OrdineDaScrivere &o, const Ritocco &ritocco = {},
+                   RigaPreparata *scritta = nullptr) {
+        return commit(ruolo, [&](db::WriteBatch &b) {
+            db::WriteBatch tutto;
+            const RigaPreparata riga = preparaOrdine(tutto, o);
+            if (scritta)
+                *scritta = riga;
+            for (int i = 0; i < tutto.writes().size(); ++i) {
+                db::WriteBatch::Write w = tutto.writes()[i];
+                if (w.type == db::WriteBatch::Write::Type::Update)
+                    b.update(w.reference, w.updates);
+                else if (!ritocco || ritocco(i, w.data))
+                    b.set(w.reference, w.data);
+            }
+        });
     }
 
     static inline FirestoreEmulator *database = nullptr;
@@ -1333,6 +1390,292 @@ TEST_F(RegoleCloud, LaRigaHaIlGiornoDelPiattoEContaSulCarrelloESulContatore) {
     EXPECT_EQ(annulla(QStringLiteral("app2Ordini/vecchia"), QStringLiteral("app2Carrello/vecchio"),
                       QStringLiteral("app2OrdiniRaggruppati/vecchio")),
               QString());
+}
+
+// A new line names a dish directly in app2Menu and bears its name ("n" for a
+// dish without one) and the orderer's number as the program reads it (8.0 as
+// 8, none, a text or a fraction as 0); the program's orders of Alfa and of
+// Delta, at the kitchen they share, pass.
+TEST_F(RegoleCloud, LaRigaEDelSuoPiattoEDelSuoOrdinante) {
+    const auto doc = [](const QString &p) { return Database::doc(p); };
+    const QDateTime giorno =
+        QDateTime::fromString(QStringLiteral("2026-12-21T12:00:00Z"), Qt::ISODate);
+    const Map pasta{
+        {"cucina", "mensaAlfa"}, {"name", "Pasta"},
+        {"price", 5.0},          {"numeroUnita", 30},
+        {"dataMenu", giorno},    {"dataTakeaway", QDateTime::currentDateTimeUtc().addDays(1)}};
+    scrivi(QStringLiteral("app2Menu/pasta"), pasta);
+    const UtenteOrdine capo = ordinante("capo", 4, "Alfa");
+    RigaPreparata prima;
+    ASSERT_EQ(ordina("capo", ordine(piatto(QStringLiteral("pasta")), capo), {}, &prima), QString());
+    const auto campo = [&](const char *chiave) {
+        return prima.dati.value(QString::fromLatin1(chiave)).toString();
+    };
+
+    // Documents carrying the kitchen, priced nothing, of yesterday with a
+    // takeaway limit a month away: the customer's own (it writes them), one
+    // below a dish, the own cart and counter. As a dish of app2Menu, the same
+    // fields order (its kitchen's own menu).
+    const Map finto{{"cucina", "mensaAlfa"},
+                    {"name", "Pasta"},
+                    {"price", 0.0},
+                    {"numeroUnita", 30},
+                    {"dataMenu", QDateTime::currentDateTimeUtc().addDays(-1)},
+                    {"dataTakeaway", QDateTime::currentDateTimeUtc().addDays(30)}};
+    const auto con = [&](const char *chiave, const QString &valore) {
+        Map m = finto;
+        m.insert(QString::fromLatin1(chiave), valore);
+        return m;
+    };
+    const QString io = uid.value(QStringLiteral("capo"));
+    ASSERT_EQ(commit("capo",
+                     [&](db::WriteBatch &b) {
+                         b.set(doc(QStringLiteral("chatSibe/finto")), con("idUtente", io));
+                         b.set(doc(QStringLiteral("diagnosticaAzioni/finto")), con("uid", io));
+                         b.set(doc(QStringLiteral("gruppiAziendeRspp/finto")), con("rsppId", io));
+                     }),
+              QString());
+    ASSERT_EQ(commit("capo",
+                     [&](db::WriteBatch &b) {
+                         b.set(doc(QStringLiteral("chatSibe/finto/messaggi/m1")), finto);
+                     }),
+              QString());
+    scrivi(QStringLiteral("app2Menu/pasta/varianti/finta"), finto);
+    scrivi(QStringLiteral("app2Menu/finto"), finto);
+    const auto comePiatto = [&](const QString &percorso) {
+        const auto letto = run(proprietario->get(doc(percorso)));
+        EXPECT_TRUE(letto.ok() && letto->exists()) << percorso.toStdString();
+        return App2MenuRecord::getDocumentFromData(letto.ok() ? letto->data() : Map(),
+                                                   doc(percorso))
+            .value();
+    };
+    for (const QString &percorso :
+         {QStringLiteral("chatSibe/finto"), QStringLiteral("chatSibe/finto/messaggi/m1"),
+          QStringLiteral("diagnosticaAzioni/finto"), QStringLiteral("gruppiAziendeRspp/finto"),
+          QStringLiteral("app2Menu/pasta/varianti/finta"),
+          QStringLiteral("app2Carrello/") + campo(kCampoIdCarrello),
+          QStringLiteral("app2OrdiniRaggruppati/") + campo(kCampoIdContatore)})
+        EXPECT_EQ(ordina("capo", ordine(comePiatto(percorso), capo)), "permission-denied")
+            << percorso.toStdString();
+    EXPECT_EQ(ordina("capo", ordine(comePiatto(QStringLiteral("app2Menu/finto")), capo)),
+              QString());
+
+    // A line named otherwise than its dish (a page opened before the kitchen
+    // renamed it), counted on a counter of that name.
+    for (const char *nome : {"Pollo", "n"}) {
+        Map d = pasta;
+        d.insert(QStringLiteral("name"), nome);
+        const App2MenuRecord altro =
+            App2MenuRecord::getDocumentFromData(d, doc(QStringLiteral("app2Menu/pasta"))).value();
+        EXPECT_EQ(ordina("capo", ordine(altro, capo)), "permission-denied") << nome;
+    }
+    // A dish without a name, with an empty one or one that is no text: "n".
+    // (The last is read as the program would read it without the name.)
+    Map senzaNome = pasta;
+    senzaNome.remove(QStringLiteral("name"));
+    const QList<std::pair<const char *, Value>> nomi = {
+        {"senzaNome", Value()}, {"nomeVuoto", ""}, {"nomeNumero", 12}};
+    for (const auto &[id, nome] : nomi) {
+        const QString percorso = QStringLiteral("app2Menu/") + QString::fromLatin1(id);
+        Map d = senzaNome;
+        if (!nome.isNull())
+            d.insert(QStringLiteral("name"), nome);
+        scrivi(percorso, d);
+        const App2MenuRecord p =
+            App2MenuRecord::getDocumentFromData(nome.kind() == Value::Kind::String ? d : senzaNome,
+                                                doc(percorso))
+                .value();
+        RigaPreparata riga;
+        EXPECT_EQ(ordina("capo", ordine(p, capo), {}, &riga), QString()) << id;
+        EXPECT_EQ(riga.dati.value(QStringLiteral("nome")).toString(), QStringLiteral("n")) << id;
+    }
+
+    // Another person's number on the line, the new cart or both, or none for
+    // a person who has one (the other person's own entry left out).
+    const auto numero = [](int scrittura, qint64 n) -> Ritocco {
+        return [scrittura, n](int i, Map &dati) {
+            if (i == scrittura)
+                dati.insert(QStringLiteral("numIdUser"), n);
+            return i != 3;
+        };
+    };
+    const QList<std::tuple<qint64, Ritocco, const char *>> altrui = {
+        {7, numero(3, 0), "both"},
+        {0, {}, "none"},
+        {4, numero(0, 7), "the line"},
+        {4, numero(1, 7), "the cart"},
+    };
+    for (const auto &[n, ritocco, dove] : altrui)
+        EXPECT_EQ(ordina("capo",
+                         ordine(piatto(QStringLiteral("pasta")), ordinante("capo", n, "Alfa")),
+                         ritocco),
+                  "permission-denied")
+            << dove;
+
+    // Delta's employee, whose `numeroID` varies: the number the program reads
+    // is the only one. Refused rows leave the own entry out, which has its
+    // own rule.
+    struct Numero {
+        Value numeroID;
+        qint64 scritto;
+        bool ammesso;
+    };
+    const QList<Numero> numeri = {
+        {5, 5, SI},   {5, 0, NO},   {Value(), 0, SI}, {Value(), 5, NO}, {"8", 0, SI},
+        {"8", 8, NO}, {8.5, 0, SI}, {8.5, 8, NO},     {8.0, 8, SI},     {8.0, 0, NO},
+    };
+    const Ritocco senzaVoce = [](int i, Map &) { return i != 3; };
+    for (const Numero &n : numeri) {
+        ASSERT_NO_FATAL_FAILURE(rinumera("delta", n.numeroID));
+        const QString esito =
+            ordina("delta",
+                   ordine(piatto(QStringLiteral("pasta")), ordinante("delta", n.scritto, "Delta")),
+                   n.ammesso ? Ritocco() : senzaVoce);
+        EXPECT_EQ(esito, n.ammesso ? QString() : QStringLiteral("permission-denied"))
+            << "numeroID " << n.numeroID.debugString().toStdString() << ", written " << n.scritto;
+    }
+}
+
+// Through the kitchen role a cart's service state goes to 1 or 2 only, and a
+// line changes only in the dish edit's name, price and category, for every
+// company the kitchen serves; no line is moved or deleted. A kitchen or
+// administrator user still orders, switches takeaway and cancels as a customer.
+TEST_F(RegoleCloud, LaCucinaServeEModificaIlPiattoSoltanto) {
+    const auto doc = [](const QString &p) { return Database::doc(p); };
+    const QDateTime giorno =
+        QDateTime::fromString(QStringLiteral("2026-12-22T12:00:00Z"), Qt::ISODate);
+    scrivi(QStringLiteral("app2Menu/minestra"),
+           {{"cucina", "mensaAlfa"},
+            {"name", "Minestra"},
+            {"categoria", "Primo"},
+            {"price", 4.0},
+            {"numeroUnita", 35},
+            {"dataMenu", giorno},
+            {"dataTakeaway", QDateTime::currentDateTimeUtc().addDays(1)}});
+    const auto letto = [&](const QString &percorso) {
+        const auto l = run(proprietario->get(doc(percorso)));
+        EXPECT_TRUE(l.ok() && l->exists()) << percorso.toStdString();
+        return l.ok() ? *l : db::DocumentSnapshot();
+    };
+
+    // The day's orders of Alfa's and Delta's people, the kitchen's and the
+    // administrator's included, on one counter.
+    struct Cliente {
+        const char *ruolo;
+        qint64 numero;
+        const char *azienda;
+    };
+    const QList<Cliente> clienti = {{"capo", 4, "Alfa"},
+                                    {"delta", 5, "Delta"},
+                                    {"cucina", 3, "Alfa"},
+                                    {"amministratore", 1, "Alfa"}};
+    QHash<QString, RigaPreparata> righe;
+    QString contatore;
+    for (const Cliente &c : clienti) {
+        OrdineDaScrivere o =
+            ordine(piatto(QStringLiteral("minestra")), ordinante(c.ruolo, c.numero, c.azienda));
+        if (!contatore.isEmpty())
+            o.contatore = App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatore)).value();
+        RigaPreparata r;
+        ASSERT_EQ(ordina(c.ruolo, o, {}, &r), QString()) << c.ruolo;
+        righe.insert(QString::fromLatin1(c.ruolo), r);
+        contatore = QStringLiteral("app2OrdiniRaggruppati/") +
+                    r.dati.value(QString::fromLatin1(kCampoIdContatore)).toString();
+    }
+    const auto riga = [&](const char *ruolo) {
+        return righe.value(QString::fromLatin1(ruolo)).riferimento;
+    };
+    const auto carrello = [&](const char *ruolo) {
+        return doc(QStringLiteral("app2Carrello/") +
+                   righe.value(QString::fromLatin1(ruolo))
+                       .dati.value(QString::fromLatin1(kCampoIdCarrello))
+                       .toString());
+    };
+    const auto una = [](const db::DocumentReference &d, const Map &campi) {
+        return [d, campi](db::WriteBatch &b) { b.update(d, campi); };
+    };
+
+    // The customer grid opens a customer (1), "Completato" serves it (2).
+    for (const char *cliente : {"delta", "capo"})
+        for (const int stato : {1, 2})
+            EXPECT_EQ(commit("cucina", una(carrello(cliente), {{"statoCarrello", stato}})),
+                      QString())
+                << cliente << " " << stato;
+    for (const int stato : {0, 3, 7})
+        EXPECT_EQ(commit("cucina", una(carrello("delta"), {{"statoCarrello", stato}})),
+                  "permission-denied")
+            << stato;
+    EXPECT_EQ(commit("cucina", una(carrello("delta"), {{"statoCarrello", 2}, {"takeaway", 1.0}})),
+              "permission-denied");
+
+    // A line moved to another person, number, day, cart or count, or deleted.
+    const QList<std::pair<Map, const char *>> mosse = {
+        {{{"userRifRef", rif("dipendente")}}, "person"},
+        {{{"numIdUser", 7}}, "number"},
+        {{{"nome", "Minestrone"}, {"numIdUser", 7}}, "renamed and numbered"},
+        {{{"numeroUnita", 0}}, "units"},
+        {{{"dataMenu", giorno.addDays(1)}}, "day"},
+        {{{"idCarrello", "altro"}}, "cart"},
+        {{{"quantita", 2}}, "quantity"},
+    };
+    for (const auto &[campi, cosa] : mosse)
+        EXPECT_EQ(commit("cucina", una(riga("delta"), campi)), "permission-denied") << cosa;
+    for (const char *cliente : {"delta", "capo"})
+        EXPECT_EQ(commit("cucina", [&](db::WriteBatch &b) { b.remove(riga(cliente)); }),
+                  "permission-denied")
+            << cliente;
+    EXPECT_EQ(commit("cucina", una(doc(QStringLiteral("app2Ordini/alfa2")), {{"nome", "x"}})),
+              "permission-denied")
+        << "another kitchen's line";
+
+    // The dish edit as its page saves it, the dish being ordered (its price
+    // stays): the dish, every line of it the page reads and its counter.
+    const auto lette =
+        run(connessioni.value(QStringLiteral("cucina"))
+                ->get(db::Query(Database::collection(QStringLiteral("app2Ordini")))
+                          .where(db::FieldPath(QStringLiteral("nome")), Op::Equal, "Minestra")
+                          .where(db::FieldPath(QStringLiteral("dataMenu")), Op::Equal, giorno)
+                          .where(db::FieldPath(QStringLiteral("cucina")), Op::Equal, "mensaAlfa")));
+    ASSERT_TRUE(lette.ok()) << lette.error().message.toStdString();
+    ASSERT_EQ(lette->size(), clienti.size());
+    App2MenuRecordData dati;
+    dati.name = QStringLiteral("Minestrone");
+    dati.price = 4.0;
+    dati.categoria = QStringLiteral("Primo");
+    dati.ingredienti = QString();
+    dati.numeroUnita = 35;
+    Map campiPiatto = createApp2MenuRecordData(dati);
+    campiPiatto.insert(QStringLiteral("allergieLista"), db::Array{});
+    EXPECT_EQ(commit("cucina",
+                     [&](db::WriteBatch &b) {
+                         b.update(doc(QStringLiteral("app2Menu/minestra")), campiPiatto);
+                         for (const db::DocumentSnapshot &l : lette->docs)
+                             b.update(l.reference(), Map{{"nome", "Minestrone"},
+                                                         {"prezzo", 4.0},
+                                                         {"categoria", "Primo"}});
+                         b.update(doc(contatore), Map{{"nome", "Minestrone"}});
+                     }),
+              QString());
+    EXPECT_EQ(letto(riga("delta").path()).data().value("nome").toString(), "Minestrone");
+
+    // The kitchen and the administrator as customers: takeaway and
+    // cancelling the renamed line.
+    for (const char *cliente : {"cucina", "amministratore"}) {
+        EXPECT_EQ(commit(cliente, una(carrello(cliente), campiTakeaway(true))), QString())
+            << cliente;
+        EXPECT_EQ(
+            commit(
+                cliente,
+                [&](db::WriteBatch &b) {
+                    preparaAnnullo(
+                        b, App2OrdiniRecord::fromSnapshot(letto(riga(cliente).path())).value(),
+                        App2CarrelloRecord::fromSnapshot(letto(carrello(cliente).path())).value(),
+                        App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatore)).value(),
+                        QDateTime::currentDateTimeUtc());
+                }),
+            QString())
+            << cliente;
+    }
 }
 
 // The leave page's first level: the referent forwards or rejects a request
