@@ -349,12 +349,12 @@ ModalOverlay::~ModalOverlay() {
     m_result.finish();
 }
 
-void ModalOverlay::closeWith(QVariant result) {
+void ModalOverlay::closeWith(QVariant result, bool afterChoice) {
     if (m_closing)
         return;
     // While the content holds typed text, a key on a button other than the
     // main one (Space on a close button) does not close it; Escape does.
-    if (property(kKeyActing).toBool() && holdsTypedText(m_content)) {
+    if (!afterChoice && property(kKeyActing).toBool() && holdsTypedText(m_content)) {
         qInfo("ui: a key does not close a sheet holding typed text; Escape does");
         return;
     }
@@ -471,12 +471,22 @@ QCoro::Task<QVariant> showDialog(QWidget *context, QWidget *content, OverlayOpti
     return openOverlay(context, content, options, "ui: a dialog needs a widget to open from");
 }
 
-bool closeOverlay(const QWidget *inside, QVariant result) {
+namespace {
+bool closeEnclosing(const QWidget *inside, QVariant result, bool afterChoice) {
     ModalOverlay *ov = ModalOverlay::enclosing(inside);
     if (!ov)
         return false;
-    ov->closeWith(std::move(result));
+    ov->closeWith(std::move(result), afterChoice);
     return true;
+}
+} // namespace
+
+bool closeOverlay(const QWidget *inside, QVariant result) {
+    return closeEnclosing(inside, std::move(result), false);
+}
+
+bool closeOverlayAfterChoice(const QWidget *inside, QVariant result) {
+    return closeEnclosing(inside, std::move(result), true);
 }
 
 } // namespace orv::ui

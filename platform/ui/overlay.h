@@ -44,7 +44,9 @@ public:
     ~ModalOverlay() override;
 
     // Finishes the result with the value and removes the overlay.
-    void closeWith(QVariant result);
+    // `afterChoice`: a choice made inside the content closes it even by key
+    // over typed text (that guard is for close buttons).
+    void closeWith(QVariant result, bool afterChoice = false);
     void dismiss() { closeWith({}); }
 
     PendingResult result() const { return m_result; }
@@ -88,6 +90,9 @@ QCoro::Task<QVariant> showDialog(QWidget *context, QWidget *content, OverlayOpti
 // Closes the sheet or dialog that holds `inside` with a result. Returns false
 // when `inside` is not in one.
 bool closeOverlay(const QWidget *inside, QVariant result = {});
+// Closes it once a choice made inside it has been applied, whether the choice
+// came by click or by key.
+bool closeOverlayAfterChoice(const QWidget *inside, QVariant result = {});
 
 template <typename T>
 QCoro::Task<std::optional<T>>

@@ -5,6 +5,7 @@
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/stato_query.h"
 #include "components/navigazione/testo_con_stile.h"
+#include "platform/ui/long_list.h"
 #include "platform/ui/overlay.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -14,14 +15,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orv {
 
 PersonaScelta personaDaUtente(const UsersRecord &u) {
-    return {u.numeroID(), u.name(), u.surname(), u.quadro(), u.superiore()};
+    return {u.numeroID(), u.name(), u.surname(), u.quadro(), u.superiore(), u.reference().id()};
 }
 
 namespace {
@@ -150,18 +151,21 @@ BSlistaDipendentiVWidget::BSlistaDipendentiVWidget(QString azienda, SceltaDipend
     m_postoOrdine->layout()->setContentsMargins(0, 0, 0, 0);
     riga->addWidget(m_postoOrdine);
     la->addLayout(riga);
-    auto *scorri = new QScrollArea(m_area);
-    scorri->setWidgetResizable(true);
-    scorri->setFrameShape(QFrame::NoFrame);
-    m_elenco = new QWidget(scorri);
-    m_elencoLayout = new QVBoxLayout(m_elenco);
-    m_elencoLayout->setContentsMargins(0, 0, 0, 8);
-    m_elencoLayout->setSpacing(8);
-    m_elencoLayout->addStretch(1);
-    scorri->setWidget(m_elenco);
-    scorri->viewport()->setAutoFillBackground(false);
-    m_elenco->setAutoFillBackground(false);
-    la->addWidget(scorri, 1);
+    m_righe = new ui::KeyedListModel<PersonaScelta>(this);
+    m_vista = new ui::LongListView(m_area);
+    m_vista->setObjectName(QStringLiteral("scelta_elenco"));
+    m_vista->setSpacing(8);
+    m_vista->setListMargins(QMargins(0, 0, 0, 8));
+    m_vista->setEstimatedRowHeight(64);
+    m_vista->viewport()->setAutoFillBackground(false);
+    {
+        QPointer<BSlistaDipendentiVWidget> io(this);
+        m_vista->setRowFactory([io](const QModelIndex &i, QWidget *parent) -> QWidget * {
+            return io ? io->scheda(io->m_righe->value(i.row()), parent) : nullptr;
+        });
+    }
+    m_vista->setModel(m_righe);
+    la->addWidget(m_vista, 1);
     m_vuoto =
         testoConStile(QStringLiteral("Prova con un altro nome o con il numero ID."),
                       theme->bodyMedium().override({.color = theme->secondaryText()}), m_area);
@@ -241,38 +245,57 @@ void BSlistaDipendentiVWidget::ricalcola() {
     const QString ricerca = m_cerca->text();
     const QList<PersonaScelta> mostrate = personeDaMostrare(m_ordine, ricerca, *m_persone);
     m_contatore->setText(contatorePersone(int(mostrate.size()), !ricerca.trimmed().isEmpty()));
-    for (QWidget *w : std::as_const(m_schede)) {
-        w->hide();
-        w->deleteLater();
-    }
-    m_schede.clear();
-    QPointer<BSlistaDipendentiVWidget> self(this);
+    // Rows by the person's document: a search or a live change touches only
+    // the rows it adds, drops or alters, and the view makes cards for those in view.
+    QStringList chiavi;
+    chiavi.reserve(mostrate.size());
+    QSet<QString> viste;
+    QSet<QString> cambiate;
     for (const PersonaScelta &p : mostrate) {
-        auto *scheda = new SchedaPersona(
-            p,
-            [self, p]() -> QCoro::Task<void> {
-                if (!self)
-                    co_return;
-                const SceltaDipendente onScelta = self->m_onScelta;
-                const QString nome = p.nomeCognome();
-                if (onScelta)
-                    co_await onScelta(p.numero, nome);
-                if (self)
-                    ui::closeOverlay(self);
-            },
-            m_elenco);
-        m_elencoLayout->insertWidget(int(m_schede.size()), scheda);
-        m_schede << scheda;
+        QString chiave = p.chiave.isEmpty() ? QStringLiteral("n%1").arg(p.numero) : p.chiave;
+        while (viste.contains(chiave))
+            chiave += QLatin1Char('+');
+        viste.insert(chiave);
+        const int riga = m_righe->rowOf(chiave);
+        if (riga >= 0 && !(m_righe->value(riga) == p))
+            cambiate.insert(chiave);
+        chiavi << chiave;
     }
-    m_elenco->parentWidget()->parentWidget()->setVisible(!mostrate.isEmpty());
+    m_righe->update(chiavi, mostrate, cambiate);
+    m_vista->setVisible(!mostrate.isEmpty());
     m_vuoto->setVisible(mostrate.isEmpty());
+}
+
+QWidget *BSlistaDipendentiVWidget::scheda(const PersonaScelta &p, QWidget *parent) {
+    QPointer<BSlistaDipendentiVWidget> self(this);
+    return new SchedaPersona(
+        p,
+        [self, p]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->scegli(p);
+        },
+        parent);
+}
+
+QCoro::Task<void> BSlistaDipendentiVWidget::scegli(PersonaScelta p) {
+    QPointer<BSlistaDipendentiVWidget> self(this);
+    const SceltaDipendente onScelta = m_onScelta;
+    if (onScelta)
+        co_await onScelta(p.numero, p.nomeCognome());
+    // Closed once the opener has the choice, by click or key alike; not when
+    // the sheet went away meanwhile.
+    if (self && self->isVisible())
+        ui::closeOverlayAfterChoice(self);
 }
 
 QString BSlistaDipendentiVWidget::contatore() const {
     return m_contatore->text();
 }
 QList<QWidget *> BSlistaDipendentiVWidget::schede() const {
-    return m_schede;
+    return m_vista->rowWidgets();
+}
+QList<PersonaScelta> BSlistaDipendentiVWidget::mostrate() const {
+    return m_righe->values();
 }
 
 void BSlistaDipendentiVWidget::paintEvent(QPaintEvent *) {

@@ -12,9 +12,12 @@
 
 class QLabel;
 class QLineEdit;
-class QVBoxLayout;
 
 namespace orv {
+namespace ui {
+class LongListView;
+template <typename T> class KeyedListModel;
+} // namespace ui
 
 class UsersRecord;
 
@@ -24,15 +27,19 @@ using SceltaDipendente = std::function<QCoro::Task<void>(qint64 numero, QString 
 PersonaScelta personaDaUtente(const UsersRecord &utente);
 
 // The sheet "Scegli il dipendente": the company's active employees who clock
-// in, live, with a search and an order; a tap on one reports it and closes.
+// in, live, with a search and an order; a choice of one, by click or key,
+// reports it and closes the sheet. Only the cards in and near the view are made.
 class BSlistaDipendentiVWidget : public QWidget {
     Q_OBJECT
 public:
     BSlistaDipendentiVWidget(QString azienda, SceltaDipendente onScelta, QWidget *parent = nullptr);
 
     QString contatore() const;
-    // The cards now shown, in order.
+    // The cards made now (those in and near the view), in order.
     QList<QWidget *> schede() const;
+    // The people listed, in order (cards are made only for those in view).
+    QList<PersonaScelta> mostrate() const;
+    ui::LongListView *vista() const { return m_vista; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -40,6 +47,8 @@ protected:
 private:
     void ricalcola();
     void costruisciOrdine();
+    QWidget *scheda(const PersonaScelta &persona, QWidget *parent);
+    QCoro::Task<void> scegli(PersonaScelta persona);
 
     QString m_azienda;
     SceltaDipendente m_onScelta;
@@ -52,10 +61,9 @@ private:
     QLabel *m_contatore = nullptr;
     QWidget *m_postoOrdine = nullptr;
     QWidget *m_ordineWidget = nullptr;
-    QWidget *m_elenco = nullptr;
-    QVBoxLayout *m_elencoLayout = nullptr;
+    ui::KeyedListModel<PersonaScelta> *m_righe = nullptr;
+    ui::LongListView *m_vista = nullptr;
     QLabel *m_vuoto = nullptr;
-    QList<QWidget *> m_schede;
     core::Subscription m_sottoscrizione;
     // A new order is drawn once its drop-down has closed.
     RidisegnoInCoda m_ordineDopo{this, [this] {

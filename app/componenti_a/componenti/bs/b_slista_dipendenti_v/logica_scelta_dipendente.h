@@ -14,6 +14,7 @@ struct PersonaScelta {
     QString cognome;
     QString quadro;    // the manager's name
     QString superiore; // the head of department's name
+    QString chiave;    // the person's document id: the row's key in the list
 
     // First name first: handed to the opener.
     QString nomeCognome() const;
