@@ -182,6 +182,8 @@ struct Command {
         // runs as root, who would be let read and write anything.
         AnotherUser,
     } runner = Runner::InProcess;
+    // Why the row cannot run here, when it cannot.
+    QString skipped = {};
 };
 
 struct Row {
@@ -437,6 +439,7 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
     };
     // A writer's transaction cut off after its journal was synced and part
     // of its pages written into the file: the journal is hot.
+    // Left by a writer that could write the file; its reader may not.
     const auto halfDoneWrite = [&](Scene &scene) {
         rollbackJournal(scene);
         const QString work = scene.path("lavoro.sqlite");
@@ -455,6 +458,8 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
         QFile::remove(work);
         EXPECT_NE(fileBytes(scene.database() + "-journal").left(1), QByteArray(1, '\0'))
             << "the journal is not hot";
+        readOnlyFolder(scene);
+        ::chmod(QFile::encodeName(scene.database()).constData(), 0444);
     };
     const auto otherTables = [](Scene &scene) {
         execute(scene.path("altro.sqlite"), "CREATE TABLE clienti(nome TEXT)");
@@ -588,7 +593,7 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
                  deviceNode(scene.path("disco"), S_IFBLK, makedev(7, 0),
                             {"/dev/loop0", "/dev/vda", "/dev/sda", "/dev/nvme0n1", "/dev/xvda"});
              if (device.isEmpty())
-                 return Command{};
+                 return Command{{}, {}, "no block device here, nor may the test make one"};
              return Command{{"export", scene.database(), device}};
          },
          1,
@@ -775,6 +780,8 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
         // is one state or nothing.
         {"a file written while it is read without locks keeps the older backup",
          [&](Scene &scene) {
+             if (::geteuid() != 0)
+                 return Command{{}, {}, "only root writes where the reader may not"};
              // The database in a folder nobody may write; the backup beside it.
              const QString folder = scene.path("sola");
              const QString database = scene.path("sola/dati.sqlite");
@@ -807,7 +814,6 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
         {"a write left half done is refused in a read-only folder",
          [&](Scene &scene) {
              halfDoneWrite(scene);
-             readOnlyFolder(scene);
              // One the reader may read (or not, as in the next row).
              ::chmod(QFile::encodeName(scene.database() + "-journal").constData(), 0644);
              return Command{{"export", scene.database(), "-"}, Command::Runner::AnotherUser};
@@ -818,7 +824,6 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
         {"check of a write left half done in a read-only folder",
          [&](Scene &scene) {
              halfDoneWrite(scene);
-             readOnlyFolder(scene);
              return Command{{"check", scene.database()}, Command::Runner::AnotherUser};
          },
          1,
@@ -1001,17 +1006,14 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
         ASSERT_TRUE(scene.dir.isValid());
         prepare(scene);
         const Command command = row.before(scene);
-        if (command.arguments.isEmpty()) {
-            std::cout << "[  SKIPPED ] " << row.name
-                      << ": no block device here, nor may the test make one\n";
-            continue;
-        }
-        if (command.runner == Command::Runner::AnotherUser &&
-            !anotherUsersTool().whyNot.isEmpty()) {
+        const QString skipped = !command.skipped.isEmpty() ? command.skipped
+                                : command.runner == Command::Runner::AnotherUser
+                                    ? anotherUsersTool().whyNot
+                                    : QString();
+        if (!skipped.isEmpty()) {
             if (scene.release)
                 scene.release();
-            std::cout << "[  SKIPPED ] " << row.name << ": "
-                      << anotherUsersTool().whyNot.toStdString() << "\n";
+            std::cout << "[  SKIPPED ] " << row.name << ": " << skipped.toStdString() << "\n";
             continue;
         }
         const QMap<QString, QString> before = onDisk(scene.dir.path());
