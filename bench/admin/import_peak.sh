@@ -4,8 +4,9 @@
 # empty maps, small maps in arrays, nesting, many small values, ordinary user
 # records, empty documents (also with three accounts whose passwords are
 # hashed, as the import asks for them), accounts only (each with its
-# password hash, as an export carries them), and one document over the 1 MiB
-# limit (refused).
+# password hash, as an export carries them), one document over the 1 MiB
+# limit (refused), and empty documents as some editors save the file: with a
+# byte-order mark first, or with the top-level key escaped.
 # Usage: bench/admin/import_peak.sh BUILD_DIR [SHAPE...]
 set -euo pipefail
 admin="$1/tools/orvanto-admin/orvanto-admin"
@@ -15,7 +16,8 @@ if [ ${#shapes[@]} -eq 0 ]; then
   shapes=(empty-map-fields empty-maps-in-an-array one-empty-map four-empty-maps zeros
           one-field-maps-in-an-array maps-nested-12-deep maps-nested-20-deep user-records
           empty-documents empty-documents-and-accounts accounts-with-hashes
-          one-document-of-small-maps)
+          one-document-of-small-maps empty-documents-with-a-byte-order-mark
+          empty-documents-with-escaped-keys)
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -60,7 +62,7 @@ def fields(i):
                 "orarioPersonalizzato": False, "pausaPranzo": False, "superiore": "",
                 "superioreEmail": "", "quadro": "", "quadroEmail": ""}
     return {"a": [0] * 2000}
-with open(path, "w") as out, open(path + ".passwords", "w") as passwords:
+with open(path, "w", encoding="utf-8") as out, open(path + ".passwords", "w") as passwords:
     if shape == "accounts-with-hashes":
         import os
         out.write('{"documents": [], "accounts": [')
@@ -82,9 +84,14 @@ with open(path, "w") as out, open(path + ".passwords", "w") as passwords:
         accounts = [{"email": f"utente{k}@example.com"} for k in range(3)]
         out.write('{"accounts": ' + json.dumps(accounts) + ', ')
         passwords.write("".join(f"password-{k}\n" for k in range(3)))
+    elif shape == "empty-documents-with-a-byte-order-mark":
+        out.write("\ufeff{")
     else:
         out.write("{")
-    out.write('"documents": [')
+    if shape == "empty-documents-with-escaped-keys":
+        out.write('"\\u0064ocuments": [')
+    else:
+        out.write('"documents": [')
     if shape == "one-document-of-small-maps":
         # One document of small maps filling the file: over 1 MiB, refused.
         out.write('{"path": "voci/v0", "fields": {"l": [')

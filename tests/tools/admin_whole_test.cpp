@@ -32,15 +32,18 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <limits.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -160,6 +163,8 @@ struct Scene {
     QTemporaryDir dir;
     // Held by the row and let go after the command.
     std::function<void()> release;
+    // Run while the tool (as another user) is held in the middle of its export.
+    std::function<void()> midway;
     // What a FIFO's reader received.
     QByteArray received;
     std::thread reader;
@@ -177,6 +182,8 @@ struct Command {
         // runs as root, who would be let read and write anything.
         AnotherUser,
     } runner = Runner::InProcess;
+    // Why the row cannot run here, when it cannot.
+    QString skipped = {};
 };
 
 struct Row {
@@ -187,8 +194,9 @@ struct Row {
     int code;
     // What the errors say (each a part of them); none: they are empty.
     QStringList messages;
-    // The entries that may differ after (made, changed or removed); every
-    // other entry of the folder is as it was, byte for byte.
+    // The entries that may differ after (made, changed or removed; a name
+    // ending in "*" stands for every name it starts); every other entry of
+    // the folder is as it was, byte for byte.
     QStringList changed;
     // Further checks of what is on disk and what was said.
     std::function<void(Scene &, const AdminCommand &)> after = {};
@@ -198,8 +206,38 @@ QString placed(QString text, const Scene &scene) {
     return text.replace(QStringLiteral("{dir}"), scene.dir.path());
 }
 
-AdminCommand runAsAnotherUser(const QStringList &arguments) {
-    QProcess tool;
+// Whether a user that is neither the owner nor in the group (nobody) may
+// reach the file: every folder on its way searchable, the file readable.
+bool reachableByOthers(const QString &path) {
+    char real[PATH_MAX];
+    if (!::realpath(QFile::encodeName(path).constData(), real))
+        return false;
+    QString at = QFile::decodeName(real);
+    struct stat info {};
+    if (::stat(QFile::encodeName(at).constData(), &info) != 0 || !(info.st_mode & S_IROTH))
+        return false;
+    while (at != QStringLiteral("/")) {
+        at = QFileInfo(at).path();
+        if (::stat(QFile::encodeName(at).constData(), &info) != 0 || !(info.st_mode & S_IXOTH))
+            return false;
+    }
+    return true;
+}
+
+// The tool as the other user starts it. When the checkout lies in a folder
+// that user may not enter (a private home, a `mktemp -d` folder), the tool,
+// the project's libraries it loads and the sanitizers' suppression files are
+// copied into a folder that user may enter; `whyNot` says why it cannot run.
+struct ToolForAnotherUser {
+    QString binary = QStringLiteral(ORVANTO_ADMIN_BINARY);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString whyNot;
+    std::unique_ptr<QTemporaryDir> copies;
+};
+
+void startAsAnotherUser(QProcess &tool, const ToolForAnotherUser &as,
+                        const QStringList &arguments) {
+    tool.setProcessEnvironment(as.environment);
     tool.setChildProcessModifier([] {
         if (::geteuid() != 0)
             return;
@@ -207,8 +245,96 @@ AdminCommand runAsAnotherUser(const QStringList &arguments) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(99);
     });
-    tool.start(QStringLiteral(ORVANTO_ADMIN_BINARY), arguments);
+    tool.start(as.binary, arguments);
     tool.closeWriteChannel();
+}
+
+ToolForAnotherUser toolForAnotherUser() {
+    ToolForAnotherUser as;
+    // Not root: the tool runs as this user, who reaches the checkout.
+    if (::geteuid() != 0)
+        return as;
+    if (!reachableByOthers(QDir::tempPath()))
+        as.whyNot = QStringLiteral("the temporary folder %1 is out of the other user's reach")
+                        .arg(QDir::tempPath());
+    const auto copy = [&as](const QString &from) -> QString {
+        if (reachableByOthers(from))
+            return from;
+        if (!as.copies) {
+            as.copies = std::make_unique<QTemporaryDir>();
+            ::chmod(QFile::encodeName(as.copies->path()).constData(), 0755);
+        }
+        const QString to = as.copies->filePath(QFileInfo(from).fileName());
+        if (!QFile::exists(to) && !QFile::copy(from, to))
+            return {};
+        ::chmod(QFile::encodeName(to).constData(), 0755);
+        return to;
+    };
+    as.binary = copy(as.binary);
+    // The debug build loads the project's libraries from the build tree.
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(ORVANTO_ADMIN_BINARY)});
+    if (!ldd.waitForFinished(60000) || ldd.exitCode() != 0) {
+        as.whyNot = QStringLiteral("ldd could not list the tool's libraries");
+        return as;
+    }
+    for (const QString &line : QString::fromLocal8Bit(ldd.readAllStandardOutput()).split('\n')) {
+        const qsizetype arrow = line.indexOf(QStringLiteral(" => /"));
+        if (arrow < 0)
+            continue;
+        const QString library = line.mid(arrow + 4).section(QLatin1Char(' '), 0, 0);
+        if (copy(library).isEmpty())
+            as.whyNot = QStringLiteral("%1 could not be copied").arg(library);
+    }
+    if (as.copies)
+        as.environment.insert(QStringLiteral("LD_LIBRARY_PATH"), as.copies->path());
+    // A suppression file the sanitizers cannot read stops the tool at its start.
+    for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        QStringList options = as.environment.value(QLatin1String(name)).split(QLatin1Char(':'));
+        for (QString &option : options)
+            if (option.startsWith(QStringLiteral("suppressions=")))
+                option = QStringLiteral("suppressions=") + copy(option.mid(13));
+        if (as.environment.contains(QLatin1String(name)))
+            as.environment.insert(QLatin1String(name), options.join(QLatin1Char(':')));
+    }
+    if (!as.whyNot.isEmpty())
+        return as;
+    // Without arguments it gives its usage and 2.
+    QProcess probe;
+    startAsAnotherUser(probe, as, {});
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 2)
+        as.whyNot = QStringLiteral("the tool does not start as uid 65534 (exit %1): %2")
+                        .arg(probe.exitCode())
+                        .arg(QString::fromLocal8Bit(probe.readAllStandardError()).left(300));
+    return as;
+}
+
+const ToolForAnotherUser &anotherUsersTool() {
+    static const ToolForAnotherUser as = toolForAnotherUser();
+    return as;
+}
+
+// The tool run as another user. `midway`, when given, runs while the tool
+// is held stopped in the middle of its export: once the temporary file of
+// the export in `folder` holds more than 64 kB.
+AdminCommand runAsAnotherUser(const QStringList &arguments,
+                              const std::function<void()> &midway = {},
+                              const QString &folder = {}) {
+    QProcess tool;
+    startAsAnotherUser(tool, anotherUsersTool(), arguments);
+    bool held = !midway;
+    while (!held && !tool.waitForFinished(1)) {
+        const QFileInfoList temporaries = QDir(folder).entryInfoList(
+            {QStringLiteral(".orvanto-export.*")}, QDir::Files | QDir::Hidden);
+        if (temporaries.isEmpty() || temporaries.first().size() < 64 * 1024)
+            continue;
+        ::kill(pid_t(tool.processId()), SIGSTOP);
+        midway();
+        ::kill(pid_t(tool.processId()), SIGCONT);
+        held = true;
+    }
+    EXPECT_TRUE(held) << "the export ended before it could be held";
     EXPECT_TRUE(tool.waitForFinished(120000));
     AdminCommand c;
     c.code = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
@@ -302,6 +428,52 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
         EXPECT_EQ(parsed(c.out.toUtf8()).value(QStringLiteral("accounts")).toArray().size(), 1);
     };
     const QString longName(255, QLatin1Char('n'));
+    // Copies of the first user's document, some 100 bytes of export each.
+    const auto grow = [](const QString &database, int documents) {
+        execute(database,
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < CAST(?1 "
+                "AS INTEGER)) "
+                "INSERT INTO docs(coll, id, data) SELECT d.coll, 'w' || n.i, d.data "
+                "FROM n, docs d WHERE d.id = 'u000000'",
+                QString::number(documents));
+    };
+    // A writer's transaction cut off after its journal was synced and part
+    // of its pages written into the file: the journal is hot.
+    // Left by a writer that could write the file; its reader may not.
+    const auto halfDoneWrite = [&](Scene &scene) {
+        rollbackJournal(scene);
+        const QString work = scene.path("lavoro.sqlite");
+        ASSERT_TRUE(QFile::copy(scene.database(), work));
+        sqlite3 *writer = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(work).constData(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer,
+                               "PRAGMA cache_size=10; BEGIN; UPDATE docs SET data = "
+                               "randomblob(3000)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        QFile::remove(scene.database());
+        EXPECT_TRUE(QFile::copy(work, scene.database()));
+        EXPECT_TRUE(QFile::copy(work + "-journal", scene.database() + "-journal"));
+        sqlite3_close(writer);
+        QFile::remove(work);
+        EXPECT_NE(fileBytes(scene.database() + "-journal").left(1), QByteArray(1, '\0'))
+            << "the journal is not hot";
+        readOnlyFolder(scene);
+        ::chmod(QFile::encodeName(scene.database()).constData(), 0444);
+    };
+    const auto otherTables = [](Scene &scene) {
+        execute(scene.path("altro.sqlite"), "CREATE TABLE clienti(nome TEXT)");
+        execute(scene.path("altro.sqlite"), "INSERT INTO clienti VALUES ('Rossi')");
+        writeFile(scene.path("uno.json"), R"({"documents":[{"path":"voci/a","fields":{}}]})");
+    };
+    const auto exportedPaths = [](const QString &database) {
+        const AdminCommand c = adminCommand({"export", database, "-", "voci"});
+        QStringList paths;
+        for (const QJsonValue &d :
+             parsed(c.out.toUtf8()).value(QStringLiteral("documents")).toArray())
+            paths << d.toObject().value(QStringLiteral("path")).toString();
+        return paths;
+    };
 
     const std::vector<Row> rows = {
         // A file cut to nothing is no empty database.
@@ -421,7 +593,7 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
                  deviceNode(scene.path("disco"), S_IFBLK, makedev(7, 0),
                             {"/dev/loop0", "/dev/vda", "/dev/sda", "/dev/nvme0n1", "/dev/xvda"});
              if (device.isEmpty())
-                 return Command{};
+                 return Command{{}, {}, "no block device here, nor may the test make one"};
              return Command{{"export", scene.database(), device}};
          },
          1,
@@ -604,6 +776,184 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
          },
          0},
 
+        // Read without locks (a folder the reader may not write), the file
+        // is one state or nothing.
+        {"a file written while it is read without locks keeps the older backup",
+         [&](Scene &scene) {
+             if (::geteuid() != 0)
+                 return Command{{}, {}, "only root writes where the reader may not"};
+             // The database in a folder nobody may write; the backup beside it.
+             const QString folder = scene.path("sola");
+             const QString database = scene.path("sola/dati.sqlite");
+             EXPECT_TRUE(QDir(scene.dir.path()).mkdir("sola"));
+             EXPECT_TRUE(QFile::copy(scene.database(), database));
+             grow(database, 20000);
+             ::chmod(QFile::encodeName(database).constData(), 0644);
+             ::chmod(QFile::encodeName(folder).constData(), 0555);
+             ::chmod(QFile::encodeName(scene.dir.path()).constData(), 0777);
+             // Another program (with the right to) writes and checkpoints.
+             scene.midway = [database] {
+                 execute(database, "UPDATE docs SET data = (SELECT data FROM docs WHERE id = "
+                                   "'u000002') WHERE id = 'u000001'");
+             };
+             scene.release = [&scene, folder] {
+                 ::chmod(QFile::encodeName(folder).constData(), 0755);
+                 ::chmod(QFile::encodeName(scene.dir.path()).constData(), 0700);
+             };
+             return Command{{"export", database, scene.backup()}, Command::Runner::AnotherUser};
+         },
+         1,
+         {"Errore: il database {dir}/sola/dati.sqlite è cambiato durante la lettura: riprovare, o "
+          "copiarlo prima (aborted)"},
+         {"sola/dati.sqlite"},
+         [](Scene &scene, const AdminCommand &) {
+             EXPECT_TRUE(QDir(scene.dir.path())
+                             .entryList({".orvanto-export.*"}, QDir::Files | QDir::Hidden)
+                             .isEmpty());
+         }},
+        {"a write left half done is refused in a read-only folder",
+         [&](Scene &scene) {
+             halfDoneWrite(scene);
+             // One the reader may read (or not, as in the next row).
+             ::chmod(QFile::encodeName(scene.database() + "-journal").constData(), 0644);
+             return Command{{"export", scene.database(), "-"}, Command::Runner::AnotherUser};
+         },
+         1,
+         {"Errore: impossibile leggere {dir}/dati.sqlite: una scrittura rimasta a metà "
+          "({dir}/dati.sqlite-journal) va annullata"}},
+        {"check of a write left half done in a read-only folder",
+         [&](Scene &scene) {
+             halfDoneWrite(scene);
+             return Command{{"check", scene.database()}, Command::Runner::AnotherUser};
+         },
+         1,
+         {"Errore: impossibile leggere {dir}/dati.sqlite: una scrittura rimasta a metà"},
+         {},
+         [](Scene &, const AdminCommand &c) { EXPECT_FALSE(c.err.contains("danneggiato")); }},
+
+        // The output is judged by what was opened.
+        {"a FIFO that leads to the database once opened is refused",
+         [](Scene &scene) {
+             const QString fifo = scene.path("coda");
+             EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+             // Nobody reads it: the export waits at its opening, while the
+             // FIFO is replaced by a link to the database.
+             scene.reader = std::thread([&scene, fifo] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                 QFile::link(scene.database(), scene.path("coda.nuovo"));
+                 ::rename(QFile::encodeName(scene.path("coda.nuovo")).constData(),
+                          QFile::encodeName(fifo).constData());
+             });
+             scene.release = [&scene] { scene.reader.join(); };
+             return Command{{"export", scene.database(), fifo}};
+         },
+         1,
+         {"Errore: {dir}/coda è il database {dir}/dati.sqlite o un suo file"},
+         {"coda"}},
+
+        // Exports into one folder sweep each other's leftovers, never a running one's file.
+        {"eight exports at once into one folder all succeed",
+         [&](Scene &scene) {
+             grow(scene.database(), 5000);
+             auto others = std::make_shared<std::vector<std::unique_ptr<QProcess>>>();
+             for (int i = 0; i < 7; ++i) {
+                 others->push_back(std::make_unique<QProcess>());
+                 others->back()->start(QStringLiteral(ORVANTO_ADMIN_BINARY),
+                                       {"export", scene.database(),
+                                        scene.path(QStringLiteral("copia%1.json").arg(i))});
+             }
+             // This one starts once the others export.
+             for (int waited = 0; waited < 60000; ++waited) {
+                 if (!QDir(scene.dir.path())
+                          .entryList({".orvanto-export.*"}, QDir::Files | QDir::Hidden)
+                          .isEmpty())
+                     break;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             }
+             scene.release = [others] {
+                 for (const auto &other : *others) {
+                     EXPECT_TRUE(other->waitForFinished(120000));
+                     EXPECT_EQ(other->exitCode(), 0) << other->readAllStandardError().toStdString();
+                 }
+             };
+             return Command{{"export", scene.database(), scene.backup()}};
+         },
+         0,
+         {},
+         {"backup.json", "copia0.json", "copia1.json", "copia2.json", "copia3.json", "copia4.json",
+          "copia5.json", "copia6.json", ".orvanto-export.*", "dati.sqlite-*"},
+         [](Scene &scene, const AdminCommand &) {
+             EXPECT_EQ(documentsIn(fileBytes(scene.backup())), kUsers + 5000);
+             EXPECT_FALSE(QFileInfo::exists(scene.database() + "-wal"));
+             for (int i = 0; i < 7; ++i)
+                 EXPECT_EQ(
+                     documentsIn(fileBytes(scene.path(QStringLiteral("copia%1.json").arg(i)))),
+                     kUsers + 5000);
+             EXPECT_TRUE(QDir(scene.dir.path())
+                             .entryList({".orvanto-export.*"}, QDir::Files | QDir::Hidden)
+                             .isEmpty());
+         }},
+
+        // As some editors save JSON: a byte-order mark first, keys escaped.
+        {"a file with a byte-order mark and escaped keys is imported",
+         [](Scene &scene) {
+             writeFile(
+                 scene.path("segnato.json"),
+                 "\xEF\xBB\xBF{\"\\u0064ocuments\": [{\"path\": \"voci/a\", \"fields\": "
+                 "{\"n\": 1}}, {\"path\": \"voci/b\", \"fields\": {}}], \"acc\\u006Funts\": []}");
+             return Command{{"import", scene.database(), scene.path("segnato.json")}};
+         },
+         0,
+         {},
+         {"dati.sqlite"},
+         [&](Scene &scene, const AdminCommand &c) {
+             EXPECT_TRUE(c.out.startsWith("Importati 2 documenti")) << c.out.toStdString();
+             EXPECT_EQ(exportedPaths(scene.database()), QStringList({"voci/a", "voci/b"}));
+         }},
+        {"such a file is read one document at a time",
+         [](Scene &scene) {
+             // Parsed whole, the second document's syntax would be the fault said.
+             writeFile(
+                 scene.path("segnato.json"),
+                 "\xEF\xBB\xBF{\"\\u0064ocuments\": [{\"path\": \"voci/a\", \"fields\": "
+                 "{\"t\": {\"$tipo\": 1}}}, {\"path\": \"voci/b\", \"fields\": {\"n\": 1,}}]}");
+             return Command{{"import", scene.database(), scene.path("segnato.json")}};
+         },
+         1,
+         {"Errore: documento n. 1: \"voci/a\": ", "tipo sconosciuto \"$tipo\""}},
+
+        // Someone else's SQLite file is not the program's database.
+        {"check of an SQLite file without the program's tables",
+         [&](Scene &scene) {
+             otherTables(scene);
+             return Command{{"check", scene.path("altro.sqlite")}};
+         },
+         1,
+         {"Errore: {dir}/altro.sqlite non è un database del programma: non ha né documenti né "
+          "account (failed-precondition)"},
+         {},
+         [](Scene &, const AdminCommand &c) { EXPECT_EQ(c.out, QString()); }},
+        {"import into an SQLite file without the program's tables",
+         [&](Scene &scene) {
+             otherTables(scene);
+             return Command{{"import", scene.path("altro.sqlite"), scene.path("uno.json")}};
+         },
+         1,
+         {"Errore: {dir}/altro.sqlite non è un database del programma: non ha né documenti né "
+          "account; nulla è stato importato: {dir}/altro.sqlite è com'era (failed-precondition)"}},
+        {"import into an SQLite file without tables",
+         [&](Scene &scene) {
+             otherTables(scene);
+             execute(scene.path("vuota.sqlite"), "PRAGMA user_version=7");
+             return Command{{"import", scene.path("vuota.sqlite"), scene.path("uno.json")}};
+         },
+         0,
+         {},
+         {"vuota.sqlite"},
+         [&](Scene &scene, const AdminCommand &) {
+             EXPECT_EQ(exportedPaths(scene.path("vuota.sqlite")), QStringList({"voci/a"}));
+         }},
+
         // And what was said wrongly or not at all.
         {"an empty output path",
          [](Scene &scene) {
@@ -656,9 +1006,14 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
         ASSERT_TRUE(scene.dir.isValid());
         prepare(scene);
         const Command command = row.before(scene);
-        if (command.arguments.isEmpty()) {
-            std::cout << "[  SKIPPED ] " << row.name
-                      << ": no block device here, nor may the test make one\n";
+        const QString skipped = !command.skipped.isEmpty() ? command.skipped
+                                : command.runner == Command::Runner::AnotherUser
+                                    ? anotherUsersTool().whyNot
+                                    : QString();
+        if (!skipped.isEmpty()) {
+            if (scene.release)
+                scene.release();
+            std::cout << "[  SKIPPED ] " << row.name << ": " << skipped.toStdString() << "\n";
             continue;
         }
         const QMap<QString, QString> before = onDisk(scene.dir.path());
@@ -675,7 +1030,7 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
             break;
         }
         case Command::Runner::AnotherUser:
-            c = runAsAnotherUser(command.arguments);
+            c = runAsAnotherUser(command.arguments, scene.midway, scene.dir.path());
             break;
         }
         if (scene.release)
@@ -694,7 +1049,11 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
         QSet<QString> names(before.keyBegin(), before.keyEnd());
         names.unite(QSet<QString>(after.keyBegin(), after.keyEnd()));
         for (const QString &name : names) {
-            if (!row.changed.contains(name)) {
+            const bool mayChange =
+                std::any_of(row.changed.begin(), row.changed.end(), [&name](const QString &c) {
+                    return c.endsWith(QLatin1Char('*')) ? name.startsWith(c.chopped(1)) : c == name;
+                });
+            if (!mayChange) {
                 EXPECT_EQ(after.value(name, QStringLiteral("(none)")),
                           before.value(name, QStringLiteral("(none)")))
                     << name.toStdString();
@@ -706,37 +1065,51 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
 }
 
 // A map a thousand levels deep (under the JSON parser's own limit) is
-// refused with one line on a stack of 512 kB and on the usual one.
+// refused with one line on a stack of 512 kB and on the usual one: nested
+// as maps are, and as "$map" tags, whose value is a map one level deeper.
 TEST_F(AdminWholeTest, DeepNestingIsRefusedOnASmallStack) {
+    QByteArray tags = "{}";
+    for (int i = 0; i < 1000; ++i)
+        tags = "{\"$map\":" + tags + "}";
+    const QList<std::pair<const char *, QByteArray>> files = {
+        {"maps", nestedFile(1000)},
+        {"$map tags",
+         R"({"documents":[{"path":"voci/piatto","fields":{}},{"path":"voci/profondo","fields":{"a":)" +
+             tags + "}}]}"},
+    };
     Scene scene;
     prepare(scene);
-    writeFile(scene.path(QStringLiteral("profondo.json")), nestedFile(1000));
     const QByteArray before = fileBytes(scene.database());
-    for (const rlim_t stack : {rlim_t(512 * 1024), rlim_t(RLIM_INFINITY)}) {
-        SCOPED_TRACE(stack);
-        QProcess tool;
-        tool.setChildProcessModifier([stack] {
-            rlimit limit{};
-            ::getrlimit(RLIMIT_STACK, &limit);
-            if (stack != RLIM_INFINITY) {
-                limit.rlim_cur = stack;
-                ::setrlimit(RLIMIT_STACK, &limit);
-            }
-        });
-        tool.start(QStringLiteral(ORVANTO_ADMIN_BINARY),
-                   {QStringLiteral("import"), scene.database(),
-                    scene.path(QStringLiteral("profondo.json"))});
-        tool.closeWriteChannel();
-        ASSERT_TRUE(tool.waitForFinished(120000));
-        const QString errors = QString::fromUtf8(tool.readAllStandardError());
-        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-        EXPECT_EQ(tool.exitCode(), 1) << errors.toStdString();
-        EXPECT_EQ(errors.count(QLatin1Char('\n')), 1) << errors.toStdString();
-        EXPECT_TRUE(errors.startsWith(
-            QStringLiteral("Errore: documento n. 2: \"voci/profondo\": campo \"a.a.a")))
-            << errors.toStdString();
-        EXPECT_TRUE(errors.contains(QStringLiteral("valori annidati oltre 20 livelli")));
-        EXPECT_EQ(fileBytes(scene.database()), before);
+    for (const auto &[shape, file] : files) {
+        writeFile(scene.path(QStringLiteral("profondo.json")), file);
+        for (const rlim_t stack : {rlim_t(512 * 1024), rlim_t(RLIM_INFINITY)}) {
+            SCOPED_TRACE(shape);
+            SCOPED_TRACE(stack);
+            QProcess tool;
+            tool.setChildProcessModifier([stack] {
+                rlimit limit{};
+                ::getrlimit(RLIMIT_STACK, &limit);
+                if (stack != RLIM_INFINITY) {
+                    limit.rlim_cur = stack;
+                    ::setrlimit(RLIMIT_STACK, &limit);
+                }
+            });
+            tool.start(QStringLiteral(ORVANTO_ADMIN_BINARY),
+                       {QStringLiteral("import"), scene.database(),
+                        scene.path(QStringLiteral("profondo.json"))});
+            tool.closeWriteChannel();
+            ASSERT_TRUE(tool.waitForFinished(120000));
+            const QString errors = QString::fromUtf8(tool.readAllStandardError());
+            EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+            EXPECT_EQ(tool.exitCode(), 1) << errors.toStdString();
+            EXPECT_EQ(errors.count(QLatin1Char('\n')), 1) << errors.toStdString();
+            EXPECT_TRUE(errors.startsWith(
+                QStringLiteral("Errore: documento n. 2: \"voci/profondo\": campo \"a.")))
+                << errors.toStdString();
+            EXPECT_TRUE(errors.contains(QStringLiteral("valori annidati oltre 20 livelli")))
+                << errors.toStdString();
+            EXPECT_EQ(fileBytes(scene.database()), before);
+        }
     }
 }
 
@@ -873,10 +1246,20 @@ TEST(AdminImportText, TheOutlineFindsEachItemOrGivesUp) {
 
     EXPECT_TRUE(admin::topLevelItems("{}"));
     EXPECT_TRUE(admin::topLevelItems(R"({"accounts": [], "documents": []})"));
+    // As some editors save it: a byte-order mark first, keys escaped.
+    const QByteArray marked = "\xEF\xBB\xBF{\"\\u0064ocuments\": [{\"path\": \"a/b\"}], "
+                              "\"acc\\u006Funts\": [{}, {}]}";
+    const auto markedItems = admin::topLevelItems(marked);
+    ASSERT_TRUE(markedItems);
+    ASSERT_EQ(markedItems->documents.size(), 1);
+    const auto [from, to] = markedItems->documents[0];
+    EXPECT_EQ(marked.mid(from, to - from), R"({"path": "a/b"})");
+    EXPECT_EQ(markedItems->accounts.size(), 2);
     for (const char *other :
          {"", "[]", R"({"documents": [)", R"({"documents": [1,])", R"({"documents": {}})",
-          R"({"documents": [], "documents": []})", R"({"\u0064ocuments": []})", R"({"altro": []})",
-          R"({"documents": []} x)", "\xEF\xBB\xBF{\"documents\": []}"}) {
+          R"({"documents": [], "documents": []})", R"({"documents": [], "\u0064ocuments": []})",
+          R"({"\u0064ocumentz": []})", R"({"\u00": []})", R"({"altro": []})",
+          R"({"documents": []} x)", "\xEF\xBB{\"documents\": []}"}) {
         SCOPED_TRACE(other);
         EXPECT_FALSE(admin::topLevelItems(other));
     }

@@ -48,6 +48,27 @@ constexpr qint64 kBatchBytes = 3 * 1024 * 1024;
 constexpr qint64 kBatchValues = 100'000;
 constexpr qint64 kImportFileLimit = kImportFileLimitMiB * 1024 * 1024;
 
+// Refused when the file holds tables but none of the program's. Read by a
+// connection that writes nothing and, being the last to leave, takes away
+// the log files it opened; a file it cannot read is left to the import,
+// which says why.
+core::Status refuseOtherTablesIn(const QString &databasePath) {
+    if (QFileInfo(databasePath).size() <= 0)
+        return {};
+    sqlite3 *db = nullptr;
+    core::Status status;
+    if (sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &db, SQLITE_OPEN_READWRITE,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 10'000);
+        if (auto s = refuseOtherTables(db, databasePath);
+            !s && s.error().code == QLatin1String("failed-precondition"))
+            status = s;
+    }
+    sqlite3_close_v2(db);
+    return status;
+}
+
 core::Error bad(const QString &message) {
     return core::Error{QStringLiteral("invalid-argument"), message};
 }
@@ -133,6 +154,16 @@ QString msToText(qint64 ms) {
 // counts it (a text's UTF-8 bytes are at least its UTF-16 units), without
 // converting it; nesting past the database's depth is not counted (the
 // conversion refuses it).
+qint64 leastSize(const QJsonValue &json, int depth);
+
+// A map's fields, each value one level deeper.
+qint64 leastMapSize(const QJsonObject &object, int depth) {
+    qint64 size = 0;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        size += it.key().size() + 1 + leastSize(it.value(), depth + 1);
+    return size;
+}
+
 qint64 leastSize(const QJsonValue &json, int depth) {
     if (depth > 21)
         return 0;
@@ -156,8 +187,10 @@ qint64 leastSize(const QJsonValue &json, int depth) {
         if (object.size() == 1 && object.begin().key().startsWith(QLatin1Char('$'))) {
             const QString tag = object.begin().key();
             const QJsonValue tagged = object.begin().value();
+            // Its value is a plain map, as the conversion reads it (a "$map"
+            // key inside it is a field, not another tag).
             if (tag == QLatin1String("$map"))
-                return leastSize(tagged, depth);
+                return leastMapSize(tagged.toObject(), depth);
             if (tag == QLatin1String("$bytes"))
                 return std::max<qint64>(0, tagged.toString().size() / 4 * 3 - 2);
             if (tag == QLatin1String("$reference"))
@@ -167,10 +200,7 @@ qint64 leastSize(const QJsonValue &json, int depth) {
                 return 0;
             return 8;
         }
-        qint64 size = 0;
-        for (auto it = object.begin(); it != object.end(); ++it)
-            size += it.key().size() + 1 + leastSize(it.value(), depth + 1);
-        return size;
+        return leastMapSize(object, depth);
     }
     case QJsonValue::Undefined:
         break;
@@ -584,6 +614,14 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
     }
     // Everything goes into a copy written back in one transaction at the end:
     // a run killed at any point leaves the file as it was.
+    const auto unchanged = [&databasePath](const core::Error &e) {
+        return core::Error{e.code, QStringLiteral("%1; nulla è stato importato: %2 è com'era")
+                                       .arg(reasonOf(e), databasePath)};
+    };
+    // The program's tables are not added to someone else's file (nor is its
+    // journal mode changed).
+    if (auto s = refuseOtherTablesIn(databasePath); !s)
+        co_return R(unchanged(s.error()));
     auto staged = StagedFile::begin(databasePath);
     if (!staged)
         co_return R(staged.error());
@@ -598,10 +636,6 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
         summary = co_await importPlan(*database.value(), *store.value(), std::move(json),
                                       std::move(passwords), cost, QString(), true);
     }
-    const auto unchanged = [&databasePath](const core::Error &e) {
-        return core::Error{e.code, QStringLiteral("%1; nulla è stato importato: %2 è com'era")
-                                       .arg(reasonOf(e), databasePath)};
-    };
     if (!*summary)
         co_return R(unchanged(summary->error()));
     // Written back in one transaction: a failure (a full disk) rolls it back.
@@ -700,6 +734,8 @@ core::Result<QString> outboxText(const QString &databasePath) {
     auto entries = file->outbox();
     if (!entries)
         return entries.error();
+    if (auto s = file->confirmOneState(); !s)
+        return s.error();
     QString text;
     for (const auth::OutboxEntry &e : *entries) {
         QStringList fields{msToText(e.createdAt), auth::actionKindName(e.kind), e.recipient, e.code,
@@ -862,7 +898,7 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
             if (destination->kind == ExportOutput::Kind::Written) {
                 // A device or a FIFO is written as standard output is: its
                 // reader gets the export, and it stays what it was.
-                auto stream = StandardOutput::open(destination->path);
+                auto stream = StandardOutput::open(destination->path, databasePath);
                 if (!stream)
                     co_return failed(stream.error());
                 StandardOutput *target = stream.value().get();

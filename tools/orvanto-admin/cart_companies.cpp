@@ -144,6 +144,8 @@ core::Result<std::optional<CartCompanies>> nothingToFill(const QString &database
         if (!walked)
             return walked.error();
     }
+    if (auto s = file->confirmOneState(); !s)
+        return s.error();
     if (missing)
         return std::optional<CartCompanies>();
     return std::optional<CartCompanies>(summary);

@@ -3,6 +3,7 @@
 #include "platform/db/codec.h"
 #include "tools/orvanto-admin/cloud_target.h"
 #include "tools/orvanto-admin/database_paths.h"
+#include "tools/orvanto-admin/file_state.h"
 #include "tools/orvanto-admin/read_only_database.h"
 
 #include <QFile>
@@ -118,8 +119,12 @@ Verdict integrityOf(const QString &path, const QByteArray &name, int flags) {
     verdict.rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
     if (verdict.rc != SQLITE_OK)
         verdict.failure = databaseFailure(path, db, verdict.rc);
-    if (verdict.rc == SQLITE_OK && verdict.problems.isEmpty())
-        verdict.problems = unreadableDocuments(db);
+    if (verdict.rc == SQLITE_OK && verdict.problems.isEmpty()) {
+        if (auto s = refuseOtherTables(db, path); !s)
+            verdict.failure = s.error();
+        else
+            verdict.problems = unreadableDocuments(db);
+    }
     sqlite3_close_v2(db);
     return verdict;
 }
@@ -186,14 +191,21 @@ core::Status checkDatabase(const QString &databasePath, const WriteProbe &probe,
         const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
         verdict = integrityOf(databasePath, uri + "?mode=ro", flags);
         if (cannotOpenForReading(verdict.rc) && !notAboutTheFile(verdict)) {
-            // Without the log's index the main file is read as it is; what
-            // the log holds and was not yet copied into it stays unchecked.
+            // Without the log's index the main file is read as it is, and
+            // without locks: what the log holds and was not yet copied into
+            // it stays unchecked; a write left half done, or one made while
+            // the file is read, would be taken for damage.
+            const FileState before = fileStateOf(absolute);
+            if (before.hotJournal)
+                return refuseUnlockedRead(databasePath, before);
             verdict = integrityOf(databasePath, uri + "?immutable=1", flags);
-            const QFileInfo log(databasePath + QStringLiteral("-wal"));
-            if (note && log.exists() && log.size() > 0)
+            const FileState after = fileStateOf(absolute);
+            if (after != before || after.hotJournal)
+                return changedWhileRead(databasePath);
+            if (note && before.wal.size > 0)
                 *note = QStringLiteral("le ultime scritture (%1) non si sono potute leggere: "
                                        "controllato il solo file principale")
-                            .arg(log.filePath());
+                            .arg(databasePath + QStringLiteral("-wal"));
         }
     } else {
         verdict = integrityOf(databasePath, QFile::encodeName(databasePath), SQLITE_OPEN_READWRITE);
@@ -202,7 +214,8 @@ core::Status checkDatabase(const QString &databasePath, const WriteProbe &probe,
                 QStringLiteral("unavailable"),
                 QStringLiteral("impossibile aprire %1: %2").arg(databasePath, verdict.message)};
     }
-    if (notAboutTheFile(verdict))
+    if (notAboutTheFile(verdict) ||
+        (verdict.failure && verdict.failure->code == QLatin1String("failed-precondition")))
         return *verdict.failure;
     if (verdict.rc != SQLITE_OK)
         verdict.problems << verdict.message;

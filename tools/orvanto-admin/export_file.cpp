@@ -88,7 +88,10 @@ core::Result<QStringList> storedCollections(const QString &databasePath) {
     auto file = ReadOnlyDatabase::open(databasePath);
     if (!file)
         return file.error();
-    return file->collections();
+    auto collections = file->collections();
+    if (auto s = file->confirmOneState(); collections && !s)
+        return s.error();
+    return collections;
 }
 
 namespace {
@@ -171,6 +174,10 @@ core::Status exportFile(const QString &databasePath, QStringList collections,
     if (auto s = sink("\n],\n\"accounts\": ["); !s)
         return s;
     if (auto s = writeAccounts(*accounts, sink); !s)
+        return s;
+    // Left unfinished, so that no output passes for whole, when the file
+    // moved while it was read.
+    if (auto s = file->confirmOneState(); !s)
         return s;
     return sink("\n]}\n");
 }

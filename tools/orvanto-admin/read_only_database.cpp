@@ -90,6 +90,25 @@ int begin(const QByteArray &uri, int flags, sqlite3 **db) {
 
 } // namespace
 
+core::Status refuseOtherTables(sqlite3 *db, const QString &path) {
+    Statement tables(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE "
+                         "'sqlite\\_%' ESCAPE '\\'");
+    QStringList names;
+    int rc;
+    while ((rc = tables.step()) == SQLITE_ROW)
+        names << tables.text(0);
+    if (rc != SQLITE_DONE)
+        return databaseFailure(path, db, rc);
+    const bool documents =
+        names.contains(QLatin1String("docs")) && names.contains(QLatin1String("collections"));
+    if (names.isEmpty() || documents || names.contains(QLatin1String("auth_accounts")))
+        return {};
+    return core::Error{QStringLiteral("failed-precondition"),
+                       QStringLiteral("%1 non è un database del programma: non ha né documenti né "
+                                      "account")
+                           .arg(path)};
+}
+
 core::Error databaseFailure(const QString &path, sqlite3 *db, int rc) {
     const int primary = rc & 0xFF;
     const int system = db ? sqlite3_system_errno(db) : 0;
@@ -118,7 +137,9 @@ ReadOnlyDatabase::ReadOnlyDatabase(QString path, sqlite3 *db)
 ReadOnlyDatabase::ReadOnlyDatabase(ReadOnlyDatabase &&other) noexcept
     : m_path(std::move(other.m_path))
     , m_db(std::exchange(other.m_db, nullptr))
-    , m_tables(std::move(other.m_tables)) {}
+    , m_tables(std::move(other.m_tables))
+    , m_unlocked(std::move(other.m_unlocked))
+    , m_read(std::move(other.m_read)) {}
 
 ReadOnlyDatabase::~ReadOnlyDatabase() {
     // Closing ends the read transaction; nothing was written.
@@ -127,7 +148,16 @@ ReadOnlyDatabase::~ReadOnlyDatabase() {
 }
 
 core::Error ReadOnlyDatabase::failure(int rc) const {
+    // A page a writer was rewriting meanwhile looks damaged: the file is not.
+    if (m_unlocked && fileStateOf(m_read) != *m_unlocked)
+        return changedWhileRead(m_path);
     return databaseFailure(m_path, m_db, rc);
+}
+
+core::Status ReadOnlyDatabase::confirmOneState() const {
+    if (m_unlocked && fileStateOf(m_read) != *m_unlocked)
+        return changedWhileRead(m_path);
+    return {};
 }
 
 bool ReadOnlyDatabase::has(const char *table) const {
@@ -149,6 +179,7 @@ core::Result<ReadOnlyDatabase> ReadOnlyDatabase::open(const QString &path) {
     const QByteArray uri = QUrl::fromLocalFile(absolute).toEncoded();
 
     sqlite3 *db = nullptr;
+    std::optional<FileState> unlocked;
     // Opened for writing where it can be (a file SQLite cannot write it opens
     // for reading): the last connection to leave a file in WAL mode then
     // takes the log's files away with it, as the program's do; a connection
@@ -160,17 +191,16 @@ core::Result<ReadOnlyDatabase> ReadOnlyDatabase::open(const QString &path) {
         // mapped (a read-only folder or medium): the file is read as it is,
         // which holds everything unless the log has writes not yet copied in.
         sqlite3_close_v2(std::exchange(db, nullptr));
-        const QFileInfo log(path + QStringLiteral("-wal"));
-        if (log.exists() && log.size() > 0)
-            return core::Error{
-                QStringLiteral("unavailable"),
-                QStringLiteral("impossibile leggere le ultime scritture di %1 (%2) senza scrivere "
-                               "nella sua cartella: copiare il database con i file accanto a "
-                               "lui in una cartella scrivibile")
-                    .arg(path, log.filePath())};
+        // Read so, without locks, the file is one state only if nothing moves
+        // it meanwhile: its state is taken now and compared after the last read.
+        unlocked = fileStateOf(absolute);
+        if (auto s = refuseUnlockedRead(path, *unlocked); !s)
+            return s.error();
         rc = begin(uri + "?immutable=1", SQLITE_OPEN_READONLY, &db);
     }
     ReadOnlyDatabase file(path, db);
+    file.m_unlocked = unlocked;
+    file.m_read = absolute;
     if (rc != SQLITE_OK)
         return file.failure(rc);
 

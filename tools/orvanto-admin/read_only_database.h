@@ -4,6 +4,7 @@
 #include "platform/core/result.h"
 #include "platform/db/path.h"
 #include "platform/db/value.h"
+#include "tools/orvanto-admin/file_state.h"
 
 #include <QList>
 #include <QString>
@@ -22,13 +23,19 @@ namespace orv::admin {
 // only for a file that is not a sound database.
 core::Error databaseFailure(const QString &path, sqlite3 *db, int rc);
 
+// Fails, naming `path`, for an SQLite file that holds tables but none of the
+// program's (documents, or accounts): someone else's file.
+core::Status refuseOtherTables(sqlite3 *db, const QString &path);
+
 // The embedded database file read as one snapshot taken at the opening,
 // through a connection that runs no statement that writes: the commands that
 // only read (export, outbox, cart-companies when nothing lacks a company)
 // leave its bytes, its journal mode and its tables as they were, and read it
 // from a read-only medium or folder too. There the file is read without the
-// shared index of the recent writes' log; when that log holds writes that
-// cannot then be read, the opening fails and says so.
+// shared index of the recent writes' log and without locks; when that log
+// holds writes that cannot then be read, or a write was left half done, the
+// opening fails and says so, and a file that changes while it is read is
+// refused (confirmOneState).
 class ReadOnlyDatabase {
 public:
     // Fails for a missing, empty or unreadable file, and for a file that
@@ -57,6 +64,11 @@ public:
     // The outbox, in order of sending.
     core::Result<QList<auth::OutboxEntry>> outbox() const;
 
+    // Called after the last read: fails when the file was read without
+    // locks and is no longer as it was before the first read (another
+    // program wrote meanwhile), so what was read may be no state it ever had.
+    core::Status confirmOneState() const;
+
 private:
     ReadOnlyDatabase(QString path, sqlite3 *db);
     core::Error failure(int rc) const;
@@ -66,6 +78,10 @@ private:
     sqlite3 *m_db = nullptr;
     // The tables the file holds.
     QStringList m_tables;
+    // Where the file was read without locks: the file's state before the
+    // first read, and the path SQLite reads.
+    std::optional<FileState> m_unlocked;
+    QString m_read;
 };
 
 } // namespace orv::admin

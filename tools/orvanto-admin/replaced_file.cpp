@@ -177,7 +177,8 @@ core::Result<ReplacingFile> ReplacingFile::open(const QString &target) {
     int made = 0;
     bool swept = false;
     // An export sweeping the folder between the making and the locking takes
-    // the file for a leftover: then another is made.
+    // the file for a leftover (it holds it, or has removed it): then another
+    // is made.
     for (int attempt = 0; attempt < 5 && fd < 0; ++attempt) {
         name = QFile::encodeName(pattern);
         swept = false;
@@ -187,9 +188,10 @@ core::Result<ReplacingFile> ReplacingFile::open(const QString &target) {
         made = errno;
         if (fd >= 0) {
             // Held until the file is renamed or removed: it tells a later
-            // export that this one still runs.
-            ::flock(fd, LOCK_EX | LOCK_NB);
-            swept = !sameFile(fd, name);
+            // export that this one still runs. Another export's sweep holding
+            // it now is about to remove it.
+            const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            swept = taken || !sameFile(fd, name);
             if (swept) {
                 ::close(fd);
                 fd = -1;

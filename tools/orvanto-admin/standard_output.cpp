@@ -1,5 +1,6 @@
 #include "tools/orvanto-admin/standard_output.h"
 
+#include "tools/orvanto-admin/database_paths.h"
 #include "tools/orvanto-admin/write_whole.h"
 
 #include <QFile>
@@ -32,16 +33,47 @@ StandardOutput::~StandardOutput() {
         ::close(m_fd);
 }
 
-core::Result<std::unique_ptr<StandardOutput>> StandardOutput::open(const QString &path) {
+core::Result<std::unique_ptr<StandardOutput>> StandardOutput::open(const QString &path,
+                                                                   const QString &databasePath) {
+    const QByteArray name = QFile::encodeName(path);
+    const auto fifoAt = [&name] {
+        struct stat info {};
+        return ::stat(name.constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+    };
+    // Opened without waiting and without making or cutting anything: what
+    // the path leads to now may not be what it led to a moment ago.
     int fd;
-    do
-        fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    for (;;) {
+        fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 || errno == EINTR) {
+            if (fd >= 0)
+                break;
+            continue;
+        }
+        // A FIFO nobody reads yet is waited for, as a blocking opening would.
+        if (errno == ENXIO && fifoAt()) {
+            ::usleep(50'000);
+            continue;
+        }
+        break;
+    }
     if (fd < 0)
         return core::Error{QStringLiteral("unavailable"),
                            QStringLiteral("impossibile aprire %1: %2")
                                .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
-    return std::unique_ptr<StandardOutput>(new StandardOutput(fd, path));
+    // Judged by what was opened, before any byte is written.
+    std::unique_ptr<StandardOutput> output(new StandardOutput(fd, path));
+    if (auto s = refuseDatabaseDescriptor(databasePath, fd, path); !s)
+        return s.error();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !(S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)))
+        return core::Error{QStringLiteral("invalid-argument"),
+                           QStringLiteral("%1 non è più un dispositivo a caratteri né una pipe: "
+                                          "l'esportazione non è stata scritta")
+                               .arg(path)};
+    // Written as a blocking descriptor is, waiting for room.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return output;
 }
 
 core::Status StandardOutput::failed(int error) const {

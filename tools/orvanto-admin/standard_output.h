@@ -21,7 +21,10 @@ class StandardOutput {
 public:
     explicit StandardOutput(QTextStream &stream);
     // Opens the device or FIFO for writing; a FIFO waits for its reader.
-    static core::Result<std::unique_ptr<StandardOutput>> open(const QString &path);
+    // What was opened is refused unless it is a character device or a FIFO,
+    // and when it is one of the database's files.
+    static core::Result<std::unique_ptr<StandardOutput>> open(const QString &path,
+                                                              const QString &databasePath);
     ~StandardOutput();
     StandardOutput(const StandardOutput &) = delete;
     StandardOutput &operator=(const StandardOutput &) = delete;

@@ -147,15 +147,18 @@ public:
         TopLevelItems items;
         bool documents = false;
         bool accounts = false;
+        // The byte-order mark some editors write first.
+        if (m_text.startsWith("\xEF\xBB\xBF"))
+            m_pos = 3;
         if (!take('{'))
             return std::nullopt;
         if (!take('}')) {
             do {
-                const QByteArray key = plainKey();
+                const QString key = keyText();
                 QList<std::pair<qsizetype, qsizetype>> *into = nullptr;
-                if (key == "documents" && !std::exchange(documents, true))
+                if (key == QLatin1String("documents") && !std::exchange(documents, true))
                     into = &items.documents;
-                else if (key == "accounts" && !std::exchange(accounts, true))
+                else if (key == QLatin1String("accounts") && !std::exchange(accounts, true))
                     into = &items.accounts;
                 if (!into || !take(':') || !array(*into))
                     return std::nullopt;
@@ -187,17 +190,47 @@ private:
         return false;
     }
 
-    // A key of letters only, as the export writes them; empty for any other.
-    QByteArray plainKey() {
+    // A key's text with its escapes read (a key written "\u0064ocuments" is
+    // "documents"); empty when no whole string comes next.
+    QString keyText() {
         blanks();
         if (m_pos >= m_text.size() || m_text[m_pos] != '"')
             return {};
-        const qsizetype start = ++m_pos;
-        while (m_pos < m_text.size() && m_text[m_pos] >= 'a' && m_text[m_pos] <= 'z')
+        QString key;
+        QByteArray utf8;
+        for (++m_pos; m_pos < m_text.size(); ++m_pos) {
+            const char c = m_text[m_pos];
+            if (c == '"') {
+                ++m_pos;
+                return key + QString::fromUtf8(utf8);
+            }
+            if (c != '\\') {
+                utf8.append(c);
+                continue;
+            }
+            const char e = m_pos + 1 < m_text.size() ? m_text[m_pos + 1] : '\0';
+            if (e == 'u') {
+                int unit = 0;
+                for (qsizetype i = m_pos + 2; i < m_pos + 6; ++i) {
+                    const int digit = i < m_text.size() ? hexValue(m_text[i]) : -1;
+                    if (digit < 0)
+                        return {};
+                    unit = unit * 16 + digit;
+                }
+                key += QString::fromUtf8(std::exchange(utf8, {}));
+                key += QChar(char16_t(unit));
+                m_pos += 5;
+                continue;
+            }
+            static const QByteArray from = "bfnrt\"\\/";
+            static const QByteArray to = "\b\f\n\r\t\"\\/";
+            const qsizetype k = from.indexOf(e);
+            if (k < 0)
+                return {};
+            utf8.append(to[k]);
             ++m_pos;
-        if (m_pos >= m_text.size() || m_text[m_pos] != '"')
-            return {};
-        return m_text.mid(start, m_pos++ - start);
+        }
+        return {};
     }
 
     // Past the closing quote of the string that starts at m_pos.

@@ -17,10 +17,10 @@ QString strictJsonProblem(const QByteArray &json);
 
 // Where the items of the file's two arrays lie in its text, [start, end) each,
 // for a text of the form the export writes: one object with at most the keys
-// "documents" and "accounts" (each once, written without escapes), each
-// holding an array. Each item's text can then be parsed and read on its own,
-// so that the whole file is never held parsed at once. The items' own
-// contents are not checked here. Nothing for a text of any other form.
+// "documents" and "accounts" (each once, escapes in them read), each holding
+// an array, after a byte-order mark or none. Each item's text can then be parsed and read on its
+// own, so that the whole file is never held parsed at once. The items' own contents are not checked
+// here. Nothing for a text of any other form.
 struct TopLevelItems {
     QList<std::pair<qsizetype, qsizetype>> documents;
     QList<std::pair<qsizetype, qsizetype>> accounts;

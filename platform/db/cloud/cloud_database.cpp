@@ -5,6 +5,7 @@
 #include "platform/db/cloud/proto_values.h"
 #include "platform/db/cloud/proto_writes.h"
 #include "platform/db/cloud/rpc.h"
+#include "platform/db/query_eval.h"
 #include "platform/db/write_checks.h"
 
 #include <QDebug>
@@ -78,33 +79,58 @@ struct Page {
     QList<DocumentSnapshot> docs;
     QList<DecodeError> errors;
     qsizetype read = 0; // documents in the reply, readable or not
+    // After the last document read, readable or not; nothing when none was.
+    std::optional<PageCursor> last;
+    bool lastHasCursor = true;
 };
 
-// One call of a query (with its limit) and what it gave.
-QCoro::Task<core::Result<Page>> readPage(std::shared_ptr<const Shared> shared, Query query) {
-    auto encoded = encodeQuery(query, shared->path);
-    if (!encoded)
-        co_return encoded.error();
+// How a query's pages follow each other: its order fields and the
+// direction of the ties between names.
+struct PageOrder {
+    QList<FieldPath> fields;
+    bool idDescending = false;
+};
+
+struct ReadDocument {
+    Decoded decoded;
+    std::optional<PageCursor> cursor;
+};
+
+// One call of a query (with its limit), starting after `after` when given,
+// and what it gave.
+QCoro::Task<core::Result<Page>> readPage(std::shared_ptr<const Shared> shared, Query query,
+                                         std::optional<PageCursor> after, PageOrder order) {
+    auto encodedQuery = encodeQuery(query, shared->path);
+    if (!encodedQuery)
+        co_return encodedQuery.error();
+    EncodedQuery encoded = encodedQuery.value();
+    if (after)
+        startAfter(encoded, *after, order.idDescending);
     api::RunQueryRequest request;
-    request.set_parent(encoded->parent);
-    *request.mutable_structured_query() = encoded->query;
-    Convert<api::RunQueryResponse, std::optional<Decoded>> convert =
-        [path = shared->path](api::RunQueryResponse &&response) -> std::optional<Decoded> {
+    request.set_parent(encoded.parent);
+    *request.mutable_structured_query() = encoded.query;
+    Convert<api::RunQueryResponse, std::optional<ReadDocument>> convert =
+        [path = shared->path,
+         fields = order.fields](api::RunQueryResponse &&response) -> std::optional<ReadDocument> {
         if (!response.has_document())
             return std::nullopt;
-        return decode(response.document(), path);
+        return ReadDocument{decode(response.document(), path),
+                            pageCursorAfter(response.document(), fields)};
     };
-    auto call =
-        streamCall<std::optional<Decoded>>(shared->connection, std::move(request),
-                                           &Stub::async_interface::RunQuery, std::move(convert));
+    auto call = streamCall<std::optional<ReadDocument>>(shared->connection, std::move(request),
+                                                        &Stub::async_interface::RunQuery,
+                                                        std::move(convert));
     const auto reply = co_await std::move(call);
     if (!reply->status.ok())
         co_return toError(reply->status);
     Page page;
-    for (const std::optional<Decoded> &document : reply->items) {
-        if (!document)
+    for (const std::optional<ReadDocument> &read : reply->items) {
+        if (!read)
             continue;
+        const Decoded *document = &read->decoded;
         ++page.read;
+        page.last = read->cursor;
+        page.lastHasCursor = read->cursor.has_value();
         if (!document->data) {
             unreadable(document->name, document->error);
             page.errors.append(DecodeError{document->reference, document->error});
@@ -146,13 +172,21 @@ public:
 
     // Read in pages, each one call under its own deadline: a large answer is
     // never one long call. The pages follow each other by a cursor after the
-    // last document read.
+    // last document read, readable or not: one the client cannot read is
+    // skipped with its console line wherever it falls.
     QCoro::Task<core::Result<QuerySnapshot>> get(Query query, Source) override {
         const auto shared = m_shared;
         const std::optional<int> wanted = query.limitValue();
+        auto normalized = eval::normalize(query);
+        if (!normalized)
+            co_return normalized.error();
+        PageOrder order;
+        for (const Ordering &o : normalized->orderings)
+            order.fields.append(o.field);
+        order.idDescending = normalized->idDescending;
         QuerySnapshot snapshot;
         QSet<QString> unreadable;
-        std::optional<DocumentSnapshot> after;
+        std::optional<PageCursor> after;
         qsizetype read = 0;
         for (;;) {
             const qsizetype left = wanted ? *wanted - read : kQueryPage;
@@ -160,9 +194,7 @@ public:
                 break;
             const int take = int(std::min<qsizetype>(left, kQueryPage));
             Query pageQuery = query.limit(take);
-            if (after)
-                pageQuery = pageQuery.startAfter(*after);
-            auto call = readPage(shared, std::move(pageQuery));
+            auto call = readPage(shared, std::move(pageQuery), after, order);
             auto page = co_await std::move(call);
             if (!page)
                 co_return page.error();
@@ -172,19 +204,17 @@ public:
                     snapshot.decodeErrors.append(e);
                 }
             }
-            const bool moved = !page->docs.isEmpty();
-            if (moved)
-                after = page->docs.last();
             read += page->docs.size();
             snapshot.docs.append(std::move(page->docs));
             if (page->read < take)
                 break;
-            // A whole page of documents that cannot be read gives no cursor.
-            if (!moved)
+            // The server orders by fields every document it sends holds.
+            if (!page->lastHasCursor)
                 co_return core::Error{QString::fromLatin1(code::Internal),
-                                      QStringLiteral("Troppi documenti illeggibili di seguito "
-                                                     "nella query %1")
+                                      QStringLiteral("Documento senza un campo ordinato nella "
+                                                     "query %1")
                                           .arg(query.toString())};
+            after = page->last;
         }
         for (qsizetype i = 0; i < snapshot.docs.size(); ++i)
             snapshot.changes.append(

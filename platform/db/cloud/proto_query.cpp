@@ -144,4 +144,45 @@ core::Result<EncodedQuery> encodeQuery(const Query &query, const DatabasePath &d
     return out;
 }
 
+std::optional<PageCursor> pageCursorAfter(const api::Document &document,
+                                          const QList<FieldPath> &fields) {
+    PageCursor cursor;
+    cursor.name = document.name();
+    for (const FieldPath &field : fields) {
+        const google::protobuf::Map<std::string, api::Value> *level = &document.fields();
+        const api::Value *value = nullptr;
+        for (const QString &segment : field.segments()) {
+            if (!level)
+                return std::nullopt;
+            const auto it = level->find(utf8(segment));
+            if (it == level->end())
+                return std::nullopt;
+            value = &it->second;
+            level = value->has_map_value() ? &value->map_value().fields() : nullptr;
+        }
+        if (!value)
+            return std::nullopt;
+        cursor.values.push_back(*value);
+    }
+    return cursor;
+}
+
+void startAfter(EncodedQuery &encoded, const PageCursor &cursor, bool idDescending) {
+    api::StructuredQuery &q = encoded.query;
+    const bool byName = q.order_by_size() > 0 &&
+                        q.order_by(q.order_by_size() - 1).field().field_path() == "__name__";
+    if (!byName) {
+        auto *order = q.add_order_by();
+        order->mutable_field()->set_field_path("__name__");
+        order->set_direction(idDescending ? api::StructuredQuery::DESCENDING
+                                          : api::StructuredQuery::ASCENDING);
+    }
+    api::Cursor *start = q.mutable_start_at();
+    start->Clear();
+    for (const api::Value &value : cursor.values)
+        *start->add_values() = value;
+    start->add_values()->set_reference_value(cursor.name);
+    start->set_before(false);
+}
+
 } // namespace orv::db::cloud

@@ -1,0 +1,89 @@
+#include "tools/orvanto-admin/file_state.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv::admin {
+
+namespace {
+
+qint64 nanoseconds(const struct timespec &t) {
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Reads `size` bytes at `offset`; false when fewer are there.
+bool readAt(const QString &path, off_t offset, unsigned char *into, size_t size) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool whole = ::pread(fd, into, size, offset) == ssize_t(size);
+    ::close(fd);
+    return whole;
+}
+
+FileState::Beside besideOf(const QString &path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true, qint64(info.st_size)};
+}
+
+} // namespace
+
+FileState fileStateOf(const QString &path) {
+    FileState state;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        state.found = true;
+        state.device = info.st_dev;
+        state.inode = info.st_ino;
+        state.size = info.st_size;
+        state.modifiedNs = nanoseconds(info.st_mtim);
+        state.changedNs = nanoseconds(info.st_ctim);
+        unsigned char counter[4] = {};
+        if (readAt(path, 24, counter, sizeof counter))
+            state.changeCounter = std::uint32_t(counter[0]) << 24 |
+                                  std::uint32_t(counter[1]) << 16 | std::uint32_t(counter[2]) << 8 |
+                                  counter[3];
+    }
+    state.wal = besideOf(path + QStringLiteral("-wal"));
+    state.shm = besideOf(path + QStringLiteral("-shm"));
+    state.journal = besideOf(path + QStringLiteral("-journal"));
+    // As SQLite judges it: a journal whose first byte is not cleared, or
+    // one it may not read.
+    unsigned char first = 0;
+    state.hotJournal = state.journal.size > 0 &&
+                       (!readAt(path + QStringLiteral("-journal"), 0, &first, 1) || first != 0);
+    return state;
+}
+
+core::Status refuseUnlockedRead(const QString &path, const FileState &state) {
+    if (state.wal.size > 0)
+        return core::Error{
+            QStringLiteral("unavailable"),
+            QStringLiteral("impossibile leggere le ultime scritture di %1 (%2) senza scrivere "
+                           "nella sua cartella: copiare il database con i file accanto a "
+                           "lui in una cartella scrivibile")
+                .arg(path, path + QStringLiteral("-wal"))};
+    if (state.hotJournal)
+        return core::Error{
+            QStringLiteral("unavailable"),
+            QStringLiteral(
+                "impossibile leggere %1: una scrittura rimasta a metà (%2) va annullata, "
+                "e senza scrivere nella sua cartella non si può: copiare il database "
+                "con i file accanto a lui in una cartella scrivibile")
+                .arg(path, path + QStringLiteral("-journal"))};
+    return {};
+}
+
+core::Error changedWhileRead(const QString &path) {
+    return core::Error{QStringLiteral("aborted"),
+                       QStringLiteral("il database %1 è cambiato durante la lettura: riprovare, o "
+                                      "copiarlo prima")
+                           .arg(path)};
+}
+
+} // namespace orv::admin
