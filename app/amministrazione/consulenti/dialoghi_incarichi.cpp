@@ -307,12 +307,17 @@ void PopupNuovoIncarico::ridisegnaInterno() {
         m_boxDipendenti->addWidget(riga);
         return;
     }
+    // Filled only while shown: the dialog opens without a row.
+    m_trovati.clear();
+    if (m_tipo != QLatin1String("interno")) {
+        m_listaDipendenti->mostra({}, {});
+        return;
+    }
     const QString cerca = m_cerca->text().trimmed().toLower();
     const QStringList scelte(m_aziendeScelte.begin(), m_aziendeScelte.end());
     // Keyed by account, so a new search keeps the rows it still shows.
     QStringList chiavi;
     QStringList etichette;
-    m_trovati.clear();
     for (const Candidato &c : candidatiInterni(m_candidati, scelte)) {
         if (!cerca.isEmpty() && !c.nome.toLower().contains(cerca) &&
             !c.email.toLower().contains(cerca))

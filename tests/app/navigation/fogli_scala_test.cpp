@@ -285,6 +285,8 @@ TEST_F(FogliScalaTest, ScadenzeReferentiESollecito) {
         },
         [&] { return trova(QStringLiteral("popup_scadenze")) != nullptr; },
         QStringLiteral("^scadenza_"));
+    EXPECT_GT(m.righe, 3);
+    EXPECT_LT(m.righe, 40) << "only a screenful of rows";
     salvaPng(QStringLiteral("scadenze_2000"));
     chiudi();
 
