@@ -1,6 +1,7 @@
 #include "rspp/popup_scadenze.h"
 
 #include "platform/core/clock.h"
+#include "platform/ui/long_list.h"
 #include "rspp/azioni_archivio.h"
 #include "rspp/componenti_archivio.h"
 #include "rspp/documenti_archivio.h"
@@ -12,11 +13,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace orv {
 
 namespace {
+
+// A 320 frame less its padding.
+constexpr int kLarghezzaColonna = 284;
 
 QFont font(const QWidget *w, qreal punti, bool grassetto) {
     QFont f = w->font();
@@ -76,6 +81,57 @@ QLabel *titoloScadenze(const QString &etichetta) {
     return t;
 }
 
+// One entry of the deadlines' column: a section's title, its "nessuna", or
+// a document.
+struct VoceScadenze {
+    enum Tipo { titolo, nessuna, documento } tipo = titolo;
+    QString nome;
+    QString testo;
+    QColor colore;
+    QString stato;
+    int indice = -1;
+    // The first title after the critical section stands a little apart.
+    bool staccato = false;
+};
+
+QWidget *titoloSezione(const VoceScadenze &v, QWidget *parent) {
+    auto *t = new QLabel(v.testo);
+    t->setTextFormat(Qt::PlainText);
+    t->setObjectName(v.nome);
+    t->setFont(font(parent, 11, true));
+    t->setStyleSheet(QStringLiteral("color: %1;").arg(v.colore.name()));
+    if (!v.staccato) {
+        t->setParent(parent);
+        return t;
+    }
+    auto *box = new QWidget(parent);
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 4, 0, 0);
+    l->addWidget(t);
+    return box;
+}
+
+QWidget *nessunaScadenza(const VoceScadenze &v, QWidget *parent) {
+    auto *n = new QLabel(QStringLiteral("nessuna"), parent);
+    n->setTextFormat(Qt::PlainText);
+    n->setObjectName(v.nome);
+    n->setFont(font(n, 11, false));
+    n->setAlignment(Qt::AlignCenter);
+    n->setStyleSheet(
+        QStringLiteral("color: %1;").arg(TesselFlowTheme::of(parent)->secondaryText().name()));
+    return n;
+}
+
+// The column as tall as its entries up to `massimo`, then scrolling.
+class VistaScadenze : public ui::LongListView {
+public:
+    using ui::LongListView::LongListView;
+    int altezza = 0;
+    QSize sizeHint() const override { return {kLarghezzaColonna, altezza}; }
+};
+
+// A long scope may have thousands of documents due: only the entries in view
+// are built.
 QWidget *colonnaScadenze(const QList<DocumentiRecord> &documenti,
                          const QHash<QString, QString> &nomi) {
     const QDate oggi = core::clock().today();
@@ -84,45 +140,77 @@ QWidget *colonnaScadenze(const QList<DocumentiRecord> &documenti,
         const DataFacoltativa scadenza = dataSe(d.hasDataScadenza(), d.dataScadenza());
         coppie << StatoScadenza{statoDaScadenza(scadenza, oggi), scadenza};
     }
-    auto *colonna = new QWidget;
-    const auto tema = TesselFlowTheme::of(colonna);
-    auto *cl = new QVBoxLayout(colonna);
-    cl->setContentsMargins(0, 0, 0, 0);
-    cl->setSpacing(6);
+    QStringList chiavi;
+    QList<VoceScadenze> voci;
+    QSet<QString> usate;
+    const auto aggiungi = [&](QString chiave, VoceScadenze v) {
+        for (int n = 2; usate.contains(chiave); ++n)
+            chiave = v.nome + QLatin1Char('#') + QString::number(n);
+        usate.insert(chiave);
+        chiavi << chiave;
+        voci << std::move(v);
+    };
     const auto sezione = [&](const QString &nome, const QString &titolo, QColor colore,
-                             const QString &stato) {
-        auto *t = new QLabel(titolo, colonna);
-        t->setTextFormat(Qt::PlainText);
-        t->setObjectName(nome);
-        t->setFont(font(t, 11, true));
-        t->setStyleSheet(QStringLiteral("color: %1;").arg(colore.name()));
-        cl->addWidget(t);
+                             const QString &stato, bool staccato) {
+        aggiungi(nome, {VoceScadenze::titolo, nome, titolo, colore, stato, -1, staccato});
         const QList<int> indici = indiciPerStato(coppie, stato);
-        if (indici.isEmpty()) {
-            auto *v = new QLabel(QStringLiteral("nessuna"), colonna);
-            v->setTextFormat(Qt::PlainText);
-            v->setObjectName(nome + QStringLiteral("_nessuna"));
-            v->setFont(font(v, 11, false));
-            v->setAlignment(Qt::AlignCenter);
-            v->setStyleSheet(QStringLiteral("color: %1;").arg(tema->secondaryText().name()));
-            cl->addWidget(v);
-        }
+        if (indici.isEmpty())
+            aggiungi(nome + QStringLiteral("_nessuna"),
+                     {VoceScadenze::nessuna, nome + QStringLiteral("_nessuna"), {}, {}, stato});
         for (int i : indici) {
-            const DocumentiRecord &d = documenti[i];
-            std::optional<QString> persona;
-            if (!d.userId().isEmpty() && nomi.contains(d.userId()))
-                persona = nomi.value(d.userId());
-            cl->addWidget(rigaScadenza(d, stato, persona, oggi, colonna));
+            const QString id = QStringLiteral("scadenza_") + documenti[i].reference().id();
+            aggiungi(id, {VoceScadenze::documento, id, {}, {}, stato, i});
         }
     };
     sezione(QStringLiteral("sezione_critiche"), QStringLiteral("CRITICHE (scadute o ≤10g)"),
-            QColor(0xDC, 0x26, 0x26), QStringLiteral("critico"));
-    cl->addSpacing(4);
+            QColor(0xDC, 0x26, 0x26), QStringLiteral("critico"), false);
     sezione(QStringLiteral("sezione_in_scadenza"), QStringLiteral("IN SCADENZA (≤30g)"),
-            QColor(0xB4, 0x53, 0x09), QStringLiteral("in_scadenza"));
-    cl->addStretch();
+            QColor(0xB4, 0x53, 0x09), QStringLiteral("in_scadenza"), true);
 
-    return scorrimentoPopup(colonna, 420);
+    auto *vista = new VistaScadenze;
+    auto *modello = new ui::KeyedListModel<VoceScadenze>(vista);
+    const auto fabbrica = [documenti, nomi, oggi, modello](int riga, QWidget *parent) -> QWidget * {
+        const VoceScadenze &v = modello->value(riga);
+        if (v.tipo == VoceScadenze::titolo)
+            return titoloSezione(v, parent);
+        if (v.tipo == VoceScadenze::nessuna)
+            return nessunaScadenza(v, parent);
+        const DocumentiRecord &d = documenti[v.indice];
+        std::optional<QString> persona;
+        if (!d.userId().isEmpty() && nomi.contains(d.userId()))
+            persona = nomi.value(d.userId());
+        return rigaScadenza(d, v.stato, persona, oggi, parent);
+    };
+    vista->setRowFactory(
+        [fabbrica](const QModelIndex &i, QWidget *parent) { return fabbrica(i.row(), parent); });
+    vista->setSpacing(6);
+    vista->setFrameShape(QFrame::NoFrame);
+    vista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vista->setAutoFillBackground(false);
+    vista->viewport()->setAutoFillBackground(false);
+    vista->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+    modello->update(chiavi, voci, {});
+    vista->setModel(modello);
+
+    // As tall as the entries, measured on one of each kind: every document row
+    // has the same two lines.
+    QWidget prova;
+    prova.setFixedWidth(kLarghezzaColonna);
+    QHash<int, int> alte;
+    int altezza = 0;
+    for (int r = 0; r < voci.size() && altezza <= 420; ++r) {
+        const int tipo = voci[r].tipo == VoceScadenze::titolo ? 10 + r : voci[r].tipo;
+        if (!alte.contains(tipo)) {
+            QWidget *w = fabbrica(r, &prova);
+            alte.insert(tipo, w->sizeHint().height());
+            delete w;
+        }
+        altezza += alte.value(tipo) + (r > 0 ? 6 : 0);
+    }
+    vista->altezza = std::min(420, altezza);
+    vista->setEstimatedRowHeight(alte.value(VoceScadenze::documento, 50));
+    vista->setMinimumHeight(vista->altezza);
+    return vista;
 }
 
 } // namespace

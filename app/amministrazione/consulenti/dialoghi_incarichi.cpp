@@ -4,6 +4,7 @@
 #include "components/navigazione/componenti_condivisi.h"
 #include "platform/core/clock.h"
 #include "platform/ui/dialogs.h"
+#include "rspp/popup_mattoni/lista_scelta_lunga.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "rspp/popup_mattoni/popup_mattoni.h"
 
@@ -126,6 +127,17 @@ PopupNuovoIncarico::PopupNuovoIncarico(QList<Candidato> candidati, QStringList a
         m_cerca, QStringLiteral("cerca per nome o email"),
         [this](const QString &) { ridisegnaInterno(); }, m_interno));
     m_boxDipendenti = sezione(ci, m_interno);
+    m_listaDipendenti = new ListaSceltaLungaPopup(
+        QStringLiteral("Nessun dipendente nel tuo perimetro"),
+        FFIcon{QStringLiteral("person"), 18, QColor(Qt::black)},
+        [this](const QString &chiave) {
+            m_dipendente = m_trovati.value(chiave);
+            ridisegnaInterno();
+        },
+        m_interno);
+    m_listaDipendenti->setObjectName(QStringLiteral("lista_dipendenti"));
+    m_listaDipendenti->setFixedHeight(150);
+    ci->addWidget(m_listaDipendenti);
     c->addWidget(m_interno);
 
     m_esterno = new QWidget(corpo);
@@ -270,6 +282,7 @@ void PopupNuovoIncarico::ridisegnaChi() {
 void PopupNuovoIncarico::ridisegnaInterno() {
     svuota(m_boxDipendenti);
     m_cerca->parentWidget()->setVisible(!m_dipendente);
+    m_listaDipendenti->setVisible(!m_dipendente);
     if (m_dipendente) {
         auto *riga = new RiquadroPopup(kCremaPopup, Qt::black, 1.5, 12, nullptr);
         riga->setObjectName(QStringLiteral("dipendente_scelto"));
@@ -294,27 +307,29 @@ void PopupNuovoIncarico::ridisegnaInterno() {
         m_boxDipendenti->addWidget(riga);
         return;
     }
-    const QString cerca = m_cerca->text().trimmed().toLower();
-    QList<Candidato> trovati;
-    const QStringList scelte(m_aziendeScelte.begin(), m_aziendeScelte.end());
-    for (const Candidato &c : candidatiInterni(m_candidati, scelte)) {
-        if (cerca.isEmpty() || c.nome.toLower().contains(cerca) ||
-            c.email.toLower().contains(cerca))
-            trovati << c;
+    // Filled only while shown: the dialog opens without a row.
+    m_trovati.clear();
+    if (m_tipo != QLatin1String("interno")) {
+        m_listaDipendenti->mostra({}, {});
+        return;
     }
+    const QString cerca = m_cerca->text().trimmed().toLower();
+    const QStringList scelte(m_aziendeScelte.begin(), m_aziendeScelte.end());
+    // Keyed by account, so a new search keeps the rows it still shows.
+    QStringList chiavi;
     QStringList etichette;
-    for (const Candidato &c : trovati)
+    for (const Candidato &c : candidatiInterni(m_candidati, scelte)) {
+        if (!cerca.isEmpty() && !c.nome.toLower().contains(cerca) &&
+            !c.email.toLower().contains(cerca))
+            continue;
+        QString chiave = c.uid;
+        for (int n = 2; m_trovati.contains(chiave); ++n)
+            chiave = c.uid + QLatin1Char('#') + QString::number(n);
+        m_trovati.insert(chiave, c);
+        chiavi << chiave;
         etichette << c.nome + QStringLiteral(" · ") + c.studio;
-    auto *lista = new ListaSceltaPopup(
-        etichette, QStringLiteral("Nessun dipendente nel tuo perimetro"),
-        [this, trovati](int i) {
-            m_dipendente = trovati.value(i);
-            ridisegnaInterno();
-        },
-        FFIcon{QStringLiteral("person"), 18, QColor(Qt::black)});
-    lista->setObjectName(QStringLiteral("lista_dipendenti"));
-    lista->setFixedHeight(150);
-    m_boxDipendenti->addWidget(lista);
+    }
+    m_listaDipendenti->mostra(chiavi, etichette);
 }
 
 void PopupNuovoIncarico::ridisegnaEsterno() {

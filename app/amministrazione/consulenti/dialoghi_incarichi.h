@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDate>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -13,6 +14,10 @@
 
 class QLineEdit;
 class QVBoxLayout;
+
+namespace orv {
+class ListaSceltaLungaPopup;
+}
 
 namespace orv {
 
@@ -54,6 +59,9 @@ private:
     QVBoxLayout *m_boxChi = nullptr;
     QWidget *m_interno = nullptr;
     QVBoxLayout *m_boxDipendenti = nullptr;
+    // The employees to choose from, by row key; the rows in view only.
+    ListaSceltaLungaPopup *m_listaDipendenti = nullptr;
+    QHash<QString, Candidato> m_trovati;
     QWidget *m_esterno = nullptr;
     QVBoxLayout *m_boxGiaDi = nullptr;
     QVBoxLayout *m_boxQuando = nullptr;

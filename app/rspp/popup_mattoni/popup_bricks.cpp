@@ -326,19 +326,31 @@ ListaSceltaPopup::ListaSceltaPopup(QStringList etichette, const QString &testoVu
     : QWidget(parent) {
     setObjectName(QStringLiteral("lista_scelta_popup"));
     riempiListaPopup(this, etichette.size(), testoVuoto, [&](int i, QWidget *righe) {
-        auto *riga = rigaListaPopup(righe, QStringLiteral("riga_scelta_%1").arg(i), [onScegli, i] {
-            if (onScegli)
-                onScegli(i);
-        });
-        auto *h = new QHBoxLayout(riga);
-        h->setContentsMargins(12, 10, 12, 10);
-        h->setSpacing(0);
-        h->addWidget(icona(iconaRiga.name, 18, Qt::black, riga));
-        h->addSpacing(16);
-        h->addWidget(new EtichettaTroncata(etichette[i], fontPopup(this, 15, true), riga), 1);
-        h->addWidget(icona(QStringLiteral("chevron_right"), 18, Qt::black, riga));
-        return riga;
+        return rigaSceltaPopup(
+            QStringLiteral("riga_scelta_%1").arg(i), etichette[i], iconaRiga,
+            [onScegli, i] {
+                if (onScegli)
+                    onScegli(i);
+            },
+            righe);
     });
+}
+
+QWidget *rigaSceltaPopup(const QString &nome, const QString &etichetta, const FFIcon &iconaRiga,
+                         std::function<void()> azione, QWidget *parent) {
+    auto *riga = rigaListaPopup(parent, nome, std::move(azione));
+    auto *h = new QHBoxLayout(riga);
+    h->setContentsMargins(12, 10, 12, 10);
+    h->setSpacing(0);
+    h->addWidget(icona(iconaRiga.name, 18, Qt::black, riga));
+    h->addSpacing(16);
+    h->addWidget(new EtichettaTroncata(etichetta, fontPopup(parent, 15, true), riga), 1);
+    h->addWidget(icona(QStringLiteral("chevron_right"), 18, Qt::black, riga));
+    return riga;
+}
+
+QWidget *testoVuotoPopup(const QString &testo, QWidget *parent) {
+    return testoVuotoWidget(testo, parent);
 }
 
 BottoneRossoPopup::BottoneRossoPopup(const QString &testo, bool occupato,

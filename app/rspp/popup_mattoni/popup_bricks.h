@@ -119,6 +119,13 @@ public:
                      std::function<void(int)> onScegli, FFIcon icona, QWidget *parent = nullptr);
 };
 
+// A row of a choice list: the icon, the label cut to fit and a chevron; a tap
+// runs `azione`.
+QWidget *rigaSceltaPopup(const QString &nome, const QString &etichetta, const FFIcon &icona,
+                         std::function<void()> azione, QWidget *parent);
+// What a popup list shows when it has no row.
+QWidget *testoVuotoPopup(const QString &testo, QWidget *parent);
+
 class BottoneRossoPopup : public RiquadroPopup {
     Q_OBJECT
 public:

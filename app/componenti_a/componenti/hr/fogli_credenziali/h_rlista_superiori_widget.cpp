@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -75,17 +75,34 @@ HRlistaSuperioriWidget::HRlistaSuperioriWidget(RuoloSuperiore ruolo, InfoUtentiR
     riempimento = TesselFlowTheme::of(this)->grayBgV2();
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 20, 16, 16);
-    auto *scorrimento = new QScrollArea(this);
-    scorrimento->setWidgetResizable(true);
-    scorrimento->setFrameShape(QFrame::NoFrame);
-    scorrimento->viewport()->setAutoFillBackground(false);
-    auto *interno = new QWidget;
-    interno->setAutoFillBackground(false);
-    m_area = new QVBoxLayout(interno);
+    col->setSpacing(0);
+    auto *avvisi = new QWidget(this);
+    avvisi->setAutoFillBackground(false);
+    m_area = new QVBoxLayout(avvisi);
     m_area->setContentsMargins(0, 0, 0, 0);
     m_area->setSpacing(6);
-    scorrimento->setWidget(interno);
-    col->addWidget(scorrimento);
+    col->addWidget(avvisi, 1);
+
+    m_modello = new ui::KeyedListModel<UsersRecord>(this);
+    m_vista = new ui::LongListView(this);
+    m_vista->setObjectName(QStringLiteral("righe_superiori"));
+    m_vista->setSpacing(6);
+    m_vista->setEstimatedRowHeight(ruolo == RuoloSuperiore::quadro ? 84 : 78);
+    m_vista->setFrameShape(QFrame::NoFrame);
+    m_vista->setAutoFillBackground(false);
+    m_vista->viewport()->setAutoFillBackground(false);
+    m_vista->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+    {
+        QPointer<HRlistaSuperioriWidget> self(this);
+        m_vista->setRowFactory([self](const QModelIndex &i, QWidget *parent) -> QWidget * {
+            if (!self)
+                return new QWidget(parent);
+            return self->riga(self->m_modello->value(i.row()), parent);
+        });
+    }
+    m_vista->setModel(m_modello);
+    m_vista->hide();
+    col->addWidget(m_vista, 1);
 
     const QString azienda = m_utente.azienda();
     const bool quadri = m_ruolo == RuoloSuperiore::quadro;
@@ -124,8 +141,34 @@ void HRlistaSuperioriWidget::mostra() {
         }
         delete item;
     }
-    m_righe.clear();
     QWidget *interno = m_area->parentWidget();
+    const bool lista = m_persone && !m_persone->isEmpty();
+    interno->setVisible(!lista);
+    m_vista->setVisible(lista);
+    if (lista) {
+        // Rows keyed by the person's document: a live change remakes only the
+        // rows whose record changed, and the view keeps its place.
+        QStringList chiavi;
+        QList<UsersRecord> valori;
+        QSet<QString> viste;
+        QSet<QString> cambiate;
+        chiavi.reserve(m_persone->size());
+        valori.reserve(m_persone->size());
+        for (const UsersRecord &persona : *m_persone) {
+            const QString id = persona.reference().id();
+            if (viste.contains(id))
+                continue;
+            viste.insert(id);
+            const int prima = m_modello->rowOf(id);
+            if (prima >= 0 && !(m_modello->value(prima) == persona))
+                cambiate.insert(id);
+            chiavi << id;
+            valori << persona;
+        }
+        m_modello->update(chiavi, valori, cambiate);
+        return;
+    }
+    m_modello->update({}, {}, {});
     if (!m_persone && m_letturaFallita) {
         m_area->addWidget(new ErroreLettura(interno));
         m_area->addStretch(1);
@@ -136,24 +179,15 @@ void HRlistaSuperioriWidget::mostra() {
         m_area->addStretch(1);
         return;
     }
-    if (m_persone->isEmpty()) {
-        const QString messaggio =
-            m_ruolo == RuoloSuperiore::quadro
-                ? QStringLiteral("Nessun Quadro in questa azienda.\nPer averne uno, assegna prima "
-                                 "il livello 3 o 4 a un utente dalle sue credenziali.")
-                : QStringLiteral("Nessun Capo Reparto in questa azienda.\nPer averne uno, assegna "
-                                 "prima il livello 2 a un utente dalle sue credenziali.");
-        auto *avviso = new AvvisoListaVuota(messaggio, interno);
-        avviso->setObjectName(QStringLiteral("avviso_lista_vuota"));
-        m_area->addWidget(avviso);
-        m_area->addStretch(1);
-        return;
-    }
-    for (const UsersRecord &persona : *m_persone) {
-        QWidget *r = riga(persona, interno);
-        m_righe << r;
-        m_area->addWidget(r);
-    }
+    const QString messaggio =
+        m_ruolo == RuoloSuperiore::quadro
+            ? QStringLiteral("Nessun Quadro in questa azienda.\nPer averne uno, assegna prima "
+                             "il livello 3 o 4 a un utente dalle sue credenziali.")
+            : QStringLiteral("Nessun Capo Reparto in questa azienda.\nPer averne uno, assegna "
+                             "prima il livello 2 a un utente dalle sue credenziali.");
+    auto *avviso = new AvvisoListaVuota(messaggio, interno);
+    avviso->setObjectName(QStringLiteral("avviso_lista_vuota"));
+    m_area->addWidget(avviso);
     m_area->addStretch(1);
 }
 
