@@ -148,6 +148,7 @@ void dipendenti(ScrittoreLotti &w, const ScalaDati &s) {
                            {"uid", QStringLiteral("u%1").arg(i)},
                            {"numeroID", i},
                            {"onOff", true},
+                           {"noTimb", false},
                            {"grado", grado},
                            {"privacy", true}};
         if (superiore > 0) {

@@ -89,13 +89,18 @@ QString si(bool ok) {
 }
 
 void stampaTabella(const QList<std::pair<QJsonObject, QJsonObject>> &risultati) {
-    std::printf("\n| page | rows | data arrived | first screenful | after the data | longest stall "
-                "loading | one change here: stall (shown) | one change by another process: stall "
-                "(shown) | page memory 3,000 / 300-row data | targets met |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    bool pagine = false;
     for (const auto &[piena, decimo] : risultati) {
         if (piena.contains("stalloTastoMs"))
             continue;
+        if (!pagine) {
+            std::printf("\n| page | rows | data arrived | first screenful | after the data | "
+                        "longest stall loading | one change here: stall (shown) | one change by "
+                        "another process: stall (shown) | page memory 3,000 / 300-row data | "
+                        "targets met |\n");
+            std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+            pagine = true;
+        }
         const double schermo = piena.value("primoSchermoMs").toDouble(-1);
         const double dati = piena.value("datiMs").toDouble(-1);
         const double dopo = schermo >= 0 && dati >= 0 ? std::max(0.0, schermo - dati) : -1;
@@ -133,11 +138,35 @@ void stampaTabella(const QList<std::pair<QJsonObject, QJsonObject>> &risultati) 
                            ? si(true)
                            : QStringLiteral("**no**: ") + mancati.join(QStringLiteral(", "))));
     }
+    // Sheets: the longest stall from the press to 2 s after its first row
+    // showed, then over the 1.5 s after the keys typed into its search.
+    bool fogli = false;
+    for (const auto &[piena, decimo] : risultati) {
+        if (!piena.contains("stalloFoglioMs"))
+            continue;
+        if (!fogli) {
+            std::printf("\n| sheet | rows | opening: longest stall (first row shown) | keys: "
+                        "longest stall | with the 300-row data | target (100 ms) met |\n");
+            std::printf("|---|---|---|---|---|---|\n");
+            fogli = true;
+        }
+        const double apertura = piena.value("stalloFoglioMs").toDouble(-1);
+        const double tasti = piena.value("stalloTastoMs").toDouble(-1);
+        std::printf("| %s | %d / %d | %s (%s) | %s | %s, %s | %s |\n",
+                    qPrintable(paginaDi(piena.value("pagina").toString())->titolo),
+                    piena.value("righe").toInt(), decimo.value("righe").toInt(),
+                    qPrintable(ms(piena.value("stalloFoglioMs"))),
+                    qPrintable(ms(piena.value("foglioVistoMs"))),
+                    qPrintable(ms(piena.value("stalloTastoMs"))),
+                    qPrintable(ms(decimo.value("stalloFoglioMs"))),
+                    qPrintable(ms(decimo.value("stalloTastoMs"))),
+                    qPrintable(si(apertura >= 0 && apertura <= 100 && tasti >= 0 && tasti <= 100)));
+    }
     // Keystrokes: the longest stall over the 1.5 s after the key (the search
     // after its pause included), and when the suggestions showed.
     bool intestata = false;
     for (const auto &[piena, decimo] : risultati) {
-        if (!piena.contains("stalloTastoMs"))
+        if (!piena.contains("stalloTastoMs") || piena.contains("stalloFoglioMs"))
             continue;
         if (!intestata) {
             std::printf("\n| page | rows | keystroke: longest stall (suggestions shown) | "

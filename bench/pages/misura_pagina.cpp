@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 
@@ -54,7 +55,11 @@ private:
                                            const QString &valore, qint64 finestraMs);
     // Types `testo` into the line edit `campo` and measures until `finestraMs`
     // after it: longest stall, and when the suggestions showed (-1: never).
-    std::pair<double, qint64> digita(const QString &campo, const QString &testo, qint64 finestraMs);
+    std::pair<double, qint64> digita(const QString &campo, const QString &testo, qint64 finestraMs,
+                                     std::function<bool()> visto = {});
+    // Clicks `p.apreFoglio` and measures until `finestraMs` after its first
+    // row showed: longest stall, and when that row showed (-1: never).
+    std::pair<double, qint64> apriFoglio(const PaginaBanco &p, qint64 finestraMs);
     std::pair<double, qint64> cambioAltroProcesso(const QString &documento, const QString &campo,
                                                   const QString &valore, qint64 finestraMs);
     // Waits until what the sign-in started has finished: a small query on the
@@ -220,14 +225,32 @@ std::pair<double, qint64> BancoPagina::cambioAltroProcesso(const QString &docume
     return {m_sonda->stalloMassimoMs(), vista};
 }
 
+std::pair<double, qint64> BancoPagina::apriFoglio(const PaginaBanco &p, qint64 finestraMs) {
+    auto *bottone = m_app->window()->findChild<QWidget *>(p.apreFoglio);
+    if (!bottone || !bottone->isVisible())
+        return {-1, -1};
+    const auto rigaVisibile = [this, &p] {
+        for (QWidget *w : m_app->window()->findChildren<QWidget *>(p.rigaFoglio))
+            if (w->isVisible())
+                return true;
+        return false;
+    };
+    m_sonda->azzera();
+    QTest::mouseClick(bottone, Qt::LeftButton);
+    const qint64 vista = gira(30000, rigaVisibile, 2);
+    if (vista >= 0)
+        gira(finestraMs);
+    return {m_sonda->stalloMassimoMs(), vista};
+}
+
 std::pair<double, qint64> BancoPagina::digita(const QString &campo, const QString &testo,
-                                              qint64 finestraMs) {
+                                              qint64 finestraMs, std::function<bool()> visto) {
     auto *linea = m_app->window()->findChild<QLineEdit *>(campo);
     if (!linea)
         return {-1, -1};
     linea->setFocus();
     gira(200);
-    const auto suggerimenti = [this] {
+    const std::function<bool()> suggerimenti = visto ? visto : [this] {
         auto *elenco =
             m_app->window()->findChild<QWidget *>(QStringLiteral("autocomplete_options"));
         return elenco && elenco->isVisible();
@@ -299,6 +322,26 @@ QJsonObject BancoPagina::misura(const PaginaBanco &p, const ScalaDati &scala,
         return out;
     }
 
+    if (!p.apreFoglio.isEmpty()) {
+        gira(1000);
+        const auto [stallo, vista] = apriFoglio(p, 2000);
+        out.insert("stalloFoglioMs", stallo);
+        out.insert("foglioVistoMs", double(vista));
+        if (vista < 0) {
+            out.insert("errore", QStringLiteral("sheet of %1 not shown").arg(p.apreFoglio));
+            return out;
+        }
+        // The keys change what the sheet counts.
+        auto *contatore = m_app->window()->findChild<QLabel *>(QStringLiteral("scelta_contatore"));
+        const QString primo = contatore ? contatore->text() : QString();
+        const auto [stalloTasti, tastiVisti] = digita(
+            p.campoDigitato, p.digitato, 1500, [contatore = QPointer<QLabel>(contatore), primo] {
+                return contatore && contatore->text() != primo;
+            });
+        out.insert("stalloTastoMs", stalloTasti);
+        out.insert("tastoVistoMs", double(tastiVisti));
+        return out;
+    }
     if (!p.campoDigitato.isEmpty()) {
         const auto [stallo, vista] = digita(p.campoDigitato, p.digitato, 1500);
         out.insert("stalloTastoMs", stallo);

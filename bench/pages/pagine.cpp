@@ -55,6 +55,15 @@ QList<PaginaBanco> pagineBanco() {
         p.documento = dallaRiga(p.raccolta, QStringLiteral("d1_30"));
         p.campo = QStringLiteral("nomeUtente");
         out << p;
+        // Its employee picker: every person of the company who clocks in.
+        p.chiave = QStringLiteral("scelta_dipendente");
+        p.titolo = QStringLiteral("employee picker (HR clock-in page), \"S1\" typed in its search");
+        p.righe = [](const ScalaDati &s) { return s.dipendenti; };
+        p.apreFoglio = QStringLiteral("scegli_persona");
+        p.rigaFoglio = QRegularExpression(QStringLiteral("^scelta_persona_"));
+        p.campoDigitato = QStringLiteral("scelta_cerca");
+        p.digitato = QStringLiteral("S1");
+        out << p;
     }
     {
         PaginaBanco p;

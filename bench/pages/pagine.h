@@ -36,6 +36,11 @@ struct PaginaBanco {
     // typed into the line edit of this objectName once the page is shown.
     QString campoDigitato;
     QString digitato;
+    // When given, a sheet is measured instead: this objectName is clicked once
+    // the page is shown, the sheet's rows match `rigaFoglio`, and the keys go
+    // into its `campoDigitato`.
+    QString apreFoglio;
+    QRegularExpression rigaFoglio;
 };
 
 QList<PaginaBanco> pagineBanco();
