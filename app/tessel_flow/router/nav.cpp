@@ -10,8 +10,9 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -35,25 +36,42 @@ QPointer<AppRouter> &processRouter() {
     return router;
 }
 
-// A page put on top takes the keyboard, its first field or else the page,
-// once what opened it is done: a sheet left hidden beneath it keeps none.
-void focusWhenOnTop(RoutePage *page) {
-    QTimer::singleShot(0, page, [page] {
-        if (!page->isVisible())
-            return;
-        const QWidget *had = QApplication::focusWidget();
-        if (had && had->isVisible() &&
-            (page->isAncestorOf(had) || ui::ModalOverlay::enclosing(had)))
-            return;
-        for (QWidget *w : ui::tabStopsInVisualOrder(page)) {
-            if (const auto *field = qobject_cast<QLineEdit *>(w); field && !field->isReadOnly()) {
-                w->setFocus(Qt::TabFocusReason);
-                return;
-            }
+// Tab in a multi-line field of a page moves on, as in a sheet: the field
+// never takes a tab character.
+class MultiLineTab : public QObject {
+public:
+    static void watch() {
+        static QPointer<MultiLineTab> one;
+        if (!one && qApp) {
+            one = new MultiLineTab(qApp);
+            qApp->installEventFilter(one);
         }
-        page->setFocus(Qt::OtherFocusReason);
-    });
-}
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(watched)) {
+            if (onPage(plain))
+                plain->setTabChangesFocus(true);
+        } else if (auto *text = qobject_cast<QTextEdit *>(watched)) {
+            if (onPage(text))
+                text->setTabChangesFocus(true);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    static bool onPage(const QWidget *w) {
+        for (const QWidget *up = w->parentWidget(); up; up = up->parentWidget())
+            if (qobject_cast<const RoutePage *>(up))
+                return true;
+        return false;
+    }
+};
 
 struct PageResultAwaiter {
     std::shared_ptr<PageResult> slot;
@@ -139,10 +157,39 @@ RoutePage::RoutePage(AppRouter *router, FFRoute route, RouterState state, QWidge
     layout->setSpacing(0);
     m_anchorTimer.setInterval(50);
     connect(&m_anchorTimer, &QTimer::timeout, this, &RoutePage::giveAnchors);
+    ui::setFocusHome(this);
+    m_focusConnection =
+        connect(qApp, &QApplication::focusChanged, this, &RoutePage::focusMoved);
+    MultiLineTab::watch();
 }
 
 RoutePage::~RoutePage() {
+    disconnect(m_focusConnection);
     close(QVariant());
+}
+
+void RoutePage::focusMoved(QWidget *old, QWidget *now) {
+    const bool onTop = m_router && m_router->currentPage() == this && isVisible();
+    // The control went (hidden, or deleted: the focus went nowhere) while
+    // the page stayed on top, with no sheet taking the keys.
+    if (old && old == m_focusHad.data() && onTop && (!old->isVisible() || !now) &&
+        QApplication::activeWindow() == window() && !(now && ui::ModalOverlay::enclosing(now))) {
+        ui::bringFocusBack(this, m_focusName, m_focusIndex);
+        return;
+    }
+    if (now && now != this && isAncestorOf(now) && now->isVisible()) {
+        m_focusHad = now;
+        m_focusName = now->objectName();
+        m_focusIndex = ui::tabStopIndex(this, now);
+    }
+}
+
+void RoutePage::focusAgain() {
+    if (m_focusHad && m_focusHad->isVisible() && m_focusHad->isEnabled()) {
+        m_focusHad->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    ui::bringFocusBack(this, m_focusName, m_focusIndex);
 }
 
 bool RoutePage::focusNextPrevChild(bool next) {
@@ -500,7 +547,9 @@ RoutePage *AppRouter::makePage(const RouterState &matched) {
     m_navigator->addWidget(page);
     m_navigator->setCurrentWidget(page);
     page->refresh();
-    focusWhenOnTop(page);
+    // Its first field (else its first control) takes the keyboard, once
+    // built; the page itself holds it meanwhile.
+    ui::bringFocusBack(page);
     return page;
 }
 
@@ -608,6 +657,8 @@ void AppRouter::pop(const QVariant &result) {
     page->close(result);
     page->deleteLater();
     updateResting();
+    if (RoutePage *top = currentPage())
+        top->focusAgain();
     returnMemoryLater();
     Q_EMIT locationChanged();
 }
