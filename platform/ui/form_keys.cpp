@@ -440,7 +440,8 @@ private:
         QWidget *has = QApplication::focusWidget();
         const bool elsewhere = QApplication::activeWindow() != m_home->window() ||
                                (has && has->window() != m_home->window()) ||
-                               QApplication::activePopupWidget() || QApplication::activeModalWidget();
+                               QApplication::activePopupWidget() ||
+                               QApplication::activeModalWidget();
         if (!m_home->isVisible() || elsewhere || (has && overOrAbove(has))) {
             if (m_since.elapsed() > 10 * kWaitMs)
                 deleteLater();
@@ -531,8 +532,8 @@ QWidget *focusHomeOf(const QWidget *w) {
 void bringFocusBack(QWidget *home, const QString &name, int index) {
     if (!home)
         return;
-    for (QObject *old :
-         home->findChildren<QObject *>(QString::fromLatin1(kFocusReturnName), Qt::FindDirectChildrenOnly))
+    for (QObject *old : home->findChildren<QObject *>(QString::fromLatin1(kFocusReturnName),
+                                                      Qt::FindDirectChildrenOnly))
         delete old;
     new FocusReturn(home, name, index);
 }

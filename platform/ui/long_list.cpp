@@ -449,8 +449,7 @@ void LongListView::focusCurrentRow() {
     }
     m_focusWhenMade = false;
     QList<QWidget *> stops = tabStopsInVisualOrder(row);
-    if (stops.isEmpty() && (row->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
-        row->isEnabled())
+    if (stops.isEmpty() && (row->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && row->isEnabled())
         stops << row;
     if (stops.isEmpty()) {
         // A row without controls: the list itself stands for it.

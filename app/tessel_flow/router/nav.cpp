@@ -73,6 +73,60 @@ private:
     }
 };
 
+// Notes the control of a page the keyboard is on; one that went away
+// (built again, hidden) while the page stayed on top gives the keyboard to
+// the one in its place, and the page back on top gives it back there.
+class PageFocus : public QObject {
+public:
+    explicit PageFocus(RoutePage *page)
+        : QObject(page)
+        , m_page(page) {
+        setObjectName(QString::fromLatin1(kName));
+        m_connection = connect(qApp, &QApplication::focusChanged, this, &PageFocus::moved);
+    }
+    ~PageFocus() override { disconnect(m_connection); }
+
+    static PageFocus *of(const RoutePage *page) {
+        return static_cast<PageFocus *>(
+            page->findChild<QObject *>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly));
+    }
+
+    void again() {
+        if (m_had && m_had->isVisible() && m_had->isEnabled()) {
+            m_had->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        ui::bringFocusBack(m_page, m_name, m_index);
+    }
+
+private:
+    static constexpr const char *kName = "orv_page_focus";
+
+    void moved(QWidget *old, QWidget *now) {
+        AppRouter *router = m_page->router();
+        const bool onTop = router && router->currentPage() == m_page && m_page->isVisible();
+        // The control went (hidden, or deleted: the focus went nowhere), with
+        // no sheet taking the keys.
+        if (old && old == m_had.data() && onTop && (!old->isVisible() || !now) &&
+            QApplication::activeWindow() == m_page->window() &&
+            !(now && ui::ModalOverlay::enclosing(now))) {
+            ui::bringFocusBack(m_page, m_name, m_index);
+            return;
+        }
+        if (now && now != m_page && m_page->isAncestorOf(now) && now->isVisible()) {
+            m_had = now;
+            m_name = now->objectName();
+            m_index = ui::tabStopIndex(m_page, now);
+        }
+    }
+
+    RoutePage *m_page;
+    QPointer<QWidget> m_had;
+    QString m_name;
+    int m_index = -1;
+    QMetaObject::Connection m_connection;
+};
+
 struct PageResultAwaiter {
     std::shared_ptr<PageResult> slot;
 
@@ -158,38 +212,13 @@ RoutePage::RoutePage(AppRouter *router, FFRoute route, RouterState state, QWidge
     m_anchorTimer.setInterval(50);
     connect(&m_anchorTimer, &QTimer::timeout, this, &RoutePage::giveAnchors);
     ui::setFocusHome(this);
-    m_focusConnection =
-        connect(qApp, &QApplication::focusChanged, this, &RoutePage::focusMoved);
+    new PageFocus(this);
     MultiLineTab::watch();
 }
 
 RoutePage::~RoutePage() {
-    disconnect(m_focusConnection);
+    delete PageFocus::of(this);
     close(QVariant());
-}
-
-void RoutePage::focusMoved(QWidget *old, QWidget *now) {
-    const bool onTop = m_router && m_router->currentPage() == this && isVisible();
-    // The control went (hidden, or deleted: the focus went nowhere) while
-    // the page stayed on top, with no sheet taking the keys.
-    if (old && old == m_focusHad.data() && onTop && (!old->isVisible() || !now) &&
-        QApplication::activeWindow() == window() && !(now && ui::ModalOverlay::enclosing(now))) {
-        ui::bringFocusBack(this, m_focusName, m_focusIndex);
-        return;
-    }
-    if (now && now != this && isAncestorOf(now) && now->isVisible()) {
-        m_focusHad = now;
-        m_focusName = now->objectName();
-        m_focusIndex = ui::tabStopIndex(this, now);
-    }
-}
-
-void RoutePage::focusAgain() {
-    if (m_focusHad && m_focusHad->isVisible() && m_focusHad->isEnabled()) {
-        m_focusHad->setFocus(Qt::TabFocusReason);
-        return;
-    }
-    ui::bringFocusBack(this, m_focusName, m_focusIndex);
 }
 
 bool RoutePage::focusNextPrevChild(bool next) {
@@ -197,7 +226,18 @@ bool RoutePage::focusNextPrevChild(bool next) {
     // past the page's last field Qt's own chain takes the focus on.
     if (ui::focusNextOnPage(this, next))
         return true;
-    return QWidget::focusNextPrevChild(next);
+    if (!QWidget::focusNextPrevChild(next))
+        return false;
+    // Qt's chain came round into the page off its stops (a long list's row
+    // aside, a control hidden behind another): the page's own first or last.
+    QWidget *now = QApplication::focusWidget();
+    if (now && now != this && isAncestorOf(now) && ui::tabStopIndex(this, now) < 0) {
+        const QList<QWidget *> stops = ui::tabStopsInVisualOrder(this);
+        if (!stops.isEmpty())
+            (next ? stops.first() : stops.last())
+                ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
+    return true;
 }
 
 void RoutePage::close(const QVariant &result) {
@@ -658,7 +698,8 @@ void AppRouter::pop(const QVariant &result) {
     page->deleteLater();
     updateResting();
     if (RoutePage *top = currentPage())
-        top->focusAgain();
+        if (PageFocus *focus = PageFocus::of(top))
+            focus->again();
     returnMemoryLater();
     Q_EMIT locationChanged();
 }

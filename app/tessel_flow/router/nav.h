@@ -160,11 +160,6 @@ private:
     void wake();
     // Hands the kept scroll positions to the page's long lists as they appear.
     void giveAnchors();
-    // Notes the control the keyboard is on; one that went away (built again,
-    // hidden) gives the keyboard to the one in its place.
-    void focusMoved(QWidget *old, QWidget *now);
-    // On top again: the keyboard goes back to where it was on the page.
-    void focusAgain();
 
     QPointer<AppRouter> m_router;
     FFRoute m_route;
@@ -191,12 +186,6 @@ private:
     QHash<QString, KeptAnchor> m_anchors;
     QTimer m_anchorTimer;
     int m_anchorTries = 0;
-    // The control of the page that last had the keyboard, its name and its
-    // place among the page's stops.
-    QPointer<QWidget> m_focusHad;
-    QString m_focusName;
-    int m_focusIndex = -1;
-    QMetaObject::Connection m_focusConnection;
 };
 
 // The router: a stack of navigations shown in one navigator widget.
