@@ -428,7 +428,7 @@ public:
     }
 
 private:
-    static constexpr int kWaitMs = 1500;
+    static constexpr int kWaitMs = 3000;
 
     void step() {
         if (!m_home) {

@@ -105,9 +105,9 @@ private:
     void moved(QWidget *old, QWidget *now) {
         AppRouter *router = m_page->router();
         const bool onTop = router && router->currentPage() == m_page && m_page->isVisible();
-        // The control went (hidden, or deleted: the focus went nowhere), with
-        // no sheet taking the keys.
-        if (old && old == m_had.data() && onTop && (!old->isVisible() || !now) &&
+        // The control went (hidden, disabled while it works, or deleted: the
+        // focus went nowhere), with no sheet taking the keys.
+        if (old && old == m_had.data() && onTop && (!old->isVisible() || !old->isEnabled() || !now) &&
             QApplication::activeWindow() == m_page->window() &&
             !(now && ui::ModalOverlay::enclosing(now))) {
             ui::bringFocusBack(m_page, m_name, m_index);
@@ -318,6 +318,10 @@ void RoutePage::buildContent() {
     setChild(shown);
     m_splash = nullptr;
     m_waitFailure = nullptr;
+    // First built after the splash or a wait (the login page at start): its
+    // first field takes the keyboard, as a page put on top does.
+    if (m_buildCount == 1 && m_router && m_router->currentPage() == this)
+        ui::bringFocusBack(this);
     if (m_choices) {
         // Built again after it was let go: the user's choices come back.
         if (auto *riposabile = dynamic_cast<PaginaRiposabile *>(page))
