@@ -417,8 +417,9 @@ public:
         , m_index(index) {
         setObjectName(QString::fromLatin1(kFocusReturnName));
         QWidget *had = QApplication::focusWidget();
-        // Where Qt put the focus when the control went: not the user's choice.
-        if (had && had != home && home->isAncestorOf(had))
+        // Where Qt put the focus when the control went (the next control, the
+        // side column): not the user's choice.
+        if (had != home)
             m_fallen = had;
         m_since.start();
         m_tick.setInterval(25);
@@ -442,7 +443,10 @@ private:
                                (has && has->window() != m_home->window()) ||
                                QApplication::activePopupWidget() ||
                                QApplication::activeModalWidget();
-        if (!m_home->isVisible() || elsewhere || (has && overOrAbove(has))) {
+        // Focus outside `home` that Qt did not put there: a sheet, a menu or
+        // a drop-down's list over it has the keys for now.
+        const bool outside = has && has != m_fallen && !m_home->isAncestorOf(has);
+        if (!m_home->isVisible() || elsewhere || outside) {
             if (m_since.elapsed() > 10 * kWaitMs)
                 deleteLater();
             return;
@@ -494,16 +498,6 @@ private:
         }
         if (final || late)
             deleteLater();
-    }
-
-    // Within a sheet or dialog over `home`, or a layer above it.
-    bool overOrAbove(const QWidget *w) const {
-        if (m_home->isAncestorOf(w))
-            return false;
-        for (const QWidget *up = w; up; up = up->parentWidget())
-            if (up->inherits("orv::ui::ModalOverlay"))
-                return up->isVisible();
-        return false;
     }
 
     QPointer<QWidget> m_home;

@@ -133,6 +133,15 @@ protected:
         // goes back inside, where Qt may have left it nowhere.
         if (watched == m_overlay->window() && event->type() == QEvent::WindowActivate)
             QTimer::singleShot(0, this, &OverlayKeys::keepFocusInside);
+        // A dialog of the window closed (a file chooser): the window may be
+        // left inactive, with no key reaching it; it takes the keys again.
+        if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+            watched != m_overlay->window()) {
+            const auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow() && w->parentWidget() &&
+                w->parentWidget()->window() == m_overlay->window())
+                QTimer::singleShot(0, this, &OverlayKeys::windowBack);
+        }
         // Content built again after a choice: the focus goes back to the
         // control it was on.
         if (watched == m_card && event->type() == QEvent::LayoutRequest)
@@ -283,6 +292,15 @@ private:
         // place, else the first control of the page or sheet it was on.
         if (m_previousHome && m_previousHome->isVisible())
             bringFocusBack(m_previousHome, m_previousName, m_previousIndex);
+    }
+
+    void windowBack() {
+        if (!m_overlay->isVisible() || !isTop() || QApplication::activeModalWidget() ||
+            QApplication::activePopupWidget())
+            return;
+        if (!QApplication::activeWindow())
+            m_overlay->window()->activateWindow();
+        QTimer::singleShot(0, this, &OverlayKeys::keepFocusInside);
     }
 
     // Where the focus went when it left the overlay's controls: nowhere, or

@@ -596,9 +596,9 @@ public:
         const QString chi = elenco->model()->index(3, 0).data(ui::kRowKeyRole).toString();
         QTest::keyClick(fuoco(), Qt::Key_Return);
         ASSERT_TRUE(attendiPagina(QStringLiteral("orv::HRGestioneUtenteV2Widget")));
-        const auto aperto = m_app->router()->currentPage()->routerState().extra.value(
+        const QString aperto = m_app->router()->currentPage()->routerState().queryParameters.value(
             QStringLiteral("infoUtentiHRGestDipendente"));
-        EXPECT_EQ(aperto.value<InfoUtentiRecord>().reference().path(), chi);
+        EXPECT_EQ(QStringLiteral("infoUtenti/") + aperto, chi);
         clicca(QStringLiteral("bottone_sinistra"));
         ASSERT_TRUE(attendiPagina(QStringLiteral("orv::HRDipendentiSearchV2Widget")));
         EXPECT_TRUE(attendi([&] { return riga() == 3; }))
@@ -663,7 +663,12 @@ public:
             EXPECT_TRUE(attendi([&] {
                 return fuoco() && fuoco()->isVisible() && strato->isAncestorOf(fuoco()) &&
                        fuoco()->objectName() == QStringLiteral("scegli");
-            })) << (fuoco() ? fuoco()->objectName().toStdString() : "no focus");
+            })) << (fuoco() ? fuoco()->objectName().toStdString() : "no focus")
+                << " active "
+                << (QApplication::activeWindow()
+                        ? QApplication::activeWindow()->metaObject()->className()
+                        : "none")
+                << " modal " << (QApplication::activeModalWidget() ? "yes" : "no");
             QTest::keyClick(fuoco(), Qt::Key_Tab);
             EXPECT_EQ(fuoco() ? fuoco()->objectName() : QString(), QStringLiteral("salva"));
             // Nothing focused: the window gets the keys, Escape still closes.
