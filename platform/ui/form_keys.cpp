@@ -422,10 +422,18 @@ public:
         if (had != home)
             m_fallen = had;
         m_since.start();
+        qApp->installEventFilter(this);
         m_tick.setInterval(25);
         connect(&m_tick, &QTimer::timeout, this, &FocusReturn::step);
         m_tick.start();
         QTimer::singleShot(0, this, &FocusReturn::step);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            m_userActed = true;
+        return false;
     }
 
 private:
@@ -452,12 +460,12 @@ private:
             return;
         }
         const bool onHome = has && has != m_home && m_home->isAncestorOf(has) && has->isVisible();
-        if (onHome && has != m_fallen && has != m_placed) {
-            deleteLater(); // the user chose
-            return;
-        }
-        // A field has it already, where the page is shown for the first time.
-        if (onHome && m_name.isEmpty() && m_index < 0 && isEditableField(has)) {
+        const bool firstField = m_name.isEmpty() && m_index < 0;
+        // The user chose (a key or a click since), or, for a page shown anew,
+        // a field has it already; otherwise Qt's own moves (a window made
+        // active focuses its first control) are not a choice.
+        if (onHome && (m_userActed ||
+                       (firstField ? isEditableField(has) : has != m_fallen && has != m_placed))) {
             deleteLater();
             return;
         }
@@ -505,6 +513,7 @@ private:
     int m_index;
     QPointer<QWidget> m_fallen;
     QPointer<QWidget> m_placed;
+    bool m_userActed = false;
     QElapsedTimer m_since;
     QTimer m_tick;
 };
