@@ -454,6 +454,12 @@ private:
         // Focus outside `home` that Qt did not put there: a sheet, a menu or
         // a drop-down's list over it has the keys for now.
         const bool outside = has && has != m_fallen && !m_home->isAncestorOf(has);
+        // A window not yet active (shown at start, before the desktop gives
+        // it the keys) is waited for however long it takes.
+        if (QApplication::activeWindow() == nullptr && m_home->isVisible()) {
+            m_since.restart();
+            return;
+        }
         if (!m_home->isVisible() || elsewhere || outside) {
             if (m_since.elapsed() > 10 * kWaitMs)
                 deleteLater();
