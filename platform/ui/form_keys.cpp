@@ -479,8 +479,10 @@ private:
         QWidget *to = nullptr;
         bool final = false;
         if (!m_name.isEmpty()) {
-            for (QWidget *w : stops)
-                if (w->objectName() == m_name) {
+            // Looked for beyond the stops: it may sit on a long list's row
+            // other than the current one.
+            for (QWidget *w : m_home->findChildren<QWidget *>(m_name))
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
                     to = w;
                     final = true;
                     break;

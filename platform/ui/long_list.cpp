@@ -408,6 +408,13 @@ bool LongListView::rowInView(int row) const {
     return (top >= 0 && bottom <= altezza) || (top <= 0 && bottom >= altezza);
 }
 
+bool LongListView::rowShown(int row) const {
+    if (row < 0 || row >= m_keys.size() || m_offsets.size() != m_keys.size() + 1)
+        return false;
+    const int top = m_offsets[row] - verticalScrollBar()->value();
+    return top < viewport()->height() && top + heightOf(m_keys[row]) > 0;
+}
+
 void LongListView::ensureRowVisible(int row) {
     // Twice: the row may only get its measured height once it is made.
     for (int giro = 0; giro < 2; ++giro) {
@@ -477,9 +484,13 @@ void LongListView::focusMoved(QWidget *now) {
         now->installEventFilter(this);
         m_watchedFocus = now;
     }
-    // A row the keyboard reached is brought into view; a click leaves the
-    // view where it is, so that the press and its release meet the same row.
-    if (!m_inLayout && QApplication::mouseButtons() == Qt::NoButton && !rowInView(r))
+    // A row the keyboard reached out of view is brought into view; a click
+    // leaves the view where it is, so that the press and its release meet
+    // the same row.
+    // Partly in view (a place restored with the page back on top) it stays as
+    // the user left it: Enter brings it in whole first.
+    if (!m_inLayout && !m_pendingAnchor && QApplication::mouseButtons() == Qt::NoButton &&
+        !rowShown(r))
         ensureRowVisible(r);
 }
 

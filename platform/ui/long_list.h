@@ -246,6 +246,8 @@ private:
     void focusMoved(QWidget *now);
     void focusCurrentRow();
     int rowHolding(const QWidget *w) const;
+    // Some of the row is in view.
+    bool rowShown(int row) const;
     void resync();
     void changed(const QModelIndex &top, const QModelIndex &bottom);
     void schedule();
