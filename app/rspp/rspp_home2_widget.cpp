@@ -7,6 +7,7 @@
 #include "components/navigazione/colonna_nav_desktop.h"
 #include "components/navigazione/flow_layout.h"
 #include "components/navigazione/stato_query.h"
+#include "platform/ui/form_keys.h"
 #include "rspp/azioni_archivio.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
@@ -107,8 +108,11 @@ CorpoScheda::CorpoScheda(QWidget *colonna, QWidget *barra, QWidget *lista, QWidg
     , m_barra(barra)
     , m_lista(lista) {
     setObjectName(QStringLiteral("corpo_scheda"));
-    for (QWidget *w : {colonna, barra, lista})
+    // Tab goes through the filters, then the list, never back and forth.
+    for (QWidget *w : {colonna, barra, lista}) {
         w->setParent(this);
+        ui::setTabPanel(w);
+    }
     colonna->setFixedWidth(280);
     m_griglia = new QGridLayout(this);
     m_griglia->setContentsMargins(0, 0, 0, 0);
@@ -143,6 +147,7 @@ void CorpoScheda::disponi(bool conColonna) {
 void CorpoScheda::sostituisciColonna(QWidget *colonna) {
     QWidget *vecchia = std::exchange(m_colonna, colonna);
     colonna->setParent(this);
+    ui::setTabPanel(colonna);
     colonna->setFixedWidth(280);
     m_griglia->removeWidget(vecchia);
     vecchia->hide();

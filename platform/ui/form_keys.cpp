@@ -1,15 +1,22 @@
 #include "platform/ui/form_keys.h"
 
+#include "platform/ui/long_list.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
+#include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -226,24 +233,44 @@ bool pressMainButtonWithin(const QWidget *root) {
     return keys && keys->pressIfEnabled();
 }
 
-QList<QWidget *> tabStopsInVisualOrder(const QWidget *root) {
-    QList<QWidget *> stops;
-    if (!root)
-        return stops;
-    const QList<QWidget *> all = root->findChildren<QWidget *>();
-    QList<QWidget *> candidates;
-    QSet<const QWidget *> holdsStops;
-    for (QWidget *w : all) {
-        if (!takesTab(w))
-            continue;
-        candidates << w;
-        for (const QWidget *up = w->parentWidget(); up && up != root; up = up->parentWidget())
-            holdsStops.insert(up);
+namespace {
+
+const char *const kTabPanelKey = "orv_tab_panel";
+
+// Inside a long list, a row other than its current one.
+bool inOtherRow(const QWidget *w, const QWidget *root) {
+    for (const QWidget *up = w; up && up != root; up = up->parentWidget()) {
+        const QWidget *viewport = up->parentWidget();
+        if (!viewport || viewport == root)
+            return false;
+        const auto *list = qobject_cast<const LongListView *>(viewport->parentWidget());
+        if (list && list->viewport() == viewport && up != list->currentRowWidget())
+            return true;
     }
-    // A scroll area or box that holds fields is passed through, not stopped at.
-    for (QWidget *w : std::as_const(candidates))
-        if (!holdsStops.contains(w))
-            stops << w;
+    return false;
+}
+
+bool isPanel(const QWidget *w) {
+    return qobject_cast<const LongListView *>(w) || w->property(kTabPanelKey).toBool();
+}
+
+// `stops` (all within `root`) in reading order, each panel taken whole.
+QList<QWidget *> readingOrder(const QList<QWidget *> &stops, const QWidget *root) {
+    QList<QWidget *> units;
+    QHash<QWidget *, QList<QWidget *>> members;
+    for (QWidget *s : stops) {
+        QWidget *panel = nullptr;
+        for (QWidget *up = s->parentWidget(); up && up != root; up = up->parentWidget())
+            if (isPanel(up))
+                panel = up;
+        if (!panel) {
+            units << s;
+            continue;
+        }
+        if (!members.contains(panel))
+            units << panel;
+        members[panel] << s;
+    }
     struct Place {
         QWidget *w;
         QPoint at;
@@ -251,7 +278,7 @@ QList<QWidget *> tabStopsInVisualOrder(const QWidget *root) {
         int line = 0;
     };
     QList<Place> places;
-    for (QWidget *w : stops)
+    for (QWidget *w : std::as_const(units))
         places.append({w, w->mapTo(root, QPoint(0, 0)), w->height()});
     std::stable_sort(places.begin(), places.end(),
                      [](const Place &a, const Place &b) { return a.at.y() < b.at.y(); });
@@ -272,10 +299,45 @@ QList<QWidget *> tabStopsInVisualOrder(const QWidget *root) {
             return a.line < b.line;
         return a.at.x() < b.at.x();
     });
-    stops.clear();
-    for (const Place &p : places)
-        stops << p.w;
-    return stops;
+    QList<QWidget *> out;
+    for (const Place &p : std::as_const(places)) {
+        const auto inside = members.constFind(p.w);
+        if (inside == members.constEnd())
+            out << p.w;
+        else
+            out << readingOrder(*inside, p.w);
+    }
+    return out;
+}
+
+} // namespace
+
+void setTabPanel(QWidget *panel) {
+    if (panel)
+        panel->setProperty(kTabPanelKey, true);
+}
+
+QList<QWidget *> tabStopsInVisualOrder(const QWidget *root) {
+    QList<QWidget *> stops;
+    if (!root)
+        return stops;
+    const QList<QWidget *> all = root->findChildren<QWidget *>();
+    QList<QWidget *> candidates;
+    QSet<const QWidget *> holdsStops;
+    for (QWidget *w : all) {
+        // Rows a long list keeps beside its current one are not stops, even
+        // in view: the arrows reach them.
+        if (!takesTab(w) || inOtherRow(w, root))
+            continue;
+        candidates << w;
+        for (const QWidget *up = w->parentWidget(); up && up != root; up = up->parentWidget())
+            holdsStops.insert(up);
+    }
+    // A scroll area or box that holds fields is passed through, not stopped at.
+    for (QWidget *w : std::as_const(candidates))
+        if (!holdsStops.contains(w))
+            stops << w;
+    return readingOrder(stops, root);
 }
 
 bool focusNextOnPage(QWidget *page, bool forward) {
@@ -283,6 +345,13 @@ bool focusNextOnPage(QWidget *page, bool forward) {
     const QWidget *current = QApplication::focusWidget();
     if (!current || !page->isAncestorOf(current))
         return false;
+    // The page itself holds the keyboard (its control went away): Tab
+    // starts at its first control, Shift+Tab at its last.
+    if (current == page && !stops.isEmpty()) {
+        QWidget *to = forward ? stops.first() : stops.last();
+        to->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
     qsizetype at = -1;
     for (qsizetype i = 0; i < stops.size(); ++i) {
         if (stops[i] == current || stops[i]->isAncestorOf(current)) {
@@ -317,6 +386,177 @@ bool focusNextWithin(QWidget *root, bool forward) {
         next = (at + (forward ? 1 : stops.size() - 1)) % stops.size();
     stops[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+} // namespace orv::ui
+
+namespace orv::ui {
+
+namespace {
+
+const char *const kFocusHomeKey = "orv_focus_home";
+const char *const kFocusReturnName = "orv_focus_return";
+
+bool isEditableField(const QWidget *w) {
+    if (auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return !plain->isReadOnly();
+    return false;
+}
+
+// Waits, a turn at a time, for the control the keyboard should go back to.
+class FocusReturn : public QObject {
+public:
+    FocusReturn(QWidget *home, QString name, int index)
+        : QObject(home)
+        , m_home(home)
+        , m_name(std::move(name))
+        , m_index(index) {
+        setObjectName(QString::fromLatin1(kFocusReturnName));
+        QWidget *had = QApplication::focusWidget();
+        // Where Qt put the focus when the control went (the next control, the
+        // side column): not the user's choice.
+        if (had != home)
+            m_fallen = had;
+        m_since.start();
+        qApp->installEventFilter(this);
+        m_tick.setInterval(25);
+        connect(&m_tick, &QTimer::timeout, this, &FocusReturn::step);
+        m_tick.start();
+        QTimer::singleShot(0, this, &FocusReturn::step);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            m_userActed = true;
+        return false;
+    }
+
+private:
+    static constexpr int kWaitMs = 3000;
+
+    void step() {
+        if (!m_home) {
+            deleteLater();
+            return;
+        }
+        const bool late = m_since.elapsed() >= kWaitMs;
+        // Something else has the keys for now (a sheet, a menu, a dialog).
+        QWidget *has = QApplication::focusWidget();
+        const bool elsewhere = QApplication::activeWindow() != m_home->window() ||
+                               (has && has->window() != m_home->window()) ||
+                               QApplication::activePopupWidget() ||
+                               QApplication::activeModalWidget();
+        // Focus outside `home` that Qt did not put there: a sheet, a menu or
+        // a drop-down's list over it has the keys for now.
+        const bool outside = has && has != m_fallen && !m_home->isAncestorOf(has);
+        // A window not yet active (shown at start, before the desktop gives
+        // it the keys) is waited for however long it takes.
+        if (QApplication::activeWindow() == nullptr && m_home->isVisible()) {
+            m_since.restart();
+            return;
+        }
+        if (!m_home->isVisible() || elsewhere || outside) {
+            if (m_since.elapsed() > 10 * kWaitMs)
+                deleteLater();
+            return;
+        }
+        const bool onHome = has && has != m_home && m_home->isAncestorOf(has) && has->isVisible();
+        const bool firstField = m_name.isEmpty() && m_index < 0;
+        // The user chose (a key or a click since), or, for a page shown anew,
+        // a field has it already; otherwise Qt's own moves (a window made
+        // active focuses its first control) are not a choice.
+        if (onHome && (m_userActed ||
+                       (firstField ? isEditableField(has) : has != m_fallen && has != m_placed))) {
+            deleteLater();
+            return;
+        }
+        const QList<QWidget *> stops = tabStopsInVisualOrder(m_home);
+        QWidget *to = nullptr;
+        bool final = false;
+        if (!m_name.isEmpty()) {
+            // Looked for beyond the stops: it may sit on a long list's row
+            // other than the current one.
+            for (QWidget *w : m_home->findChildren<QWidget *>(m_name))
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                    to = w;
+                    final = true;
+                    break;
+                }
+        }
+        if (!to && (m_name.isEmpty() || late) && m_index >= 0 && !stops.isEmpty() &&
+            (late || m_since.elapsed() >= 200)) {
+            to = stops.at(std::min<qsizetype>(m_index, stops.size() - 1));
+            final = true;
+        }
+        if (!to && (m_index < 0 || late) && (m_name.isEmpty() || late)) {
+            for (QWidget *w : stops)
+                if (isEditableField(w)) {
+                    to = w;
+                    final = true;
+                    break;
+                }
+            if (!to && !stops.isEmpty()) {
+                to = stops.first();
+                final = late;
+            }
+        }
+        if (to) {
+            if (has != to)
+                to->setFocus(Qt::TabFocusReason);
+            m_placed = to;
+        } else if (has != m_home) {
+            m_home->setFocus(Qt::OtherFocusReason);
+        }
+        if (final || late)
+            deleteLater();
+    }
+
+    QPointer<QWidget> m_home;
+    QString m_name;
+    int m_index;
+    QPointer<QWidget> m_fallen;
+    QPointer<QWidget> m_placed;
+    bool m_userActed = false;
+    QElapsedTimer m_since;
+    QTimer m_tick;
+};
+
+} // namespace
+
+void setFocusHome(QWidget *home) {
+    if (home)
+        home->setProperty(kFocusHomeKey, true);
+}
+
+QWidget *focusHomeOf(const QWidget *w) {
+    for (const QWidget *up = w; up; up = up->parentWidget())
+        if (up->property(kFocusHomeKey).toBool())
+            return const_cast<QWidget *>(up);
+    return w ? w->window() : nullptr;
+}
+
+void bringFocusBack(QWidget *home, const QString &name, int index) {
+    if (!home)
+        return;
+    for (QObject *old : home->findChildren<QObject *>(QString::fromLatin1(kFocusReturnName),
+                                                      Qt::FindDirectChildrenOnly))
+        delete old;
+    new FocusReturn(home, name, index);
+}
+
+int tabStopIndex(const QWidget *root, const QWidget *w) {
+    if (!root || !w)
+        return -1;
+    const QList<QWidget *> stops = tabStopsInVisualOrder(root);
+    for (qsizetype i = 0; i < stops.size(); ++i)
+        if (stops[i] == w || stops[i]->isAncestorOf(w))
+            return int(i);
+    return -1;
 }
 
 } // namespace orv::ui

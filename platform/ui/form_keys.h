@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 #include <functional>
 
@@ -47,8 +48,15 @@ QWidget *mainControlWithin(const QWidget *root);
 bool pressMainButtonWithin(const QWidget *root);
 
 // The widgets within `root` that Tab stops at, in the order a reader sees
-// them: top to bottom, then left to right on the same line.
+// them: top to bottom, then left to right on the same line. A panel (a long
+// list, or a widget marked with `setTabPanel`) is taken whole at its place:
+// its own stops come one after another. In a long list only the current
+// row's controls are stops, or the list itself when that row has none.
 QList<QWidget *> tabStopsInVisualOrder(const QWidget *root);
+
+// Tab goes through `panel`'s controls before those beside it (a filter
+// column next to a list).
+void setTabPanel(QWidget *panel);
 
 // Moves the focus to the next (or previous) tab stop within `root`, from the
 // widget that has it, wrapping around. Returns false when `root` has none.
@@ -58,5 +66,24 @@ bool focusNextWithin(QWidget *root, bool forward);
 // visual order. Returns false when the focus is not on the page or already at
 // its last (first) stop, so that Qt's own chain takes the focus off the page.
 bool focusNextOnPage(QWidget *page, bool forward);
+
+// Marks `home` (a page) as where the keyboard goes back to when the control
+// that had it went away; `focusHomeOf` finds the one holding a widget (or its
+// window).
+void setFocusHome(QWidget *home);
+QWidget *focusHomeOf(const QWidget *w);
+
+// Brings the keyboard back into `home` when the control that had it went
+// away or `home` came back on top: to the shown stop named `name` (the one
+// built in its place; waited for a while), else to the stop at `index`,
+// else to the first editable field or the first control. Meanwhile `home`
+// itself holds the keyboard, so that no key reaches a control by chance. It
+// gives up as soon as the user puts the focus on a control of `home`; a
+// sheet or dialog over it, or another window, is waited for.
+void bringFocusBack(QWidget *home, const QString &name = {}, int index = -1);
+
+// The stop within `root` that is `w` or holds it, as an index of
+// `tabStopsInVisualOrder(root)`; -1 when none.
+int tabStopIndex(const QWidget *root, const QWidget *w);
 
 } // namespace orv::ui

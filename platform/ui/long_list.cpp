@@ -1,7 +1,10 @@
 #include "platform/ui/long_list.h"
 
+#include "platform/ui/form_keys.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -32,9 +35,16 @@ LongListView::LongListView(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(24);
+    setFocusPolicy(Qt::StrongFocus);
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
+                                [this](QWidget *, QWidget *now) { focusMoved(now); });
 }
 
 LongListView::~LongListView() {
+    // The rows taken down with the list still move the focus.
+    disconnect(m_focusConnection);
+    if (m_watchedFocus)
+        m_watchedFocus->removeEventFilter(this);
     for (const QMetaObject::Connection &c : std::as_const(m_connections))
         disconnect(c);
 }
@@ -287,6 +297,11 @@ void LongListView::relayout() {
             w->show();
     }
     m_inLayout = false;
+    if (m_focusWhenMade && hasFocus() && currentRowWidget())
+        QTimer::singleShot(0, this, [this] {
+            if (m_focusWhenMade && hasFocus())
+                focusCurrentRow();
+        });
 }
 
 LongListView::Anchor LongListView::anchor() const {
@@ -349,7 +364,189 @@ bool LongListView::viewportEvent(QEvent *event) {
 bool LongListView::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::LayoutRequest && watched->parent() == viewport())
         schedule();
+    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool acts = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                          key->key() == Qt::Key_Space;
+        if (acts && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // Scrolled away by the wheel: the key only brings the row back.
+            const int r = rowHolding(static_cast<QWidget *>(watched));
+            if (r >= 0 && !rowInView(r)) {
+                ensureRowVisible(r);
+                event->accept();
+                return true;
+            }
+        }
+    }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+QWidget *LongListView::currentRowWidget() const {
+    if (m_rowOf.contains(m_currentKey))
+        return m_widgets.value(m_currentKey);
+    return m_keys.isEmpty() ? nullptr : m_widgets.value(m_keys.first()).data();
+}
+
+int LongListView::rowHolding(const QWidget *w) const {
+    const QWidget *row = w;
+    while (row && row->parentWidget() != viewport())
+        row = row->parentWidget();
+    if (!row)
+        return -1;
+    for (auto it = m_widgets.cbegin(); it != m_widgets.cend(); ++it)
+        if (it.value() == row)
+            return m_rowOf.value(it.key(), -1);
+    return -1;
+}
+
+bool LongListView::rowInView(int row) const {
+    if (row < 0 || row >= m_keys.size() || m_offsets.size() != m_keys.size() + 1)
+        return false;
+    const int top = m_offsets[row] - verticalScrollBar()->value();
+    const int bottom = top + heightOf(m_keys[row]);
+    const int altezza = viewport()->height();
+    return (top >= 0 && bottom <= altezza) || (top <= 0 && bottom >= altezza);
+}
+
+bool LongListView::rowShown(int row) const {
+    if (row < 0 || row >= m_keys.size() || m_offsets.size() != m_keys.size() + 1)
+        return false;
+    const int top = m_offsets[row] - verticalScrollBar()->value();
+    return top < viewport()->height() && top + heightOf(m_keys[row]) > 0;
+}
+
+void LongListView::ensureRowVisible(int row) {
+    // Twice: the row may only get its measured height once it is made.
+    for (int giro = 0; giro < 2; ++giro) {
+        relayout();
+        if (row < 0 || row >= m_keys.size() || m_offsets.size() != m_keys.size() + 1)
+            return;
+        const int top = m_offsets[row];
+        const int bottom = top + heightOf(m_keys[row]);
+        const int altezza = viewport()->height();
+        int valore = verticalScrollBar()->value();
+        if (top < valore)
+            valore = top;
+        else if (bottom > valore + altezza)
+            valore = std::min(top, bottom - altezza);
+        verticalScrollBar()->setValue(valore);
+    }
+    relayout();
+}
+
+void LongListView::setCurrentRow(int row, bool focus, bool backwards) {
+    if (row < 0 || row >= m_keys.size())
+        return;
+    m_currentKey = m_keys[row];
+    ensureRowVisible(row);
+    if (focus) {
+        m_focusBackwards = backwards;
+        focusCurrentRow();
+    }
+}
+
+void LongListView::focusCurrentRow() {
+    QWidget *row = currentRowWidget();
+    if (!row) {
+        // Made at the next turn: the list holds the keyboard meanwhile.
+        m_focusWhenMade = true;
+        if (!hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    m_focusWhenMade = false;
+    QList<QWidget *> stops = tabStopsInVisualOrder(row);
+    if (stops.isEmpty() && (row->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && row->isEnabled())
+        stops << row;
+    if (stops.isEmpty()) {
+        // A row without controls: the list itself stands for it.
+        if (!hasFocus())
+            setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (m_focusBackwards)
+        stops.last()->setFocus(Qt::BacktabFocusReason);
+    else
+        stops.first()->setFocus(Qt::TabFocusReason);
+}
+
+void LongListView::focusMoved(QWidget *now) {
+    if (m_watchedFocus && m_watchedFocus != now) {
+        m_watchedFocus->removeEventFilter(this);
+        m_watchedFocus = nullptr;
+    }
+    const int r = now ? rowHolding(now) : -1;
+    if (r < 0)
+        return;
+    m_currentKey = m_keys[r];
+    // A row widget has this filter for its whole life.
+    if (now->parentWidget() != viewport() && m_watchedFocus != now) {
+        now->installEventFilter(this);
+        m_watchedFocus = now;
+    }
+    // A row the keyboard reached out of view is brought into view; a click
+    // leaves the view where it is, so that the press and its release meet
+    // the same row.
+    // Partly in view (a place restored with the page back on top) it stays as
+    // the user left it: Enter brings it in whole first.
+    if (!m_inLayout && !m_pendingAnchor && QApplication::mouseButtons() == Qt::NoButton &&
+        !rowShown(r))
+        ensureRowVisible(r);
+}
+
+void LongListView::focusInEvent(QFocusEvent *event) {
+    QAbstractScrollArea::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason)
+        return;
+    relayout();
+    if (m_keys.isEmpty())
+        return;
+    const int r = std::max(0, currentRow());
+    m_currentKey = m_keys[r];
+    ensureRowVisible(r);
+    m_focusBackwards = event->reason() == Qt::BacktabFocusReason;
+    focusCurrentRow();
+}
+
+void LongListView::keyPressEvent(QKeyEvent *event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    relayout();
+    const int n = int(m_keys.size());
+    const int r = currentRow();
+    if (n == 0 || m_offsets.size() != n + 1) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const int pagina = viewport()->height();
+    int verso = -1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        verso = r < 0 ? 0 : std::max(0, r - 1);
+        break;
+    case Qt::Key_Down:
+        verso = r < 0 ? 0 : std::min(n - 1, r + 1);
+        break;
+    case Qt::Key_Home:
+        verso = 0;
+        break;
+    case Qt::Key_End:
+        verso = n - 1;
+        break;
+    case Qt::Key_PageUp:
+        verso = r <= 0 ? 0 : std::min(r - 1, rowAt(std::max(0, m_offsets[r] - pagina)));
+        break;
+    case Qt::Key_PageDown:
+        verso = r < 0 ? 0 : std::clamp(rowAt(m_offsets[r] + pagina), std::min(n - 1, r + 1), n - 1);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    setCurrentRow(verso, true);
 }
 
 } // namespace orv::ui

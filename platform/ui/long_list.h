@@ -167,6 +167,12 @@ private:
 // user scrolls; rows far out of view lose theirs. Widgets are kept by key:
 // a change of the model touches only the rows it names, so the other widgets,
 // the scroll position and the keyboard focus stay.
+//
+// For the keyboard the list is one stop: Tab enters it at its current row
+// (the first when none) and goes through that row's own controls only; the
+// arrows, Page Up/Down, Home and End move the current row through every row,
+// scrolling it into view. A focused row is always brought into view, and
+// Enter or Space on a row out of view only brings it back.
 class LongListView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -209,6 +215,18 @@ public:
         int offset = 0;
     };
     Anchor anchor() const;
+
+    // The row the keyboard is on (-1: none yet) and its widget, if made; with
+    // no current row, the first row's.
+    int currentRow() const { return m_rowOf.value(m_currentKey, -1); }
+    QWidget *currentRowWidget() const;
+    // Makes `row` current and scrolls it into view; `focus`: the keyboard
+    // goes to its first control (its last one with `backwards`).
+    void setCurrentRow(int row, bool focus, bool backwards = false);
+    // Scrolls the least that brings the row into view.
+    void ensureRowVisible(int row);
+    // Whether the row is in view: whole, or filling the view.
+    bool rowInView(int row) const;
     // Brings the view back to `anchor` as soon as its row is in the list (at
     // once, or when the rows arrive) and keeps it there while rows are
     // measured, until the user scrolls or the row leaves the list.
@@ -221,8 +239,15 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
+    void focusMoved(QWidget *now);
+    void focusCurrentRow();
+    int rowHolding(const QWidget *w) const;
+    // Some of the row is in view.
+    bool rowShown(int row) const;
     void resync();
     void changed(const QModelIndex &top, const QModelIndex &bottom);
     void schedule();
@@ -255,6 +280,13 @@ private:
     std::optional<Anchor> m_pendingAnchor;
     // The view has stood on `m_pendingAnchor`'s row.
     bool m_anchorReached = false;
+    QString m_currentKey;
+    // The keyboard waits for the current row's widget (made a turn later).
+    bool m_focusWhenMade = false;
+    bool m_focusBackwards = false;
+    // The focused control inside a row, whose Enter and Space are checked.
+    QPointer<QWidget> m_watchedFocus;
+    QMetaObject::Connection m_focusConnection;
 };
 
 } // namespace orv::ui

@@ -116,6 +116,8 @@ public:
         setObjectName(QString::fromLatin1(kOverlayKeys));
         watchKeyOrigins();
         qApp->installEventFilter(this);
+        if (QWidget *window = overlay->window())
+            window->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, &OverlayKeys::focusMoved);
     }
 
@@ -126,6 +128,19 @@ protected:
                 takeFocus();
             else if (event->type() == QEvent::Hide)
                 giveFocusBack();
+        }
+        // The window given back by a dialog or chooser of its own: the focus
+        // goes back inside, where Qt may have left it nowhere.
+        if (watched == m_overlay->window() && event->type() == QEvent::WindowActivate)
+            QTimer::singleShot(0, this, &OverlayKeys::keepFocusInside);
+        // A dialog of the window closed (a file chooser): the window may be
+        // left inactive, with no key reaching it; it takes the keys again.
+        if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+            watched != m_overlay->window()) {
+            const auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow() && w->parentWidget() &&
+                w->parentWidget()->window() == m_overlay->window())
+                QTimer::singleShot(0, this, &OverlayKeys::windowBack);
         }
         // Content built again after a choice: the focus goes back to the
         // control it was on.
@@ -165,6 +180,18 @@ protected:
         }
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         if (w == m_overlay->parentWidget()) {
+            QWidget *has = QApplication::focusWidget();
+            if (!has || has == w) {
+                // Nothing has the focus, so the window got the key: Escape
+                // still closes the overlay, Tab goes into it.
+                key->accept();
+                if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier &&
+                    m_overlay->options().dismissible)
+                    m_overlay->dismiss();
+                else if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+                    focusNextWithin(m_overlay, key->key() == Qt::Key_Tab);
+                return true;
+            }
             // Bubbled up from the overlay or from a layer above it: the
             // window under a modal overlay does nothing with it.
             key->accept();
@@ -238,8 +265,12 @@ private:
 
     void takeFocus() {
         QWidget *had = QApplication::focusWidget();
-        if (had && had != m_overlay && !m_overlay->isAncestorOf(had))
+        if (had && had != m_overlay && !m_overlay->isAncestorOf(had)) {
             m_previousFocus = had;
+            m_previousName = had->objectName();
+            m_previousIndex = tabStopIndex(focusHomeOf(had), had);
+            m_previousHome = focusHomeOf(had);
+        }
         QWidget *content = m_overlay->content();
         // The first field takes the keyboard, with the mark of a field
         // reached by Tab, so what is typed lands there and shows it.
@@ -253,8 +284,39 @@ private:
 
     void giveFocusBack() {
         m_lostFocus.clear();
-        if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled())
+        if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled()) {
             m_previousFocus->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // The control was built again meanwhile (or went): the one in its
+        // place, else the first control of the page or sheet it was on.
+        if (m_previousHome && m_previousHome->isVisible())
+            bringFocusBack(m_previousHome, m_previousName, m_previousIndex);
+    }
+
+    void windowBack() {
+        if (!m_overlay->isVisible() || !isTop() || QApplication::activeModalWidget() ||
+            QApplication::activePopupWidget())
+            return;
+        if (!QApplication::activeWindow())
+            m_overlay->window()->activateWindow();
+        QTimer::singleShot(0, this, &OverlayKeys::keepFocusInside);
+    }
+
+    // Where the focus went when it left the overlay's controls: nowhere, or
+    // under the overlay (a dialog or menu of its own closed, a control went
+    // with it), it comes back to the control it was on or the one built in
+    // its place, and the overlay holds it meanwhile.
+    void keepFocusInside() {
+        if (!m_overlay->isVisible() || !isTop() ||
+            QApplication::activeWindow() != m_overlay->window() ||
+            QApplication::activePopupWidget() || QApplication::activeModalWidget())
+            return;
+        QWidget *has = QApplication::focusWidget();
+        if (has && has->isVisible() &&
+            (m_overlay->isAncestorOf(has) || layerOf(has) == Layer::above))
+            return;
+        bringFocusBack(m_overlay, m_insideName, m_insideIndex);
     }
 
     // A control inside that had the focus was hidden (its part of the content
@@ -262,6 +324,12 @@ private:
     // which may lie under the overlay. The overlay keeps it instead, until
     // the control built in its place (same name) is shown.
     void focusMoved(QWidget *old, QWidget *now) {
+        if (now && now != m_overlay && m_overlay->isAncestorOf(now)) {
+            m_insideName = now->objectName();
+            m_insideIndex = tabStopIndex(m_overlay, now);
+        }
+        if ((!now || layerOf(now) == Layer::below) && m_overlay->isVisible() && isTop())
+            QTimer::singleShot(0, this, &OverlayKeys::keepFocusInside);
         if (!old || old == m_overlay || !m_overlay->isAncestorOf(old) || old->isVisible() ||
             !m_overlay->isVisible() || !isTop())
             return;
@@ -305,6 +373,12 @@ private:
     ModalOverlay *m_overlay;
     const QObject *m_card;
     QPointer<QWidget> m_previousFocus;
+    QString m_previousName;
+    int m_previousIndex = -1;
+    QPointer<QWidget> m_previousHome;
+    // The control inside that last had the focus.
+    QString m_insideName;
+    int m_insideIndex = -1;
     // The name of the control whose focus the overlay holds meanwhile.
     QString m_lostFocus;
 };
@@ -321,6 +395,8 @@ ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const OverlayOpti
                       : QStringLiteral("orv_dialog"));
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
+    // A control inside that goes takes the focus back to its sheet, not the page.
+    setFocusHome(this);
     m_card = new OverlayCard(options, this);
     m_card->setObjectName(objectName() + QStringLiteral("_card"));
     auto *layout = new QVBoxLayout(m_card);

@@ -10,8 +10,9 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -35,25 +36,96 @@ QPointer<AppRouter> &processRouter() {
     return router;
 }
 
-// A page put on top takes the keyboard, its first field or else the page,
-// once what opened it is done: a sheet left hidden beneath it keeps none.
-void focusWhenOnTop(RoutePage *page) {
-    QTimer::singleShot(0, page, [page] {
-        if (!page->isVisible())
-            return;
-        const QWidget *had = QApplication::focusWidget();
-        if (had && had->isVisible() &&
-            (page->isAncestorOf(had) || ui::ModalOverlay::enclosing(had)))
-            return;
-        for (QWidget *w : ui::tabStopsInVisualOrder(page)) {
-            if (const auto *field = qobject_cast<QLineEdit *>(w); field && !field->isReadOnly()) {
-                w->setFocus(Qt::TabFocusReason);
-                return;
-            }
+// Tab in a multi-line field of a page moves on, as in a sheet: the field
+// never takes a tab character.
+class MultiLineTab : public QObject {
+public:
+    static void watch() {
+        static QPointer<MultiLineTab> one;
+        if (!one && qApp) {
+            one = new MultiLineTab(qApp);
+            qApp->installEventFilter(one);
         }
-        page->setFocus(Qt::OtherFocusReason);
-    });
-}
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(watched)) {
+            if (onPage(plain))
+                plain->setTabChangesFocus(true);
+        } else if (auto *text = qobject_cast<QTextEdit *>(watched)) {
+            if (onPage(text))
+                text->setTabChangesFocus(true);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    static bool onPage(const QWidget *w) {
+        for (const QWidget *up = w->parentWidget(); up; up = up->parentWidget())
+            if (qobject_cast<const RoutePage *>(up))
+                return true;
+        return false;
+    }
+};
+
+// Notes the control of a page the keyboard is on; one that went away
+// (built again, hidden) while the page stayed on top gives the keyboard to
+// the one in its place, and the page back on top gives it back there.
+class PageFocus : public QObject {
+public:
+    explicit PageFocus(RoutePage *page)
+        : QObject(page)
+        , m_page(page) {
+        setObjectName(QString::fromLatin1(kName));
+        m_connection = connect(qApp, &QApplication::focusChanged, this, &PageFocus::moved);
+    }
+    ~PageFocus() override { disconnect(m_connection); }
+
+    static PageFocus *of(const RoutePage *page) {
+        return static_cast<PageFocus *>(
+            page->findChild<QObject *>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly));
+    }
+
+    void again() {
+        if (m_had && m_had->isVisible() && m_had->isEnabled()) {
+            m_had->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        ui::bringFocusBack(m_page, m_name, m_index);
+    }
+
+private:
+    static constexpr const char *kName = "orv_page_focus";
+
+    void moved(QWidget *old, QWidget *now) {
+        AppRouter *router = m_page->router();
+        const bool onTop = router && router->currentPage() == m_page && m_page->isVisible();
+        // The control went (hidden, disabled while it works, or deleted: the
+        // focus went nowhere), with no sheet taking the keys.
+        if (old && old == m_had.data() && onTop && (!old->isVisible() || !old->isEnabled() || !now) &&
+            QApplication::activeWindow() == m_page->window() &&
+            !(now && ui::ModalOverlay::enclosing(now))) {
+            ui::bringFocusBack(m_page, m_name, m_index);
+            return;
+        }
+        if (now && now != m_page && m_page->isAncestorOf(now) && now->isVisible()) {
+            m_had = now;
+            m_name = now->objectName();
+            m_index = ui::tabStopIndex(m_page, now);
+        }
+    }
+
+    RoutePage *m_page;
+    QPointer<QWidget> m_had;
+    QString m_name;
+    int m_index = -1;
+    QMetaObject::Connection m_connection;
+};
 
 struct PageResultAwaiter {
     std::shared_ptr<PageResult> slot;
@@ -139,9 +211,13 @@ RoutePage::RoutePage(AppRouter *router, FFRoute route, RouterState state, QWidge
     layout->setSpacing(0);
     m_anchorTimer.setInterval(50);
     connect(&m_anchorTimer, &QTimer::timeout, this, &RoutePage::giveAnchors);
+    ui::setFocusHome(this);
+    new PageFocus(this);
+    MultiLineTab::watch();
 }
 
 RoutePage::~RoutePage() {
+    delete PageFocus::of(this);
     close(QVariant());
 }
 
@@ -150,7 +226,18 @@ bool RoutePage::focusNextPrevChild(bool next) {
     // past the page's last field Qt's own chain takes the focus on.
     if (ui::focusNextOnPage(this, next))
         return true;
-    return QWidget::focusNextPrevChild(next);
+    if (!QWidget::focusNextPrevChild(next))
+        return false;
+    // Qt's chain came round into the page off its stops (a long list's row
+    // aside, a control hidden behind another): the page's own first or last.
+    QWidget *now = QApplication::focusWidget();
+    if (now && now != this && isAncestorOf(now) && ui::tabStopIndex(this, now) < 0) {
+        const QList<QWidget *> stops = ui::tabStopsInVisualOrder(this);
+        if (!stops.isEmpty())
+            (next ? stops.first() : stops.last())
+                ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
+    return true;
 }
 
 void RoutePage::close(const QVariant &result) {
@@ -231,6 +318,10 @@ void RoutePage::buildContent() {
     setChild(shown);
     m_splash = nullptr;
     m_waitFailure = nullptr;
+    // First built after the splash or a wait (the login page at start): its
+    // first field takes the keyboard, as a page put on top does.
+    if (m_buildCount == 1 && m_router && m_router->currentPage() == this)
+        ui::bringFocusBack(this);
     if (m_choices) {
         // Built again after it was let go: the user's choices come back.
         if (auto *riposabile = dynamic_cast<PaginaRiposabile *>(page))
@@ -500,7 +591,9 @@ RoutePage *AppRouter::makePage(const RouterState &matched) {
     m_navigator->addWidget(page);
     m_navigator->setCurrentWidget(page);
     page->refresh();
-    focusWhenOnTop(page);
+    // Its first field (else its first control) takes the keyboard, once
+    // built; the page itself holds it meanwhile.
+    ui::bringFocusBack(page);
     return page;
 }
 
@@ -608,6 +701,9 @@ void AppRouter::pop(const QVariant &result) {
     page->close(result);
     page->deleteLater();
     updateResting();
+    if (RoutePage *top = currentPage())
+        if (PageFocus *focus = PageFocus::of(top))
+            focus->again();
     returnMemoryLater();
     Q_EMIT locationChanged();
 }

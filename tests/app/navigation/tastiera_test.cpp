@@ -2,11 +2,16 @@
 // drawn without a button that the keyboard reaches; started as the program
 // starts (its own window, shown and active), where the focus moves only as
 // the program moves it.
+#include "amministrazione/hr_dipendenti_search_v2_widget.h"
+#include "backend/schema/util/firestore_util.h"
 #include "componenti_a/componenti/varie/back/back_widget.h"
 #include "components/navigazione/area_cliccabile.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/righe_etichetta.h"
+#include "platform/desktop/file_dialogs.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/form_keys.h"
+#include "platform/ui/long_list.h"
 #include "platform/ui/overlay.h"
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "tessel_flow/router/nav.h"
@@ -21,9 +26,12 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -128,6 +136,100 @@ public:
 
 private:
     FormFieldController<QString> m_tipo;
+    QVBoxLayout *m_col;
+    QPointer<QWidget> m_corpo;
+};
+
+// A sheet whose "scegli" opens a nested picker as the program opens it and
+// builds the sheet again with the answer: the control that opened the
+// picker is replaced by one of the same name.
+class FoglioConScelta : public QWidget {
+public:
+    using Scelta = std::function<QCoro::Task<void>(QPointer<QWidget> da)>;
+
+    explicit FoglioConScelta(Scelta scelta)
+        : m_scelta(std::move(scelta)) {
+        m_col = new QVBoxLayout(this);
+        setMinimumWidth(360);
+        ridisegna();
+    }
+
+    void ridisegna() {
+        if (m_corpo) {
+            m_corpo->hide();
+            m_corpo->deleteLater();
+        }
+        m_corpo = new QWidget(this);
+        auto *col = new QVBoxLayout(m_corpo);
+        QPointer<FoglioConScelta> self(this);
+        col->addWidget(bottone(
+            QStringLiteral("scegli"),
+            [self]() -> QCoro::Task<void> {
+                if (!self)
+                    co_return;
+                const Scelta scelta = self->m_scelta;
+                co_await scelta(self.data());
+                if (self)
+                    self->ridisegna();
+            },
+            m_corpo));
+        col->addWidget(bottone(QStringLiteral("salva"), conta(salvataggi), m_corpo));
+        m_col->addWidget(m_corpo);
+    }
+
+    int salvataggi = 0;
+
+private:
+    Scelta m_scelta;
+    QVBoxLayout *m_col;
+    QPointer<QWidget> m_corpo;
+};
+
+// A part of a page built again by its own button, as "Ordina" rebuilds the
+// canteen's: the button goes and one of the same name comes a while later;
+// with `foglio` the button opens a sheet first and the part is built again
+// once it closed.
+class ParteRicostruita : public QWidget {
+public:
+    ParteRicostruita(bool foglio, QWidget *parent)
+        : QWidget(parent)
+        , m_foglio(foglio) {
+        m_col = new QVBoxLayout(this);
+        ridisegna();
+    }
+
+    void ridisegna() {
+        if (m_corpo) {
+            m_corpo->hide();
+            m_corpo->deleteLater();
+        }
+        m_corpo = new QWidget(this);
+        auto *col = new QVBoxLayout(m_corpo);
+        QPointer<ParteRicostruita> self(this);
+        col->addWidget(bottone(
+            QStringLiteral("ordina"),
+            [self]() -> QCoro::Task<void> {
+                if (!self)
+                    co_return;
+                ++self->ordini;
+                if (self->m_foglio) {
+                    auto *testo = new QLabel(QStringLiteral("Ordine inviato"));
+                    co_await ui::showBottomSheet(self.data(), testo);
+                    if (self)
+                        self->ridisegna();
+                    co_return;
+                }
+                self->m_corpo->hide();
+                QTimer::singleShot(120, self, [self] { self->ridisegna(); });
+            },
+            m_corpo));
+        m_col->addWidget(m_corpo);
+    }
+
+    int ordini = 0;
+
+private:
+    bool m_foglio;
     QVBoxLayout *m_col;
     QPointer<QWidget> m_corpo;
 };
@@ -419,6 +521,246 @@ public:
         tonda->raise();
         indietro(tonda, Qt::Key_Return, QStringLiteral("tastiera_freccia_tonda"));
     }
+
+    // The staff list at 2,000 people is one stop: Tab enters it at its first
+    // row, the arrows reach every row, each in view with the keyboard on it;
+    // Tab leaves it for the bar; Enter opens the row on screen, and BACK
+    // gives the keyboard to that row again.
+    void elencoLungo() {
+        int n = 0;
+        while (n < 2000) {
+            db::WriteBatch batch(m_db.get());
+            for (int i = 0; i < 450 && n < 2000; ++i, ++n)
+                batch.set(db::DocumentReference(QStringLiteral("infoUtenti/p%1").arg(n)),
+                          mapToFirestore({{"azienda", "Acme"},
+                                          {"idUtente", n + 100},
+                                          {"name", QStringLiteral("Nome%1").arg(n)},
+                                          {"surname", QStringLiteral("Cognome")},
+                                          {"email", QStringLiteral("p%1@persone.it").arg(n)}}));
+            ASSERT_TRUE(QCoro::waitFor(batch.commit()).ok());
+        }
+        avviaComeIlProgramma();
+        m_app->router()->pushNamed(QStringLiteral("hRDipendentiSearchV2"));
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::HRDipendentiSearchV2Widget")));
+        auto *pagina = qobject_cast<HRDipendentiSearchV2Widget *>(paginaCorrente());
+        ASSERT_TRUE(attendi([&] { return pagina->mostrati().size() == 2001; }));
+        settle();
+        ui::LongListView *elenco = pagina->vista();
+        // Put on top, the page gives the keyboard to its first field.
+        ASSERT_TRUE(attendi([&] { return fuoco() && fuoco()->objectName() == "cercaPersonale"; }))
+            << (fuoco() ? fuoco()->objectName().toStdString() : "no focus");
+        const auto riga = [&]() -> int {
+            QWidget *f = fuoco();
+            return f && elenco->viewport()->isAncestorOf(f) ? elenco->currentRow() : -1;
+        };
+        // Shift+Tab from the search never lands on a row.
+        QTest::keyClick(fuoco(), Qt::Key_Backtab);
+        EXPECT_EQ(riga(), -1);
+        ASSERT_TRUE(tabFino(trova(QStringLiteral("cercaPersonale"))));
+        int passi = 0;
+        while (riga() < 0 && passi++ < 12)
+            QTest::keyClick(fuoco(), Qt::Key_Tab);
+        ASSERT_EQ(riga(), 0);
+        EXPECT_TRUE(elenco->rowInView(0));
+        EXPECT_TRUE(anelloFuocoDi(fuoco()));
+        const std::pair<Qt::Key, int> tasti[] = {
+            {Qt::Key_Down, 1},   {Qt::Key_Down, 2},  {Qt::Key_Down, 3},    {Qt::Key_PageDown, -1},
+            {Qt::Key_End, 2000}, {Qt::Key_Up, 1999}, {Qt::Key_PageUp, -1}, {Qt::Key_Home, 0},
+            {Qt::Key_Down, 1},   {Qt::Key_Down, 2},  {Qt::Key_Down, 3}};
+        int prima = 0;
+        for (const auto &[tasto, attesa] : tasti) {
+            QTest::keyClick(fuoco(), tasto);
+            ASSERT_TRUE(attendi([&] { return riga() >= 0; })) << tasto;
+            if (attesa >= 0)
+                EXPECT_EQ(riga(), attesa) << tasto;
+            else if (tasto == Qt::Key_PageDown)
+                EXPECT_GT(riga(), prima + 1);
+            else
+                EXPECT_LT(riga(), prima - 1);
+            EXPECT_TRUE(elenco->rowInView(riga())) << tasto;
+            prima = riga();
+        }
+        EXPECT_LT(elenco->rowWidgets().size(), 40);
+        salvaPng(QStringLiteral("tastiera_elenco_lungo"));
+        // Tab leaves the list: no other row is a stop, and it comes back.
+        QTest::keyClick(fuoco(), Qt::Key_Tab);
+        EXPECT_EQ(riga(), -1);
+        ASSERT_TRUE(fuoco());
+        EXPECT_GT(fuoco()->mapTo(pagina, QPoint()).y(),
+                  elenco->mapTo(pagina, QPoint()).y() + elenco->height() - 1)
+            << "the bar follows the list";
+        QTest::keyClick(fuoco(), Qt::Key_Backtab);
+        EXPECT_EQ(riga(), 3);
+
+        // Enter opens the row on screen; BACK gives the keyboard back to it.
+        const QString chi = elenco->model()->index(3, 0).data(ui::kRowKeyRole).toString();
+        QTest::keyClick(fuoco(), Qt::Key_Return);
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::HRGestioneUtenteV2Widget")));
+        const QString aperto = m_app->router()->currentPage()->routerState().queryParameters.value(
+            QStringLiteral("infoUtentiHRGestDipendente"));
+        EXPECT_EQ(QStringLiteral("infoUtenti/") + aperto, chi);
+        clicca(QStringLiteral("bottone_sinistra"));
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::HRDipendentiSearchV2Widget")));
+        EXPECT_TRUE(attendi([&] { return riga() == 3; }))
+            << (fuoco() ? fuoco()->objectName().toStdString() : "no focus");
+
+        // Scrolled away by the wheel, Enter brings the row back and opens nothing.
+        elenco->verticalScrollBar()->setValue(elenco->verticalScrollBar()->maximum());
+        settle();
+        ASSERT_FALSE(elenco->rowInView(3));
+        const int pagine = int(m_app->router()->pages().size());
+        QTest::keyClick(fuoco(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(int(m_app->router()->pages().size()), pagine);
+        EXPECT_TRUE(elenco->rowInView(3));
+    }
+
+    // A nested picker opened from a sheet, closed by a key, leaves the
+    // keyboard in the sheet on the control built in place of the one that
+    // opened it; Escape closes the sheet even with nothing focused in it.
+    void sceltaAnnidata() {
+        avviaComeIlProgramma();
+        struct Picker {
+            const char *nome;
+            FoglioConScelta::Scelta apri;
+            // Closes the open picker by the keyboard.
+            std::function<void()> chiudi;
+        };
+        const Picker pickers[] = {
+            {"orario",
+             [](QPointer<QWidget> da) -> QCoro::Task<void> {
+                 co_await ui::showTimePicker(da.data(), QTime(8, 0));
+             },
+             [&] {
+                 ASSERT_TRUE(
+                     attendi([&] { return ui::ModalOverlay::openOverlays(m_app).size() == 2; }));
+                 settle();
+                 QTest::keyClick(fuoco(), Qt::Key_Return);
+             }},
+            {"file",
+             [](QPointer<QWidget> da) -> QCoro::Task<void> {
+                 desktop::DialogFilePicker chi;
+                 desktop::PickOptions opzioni;
+                 opzioni.parent = da;
+                 co_await chi.pickFiles(opzioni);
+             },
+             [&] {
+                 ASSERT_TRUE(attendi([] { return QApplication::activeModalWidget() != nullptr; }));
+                 settle();
+                 QWidget *scelta = QApplication::activeModalWidget();
+                 QTest::keyClick(scelta->focusWidget() ? scelta->focusWidget() : scelta,
+                                 Qt::Key_Escape);
+             }},
+        };
+        for (const Picker &p : pickers) {
+            SCOPED_TRACE(p.nome);
+            auto *contenuto = new FoglioConScelta(p.apri);
+            QPointer<ui::ModalOverlay> strato = foglio(contenuto);
+            ASSERT_TRUE(strato);
+            ASSERT_TRUE(tabFino(trova(QStringLiteral("scegli"))));
+            QTest::keyClick(fuoco(), Qt::Key_Space);
+            p.chiudi();
+            EXPECT_TRUE(attendi([&] {
+                return fuoco() && fuoco()->isVisible() && strato->isAncestorOf(fuoco()) &&
+                       fuoco()->objectName() == QStringLiteral("scegli");
+            })) << (fuoco() ? fuoco()->objectName().toStdString() : "no focus")
+                << " active "
+                << (QApplication::activeWindow()
+                        ? QApplication::activeWindow()->metaObject()->className()
+                        : "none")
+                << " modal " << (QApplication::activeModalWidget() ? "yes" : "no");
+            QTest::keyClick(fuoco(), Qt::Key_Tab);
+            EXPECT_EQ(fuoco() ? fuoco()->objectName() : QString(), QStringLiteral("salva"));
+            // Nothing focused: the window gets the keys, Escape still closes.
+            fuoco()->clearFocus();
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(strato->parentWidget(), &esc);
+            EXPECT_TRUE(attendi([&] { return !strato; }));
+        }
+    }
+
+    // A page put on top gives the keyboard to its first field, and so does
+    // the login page at start and after signing out.
+    void primoCampo() {
+        account(kHR, {{"azienda", "Acme"},
+                      {"livelloGestione", "QuadroHR"},
+                      {"numeroID", 1},
+                      {"privacy", true}});
+        avviaProgramma();
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::UtenteLoginWidget")));
+        const auto suCampo = [&](const char *nome) {
+            return attendi([&] { return fuoco() && fuoco()->objectName() == QLatin1String(nome); });
+        };
+        EXPECT_TRUE(suCampo("login_email"))
+            << (fuoco() ? fuoco()->objectName().toStdString() : "no focus");
+        accedi(kHR);
+        m_app->router()->pushNamed(QStringLiteral("hRDipendentiSearchV2"));
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::HRDipendentiSearchV2Widget")));
+        EXPECT_TRUE(suCampo("cercaPersonale"));
+        esci();
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::UtenteLoginWidget")));
+        EXPECT_TRUE(suCampo("login_email"))
+            << (fuoco() ? fuoco()->objectName().toStdString() : "no focus");
+    }
+
+    // A control of the page that goes (built again by its own press, or once
+    // the sheet it opened closed) gives the keyboard to the one built in its
+    // place: never the bar's BACK, the side column or nowhere.
+    void parteRicostruita() {
+        avviaComeIlProgramma();
+        for (const bool conFoglio : {false, true}) {
+            SCOPED_TRACE(conFoglio ? "sheet" : "rebuilt");
+            apriCredenziali();
+            QWidget *pagina = paginaCorrente();
+            auto *parte = new ParteRicostruita(conFoglio, pagina);
+            parte->setGeometry(40, 120, 300, 120);
+            parte->show();
+            parte->raise();
+            settle();
+            ASSERT_TRUE(tabFino(trova(QStringLiteral("ordina"))));
+            QTest::keyClick(fuoco(), Qt::Key_Space);
+            if (conFoglio) {
+                ASSERT_TRUE(
+                    attendi([&] { return ui::ModalOverlay::openOverlays(m_app).size() == 1; }));
+                QTest::keyClick(fuoco(), Qt::Key_Escape);
+            }
+            EXPECT_TRUE(attendi([&] {
+                return fuoco() && fuoco()->isVisible() && parte->isAncestorOf(fuoco()) &&
+                       fuoco()->objectName() == QStringLiteral("ordina");
+            })) << (fuoco() ? fuoco()->objectName().toStdString() : "no focus");
+            m_app->router()->pop();
+            settle();
+        }
+    }
+
+    // Tab leaves a multi-line field of a page, as it does in a sheet.
+    void tabEsceDalTestoLungo() {
+        avviaComeIlProgramma();
+        apriCredenziali();
+        QWidget *pagina = paginaCorrente();
+        auto *parte = new QWidget(pagina);
+        auto *col = new QVBoxLayout(parte);
+        auto *descrizione = new QPlainTextEdit(parte);
+        descrizione->setObjectName(QStringLiteral("campo_descrizione"));
+        col->addWidget(descrizione);
+        int premute = 0;
+        auto *dopo = bottone(QStringLiteral("dopo"), conta(premute), parte);
+        col->addWidget(dopo);
+        parte->setGeometry(40, 120, 300, 160);
+        parte->show();
+        parte->raise();
+        settle();
+        ASSERT_TRUE(tabFino(descrizione));
+        QTest::keyClicks(descrizione, QStringLiteral("Pasta"));
+        const QList<QWidget *> fermate = ui::tabStopsInVisualOrder(m_app->router()->currentPage());
+        const qsizetype qui = fermate.indexOf(descrizione);
+        ASSERT_GE(qui, 0);
+        QTest::keyClick(descrizione, Qt::Key_Tab);
+        EXPECT_EQ(fuoco(), fermate.value(qui + 1));
+        EXPECT_EQ(descrizione->toPlainText(), QStringLiteral("Pasta"));
+        QTest::keyClick(fuoco(), Qt::Key_Backtab);
+        EXPECT_EQ(fuoco(), descrizione);
+    }
 };
 
 struct Caso {
@@ -433,6 +775,11 @@ const Caso kCasi[] = {
     {"TendinaDisegnaLaVoceCorrente", &TastieraTest::tendinaMostraLaVoceCorrente},
     {"FuocoDopoUnaSceltaCheRicostruisce", &TastieraTest::sceltaRicostruita},
     {"AreeCliccabiliDaTastiera", &TastieraTest::areeCliccabili},
+    {"ElencoLungoUnaSolaFermata", &TastieraTest::elencoLungo},
+    {"FuocoNelFoglioDopoUnaSceltaAnnidata", &TastieraTest::sceltaAnnidata},
+    {"PaginaSopraPrendeIlPrimoCampo", &TastieraTest::primoCampo},
+    {"FuocoSulControlloRicostruito", &TastieraTest::parteRicostruita},
+    {"TabEsceDalTestoSuPiuRighe", &TastieraTest::tabEsceDalTestoLungo},
 };
 
 class TabellaTastiera : public TastieraTest, public ::testing::WithParamInterface<Caso> {};

@@ -2,6 +2,7 @@
 // of the time picker, and Qt's own texts in Italian.
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form_keys.h"
+#include "platform/ui/long_list.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/qt_italian.h"
 #include "platform/ui/typed_time.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
@@ -242,6 +244,139 @@ TEST(FormKeys, TabStopsFollowWhatTheReaderSees) {
         if (w != hidden)
             w->show();
     EXPECT_EQ(ui::tabStopsInVisualOrder(win.page), (QList<QWidget *>{left, right, bottom}));
+}
+
+// A filter column beside a list: Tab goes through the column, then the
+// list's current row, then what lies below both; the other rows of the list,
+// in view or not, are no stops.
+TEST(FormKeys, PanelsAndLongListsAreTakenWhole) {
+    KeysWindow win;
+    auto *column = new QWidget(win.page);
+    column->setGeometry(0, 0, 120, 500);
+    ui::setTabPanel(column);
+    QList<QWidget *> filters;
+    for (int i = 0; i < 3; ++i) {
+        auto *f = new QLineEdit(column);
+        f->setGeometry(5, 10 + 60 * i, 100, 30);
+        filters << f;
+    }
+    ui::KeyedListModel<int> model;
+    QStringList keys;
+    QList<int> values;
+    for (int i = 0; i < 50; ++i) {
+        keys << QStringLiteral("r%1").arg(i);
+        values << i;
+    }
+    model.update(keys, values, {});
+    auto *list = new ui::LongListView(win.page);
+    list->setGeometry(130, 0, 260, 500);
+    list->setEstimatedRowHeight(40);
+    list->setRowFactory([](const QModelIndex &i, QWidget *parent) {
+        auto *row = new QWidget(parent);
+        row->setFixedHeight(40);
+        auto *a = new QPushButton(QStringLiteral("a%1").arg(i.row()), row);
+        a->setObjectName(QStringLiteral("a%1").arg(i.row()));
+        a->setGeometry(0, 5, 80, 30);
+        auto *b = new QPushButton(QStringLiteral("b%1").arg(i.row()), row);
+        b->setObjectName(QStringLiteral("b%1").arg(i.row()));
+        b->setGeometry(90, 5, 80, 30);
+        return row;
+    });
+    list->setModel(&model);
+    auto *below = new QLineEdit(win.page);
+    below->setGeometry(10, 520, 100, 30);
+    for (QWidget *w : win.page->findChildren<QWidget *>())
+        w->show();
+    list->layoutNow();
+    settle();
+    const auto names = [&] {
+        QStringList out;
+        for (QWidget *w : ui::tabStopsInVisualOrder(win.page))
+            out << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                              : w->objectName());
+        return out;
+    };
+    for (int i = 0; i < 3; ++i)
+        filters[i]->setObjectName(QStringLiteral("f%1").arg(i));
+    below->setObjectName(QStringLiteral("below"));
+    EXPECT_EQ(names(), (QStringList{"f0", "f1", "f2", "a0", "b0", "below"}));
+    list->setCurrentRow(30, false);
+    EXPECT_EQ(names(), (QStringList{"f0", "f1", "f2", "a30", "b30", "below"}));
+    EXPECT_TRUE(list->rowInView(30));
+}
+
+// The arrows move the current row through every row of a long list, each
+// brought into view with the keyboard on it; Enter on a row scrolled away
+// only brings it back.
+TEST(FormKeys, ArrowsMoveThroughEveryRowOfALongList) {
+    KeysWindow win;
+    ui::KeyedListModel<int> model;
+    QStringList keys;
+    QList<int> values;
+    for (int i = 0; i < 2000; ++i) {
+        keys << QStringLiteral("r%1").arg(i);
+        values << i;
+    }
+    model.update(keys, values, {});
+    int pressed = -1;
+    auto *before = new QLineEdit(win.page);
+    before->setGeometry(0, 0, 100, 30);
+    auto *list = new ui::LongListView(win.page);
+    list->setGeometry(0, 40, 400, 400);
+    list->setEstimatedRowHeight(50);
+    list->setRowFactory([&pressed](const QModelIndex &i, QWidget *parent) {
+        auto *row = new QPushButton(QStringLiteral("riga %1").arg(i.row()), parent);
+        row->setFixedHeight(50);
+        const int n = i.row();
+        QObject::connect(row, &QPushButton::clicked, row, [&pressed, n] { pressed = n; });
+        return row;
+    });
+    list->setModel(&model);
+    auto *after = new QLineEdit(win.page);
+    after->setGeometry(0, 460, 100, 30);
+    for (QWidget *w : win.page->findChildren<QWidget *>())
+        w->show();
+    settle();
+    const auto rowOfFocus = [&] {
+        auto *f = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        return f && f->parentWidget() == list->viewport() ? f->text().mid(5).toInt() : -1;
+    };
+    before->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ui::focusNextWithin(win.page, true));
+    EXPECT_EQ(rowOfFocus(), 0);
+    struct Step {
+        Qt::Key key;
+        int row;
+    };
+    const Step steps[] = {{Qt::Key_Down, 1},   {Qt::Key_Down, 2},  {Qt::Key_PageDown, 10},
+                          {Qt::Key_End, 1999}, {Qt::Key_Up, 1998}, {Qt::Key_PageUp, 1990},
+                          {Qt::Key_Home, 0}};
+    for (const Step &step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        const int r = rowOfFocus();
+        if (step.key == Qt::Key_PageDown || step.key == Qt::Key_PageUp)
+            EXPECT_NEAR(r, step.row, 2) << step.key;
+        else
+            EXPECT_EQ(r, step.row) << step.key;
+        EXPECT_TRUE(list->rowInView(list->currentRow())) << step.key;
+        EXPECT_EQ(list->currentRow(), r);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    // Tab leaves the list for what follows it; Shift+Tab comes back to its row.
+    ASSERT_TRUE(ui::focusNextWithin(win.page, true));
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    ASSERT_TRUE(ui::focusNextWithin(win.page, false));
+    EXPECT_EQ(rowOfFocus(), 1999);
+    // Scrolled away by the wheel: Enter brings the row back and presses nothing.
+    list->verticalScrollBar()->setValue(0);
+    settle();
+    ASSERT_FALSE(list->rowInView(1999));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(pressed, -1);
+    EXPECT_TRUE(list->rowInView(1999));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(pressed, 1999);
+    EXPECT_LT(list->rowWidgets().size(), 40);
 }
 
 TEST(OverlayKeys, EscapeClosesASheetButNotOneThatMayNotBeDismissed) {
