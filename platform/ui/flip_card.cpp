@@ -1,5 +1,6 @@
 #include "platform/ui/flip_card.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
@@ -26,6 +27,22 @@ FlipCard::FlipCard(QWidget *front, QWidget *back, QWidget *parent)
         Q_EMIT flipped(m_front);
     });
     showFaces();
+}
+
+namespace {
+
+bool flipKey(const QKeyEvent *event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    return mods == Qt::NoModifier &&
+           (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+            event->key() == Qt::Key_Enter);
+}
+
+} // namespace
+
+void FlipCard::setFlipOnTouch(bool on) {
+    m_flipOnTouch = on;
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void FlipCard::flip() {
@@ -119,6 +136,30 @@ void FlipCard::resizeEvent(QResizeEvent *) {
 void FlipCard::mouseReleaseEvent(QMouseEvent *event) {
     if (m_flipOnTouch && event->button() == Qt::LeftButton && rect().contains(event->pos()))
         flip();
+}
+
+} // namespace orv::ui
+
+namespace orv::ui {
+
+void FlipCard::keyPressEvent(QKeyEvent *event) {
+    // Keys a face's control left go on up, without turning the card.
+    if (!m_flipOnTouch || !hasFocus() || !flipKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // A held key turns the card once.
+    event->accept();
+    if (!event->isAutoRepeat())
+        flip();
+}
+
+void FlipCard::keyReleaseEvent(QKeyEvent *event) {
+    if (m_flipOnTouch && hasFocus() && flipKey(event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 } // namespace orv::ui

@@ -6,6 +6,7 @@
 #include "platform/ui/plain_text.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/date_format.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 #include "time_utenti/periodo_richiesta/periodo_richiesta.h"
 
 #include <QHBoxLayout>
@@ -185,6 +186,7 @@ TimeComputoGiornalieroQuadroV11Widget::TimeComputoGiornalieroQuadroV11Widget(
     m_retro = faccia(QStringLiteral("card_retro"));
     m_card = new ui::FlipCard(m_fronte, m_retro, this);
     m_card->setFlipOnTouch(true);
+    anelloFuori(m_card, CornerRadii::all(24));
     m_card->setDuration(400);
     // In a scrolling list a card keeps its full height.
     m_card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);

@@ -8,6 +8,7 @@
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,6 +124,12 @@ public:
         , m_onScegli(std::move(onScegli)) {
         setFixedHeight(44);
         setCursor(Qt::PointingHandCursor);
+        // Space or Enter opens the picker as a tap does.
+        rendiRaggiungibile(this, [this] {
+            if (const auto azione = m_onScegli)
+                azione();
+        });
+        anelloFuori(this, CornerRadii::all(22));
         auto *riga = new QHBoxLayout(this);
         riga->setContentsMargins(16, 2, 8, 2);
         riga->setSpacing(4);
@@ -243,6 +250,8 @@ BottoneRevisione::BottoneRevisione(const QString &testo, QColor riempimento,
     setFixedHeight(40);
     setFont(fontPopup(this, 14, true));
     setCursor(Qt::PointingHandCursor);
+    rendiRaggiungibile(this, [this] { premi(); });
+    anelloFuori(this, CornerRadii::all(20));
 }
 
 QSize BottoneRevisione::sizeHint() const {
@@ -260,6 +269,8 @@ void BottoneRevisione::setTesto(const QString &testo) {
 void BottoneRevisione::setAttivo(bool attivo) {
     m_attivo = attivo;
     setCursor(attivo ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // An inert button is no Tab stop, as a disabled one.
+    setFocusPolicy(attivo ? Qt::TabFocus : Qt::NoFocus);
     update();
 }
 
@@ -304,7 +315,12 @@ void BottoneRevisione::mousePressEvent(QMouseEvent *event) {
 void BottoneRevisione::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
     const bool eraPremuto = std::exchange(m_premuto, false);
-    if (!eraPremuto || !m_attivo || m_occupato || !rect().contains(event->position().toPoint()))
+    if (eraPremuto && rect().contains(event->position().toPoint()))
+        premi();
+}
+
+void BottoneRevisione::premi() {
+    if (!m_attivo || m_occupato)
         return;
     if (const auto azione = m_azione) {
         try {
