@@ -221,11 +221,12 @@ private:
     }
 
     // The nearest container that holds the whole ring, stopping at a
-    // scrolled view (the ring scrolls with the content) and at the window.
+    // scrolled view (the ring never covers what lies outside it) and at the
+    // window.
     QWidget *ospite() const {
         QWidget *o = m_controllo->parentWidget();
         while (o && !o->rect().contains(attorno(o)) && !o->isWindow() && !eVistaScorrevole(o) &&
-               o->parentWidget() && !eVistaScorrevole(o->parentWidget()))
+               o->parentWidget())
             o = o->parentWidget();
         return o;
     }
