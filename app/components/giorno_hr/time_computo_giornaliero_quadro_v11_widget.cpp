@@ -45,8 +45,10 @@ QWidget *rigaScorrevole(const QStringList &voci, const TextStyle &stile, QWidget
     area->setObjectName(nome);
     area->setFrameShape(QFrame::NoFrame);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Scrolled by wheel or drag; a bar would crowd the short line.
+    // Scrolled by wheel or drag; a bar would crowd the short line. No Tab
+    // stop: it has no action, and its focus could not be seen.
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setStyleSheet(QStringLiteral("background: transparent;"));
     auto *interno = new QWidget(area);

@@ -231,9 +231,12 @@ private:
         return o;
     }
 
+    // Where a scrolled view or the window leaves no room, the ring keeps
+    // inside it: on that side it runs along the control's edge.
     void posiziona() {
         if (m_anello && m_anello->parentWidget())
-            m_anello->setGeometry(attorno(m_anello->parentWidget()));
+            m_anello->setGeometry(attorno(m_anello->parentWidget()) &
+                                  m_anello->parentWidget()->rect());
     }
 
     void mostra() {
