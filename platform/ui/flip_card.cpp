@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <utility>
+
 namespace orv::ui {
 
 FlipCard::FlipCard(QWidget *front, QWidget *back, QWidget *parent)
@@ -24,6 +26,10 @@ FlipCard::FlipCard(QWidget *front, QWidget *back, QWidget *parent)
         m_from = {};
         m_to = {};
         showFaces();
+        // Turned by the keyboard onto a face with controls: the focus goes to
+        // its first one, since Tab passes over a card that holds stops.
+        if (std::exchange(m_focusFace, false) && hasFocus())
+            focusFirstOfFace();
         Q_EMIT flipped(m_front);
     });
     showFaces();
@@ -150,8 +156,24 @@ void FlipCard::keyPressEvent(QKeyEvent *event) {
     }
     // A held key turns the card once.
     event->accept();
-    if (!event->isAutoRepeat())
+    if (!event->isAutoRepeat() && !isFlipping()) {
+        m_focusFace = true;
         flip();
+    }
+}
+
+void FlipCard::focusFirstOfFace() {
+    QWidget *face = m_front ? m_frontWidget : m_backWidget;
+    if (!face)
+        return;
+    for (QWidget *w = face->nextInFocusChain(); w && w != face; w = w->nextInFocusChain()) {
+        if (!face->isAncestorOf(w))
+            break;
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void FlipCard::keyReleaseEvent(QKeyEvent *event) {

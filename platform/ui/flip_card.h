@@ -10,7 +10,8 @@ namespace orv::ui {
 // Two faces in one place; flip() turns the card around its vertical axis to
 // show the other face. A click flips it when flipOnTouch is set; the card is
 // then a Tab stop as well, and Space or Enter on it flip it as a click does
-// (once while held). The face shown keeps its own controls in the Tab order.
+// (once while held); turned so onto a face with controls, the focus goes to
+// the first of them.
 class FlipCard : public QWidget {
     Q_OBJECT
 public:
@@ -44,11 +45,13 @@ protected:
 
 private:
     void showFaces();
+    void focusFirstOfFace();
 
     QPointer<QWidget> m_frontWidget;
     QPointer<QWidget> m_backWidget;
     bool m_front = true;
     bool m_flipOnTouch = false;
+    bool m_focusFace = false;
     QVariantAnimation m_animation;
     QPixmap m_from;
     QPixmap m_to;

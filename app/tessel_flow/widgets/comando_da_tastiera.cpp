@@ -183,9 +183,14 @@ public:
         controllo->installEventFilter(this);
     }
 
+    // Later, not now: the ring's container may be deleting its children,
+    // the ring among them, from a list it took before.
     ~AnelloFuori() override {
         lasciaAntenati();
-        delete m_anello.data();
+        if (m_anello) {
+            m_anello->hide();
+            m_anello->deleteLater();
+        }
     }
 
     QWidget *anello() const { return m_anello && m_anello->isVisible() ? m_anello : nullptr; }

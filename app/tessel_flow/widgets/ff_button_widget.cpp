@@ -4,7 +4,6 @@
 #include "platform/ui/auto_size_label.h"
 #include "tessel_flow/widgets/comando_da_tastiera.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -27,23 +26,6 @@ void drawSpinner(QPainter &p, const QRectF &box, const QColor &color, qreal angl
     p.setBrush(Qt::NoBrush);
     const QRectF arc = ring.adjusted(1.5, 1.5, -1.5, -1.5);
     p.drawArc(arc, int(-angle * 16), 270 * 16);
-}
-
-bool isEnter(const QKeyEvent *event) {
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    return mods == Qt::NoModifier &&
-           (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
-}
-
-// Enter on a focused button presses it as Space does, once while held;
-// anything else goes to the standard handling.
-bool enterPresses(QAbstractButton *button, QKeyEvent *event) {
-    if (!isEnter(event))
-        return false;
-    event->accept();
-    if (event->type() == QEvent::KeyPress && !event->isAutoRepeat())
-        button->click();
-    return true;
 }
 
 } // namespace
@@ -211,16 +193,6 @@ void FFButtonWidget::paintEvent(QPaintEvent *) {
     }
 }
 
-void FFButtonWidget::keyPressEvent(QKeyEvent *event) {
-    if (!enterPresses(this, event))
-        QAbstractButton::keyPressEvent(event);
-}
-
-void FFButtonWidget::keyReleaseEvent(QKeyEvent *event) {
-    if (!enterPresses(this, event))
-        QAbstractButton::keyReleaseEvent(event);
-}
-
 QCoro::Task<void> FFButtonWidget::runPress() {
     if (m_busy || !m_action)
         co_return;
@@ -298,16 +270,6 @@ void TesselFlowIconButton::paintEvent(QPaintEvent *) {
     const qreal s = m_settings.icon.size;
     const QPixmap pm = iconPixmap(m_settings.icon.name, s, iconColor, devicePixelRatioF());
     p.drawPixmap(QPointF((width() - s) / 2, (height() - s) / 2), pm);
-}
-
-void TesselFlowIconButton::keyPressEvent(QKeyEvent *event) {
-    if (!enterPresses(this, event))
-        QAbstractButton::keyPressEvent(event);
-}
-
-void TesselFlowIconButton::keyReleaseEvent(QKeyEvent *event) {
-    if (!enterPresses(this, event))
-        QAbstractButton::keyReleaseEvent(event);
 }
 
 QCoro::Task<void> TesselFlowIconButton::runPress() {

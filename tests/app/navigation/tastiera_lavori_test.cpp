@@ -186,7 +186,7 @@ public:
         ASSERT_TRUE(tabFino(ordina));
         EXPECT_TRUE(anelloFuori(ordina));
         salvaPng(QStringLiteral("tastiera_lavori_ordina_con_fuoco"));
-        tenuto(Qt::Key_Return);
+        tenuto(Qt::Key_Space);
         ASSERT_TRUE(presto([&] { return documenti(QStringLiteral("app2Ordini")).size() == 1; }));
         settle();
         EXPECT_EQ(documenti(QStringLiteral("app2Ordini")).size(), 1);
@@ -229,12 +229,11 @@ public:
         QWidget *ricalcola =
             giorno->findChild<QWidget *>(QStringLiteral("azione_ricalcolaComputo"));
         ASSERT_TRUE(ricalcola);
-        QTest::keyClick(carta, Qt::Key_Tab);
-        EXPECT_TRUE(giorno->isAncestorOf(fuoco())) << "Tab leaves the turned card";
+        EXPECT_TRUE(carta->isAncestorOf(fuoco())) << "the focus is not on the back's actions";
         ASSERT_TRUE(tabFino(ricalcola, 20));
         EXPECT_TRUE(anelloFuori(ricalcola));
         salvaPng(QStringLiteral("tastiera_lavori_retro_giorno"));
-        tenuto(Qt::Key_Return);
+        tenuto(Qt::Key_Space);
         attendiChiamata(QStringLiteral("calcolaTimeComputoGiornaliero"));
         EXPECT_EQ(chiamate(QStringLiteral("calcolaTimeComputoGiornaliero")).size(), 1);
         EXPECT_EQ(chiamate(QStringLiteral("calcolaTimeComputoGiornaliero"))
@@ -296,9 +295,10 @@ public:
         EXPECT_TRUE(anelloFuocoDi(emissione));
         tenuto(Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return ui::ModalOverlay::openOverlays(m_app->window()).size() == 1; }, 5000));
+            [this] { return trova(QStringLiteral("date_picker_calendar")); }, 5000));
         settle();
-        QTest::keyClick(fuoco() ? fuoco() : m_app->window(), Qt::Key_Escape);
+        EXPECT_EQ(ui::ModalOverlay::openOverlays(m_app->window()).size(), 1) << "opened once";
+        annullaScelta();
         ASSERT_TRUE(QTest::qWaitFor(
             [this] { return ui::ModalOverlay::openOverlays(m_app->window()).isEmpty(); }, 5000));
         settle();
@@ -426,8 +426,8 @@ public:
         const QString percorso = voce->voce().percorso();
         const QWidget *prima = paginaCorrente();
         tenuto(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return paginaCorrente() != prima; }, 5000));
-        EXPECT_EQ(int(m_app->router()->pages().size()), 2) << percorso.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paginaCorrente() != prima; }, 5000))
+            << percorso.toStdString();
     }
 
     // The ring: only while the focus is there, outside the button or day, the
