@@ -17,6 +17,7 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions_mensa.h"
 #include "tessel_flow/utils/tessel_flow_util.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 #include "tessel_flow/widgets/tessel_flow_calendar.h"
 
 #include <QHBoxLayout>
@@ -35,15 +36,29 @@ DateTimeRange oggi() {
 }
 
 // A dish card: every tap runs the action (two quick taps open the page twice).
+// A Tab stop as well: Space or Enter open it as a tap, once while held, and
+// the list scrolls to the card that takes the focus.
 class SchedaPiatto : public QWidget {
 public:
     SchedaPiatto(AsyncAction azione, QWidget *parent)
         : QWidget(parent)
         , m_azione(std::move(azione)) {
         setCursor(Qt::PointingHandCursor);
+        rendiRaggiungibile(this, [this] { eseguiAzione(m_azione, "SchedaPiatto"); });
+        anelloFuori(this, CornerRadii::all(12));
     }
 
 protected:
+    void focusInEvent(QFocusEvent *event) override {
+        QWidget::focusInEvent(event);
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureWidgetVisible(this, 0, kDistanzaAnelloFuori);
+                break;
+            }
+        }
+    }
+
     void mouseReleaseEvent(QMouseEvent *event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             eseguiAzione(m_azione, "SchedaPiatto");
@@ -221,7 +236,9 @@ QWidget *MensaHomeV2Widget::menu(QWidget *parent, const QString &cucina) {
                                                  "{ background: transparent; }"));
             auto *w = new QWidget(scorri);
             auto *l = new QVBoxLayout(w);
-            l->setContentsMargins(0, 0, 0, 0);
+            // Room for a focused card's ring.
+            const int m = kDistanzaAnelloFuori;
+            l->setContentsMargins(m, m, m, m);
             l->setSpacing(6);
             if (self) {
                 self->m_piatti = lista;

@@ -2,8 +2,10 @@
 
 #include "platform/ui/overlay.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -11,6 +13,8 @@
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace orv::ui {
 
@@ -85,6 +89,40 @@ QString foglioDiStile(const DatePickerLook &look) {
              rgba(look.disabledDayColor), rgba(look.buttonPressOverlay), rgba(look.disabledColor));
 }
 
+// Space or Enter on the month picks the day the arrows are on, as a click
+// does; a held key picks it once.
+class TastiGiorno : public QObject {
+public:
+    TastiGiorno(QCalendarWidget *calendario, std::function<void(QDate)> scegli)
+        : QObject(calendario)
+        , m_calendario(calendario)
+        , m_scegli(std::move(scegli)) {
+        if (auto *vista = calendario->findChild<QAbstractItemView *>())
+            vista->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier || (key->key() != Qt::Key_Space &&
+                                       key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
+            return false;
+        key->accept();
+        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
+            const auto scegli = m_scegli;
+            scegli(m_calendario->selectedDate());
+        }
+        return true;
+    }
+
+private:
+    QCalendarWidget *m_calendario;
+    std::function<void(QDate)> m_scegli;
+};
+
 } // namespace
 
 QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, QDate first, QDate last,
@@ -147,25 +185,26 @@ QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, QDat
 
     auto scelta = std::make_shared<Scelta>();
     const QLocale italiano(QLocale::Italian, QLocale::Italy);
-    QObject::connect(calendario, &QCalendarWidget::clicked, pannello,
-                     [scelta, calendario, testo, ok, italiano, look](QDate giorno) {
-                         const Scelta prima = *scelta;
-                         if (!scelta->inizio || scelta->fine) {
-                             *scelta = Scelta{giorno, std::nullopt};
-                             testo->setText(QStringLiteral("Scegli l'ultimo giorno"));
-                         } else {
-                             QDate a = *scelta->inizio;
-                             QDate b = giorno;
-                             if (b < a)
-                                 std::swap(a, b);
-                             *scelta = Scelta{a, b};
-                             testo->setText(italiano.toString(a, QStringLiteral("d MMM yyyy")) +
-                                            QStringLiteral(" \u2013 ") +
-                                            italiano.toString(b, QStringLiteral("d MMM yyyy")));
-                         }
-                         evidenzia(calendario, prima, *scelta, look);
-                         ok->setEnabled(true);
-                     });
+    const auto scegli = [scelta, calendario, testo, ok, italiano, look](QDate giorno) {
+        const Scelta prima = *scelta;
+        if (!scelta->inizio || scelta->fine) {
+            *scelta = Scelta{giorno, std::nullopt};
+            testo->setText(QStringLiteral("Scegli l'ultimo giorno"));
+        } else {
+            QDate a = *scelta->inizio;
+            QDate b = giorno;
+            if (b < a)
+                std::swap(a, b);
+            *scelta = Scelta{a, b};
+            testo->setText(italiano.toString(a, QStringLiteral("d MMM yyyy")) +
+                           QStringLiteral(" \u2013 ") +
+                           italiano.toString(b, QStringLiteral("d MMM yyyy")));
+        }
+        evidenzia(calendario, prima, *scelta, look);
+        ok->setEnabled(true);
+    };
+    QObject::connect(calendario, &QCalendarWidget::clicked, pannello, scegli);
+    new TastiGiorno(calendario, scegli);
     QObject::connect(annulla, &QPushButton::clicked, pannello,
                      [pannello] { closeOverlay(pannello); });
     QObject::connect(ok, &QPushButton::clicked, pannello, [pannello, scelta] {

@@ -1,8 +1,11 @@
 #include "platform/ui/flip_card.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
+
+#include <utility>
 
 namespace orv::ui {
 
@@ -23,9 +26,29 @@ FlipCard::FlipCard(QWidget *front, QWidget *back, QWidget *parent)
         m_from = {};
         m_to = {};
         showFaces();
+        // Turned by the keyboard onto a face with controls: the focus goes to
+        // its first one, since Tab passes over a card that holds stops.
+        if (std::exchange(m_focusFace, false) && hasFocus())
+            focusFirstOfFace();
         Q_EMIT flipped(m_front);
     });
     showFaces();
+}
+
+namespace {
+
+bool flipKey(const QKeyEvent *event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    return mods == Qt::NoModifier &&
+           (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+            event->key() == Qt::Key_Enter);
+}
+
+} // namespace
+
+void FlipCard::setFlipOnTouch(bool on) {
+    m_flipOnTouch = on;
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void FlipCard::flip() {
@@ -119,6 +142,46 @@ void FlipCard::resizeEvent(QResizeEvent *) {
 void FlipCard::mouseReleaseEvent(QMouseEvent *event) {
     if (m_flipOnTouch && event->button() == Qt::LeftButton && rect().contains(event->pos()))
         flip();
+}
+
+} // namespace orv::ui
+
+namespace orv::ui {
+
+void FlipCard::keyPressEvent(QKeyEvent *event) {
+    // Keys a face's control left go on up, without turning the card.
+    if (!m_flipOnTouch || !hasFocus() || !flipKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // A held key turns the card once.
+    event->accept();
+    if (!event->isAutoRepeat() && !isFlipping()) {
+        m_focusFace = true;
+        flip();
+    }
+}
+
+void FlipCard::focusFirstOfFace() {
+    QWidget *face = m_front ? m_frontWidget : m_backWidget;
+    if (!face)
+        return;
+    for (QWidget *w = face->nextInFocusChain(); w && w != face; w = w->nextInFocusChain()) {
+        if (!face->isAncestorOf(w))
+            break;
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void FlipCard::keyReleaseEvent(QKeyEvent *event) {
+    if (m_flipOnTouch && hasFocus() && flipKey(event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 } // namespace orv::ui

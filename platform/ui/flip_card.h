@@ -8,7 +8,10 @@
 namespace orv::ui {
 
 // Two faces in one place; flip() turns the card around its vertical axis to
-// show the other face. A click flips it when flipOnTouch is set.
+// show the other face. A click flips it when flipOnTouch is set; the card is
+// then a Tab stop as well, and Space or Enter on it flip it as a click does
+// (once while held); turned so onto a face with controls, the focus goes to
+// the first of them.
 class FlipCard : public QWidget {
     Q_OBJECT
 public:
@@ -19,7 +22,7 @@ public:
     void setFrontShown(bool front);
     bool isFrontShown() const { return m_front; }
     bool isFlipping() const { return m_animation.state() == QAbstractAnimation::Running; }
-    void setFlipOnTouch(bool on) { m_flipOnTouch = on; }
+    void setFlipOnTouch(bool on);
     void setDuration(int ms) { m_animation.setDuration(ms); }
     // Jumps the turn to its end (for tests and reduced motion).
     void finishFlip();
@@ -37,14 +40,18 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void showFaces();
+    void focusFirstOfFace();
 
     QPointer<QWidget> m_frontWidget;
     QPointer<QWidget> m_backWidget;
     bool m_front = true;
     bool m_flipOnTouch = false;
+    bool m_focusFace = false;
     QVariantAnimation m_animation;
     QPixmap m_from;
     QPixmap m_to;

@@ -20,6 +20,7 @@
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/date_format.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 #include "time_utenti/malattia/mostra_sheet_malattia.h"
 #include "time_utenti/malattia/ricerche_giorno.h"
@@ -266,7 +267,6 @@ QWidget *TimeComputoGiornalieroQuadroV11Widget::orariConElimina(QWidget *parent)
         auto *elimina = new QPushButton(riga);
         elimina->setObjectName(QStringLiteral("elimina_timbratura_") + hm);
         elimina->setFlat(true);
-        elimina->setFocusPolicy(Qt::NoFocus);
         elimina->setCursor(Qt::PointingHandCursor);
         elimina->setIcon(QIcon(
             iconPixmap(QStringLiteral("delete"), 20, t->tealPrimaryV2(), devicePixelRatioF())));
@@ -279,6 +279,8 @@ QWidget *TimeComputoGiornalieroQuadroV11Widget::orariConElimina(QWidget *parent)
             if (io)
                 io->eliminaTimbratura(orario);
         });
+        rendiRaggiungibile(
+            elimina, [elimina] { elimina->click(); }, kAnelloPillola);
         l->addWidget(elimina);
         l->addSpacing(8);
     }

@@ -6,6 +6,7 @@
 #include "platform/ui/plain_text.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/date_format.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 #include "time_utenti/periodo_richiesta/periodo_richiesta.h"
 
 #include <QHBoxLayout>
@@ -44,8 +45,10 @@ QWidget *rigaScorrevole(const QStringList &voci, const TextStyle &stile, QWidget
     area->setObjectName(nome);
     area->setFrameShape(QFrame::NoFrame);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Scrolled by wheel or drag; a bar would crowd the short line.
+    // Scrolled by wheel or drag; a bar would crowd the short line. No Tab
+    // stop: it has no action, and its focus could not be seen.
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setStyleSheet(QStringLiteral("background: transparent;"));
     auto *interno = new QWidget(area);
@@ -185,6 +188,7 @@ TimeComputoGiornalieroQuadroV11Widget::TimeComputoGiornalieroQuadroV11Widget(
     m_retro = faccia(QStringLiteral("card_retro"));
     m_card = new ui::FlipCard(m_fronte, m_retro, this);
     m_card->setFlipOnTouch(true);
+    anelloFuori(m_card, CornerRadii::all(24));
     m_card->setDuration(400);
     // In a scrolling list a card keeps its full height.
     m_card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);

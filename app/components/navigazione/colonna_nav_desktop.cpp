@@ -13,6 +13,7 @@
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,6 +127,9 @@ PillVoceNav::PillVoceNav(VoceNav voce, bool corrente, std::optional<int> contegg
     , m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("nav_") + m_voce.id);
     setCursor(Qt::PointingHandCursor);
+    // A Tab stop: Space or Enter go where a tap goes.
+    rendiRaggiungibile(
+        this, [this] { vai(); }, 12);
     const auto theme = TesselFlowTheme::of(parent);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 10, 6);
@@ -203,7 +207,22 @@ void PillVoceNav::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
     const bool premuta = m_premuta;
     m_premuta = false;
-    if (premuta && m_onTap && rect().contains(event->position().toPoint())) {
+    if (premuta && rect().contains(event->position().toPoint()))
+        vai();
+}
+
+void PillVoceNav::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(this, 0, 0);
+            break;
+        }
+    }
+}
+
+void PillVoceNav::vai() {
+    if (m_onTap) {
         // Navigating may rebuild the column and delete this pill.
         const auto onTap = m_onTap;
         try {

@@ -20,6 +20,7 @@ namespace orv {
 
 // One entry of the column: icon badge, label, warning dot and pending count.
 // Keys: "nav_" + id, "avviso_" + id on the dot, "badge_" + id on the count.
+// A Tab stop, pressed by Space or Enter as by a tap.
 class PillVoceNav : public QWidget {
     Q_OBJECT
 public:
@@ -34,8 +35,11 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
+    void vai();
+
     VoceNav m_voce;
     bool m_corrente;
     std::function<void()> m_onTap;

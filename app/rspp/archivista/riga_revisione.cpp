@@ -8,6 +8,7 @@
 #include "rspp/popup_mattoni/popup_bricks.h"
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,6 +114,8 @@ void contornoControllo(QPainter &p, const QRectF &r, bool marcato, QColor fondo)
 
 // One date of the row (`_RigaData`): its small label over the day, on a pale
 // yellow pill; a calendar icon without a value, else a close mark that clears it.
+// The label and day are the keyboard's stop that opens the picker (the close
+// mark is one of its own).
 class RigaData : public QWidget {
 public:
     RigaData(const QString &etichetta, const std::optional<QString> &valore, bool marcato,
@@ -124,20 +127,26 @@ public:
         setFixedHeight(44);
         setCursor(Qt::PointingHandCursor);
         auto *riga = new QHBoxLayout(this);
-        riga->setContentsMargins(16, 2, 8, 2);
+        riga->setContentsMargins(0, 0, 8, 0);
         riga->setSpacing(4);
-        auto *colonna = new QVBoxLayout();
+        m_scegli = new QWidget(this);
+        m_scegli->setObjectName(QStringLiteral("scegli_data"));
+        rendiRaggiungibile(
+            m_scegli, [this] { scegli(); }, kAnelloPillola);
+        auto *colonna = new QVBoxLayout(m_scegli);
+        colonna->setContentsMargins(16, 2, 0, 2);
         colonna->setSpacing(0);
         const auto tema = TesselFlowTheme::of(parent);
-        QLabel *piccola = etichettaPopup(etichetta, 10, false, this,
+        QLabel *piccola = etichettaPopup(etichetta, 10, false, m_scegli,
                                          marcato ? kArancioAvvisoPopup : tema->secondaryText());
         piccola->setAttribute(Qt::WA_TransparentForMouseEvents);
         colonna->addWidget(piccola);
-        m_giorno = etichettaPopup(dataItaliana(valore), 13, true, this);
+        m_giorno = etichettaPopup(dataItaliana(valore), 13, true, m_scegli);
         m_giorno->setObjectName(QStringLiteral("giorno"));
         m_giorno->setAttribute(Qt::WA_TransparentForMouseEvents);
         colonna->addWidget(m_giorno);
-        riga->addLayout(colonna, 1);
+        m_scegli->setAttribute(Qt::WA_TransparentForMouseEvents);
+        riga->addWidget(m_scegli, 1);
         if (dataDaIso(valore)) {
             auto *chiudi = new RiquadroPopup(Qt::transparent, Qt::transparent, 0, 0, this);
             chiudi->setObjectName(nomeChiudi);
@@ -156,6 +165,8 @@ public:
         }
     }
     QString giorno() const { return m_giorno->text(); }
+    // The stop that opens the picker.
+    QWidget *scelta() const { return m_scegli; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -169,16 +180,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override {
         event->accept();
         const bool eraPremuto = std::exchange(m_premuto, false);
-        if (eraPremuto && rect().contains(event->position().toPoint()) && m_onScegli) {
-            const auto azione = m_onScegli;
-            azione();
-        }
+        if (eraPremuto && rect().contains(event->position().toPoint()))
+            scegli();
     }
 
 private:
+    void scegli() {
+        if (const auto azione = m_onScegli)
+            azione();
+    }
+
     bool m_marcato;
     bool m_premuto = false;
     std::function<void()> m_onScegli;
+    QWidget *m_scegli = nullptr;
     QLabel *m_giorno = nullptr;
 };
 
@@ -243,6 +258,8 @@ BottoneRevisione::BottoneRevisione(const QString &testo, QColor riempimento,
     setFixedHeight(40);
     setFont(fontPopup(this, 14, true));
     setCursor(Qt::PointingHandCursor);
+    rendiRaggiungibile(this, [this] { premi(); });
+    anelloFuori(this, CornerRadii::all(20));
 }
 
 QSize BottoneRevisione::sizeHint() const {
@@ -260,6 +277,8 @@ void BottoneRevisione::setTesto(const QString &testo) {
 void BottoneRevisione::setAttivo(bool attivo) {
     m_attivo = attivo;
     setCursor(attivo ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // An inert button is no Tab stop, as a disabled one.
+    setFocusPolicy(attivo ? Qt::TabFocus : Qt::NoFocus);
     update();
 }
 
@@ -304,7 +323,12 @@ void BottoneRevisione::mousePressEvent(QMouseEvent *event) {
 void BottoneRevisione::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
     const bool eraPremuto = std::exchange(m_premuto, false);
-    if (!eraPremuto || !m_attivo || m_occupato || !rect().contains(event->position().toPoint()))
+    if (eraPremuto && rect().contains(event->position().toPoint()))
+        premi();
+}
+
+void BottoneRevisione::premi() {
+    if (!m_attivo || m_occupato)
         return;
     if (const auto azione = m_azione) {
         try {

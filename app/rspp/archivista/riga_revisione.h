@@ -21,7 +21,8 @@ class QVBoxLayout;
 namespace orv {
 
 // The pill buttons of the review: 40 high, bold text on one line; grey and
-// inert when disabled, a small spinner in place of the text when busy.
+// inert when disabled, a small spinner in place of the text when busy. A Tab
+// stop while active: Space or Enter press it as a click does.
 class BottoneRevisione : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void premi();
+
     QString m_testo;
     QColor m_riempimento;
     std::function<void()> m_azione;

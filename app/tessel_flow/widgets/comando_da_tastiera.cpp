@@ -2,6 +2,7 @@
 
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@ namespace {
 
 const char *const kNomeTasti = "orv_tasti_controllo";
 const char *const kNomeAnello = "anello_fuoco";
+const char *const kNomeFuori = "orv_anello_fuori";
 
 // Drawn over the control's own children, which would hide a ring of the control.
 class AnelloFuoco : public QWidget {
@@ -72,11 +74,14 @@ public:
 
     QWidget *anello() const { return m_anello && m_anello->isVisible() ? m_anello : nullptr; }
 
+    // The ring is drawn outside the control by another.
+    bool interno = true;
+
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
         switch (event->type()) {
         case QEvent::FocusIn:
-            mostraAnello(true);
+            mostraAnello(interno);
             break;
         case QEvent::FocusOut:
             mostraAnello(false);
@@ -133,6 +138,156 @@ private:
     QPointer<AnelloFuoco> m_anello;
 };
 
+// The ring around a control, drawn in a container of it: a sibling laid
+// over the control, wider by the ring and its gap on every side.
+class AnelloAttorno : public QWidget {
+public:
+    AnelloAttorno(CornerRadii raggi, QWidget *padre)
+        : QWidget(padre)
+        , m_raggi(raggi) {
+        setObjectName(QString::fromLatin1(kNomeAnello));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(TesselFlowTheme::of(this)->tealPrimaryV2(), 2));
+        p.setBrush(Qt::NoBrush);
+        // The pen's middle line, 1 px in from the edge; the corners grow with it.
+        const qreal fuori = kDistanzaAnelloFuori - 1;
+        const auto piu = [fuori](qreal r) { return r > 0 ? r + fuori : 0; };
+        const CornerRadii r{piu(m_raggi.topLeft), piu(m_raggi.topRight), piu(m_raggi.bottomLeft),
+                            piu(m_raggi.bottomRight)};
+        p.drawPath(roundedPath(QRectF(rect()).adjusted(1, 1, -1, -1), r));
+    }
+
+private:
+    CornerRadii m_raggi;
+};
+
+bool eVistaScorrevole(const QWidget *w) {
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(w->parentWidget());
+    return area && area->viewport() == w;
+}
+
+class AnelloFuori : public QObject {
+public:
+    AnelloFuori(QWidget *controllo, CornerRadii raggi)
+        : QObject(controllo)
+        , m_controllo(controllo)
+        , m_raggi(raggi) {
+        setObjectName(QString::fromLatin1(kNomeFuori));
+        controllo->installEventFilter(this);
+    }
+
+    // Later, not now: the ring's container may be deleting its children,
+    // the ring among them, from a list it took before.
+    ~AnelloFuori() override {
+        lasciaAntenati();
+        if (m_anello) {
+            m_anello->hide();
+            m_anello->deleteLater();
+        }
+    }
+
+    QWidget *anello() const { return m_anello && m_anello->isVisible() ? m_anello : nullptr; }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (o == m_controllo)
+                mostra();
+            break;
+        case QEvent::FocusOut:
+        case QEvent::Hide:
+            if (o == m_controllo)
+                nascondi();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (anello())
+                posiziona();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QRect attorno(const QWidget *ospite) const {
+        const int d = kDistanzaAnelloFuori;
+        return QRect(m_controllo->mapTo(ospite, QPoint(0, 0)), m_controllo->size())
+            .adjusted(-d, -d, d, d);
+    }
+
+    // The nearest container that holds the whole ring, stopping at a
+    // scrolled view (the ring never covers what lies outside it) and at the
+    // window.
+    QWidget *ospite() const {
+        QWidget *o = m_controllo->parentWidget();
+        while (o && !o->rect().contains(attorno(o)) && !o->isWindow() && !eVistaScorrevole(o) &&
+               o->parentWidget())
+            o = o->parentWidget();
+        return o;
+    }
+
+    // Where a scrolled view or the window leaves no room, the ring keeps
+    // inside it: on that side it runs along the control's edge.
+    void posiziona() {
+        if (m_anello && m_anello->parentWidget())
+            m_anello->setGeometry(attorno(m_anello->parentWidget()) &
+                                  m_anello->parentWidget()->rect());
+    }
+
+    void mostra() {
+        QWidget *o = ospite();
+        if (!o)
+            return;
+        if (!m_anello)
+            m_anello = new AnelloAttorno(m_raggi, o);
+        else if (m_anello->parentWidget() != o)
+            m_anello->setParent(o);
+        // A container between the control and the ring that moves, moves the control.
+        lasciaAntenati();
+        for (QWidget *w = m_controllo->parentWidget(); w && w != o; w = w->parentWidget()) {
+            w->installEventFilter(this);
+            m_antenati << w;
+        }
+        posiziona();
+        m_anello->raise();
+        m_anello->show();
+    }
+
+    void nascondi() {
+        lasciaAntenati();
+        if (m_anello)
+            m_anello->hide();
+    }
+
+    void lasciaAntenati() {
+        for (const QPointer<QWidget> &w : std::as_const(m_antenati))
+            if (w)
+                w->removeEventFilter(this);
+        m_antenati.clear();
+    }
+
+    QWidget *m_controllo;
+    CornerRadii m_raggi;
+    QPointer<AnelloAttorno> m_anello;
+    QList<QPointer<QWidget>> m_antenati;
+};
+
+AnelloFuori *fuoriDi(const QWidget *controllo) {
+    return controllo ? controllo->findChild<AnelloFuori *>(QString::fromLatin1(kNomeFuori),
+                                                           Qt::FindDirectChildrenOnly)
+                     : nullptr;
+}
+
 TastiControllo *tastiDi(const QWidget *controllo) {
     return controllo ? controllo->findChild<TastiControllo *>(QString::fromLatin1(kNomeTasti),
                                                               Qt::FindDirectChildrenOnly)
@@ -146,7 +301,17 @@ void rendiRaggiungibile(QWidget *controllo, std::function<void()> premi, qreal r
         return;
     delete tastiDi(controllo);
     controllo->setFocusPolicy(Qt::TabFocus);
-    new TastiControllo(controllo, std::move(premi), raggio);
+    auto *tasti = new TastiControllo(controllo, std::move(premi), raggio);
+    tasti->interno = !fuoriDi(controllo);
+}
+
+void anelloFuori(QWidget *controllo, CornerRadii raggi) {
+    if (!controllo)
+        return;
+    delete fuoriDi(controllo);
+    new AnelloFuori(controllo, raggi);
+    if (TastiControllo *tasti = tastiDi(controllo))
+        tasti->interno = false;
 }
 
 void formaAnelloFuoco(QWidget *controllo, qreal raggio, QColor colore) {
@@ -155,8 +320,10 @@ void formaAnelloFuoco(QWidget *controllo, qreal raggio, QColor colore) {
 }
 
 QWidget *anelloFuocoDi(const QWidget *controllo) {
-    TastiControllo *tasti = tastiDi(controllo);
-    return tasti ? tasti->anello() : nullptr;
+    if (TastiControllo *tasti = tastiDi(controllo); tasti && tasti->anello())
+        return tasti->anello();
+    AnelloFuori *fuori = fuoriDi(controllo);
+    return fuori ? fuori->anello() : nullptr;
 }
 
 } // namespace orv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel_flow/widgets/ff_button_widget.h"
+
 #include <QColor>
 
 #include <functional>
@@ -21,7 +23,16 @@ inline constexpr qreal kAnelloPillola = -1;
 // the control lies on the theme's colour).
 void formaAnelloFuoco(QWidget *controllo, qreal raggio, QColor colore = {});
 
+// The ring drawn just outside `controllo` instead, following its corners
+// `raggi`, while it has the keyboard focus and at no other time; the control's
+// own look never changes. Drawn in the nearest container with room for it
+// (never past a scrolled view), so a control on its parent's edge keeps it.
+// Works for any focusable control, reachable or not.
+void anelloFuori(QWidget *controllo, CornerRadii raggi);
+
 // The ring shown on a reachable control, or nullptr while it has no focus.
 QWidget *anelloFuocoDi(const QWidget *controllo);
+
+inline constexpr int kDistanzaAnelloFuori = 3;
 
 } // namespace orv

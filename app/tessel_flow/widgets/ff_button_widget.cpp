@@ -2,6 +2,7 @@
 
 #include "platform/core/cancelled.h"
 #include "platform/ui/auto_size_label.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -56,6 +57,8 @@ FFButtonWidget::FFButtonWidget(const QString &text, AsyncAction onPressed,
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // The focus shows as a ring around the button: its own look stays.
+    anelloFuori(this, m_options.borderRadius);
     setEnabled(static_cast<bool>(m_action));
     if (m_options.width && std::isinf(*m_options.width))
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -222,6 +225,7 @@ TesselFlowIconButton::TesselFlowIconButton(const Settings &settings, AsyncAction
     , m_action(std::move(onPressed)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    anelloFuori(this, CornerRadii::all(settings.borderRadius.value_or(0)));
     setEnabled(static_cast<bool>(m_action));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setSettings(settings);

@@ -2,7 +2,9 @@
 
 #include "platform/core/clock.h"
 #include "tessel_flow/theme/icons.h"
+#include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/date_format.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -94,6 +96,14 @@ protected:
         p.setFont(style.toFont());
         p.setPen(style.color.value_or(QColor(0, 0, 0)));
         p.drawText(rect(), Qt::AlignCenter, text());
+        // The keyboard's day: the program's focus ring just outside the day's
+        // circle, which keeps its look.
+        if (hasFocus()) {
+            const qreal fuori = kDistanzaAnelloFuori - 1;
+            p.setPen(QPen(TesselFlowTheme::of(this)->tealPrimaryV2(), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(circle.adjusted(-fuori, -fuori, fuori, fuori));
+        }
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/ui/plain_text.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/date_format.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -55,6 +56,12 @@ QCheckBox *boxSpunta(QWidget *parent) {
     return new BoxSpunta(parent);
 }
 
+void boxDaTastiera(QCheckBox *box) {
+    rendiRaggiungibile(box, [box] { box->click(); });
+    // Around the square, inside the coloured circle.
+    anelloFuori(box, CornerRadii::all(4));
+}
+
 QCheckBox *boxDecisione(QWidget *scheda, const QString &nome, QColor cerchio,
                         std::optional<bool> *valore, std::function<AsyncAction(bool)> azione,
                         bool bloccata, QWidget *parent) {
@@ -66,7 +73,7 @@ QCheckBox *boxDecisione(QWidget *scheda, const QString &nome, QColor cerchio,
     box->setObjectName(nome);
     box->setChecked(valore->value_or(false));
     box->setEnabled(!bloccata);
-    box->setFocusPolicy(Qt::NoFocus);
+    boxDaTastiera(box);
     auto *centro = new QHBoxLayout(tondo);
     centro->setContentsMargins(0, 0, 0, 0);
     centro->addWidget(box, 0, Qt::AlignCenter);

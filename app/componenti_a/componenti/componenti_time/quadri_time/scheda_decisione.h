@@ -25,6 +25,10 @@ namespace orv {
 // hand: a style sheet per box made the cards slow to build.
 QCheckBox *boxSpunta(QWidget *parent);
 
+// A decision box for the keyboard: a Tab stop ringed while it has the focus,
+// ticked or cleared by Space or Enter as by a click (once while held).
+void boxDaTastiera(QCheckBox *box);
+
 // A tick box in a coloured circle 42 across. A change stores the value in
 // `valore`, redraws `scheda` and runs `azione(spuntata)`.
 QCheckBox *boxDecisione(QWidget *scheda, const QString &nome, QColor cerchio,

@@ -12,6 +12,7 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions.h"
 #include "tessel_flow/utils/date_format.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -81,6 +82,9 @@ TimeQuadroFerieWidget::TimeQuadroFerieWidget(FerieRecord ferieRecord, AsyncActio
         m_model->checkboxValue2 = m_record.statoRichiesta() == QLatin1String("negativo");
     m_bordo = coloreBordoStato(this, m_record.statoRichiesta());
     setCursor(Qt::PointingHandCursor);
+    // The card opens its detail by the keyboard as by a tap.
+    rendiRaggiungibile(this, [this] { apriDettaglio(); });
+    anelloFuori(this, CornerRadii::all(12));
 
     auto *riga = new QHBoxLayout(this);
     riga->setContentsMargins(14, 10, 10, 10);
@@ -209,7 +213,7 @@ QCheckBox *TimeQuadroFerieWidget::box(const QString &nome, QColor cerchio,
     box->setObjectName(nome);
     box->setChecked(valore.value_or(false));
     box->setEnabled(!bloccata);
-    box->setFocusPolicy(Qt::NoFocus);
+    boxDaTastiera(box);
     auto *centro = new QHBoxLayout(tondo);
     centro->setContentsMargins(0, 0, 0, 0);
     centro->addWidget(box, 0, Qt::AlignCenter);
@@ -235,8 +239,14 @@ void TimeQuadroFerieWidget::paintEvent(QPaintEvent *) {
 
 void TimeQuadroFerieWidget::mouseReleaseEvent(QMouseEvent *event) {
     // The boxes' column, locked boxes included, never opens the sheet.
-    if (event->button() != Qt::LeftButton || m_dettaglioAperto ||
+    if (event->button() != Qt::LeftButton ||
         m_colonna->geometry().contains(event->position().toPoint()))
+        return;
+    apriDettaglio();
+}
+
+void TimeQuadroFerieWidget::apriDettaglio() {
+    if (m_dettaglioAperto)
         return;
     m_dettaglioAperto = true;
     QPointer<TimeQuadroFerieWidget> self(this);

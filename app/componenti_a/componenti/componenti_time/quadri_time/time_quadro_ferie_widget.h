@@ -20,7 +20,8 @@ bool azioneDisabilitata(const QString &statoRichiesta, bool rivalutazioneRichies
 
 // The leave request card of the approval pages: the request's details, an
 // approve and a reject box. A change of a box runs the page's action; a tap
-// elsewhere opens the detail sheet. Boxes are "approva_<id>" and "rifiuta_<id>".
+// elsewhere, or Space or Enter on the card, opens the detail sheet. Boxes are "approva_<id>" and
+// "rifiuta_<id>".
 class TimeQuadroFerieWidget : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void apriDettaglio();
     QWidget *colonnaDecisione(QWidget *context);
     QCheckBox *box(const QString &nome, QColor cerchio, std::optional<bool> &valore,
                    const AsyncAction &azione, bool bloccata, QWidget *parent);
