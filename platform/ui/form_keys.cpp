@@ -429,6 +429,16 @@ public:
         QTimer::singleShot(0, this, &FocusReturn::step);
     }
 
+    // Gives up, now or from inside its own step (a focus change it caused
+    // may start another): deleted later, never found again.
+    void finish() {
+        m_done = true;
+        m_tick.stop();
+        setObjectName(QString());
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
@@ -440,8 +450,10 @@ private:
     static constexpr int kWaitMs = 3000;
 
     void step() {
+        if (m_done)
+            return;
         if (!m_home) {
-            deleteLater();
+            finish();
             return;
         }
         const bool late = m_since.elapsed() >= kWaitMs;
@@ -462,7 +474,7 @@ private:
         }
         if (!m_home->isVisible() || elsewhere || outside) {
             if (m_since.elapsed() > 10 * kWaitMs)
-                deleteLater();
+                finish();
             return;
         }
         const bool onHome = has && has != m_home && m_home->isAncestorOf(has) && has->isVisible();
@@ -472,7 +484,7 @@ private:
         // active focuses its first control) are not a choice.
         if (onHome && (m_userActed ||
                        (firstField ? isEditableField(has) : has != m_fallen && has != m_placed))) {
-            deleteLater();
+            finish();
             return;
         }
         const QList<QWidget *> stops = tabStopsInVisualOrder(m_home);
@@ -505,15 +517,20 @@ private:
                 final = late;
             }
         }
+        const QPointer<FocusReturn> self(this);
         if (to) {
             if (has != to)
                 to->setFocus(Qt::TabFocusReason);
+            if (!self || m_done)
+                return;
             m_placed = to;
         } else if (has != m_home) {
             m_home->setFocus(Qt::OtherFocusReason);
+            if (!self || m_done)
+                return;
         }
         if (final || late)
-            deleteLater();
+            finish();
     }
 
     QPointer<QWidget> m_home;
@@ -522,6 +539,7 @@ private:
     QPointer<QWidget> m_fallen;
     QPointer<QWidget> m_placed;
     bool m_userActed = false;
+    bool m_done = false;
     QElapsedTimer m_since;
     QTimer m_tick;
 };
@@ -543,9 +561,9 @@ QWidget *focusHomeOf(const QWidget *w) {
 void bringFocusBack(QWidget *home, const QString &name, int index) {
     if (!home)
         return;
-    for (QObject *old : home->findChildren<QObject *>(QString::fromLatin1(kFocusReturnName),
-                                                      Qt::FindDirectChildrenOnly))
-        delete old;
+    for (FocusReturn *old : home->findChildren<FocusReturn *>(
+             QString::fromLatin1(kFocusReturnName), Qt::FindDirectChildrenOnly))
+        old->finish();
     new FocusReturn(home, name, index);
 }
 

@@ -368,7 +368,9 @@ bool LongListView::eventFilter(QObject *watched, QEvent *event) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool acts = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
                           key->key() == Qt::Key_Space;
-        if (acts && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // A text field takes its own Space and Enter: typing never scrolls.
+        const bool typing = static_cast<QWidget *>(watched)->testAttribute(Qt::WA_InputMethodEnabled);
+        if (acts && !typing && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             // Scrolled away by the wheel: the key only brings the row back.
             const int r = rowHolding(static_cast<QWidget *>(watched));
             if (r >= 0 && !rowInView(r)) {

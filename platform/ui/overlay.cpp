@@ -326,7 +326,12 @@ private:
     void focusMoved(QWidget *old, QWidget *now) {
         if (now && now != m_overlay && m_overlay->isAncestorOf(now)) {
             m_insideName = now->objectName();
-            m_insideIndex = tabStopIndex(m_overlay, now);
+            // Counted a turn later: the change may come from a tree being
+            // torn down, where nothing is walked.
+            QTimer::singleShot(0, this, [this, now = QPointer<QWidget>(now)] {
+                if (now && now->isVisible() && now->objectName() == m_insideName)
+                    m_insideIndex = tabStopIndex(m_overlay, now);
+            });
         }
         if ((!now || layerOf(now) == Layer::below) && m_overlay->isVisible() && isTop())
             QTimer::singleShot(0, this, &OverlayKeys::keepFocusInside);

@@ -102,22 +102,37 @@ public:
 private:
     static constexpr const char *kName = "orv_page_focus";
 
+    // Judged a turn later, not inside the focus change: that may come from a
+    // tree being torn down (the window closing), where nothing is walked.
     void moved(QWidget *old, QWidget *now) {
-        AppRouter *router = m_page->router();
-        const bool onTop = router && router->currentPage() == m_page && m_page->isVisible();
-        // The control went (hidden, disabled while it works, or deleted: the
-        // focus went nowhere), with no sheet taking the keys.
-        if (old && old == m_had.data() && onTop && (!old->isVisible() || !old->isEnabled() || !now) &&
-            QApplication::activeWindow() == m_page->window() &&
-            !(now && ui::ModalOverlay::enclosing(now))) {
-            ui::bringFocusBack(m_page, m_name, m_index);
+        if (old && old == m_had.data() && (!old->isVisible() || !old->isEnabled())) {
+            QTimer::singleShot(0, this,
+                               [this, gone = QPointer<QWidget>(old)] { checkGone(gone); });
             return;
         }
-        if (now && now != m_page && m_page->isAncestorOf(now) && now->isVisible()) {
+        if (now && now != m_page && m_page->isAncestorOf(now)) {
             m_had = now;
             m_name = now->objectName();
-            m_index = ui::tabStopIndex(m_page, now);
+            QTimer::singleShot(0, this, [this, now = QPointer<QWidget>(now)] {
+                if (now && now == m_had && now->isVisible())
+                    m_index = ui::tabStopIndex(m_page, now);
+            });
         }
+    }
+
+    // The control went (hidden, disabled while it works, or deleted), with
+    // no sheet taking the keys. A focus merely dropped (a click beside the
+    // fields) stays dropped.
+    void checkGone(const QPointer<QWidget> &gone) {
+        if (m_had != gone)
+            return;
+        QWidget *now = QApplication::focusWidget();
+        const bool went = !gone || !gone->isVisible() || !gone->isEnabled();
+        AppRouter *router = m_page->router();
+        const bool onTop = router && router->currentPage() == m_page && m_page->isVisible();
+        if (went && onTop && QApplication::activeWindow() == m_page->window() &&
+            !(now && ui::ModalOverlay::enclosing(now)))
+            ui::bringFocusBack(m_page, m_name, m_index);
     }
 
     RoutePage *m_page;
