@@ -1,5 +1,7 @@
 #include "platform/ui/flip_card.h"
 
+#include "platform/ui/form_keys.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,6 +51,7 @@ bool flipKey(const QKeyEvent *event) {
 void FlipCard::setFlipOnTouch(bool on) {
     m_flipOnTouch = on;
     setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+    setStopWithControls(this);
 }
 
 void FlipCard::flip() {

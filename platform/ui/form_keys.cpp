@@ -236,6 +236,7 @@ bool pressMainButtonWithin(const QWidget *root) {
 namespace {
 
 const char *const kTabPanelKey = "orv_tab_panel";
+const char *const kStopWithControlsKey = "orv_stop_with_controls";
 
 // Inside a long list, a row other than its current one.
 bool inOtherRow(const QWidget *w, const QWidget *root) {
@@ -312,6 +313,11 @@ QList<QWidget *> readingOrder(const QList<QWidget *> &stops, const QWidget *root
 
 } // namespace
 
+void setStopWithControls(QWidget *control) {
+    if (control)
+        control->setProperty(kStopWithControlsKey, true);
+}
+
 void setTabPanel(QWidget *panel) {
     if (panel)
         panel->setProperty(kTabPanelKey, true);
@@ -333,12 +339,34 @@ QList<QWidget *> tabStopsInVisualOrder(const QWidget *root) {
         for (const QWidget *up = w->parentWidget(); up && up != root; up = up->parentWidget())
             holdsStops.insert(up);
     }
-    // A scroll area or box that holds fields is passed through, not stopped at.
+    // A scroll area or box that holds fields is passed through, not stopped
+    // at; a control holding controls of its own (a card) is a stop as well.
     for (QWidget *w : std::as_const(candidates))
-        if (!holdsStops.contains(w))
+        if (!holdsStops.contains(w) || w->property(kStopWithControlsKey).toBool())
             stops << w;
     return readingOrder(stops, root);
 }
+
+namespace {
+
+// Where `current` stands among `stops`: itself, else the innermost stop
+// holding it (a card's button, not the card; a widget giving its focus to
+// another counts as that one).
+qsizetype stopHolding(const QList<QWidget *> &stops, const QWidget *current) {
+    if (!current)
+        return -1;
+    qsizetype holding = -1;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        if (stops[i] == current)
+            return i;
+        if (stops[i]->isAncestorOf(current) &&
+            (holding < 0 || stops[holding]->isAncestorOf(stops[i])))
+            holding = i;
+    }
+    return holding;
+}
+
+} // namespace
 
 bool focusNextOnPage(QWidget *page, bool forward) {
     const QList<QWidget *> stops = tabStopsInVisualOrder(page);
@@ -352,13 +380,7 @@ bool focusNextOnPage(QWidget *page, bool forward) {
         to->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < stops.size(); ++i) {
-        if (stops[i] == current || stops[i]->isAncestorOf(current)) {
-            at = i;
-            break;
-        }
-    }
+    const qsizetype at = stopHolding(stops, current);
     const qsizetype next = at + (forward ? 1 : -1);
     if (at < 0 || next < 0 || next >= stops.size())
         return false;
@@ -370,15 +392,7 @@ bool focusNextWithin(QWidget *root, bool forward) {
     const QList<QWidget *> stops = tabStopsInVisualOrder(root);
     if (stops.isEmpty())
         return false;
-    QWidget *current = QApplication::focusWidget();
-    // A widget that gives its focus to another counts as that one.
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < stops.size(); ++i) {
-        if (stops[i] == current || (current && stops[i]->isAncestorOf(current))) {
-            at = i;
-            break;
-        }
-    }
+    const qsizetype at = stopHolding(stops, QApplication::focusWidget());
     qsizetype next;
     if (at < 0)
         next = forward ? 0 : stops.size() - 1;
@@ -561,8 +575,8 @@ QWidget *focusHomeOf(const QWidget *w) {
 void bringFocusBack(QWidget *home, const QString &name, int index) {
     if (!home)
         return;
-    for (FocusReturn *old : home->findChildren<FocusReturn *>(
-             QString::fromLatin1(kFocusReturnName), Qt::FindDirectChildrenOnly))
+    for (FocusReturn *old : home->findChildren<FocusReturn *>(QString::fromLatin1(kFocusReturnName),
+                                                              Qt::FindDirectChildrenOnly))
         old->finish();
     new FocusReturn(home, name, index);
 }
@@ -570,11 +584,7 @@ void bringFocusBack(QWidget *home, const QString &name, int index) {
 int tabStopIndex(const QWidget *root, const QWidget *w) {
     if (!root || !w)
         return -1;
-    const QList<QWidget *> stops = tabStopsInVisualOrder(root);
-    for (qsizetype i = 0; i < stops.size(); ++i)
-        if (stops[i] == w || stops[i]->isAncestorOf(w))
-            return int(i);
-    return -1;
+    return int(stopHolding(tabStopsInVisualOrder(root), w));
 }
 
 } // namespace orv::ui

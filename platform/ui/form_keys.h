@@ -54,6 +54,10 @@ bool pressMainButtonWithin(const QWidget *root);
 // row's controls are stops, or the list itself when that row has none.
 QList<QWidget *> tabStopsInVisualOrder(const QWidget *root);
 
+// `control` is a stop though it holds stops of its own (a card that opens by
+// a key, with buttons on it): it comes before them.
+void setStopWithControls(QWidget *control);
+
 // Tab goes through `panel`'s controls before those beside it (a filter
 // column next to a list).
 void setTabPanel(QWidget *panel);

@@ -369,12 +369,14 @@ bool LongListView::eventFilter(QObject *watched, QEvent *event) {
         const bool acts = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
                           key->key() == Qt::Key_Space;
         // A text field takes its own Space and Enter: typing never scrolls.
-        const bool typing = static_cast<QWidget *>(watched)->testAttribute(Qt::WA_InputMethodEnabled);
+        const bool typing =
+            static_cast<QWidget *>(watched)->testAttribute(Qt::WA_InputMethodEnabled);
         if (acts && !typing && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             // Scrolled away by the wheel: the key only brings the row back.
-            const int r = rowHolding(static_cast<QWidget *>(watched));
-            if (r >= 0 && !rowInView(r)) {
-                ensureRowVisible(r);
+            auto *control = static_cast<QWidget *>(watched);
+            const int r = rowHolding(control);
+            if (r >= 0 && !controlInView(control)) {
+                ensureControlVisible(r, control);
                 event->accept();
                 return true;
             }
@@ -492,8 +494,34 @@ void LongListView::focusMoved(QWidget *now) {
     // Partly in view (a place restored with the page back on top) it stays as
     // the user left it: Enter brings it in whole first.
     if (!m_inLayout && !m_pendingAnchor && QApplication::mouseButtons() == Qt::NoButton &&
-        !rowShown(r))
-        ensureRowVisible(r);
+        (!rowShown(r) || !controlInView(now)))
+        ensureControlVisible(r, now);
+}
+
+bool LongListView::controlInView(const QWidget *w) const {
+    if (w == viewport() || !viewport()->isAncestorOf(w))
+        return true;
+    const QRect at(w->mapTo(viewport(), QPoint(0, 0)), w->size());
+    const QRect view = viewport()->rect();
+    return view.contains(at) || (at.top() <= 0 && at.bottom() >= view.bottom());
+}
+
+void LongListView::ensureControlVisible(int row, const QWidget *w) {
+    if (rowInView(row) && controlInView(w))
+        return;
+    ensureRowVisible(row);
+    // A row taller than the view: the least more that shows the control.
+    if (controlInView(w) || !viewport()->isAncestorOf(w))
+        return;
+    const QRect at(w->mapTo(viewport(), QPoint(0, 0)), w->size());
+    const int altezza = viewport()->height();
+    int scarto = 0;
+    if (at.top() < 0)
+        scarto = at.top();
+    else if (at.bottom() >= altezza)
+        scarto = std::min(at.top(), at.bottom() + 1 - altezza);
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + scarto);
+    relayout();
 }
 
 void LongListView::focusInEvent(QFocusEvent *event) {

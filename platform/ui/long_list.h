@@ -248,6 +248,10 @@ private:
     int rowHolding(const QWidget *w) const;
     // Some of the row is in view.
     bool rowShown(int row) const;
+    // A control of a row is whole in view (or fills it).
+    bool controlInView(const QWidget *w) const;
+    // Brings the row into view, and within it the control.
+    void ensureControlVisible(int row, const QWidget *w);
     void resync();
     void changed(const QModelIndex &top, const QModelIndex &bottom);
     void schedule();

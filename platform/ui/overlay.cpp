@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QSet>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -169,6 +171,13 @@ protected:
         if (layer == Layer::above)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
+        // A key held down since before the overlay opened (the Enter that
+        // opened it) repeats into it: its repeats pick nothing here.
+        if (key->isAutoRepeat() && !m_freshKeys.contains(key->key())) {
+            key->accept();
+            return true;
+        }
+        m_freshKeys.insert(key->key());
         if (layer == Layer::inside && w != m_overlay && !w->isVisible()) {
             // The focus stayed on a control taken away: the key is the overlay's.
             holdLostFocus(w);
@@ -386,6 +395,8 @@ private:
     int m_insideIndex = -1;
     // The name of the control whose focus the overlay holds meanwhile.
     QString m_lostFocus;
+    // Keys pressed anew since the overlay opened.
+    QSet<int> m_freshKeys;
 };
 
 } // namespace
@@ -519,7 +530,19 @@ void ModalOverlay::relayout() {
         h = std::min(h, std::max(0, area.height() - 2 * m_options.margin));
         m_card->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
     }
+    // Over the page, but under what was already shown over it (an open
+    // drop-down's menu, a sheet opened from this one).
+    QList<QPointer<QWidget>> above;
+    if (QWidget *host = parentWidget()) {
+        const QObjectList &stack = host->children();
+        for (qsizetype i = stack.indexOf(this) + 1; i > 0 && i < stack.size(); ++i)
+            if (stack[i]->isWidgetType() && static_cast<QWidget *>(stack[i])->isVisible())
+                above << static_cast<QWidget *>(stack[i]);
+    }
     raise();
+    for (const QPointer<QWidget> &w : std::as_const(above))
+        if (w)
+            w->raise();
 }
 
 namespace {

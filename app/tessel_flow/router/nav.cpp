@@ -106,8 +106,7 @@ private:
     // tree being torn down (the window closing), where nothing is walked.
     void moved(QWidget *old, QWidget *now) {
         if (old && old == m_had.data() && (!old->isVisible() || !old->isEnabled())) {
-            QTimer::singleShot(0, this,
-                               [this, gone = QPointer<QWidget>(old)] { checkGone(gone); });
+            QTimer::singleShot(0, this, [this, gone = QPointer<QWidget>(old)] { checkGone(gone); });
             return;
         }
         if (now && now != m_page && m_page->isAncestorOf(now)) {
@@ -243,10 +242,10 @@ bool RoutePage::focusNextPrevChild(bool next) {
         return true;
     if (!QWidget::focusNextPrevChild(next))
         return false;
-    // Qt's chain came round into the page off its stops (a long list's row
-    // aside, a control hidden behind another): the page's own first or last.
+    // Qt's chain came round into the page (nothing else on the window takes
+    // Tab), at whatever widget it meets: the page's own first or last stop.
     QWidget *now = QApplication::focusWidget();
-    if (now && now != this && isAncestorOf(now) && ui::tabStopIndex(this, now) < 0) {
+    if (now && now != this && isAncestorOf(now)) {
         const QList<QWidget *> stops = ui::tabStopsInVisualOrder(this);
         if (!stops.isEmpty())
             (next ? stops.first() : stops.last())

@@ -1,5 +1,6 @@
 #include "tessel_flow/widgets/comando_da_tastiera.h"
 
+#include "platform/ui/form_keys.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
 #include <QAbstractScrollArea>
@@ -301,6 +302,7 @@ void rendiRaggiungibile(QWidget *controllo, std::function<void()> premi, qreal r
         return;
     delete tastiDi(controllo);
     controllo->setFocusPolicy(Qt::TabFocus);
+    ui::setStopWithControls(controllo);
     auto *tasti = new TastiControllo(controllo, std::move(premi), raggio);
     tasti->interno = !fuoriDi(controllo);
 }

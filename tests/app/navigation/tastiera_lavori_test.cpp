@@ -7,6 +7,7 @@
 #include "components/navigazione/colonna_nav_desktop.h"
 #include "platform/ui/date_range_picker.h"
 #include "platform/ui/flip_card.h"
+#include "platform/ui/long_list.h"
 #include "platform/ui/overlay.h"
 #include "rspp/archivista/riga_revisione.h"
 #include "tessel_flow/router/nav.h"
@@ -42,15 +43,32 @@ QWidget *fuoco() {
     return QApplication::focusWidget();
 }
 
+ui::LongListView *listaDi(const QWidget *w) {
+    for (QWidget *up = w ? w->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (auto *lista = qobject_cast<ui::LongListView *>(up))
+            return lista;
+    return nullptr;
+}
+
 // Tab from the focus (or from the window, when nothing has it) until `w` has
-// it; false when it never gets there.
+// it; in a long list, the arrows bring the current row to `w`'s first, as a
+// user does. False when it never gets there.
 bool tabFino(const QWidget *w, int volte = 120) {
     QStringList giro;
+    ui::LongListView *lista = listaDi(w);
     for (int i = 0; i < volte && fuoco() != w; ++i) {
         QWidget *da = fuoco() ? fuoco() : QApplication::activeWindow();
         if (!da)
             return false;
-        QTest::keyClick(da, Qt::Key_Tab);
+        Qt::Key tasto = Qt::Key_Tab;
+        QWidget *riga = lista ? lista->currentRowWidget() : nullptr;
+        if (riga && fuoco() && (lista == fuoco() || lista->isAncestorOf(fuoco())) && riga != w &&
+            !riga->isAncestorOf(w))
+            tasto = w->mapTo(lista, QPoint(0, 0)).y() < riga->mapTo(lista, QPoint(0, 0)).y()
+                        ? Qt::Key_Up
+                        : Qt::Key_Down;
+        QTest::keyClick(da, tasto);
+        settle();
         giro << (fuoco() ? QString::fromLatin1(fuoco()->metaObject()->className()) +
                                QLatin1Char(':') + fuoco()->objectName()
                          : QStringLiteral("-"));
