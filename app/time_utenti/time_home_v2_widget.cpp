@@ -16,6 +16,7 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions.h"
 #include "tessel_flow/utils/date_format.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 #include "time_utenti/attesa_identita.h"
 #include "time_utenti/header_utente_home_widget.h"
 #include "time_utenti/stato_giornata.h"
@@ -43,6 +44,9 @@ public:
     PillolaRichieste(const TesselFlowTheme &tema, AsyncAction azione, QWidget *parent)
         : AreaCliccabile(std::move(azione), parent) {
         setFixedHeight(60);
+        // On the band's blue the program's ring would not show: a white one
+        // around the pill.
+        anelloFuori(this, CornerRadii::all(30), Qt::white);
         auto *h = new QHBoxLayout(this);
         h->setContentsMargins(20, 0, 24, 0);
         h->setSpacing(10);

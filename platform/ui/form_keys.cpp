@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -251,8 +252,10 @@ bool inOtherRow(const QWidget *w, const QWidget *root) {
     return false;
 }
 
+// A scrolled view is a panel too: its controls scrolled out of sight would
+// otherwise fall among what lies beside or below the view (a page's bar).
 bool isPanel(const QWidget *w) {
-    return qobject_cast<const LongListView *>(w) || w->property(kTabPanelKey).toBool();
+    return qobject_cast<const QAbstractScrollArea *>(w) || w->property(kTabPanelKey).toBool();
 }
 
 // `stops` (all within `root`) in reading order, each panel taken whole.
@@ -495,9 +498,9 @@ private:
         const bool firstField = m_name.isEmpty() && m_index < 0;
         // The user chose (a key or a click since), or, for a page shown anew,
         // a field has it already; otherwise Qt's own moves (a window made
-        // active focuses its first control) are not a choice.
-        if (onHome && (m_userActed ||
-                       (firstField ? isEditableField(has) : has != m_fallen && has != m_placed))) {
+        // active focuses its first control, a page taken away hands the
+        // focus to the next one in the chain) are not a choice.
+        if (onHome && (m_userActed || (firstField && isEditableField(has)))) {
             finish();
             return;
         }
@@ -537,7 +540,6 @@ private:
                 to->setFocus(Qt::TabFocusReason);
             if (!self || m_done)
                 return;
-            m_placed = to;
         } else if (has != m_home) {
             m_home->setFocus(Qt::OtherFocusReason);
             if (!self || m_done)
@@ -551,7 +553,6 @@ private:
     QString m_name;
     int m_index;
     QPointer<QWidget> m_fallen;
-    QPointer<QWidget> m_placed;
     bool m_userActed = false;
     bool m_done = false;
     QElapsedTimer m_since;

@@ -91,7 +91,12 @@ public:
             page->findChild<QObject *>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly));
     }
 
+    // The page is about to come back on top: the focus Qt hands its widgets
+    // meanwhile (the first in its chain) is not the user's.
+    void hold() { m_held = true; }
+
     void again() {
+        m_held = false;
         if (m_had && m_had->isVisible() && m_had->isEnabled()) {
             m_had->setFocus(Qt::TabFocusReason);
             return;
@@ -105,6 +110,8 @@ private:
     // Judged a turn later, not inside the focus change: that may come from a
     // tree being torn down (the window closing), where nothing is walked.
     void moved(QWidget *old, QWidget *now) {
+        if (m_held)
+            return;
         if (old && old == m_had.data() && (!old->isVisible() || !old->isEnabled())) {
             QTimer::singleShot(0, this, [this, gone = QPointer<QWidget>(old)] { checkGone(gone); });
             return;
@@ -138,6 +145,7 @@ private:
     QPointer<QWidget> m_had;
     QString m_name;
     int m_index = -1;
+    bool m_held = false;
     QMetaObject::Connection m_connection;
 };
 
@@ -710,14 +718,17 @@ void AppRouter::pop(const QVariant &result) {
         return;
     }
     auto *page = currentPage();
+    auto *below = qobject_cast<RoutePage *>(m_navigator->widget(m_navigator->count() - 2));
+    PageFocus *focus = below ? PageFocus::of(below) : nullptr;
+    if (focus)
+        focus->hold();
     m_navigator->removeWidget(page);
     m_navigator->setCurrentIndex(m_navigator->count() - 1);
     page->close(result);
     page->deleteLater();
     updateResting();
-    if (RoutePage *top = currentPage())
-        if (PageFocus *focus = PageFocus::of(top))
-            focus->again();
+    if (focus && currentPage() == below)
+        focus->again();
     returnMemoryLater();
     Q_EMIT locationChanged();
 }

@@ -143,9 +143,10 @@ private:
 // over the control, wider by the ring and its gap on every side.
 class AnelloAttorno : public QWidget {
 public:
-    AnelloAttorno(CornerRadii raggi, QWidget *padre)
+    AnelloAttorno(CornerRadii raggi, QColor colore, QWidget *padre)
         : QWidget(padre)
-        , m_raggi(raggi) {
+        , m_raggi(raggi)
+        , m_colore(colore) {
         setObjectName(QString::fromLatin1(kNomeAnello));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
@@ -155,7 +156,8 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(TesselFlowTheme::of(this)->tealPrimaryV2(), 2));
+        p.setPen(
+            QPen(m_colore.isValid() ? m_colore : TesselFlowTheme::of(this)->tealPrimaryV2(), 2));
         p.setBrush(Qt::NoBrush);
         // The pen's middle line, 1 px in from the edge; the corners grow with it.
         const qreal fuori = kDistanzaAnelloFuori - 1;
@@ -167,6 +169,7 @@ protected:
 
 private:
     CornerRadii m_raggi;
+    QColor m_colore;
 };
 
 bool eVistaScorrevole(const QWidget *w) {
@@ -176,10 +179,11 @@ bool eVistaScorrevole(const QWidget *w) {
 
 class AnelloFuori : public QObject {
 public:
-    AnelloFuori(QWidget *controllo, CornerRadii raggi)
+    AnelloFuori(QWidget *controllo, CornerRadii raggi, QColor colore)
         : QObject(controllo)
         , m_controllo(controllo)
-        , m_raggi(raggi) {
+        , m_raggi(raggi)
+        , m_colore(colore) {
         setObjectName(QString::fromLatin1(kNomeFuori));
         controllo->installEventFilter(this);
     }
@@ -250,7 +254,7 @@ private:
         if (!o)
             return;
         if (!m_anello)
-            m_anello = new AnelloAttorno(m_raggi, o);
+            m_anello = new AnelloAttorno(m_raggi, m_colore, o);
         else if (m_anello->parentWidget() != o)
             m_anello->setParent(o);
         // A container between the control and the ring that moves, moves the control.
@@ -279,6 +283,7 @@ private:
 
     QWidget *m_controllo;
     CornerRadii m_raggi;
+    QColor m_colore;
     QPointer<AnelloAttorno> m_anello;
     QList<QPointer<QWidget>> m_antenati;
 };
@@ -307,11 +312,11 @@ void rendiRaggiungibile(QWidget *controllo, std::function<void()> premi, qreal r
     tasti->interno = !fuoriDi(controllo);
 }
 
-void anelloFuori(QWidget *controllo, CornerRadii raggi) {
+void anelloFuori(QWidget *controllo, CornerRadii raggi, QColor colore) {
     if (!controllo)
         return;
     delete fuoriDi(controllo);
-    new AnelloFuori(controllo, raggi);
+    new AnelloFuori(controllo, raggi, colore);
     if (TastiControllo *tasti = tastiDi(controllo))
         tasti->interno = false;
 }

@@ -27,8 +27,9 @@ void formaAnelloFuoco(QWidget *controllo, qreal raggio, QColor colore = {});
 // `raggi`, while it has the keyboard focus and at no other time; the control's
 // own look never changes. Drawn in the nearest container with room for it
 // (never past a scrolled view), so a control on its parent's edge keeps it.
-// Works for any focusable control, reachable or not.
-void anelloFuori(QWidget *controllo, CornerRadii raggi);
+// Works for any focusable control, reachable or not. `colore` for a control
+// on the theme's colour, where the usual ring would not show.
+void anelloFuori(QWidget *controllo, CornerRadii raggi, QColor colore = {});
 
 // The ring shown on a reachable control, or nullptr while it has no focus.
 QWidget *anelloFuocoDi(const QWidget *controllo);
