@@ -9,6 +9,7 @@
 #include "tessel_flow/widgets/ff_button_widget.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -260,6 +261,18 @@ bool RoutePage::focusNextPrevChild(bool next) {
                 ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     }
     return true;
+}
+
+void RoutePage::keyPressEvent(QKeyEvent *event) {
+    // Enter left by a focused button of the page (outside any form with a
+    // main button) presses it, as Space does.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        mods == Qt::NoModifier && ui::enterIsForControl(event, this)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void RoutePage::close(const QVariant &result) {
