@@ -497,10 +497,11 @@ private:
         const bool onHome = has && has != m_home && m_home->isAncestorOf(has) && has->isVisible();
         const bool firstField = m_name.isEmpty() && m_index < 0;
         // The user chose (a key or a click since), or, for a page shown anew,
-        // a field has it already; otherwise Qt's own moves (a window made
-        // active focuses its first control, a page taken away hands the
-        // focus to the next one in the chain) are not a choice.
-        if (onHome && (m_userActed || (firstField && isEditableField(has)))) {
+        // a field has it already, or the program put it on a control of its
+        // own; otherwise Qt's own moves (a window made active focuses its
+        // first control) are not a choice.
+        if (onHome && (m_userActed ||
+                       (firstField ? isEditableField(has) : has != m_fallen && has != m_placed))) {
             finish();
             return;
         }
@@ -540,6 +541,7 @@ private:
                 to->setFocus(Qt::TabFocusReason);
             if (!self || m_done)
                 return;
+            m_placed = to;
         } else if (has != m_home) {
             m_home->setFocus(Qt::OtherFocusReason);
             if (!self || m_done)
@@ -553,6 +555,7 @@ private:
     QString m_name;
     int m_index;
     QPointer<QWidget> m_fallen;
+    QPointer<QWidget> m_placed;
     bool m_userActed = false;
     bool m_done = false;
     QElapsedTimer m_since;

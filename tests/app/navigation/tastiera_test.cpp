@@ -761,6 +761,25 @@ public:
         QTest::keyClick(fuoco(), Qt::Key_Backtab);
         EXPECT_EQ(fuoco(), descrizione);
     }
+
+    // Enter on a page's own button, outside any form, presses it as Space
+    // does: once while held.
+    void invioSulBottoneDellaPagina() {
+        avviaComeIlProgramma();
+        apriCredenziali();
+        int premute = 0;
+        auto *premi = bottone(QStringLiteral("premi_pagina"), conta(premute), paginaCorrente());
+        premi->setGeometry(40, 120, 200, 48);
+        premi->show();
+        premi->raise();
+        settle();
+        ASSERT_TRUE(tabFino(premi));
+        invioTenuto(3);
+        EXPECT_TRUE(attendi([&] { return premute == 1; }));
+        settle();
+        EXPECT_EQ(premute, 1) << "pressed once";
+        EXPECT_EQ(fuoco(), premi);
+    }
 };
 
 struct Caso {
@@ -780,6 +799,7 @@ const Caso kCasi[] = {
     {"PaginaSopraPrendeIlPrimoCampo", &TastieraTest::primoCampo},
     {"FuocoSulControlloRicostruito", &TastieraTest::parteRicostruita},
     {"TabEsceDalTestoSuPiuRighe", &TastieraTest::tabEsceDalTestoLungo},
+    {"InvioSulBottoneDellaPagina", &TastieraTest::invioSulBottoneDellaPagina},
 };
 
 class TabellaTastiera : public TastieraTest, public ::testing::WithParamInterface<Caso> {};
