@@ -414,16 +414,6 @@ namespace {
 const char *const kFocusHomeKey = "orv_focus_home";
 const char *const kFocusReturnName = "orv_focus_return";
 
-bool isEditableField(const QWidget *w) {
-    if (auto *line = qobject_cast<const QLineEdit *>(w))
-        return !line->isReadOnly();
-    if (auto *text = qobject_cast<const QTextEdit *>(w))
-        return !text->isReadOnly();
-    if (auto *plain = qobject_cast<const QPlainTextEdit *>(w))
-        return !plain->isReadOnly();
-    return false;
-}
-
 // Waits, a turn at a time, for the control the keyboard should go back to.
 class FocusReturn : public QObject {
 public:
@@ -563,6 +553,16 @@ private:
 };
 
 } // namespace
+
+bool isEditableField(const QWidget *w) {
+    if (auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return !plain->isReadOnly();
+    return false;
+}
 
 void setFocusHome(QWidget *home) {
     if (home)

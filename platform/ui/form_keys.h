@@ -71,6 +71,9 @@ bool focusNextWithin(QWidget *root, bool forward);
 // its last (first) stop, so that Qt's own chain takes the focus off the page.
 bool focusNextOnPage(QWidget *page, bool forward);
 
+// A field the user can type in (one line or several, not read-only).
+bool isEditableField(const QWidget *w);
+
 // Marks `home` (a page) as where the keyboard goes back to when the control
 // that had it went away; `focusHomeOf` finds the one holding a widget (or its
 // window).

@@ -52,20 +52,10 @@ private:
     OverlayOptions m_options;
 };
 
-bool isTextField(const QWidget *w) {
-    if (auto *line = qobject_cast<const QLineEdit *>(w))
-        return !line->isReadOnly();
-    if (auto *text = qobject_cast<const QTextEdit *>(w))
-        return !text->isReadOnly();
-    if (auto *plain = qobject_cast<const QPlainTextEdit *>(w))
-        return !plain->isReadOnly();
-    return false;
-}
-
 // The first field in reading order that takes typed text, or nullptr.
 QWidget *firstTextField(const QWidget *root) {
     for (QWidget *w : tabStopsInVisualOrder(root))
-        if (isTextField(w))
+        if (isEditableField(w))
             return w;
     return nullptr;
 }
