@@ -508,8 +508,10 @@ private:
                     break;
                 }
         }
-        if (!to && (m_name.isEmpty() || late) && m_index >= 0 && !stops.isEmpty() &&
-            (late || m_since.elapsed() >= 200)) {
+        // By place: at once for a control without a name, else when the
+        // named one has not come back within a moment.
+        if (!to && m_index >= 0 && !stops.isEmpty() &&
+            (late || m_since.elapsed() >= (m_name.isEmpty() ? 200 : 500))) {
             to = stops.at(std::min<qsizetype>(m_index, stops.size() - 1));
             final = true;
         }

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orv::ui {
 
 namespace {
@@ -293,13 +295,29 @@ private:
             bringFocusBack(m_previousHome, m_previousName, m_previousIndex);
     }
 
+    // The display takes the keys from the closed dialog a little later (with
+    // no window manager, to nobody): asked again over half a second.
+    // The keys then go back to the control that opened the dialog, or the
+    // one built in its place, not wherever Qt puts them on activation.
     void windowBack() {
+        m_backName = m_insideName;
+        m_backIndex = m_insideIndex;
+        m_backPending = true;
+        for (const int ms : {0, 60, 200, 500})
+            QTimer::singleShot(ms, this, &OverlayKeys::takeWindowBack);
+    }
+
+    void takeWindowBack() {
         if (!m_overlay->isVisible() || !isTop() || QApplication::activeModalWidget() ||
             QApplication::activePopupWidget())
             return;
-        if (!QApplication::activeWindow())
-            m_overlay->window()->activateWindow();
-        QTimer::singleShot(0, this, &OverlayKeys::keepFocusInside);
+        if (QApplication::activeWindow() != m_overlay->window()) {
+            if (!QApplication::activeWindow())
+                m_overlay->window()->activateWindow();
+            return;
+        }
+        if (std::exchange(m_backPending, false))
+            bringFocusBack(m_overlay, m_backName, m_backIndex);
     }
 
     // Where the focus went when it left the overlay's controls: nowhere, or
@@ -385,6 +403,10 @@ private:
     int m_insideIndex = -1;
     // The name of the control whose focus the overlay holds meanwhile.
     QString m_lostFocus;
+    // Where the keys go back to once the window is given back by a dialog.
+    QString m_backName;
+    int m_backIndex = -1;
+    bool m_backPending = false;
     // Keys pressed anew since the overlay opened.
     QSet<int> m_freshKeys;
 };
