@@ -354,8 +354,11 @@ void RoutePage::buildContent() {
     m_splash = nullptr;
     m_waitFailure = nullptr;
     // First built after the splash or a wait (the login page at start): its
-    // first field takes the keyboard, as a page put on top does.
-    if (m_buildCount == 1 && m_router && m_router->currentPage() == this)
+    // first field takes the keyboard, as a page put on top does, unless a
+    // control of it has the keyboard already (the user was quicker).
+    const QWidget *has = QApplication::focusWidget();
+    if (m_buildCount == 1 && m_router && m_router->currentPage() == this &&
+        !(has && has != this && isAncestorOf(has)))
         ui::bringFocusBack(this);
     if (m_choices) {
         // Built again after it was let go: the user's choices come back.
