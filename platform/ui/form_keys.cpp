@@ -459,6 +459,10 @@ private:
     void step() {
         if (m_done)
             return;
+        // Quick at first, where the control usually comes back; then at a
+        // pace that leaves the window its time.
+        if (m_tick.interval() < 100 && m_since.elapsed() > 300)
+            m_tick.setInterval(100);
         if (!m_home) {
             finish();
             return;
