@@ -497,9 +497,18 @@ public:
         const auto indietro = [&](QWidget *freccia, Qt::Key tasto, const QString &foto) {
             const int prima = int(m_app->router()->pages().size());
             EXPECT_TRUE(ui::tabStopsInVisualOrder(paginaCorrente()).contains(freccia));
+            // Once the sheet that opened the page has gone and the page has
+            // given its first control the keyboard (it has no field).
+            ASSERT_TRUE(attendi([&] {
+                const RoutePage *sopra = m_app->router()->currentPage();
+                return ui::ModalOverlay::openOverlays(m_app).isEmpty() && sopra &&
+                       !sopra->findChild<QObject *>(QStringLiteral("orv_focus_return"),
+                                                    Qt::FindDirectChildrenOnly);
+            }));
             freccia->setFocus(Qt::TabFocusReason);
             settle();
-            ASSERT_TRUE(anelloFuocoDi(freccia));
+            ASSERT_TRUE(anelloFuocoDi(freccia))
+                << (fuoco() ? fuoco()->objectName().toStdString() : "no focus");
             salvaPng(foto);
             QTest::keyClick(freccia, tasto);
             EXPECT_TRUE(attendi([&] { return int(m_app->router()->pages().size()) == prima - 1; }));
