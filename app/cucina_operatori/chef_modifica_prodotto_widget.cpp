@@ -10,6 +10,7 @@
 #include "cucina_operatori/campi_piatto.h"
 #include "cucina_operatori/chef_crea_piatto_v2/campi_prodotto.h"
 #include "cucina_operatori/chef_crea_piatto_v2/valori_duplicazione.h"
+#include "cucina_operatori/modifica_piatto.h"
 #include "platform/core/text_direction.h"
 #include "platform/db/query.h"
 #include "platform/ui/form_keys.h"
@@ -281,17 +282,10 @@ QCoro::Task<void> ModificaPiattoCucina::salva() {
         allergeni << db::Value(a);
     campiPiatto.insert(QStringLiteral("allergieLista"), db::Value(allergeni));
 
-    // The dish, every order line of it and its counter change together.
+    // The dish, every order line found under its name and its counter change together.
     db::WriteBatch batch = firestore().batch();
-    batch.update(m_piatto.reference(), campiPiatto);
-    for (const App2OrdiniRecord &riga : m_righe) {
-        db::Map campiRiga{{QStringLiteral("nome"), nome}, {QStringLiteral("prezzo"), *prezzo}};
-        if (categoria)
-            campiRiga.insert(QStringLiteral("categoria"), *categoria);
-        batch.update(riga.reference(), campiRiga);
-    }
-    if (m_contatore)
-        batch.update(m_contatore->reference(), db::Map{{QStringLiteral("nome"), nome}});
+    preparaModificaPiatto(batch, m_piatto.reference(), campiPiatto, m_righe, m_contatore,
+                          {.nome = nome, .prezzo = *prezzo, .categoria = categoria});
     const core::Status esito = co_await batch.commit();
     if (!self)
         co_return;

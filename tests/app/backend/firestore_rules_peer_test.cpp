@@ -1,6 +1,7 @@
 // The shipped rules file on the cloud database's own emulator, with a user of
 // each role signed in through the sign-in emulator: who may read and write
 // what, within and across companies.
+#include "cucina_operatori/modifica_piatto.h"
 #include "cucina_utenti/regole_carrello.h"
 #include "platform/auth/cloud_auth_service.h"
 #include "platform/core/clock.h"
@@ -1646,14 +1647,17 @@ TEST_F(RegoleCloud, LaCucinaServeEModificaIlPiattoSoltanto) {
     dati.numeroUnita = 35;
     Map campiPiatto = createApp2MenuRecordData(dati);
     campiPiatto.insert(QStringLiteral("allergieLista"), db::Array{});
+    QList<App2OrdiniRecord> righeLette;
+    for (const db::DocumentSnapshot &l : lette->docs)
+        righeLette << App2OrdiniRecord::fromSnapshot(l).value();
     EXPECT_EQ(commit("cucina",
                      [&](db::WriteBatch &b) {
-                         b.update(doc(QStringLiteral("app2Menu/minestra")), campiPiatto);
-                         for (const db::DocumentSnapshot &l : lette->docs)
-                             b.update(l.reference(), Map{{"nome", "Minestrone"},
-                                                         {"prezzo", 4.0},
-                                                         {"categoria", "Primo"}});
-                         b.update(doc(contatore), Map{{"nome", "Minestrone"}});
+                         preparaModificaPiatto(
+                             b, doc(QStringLiteral("app2Menu/minestra")), campiPiatto, righeLette,
+                             App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatore)).value(),
+                             {.nome = QStringLiteral("Minestrone"),
+                              .prezzo = 4.0,
+                              .categoria = QStringLiteral("Primo")});
                      }),
               QString());
     EXPECT_EQ(letto(riga("delta").path()).data().value("nome").toString(), "Minestrone");
@@ -1676,6 +1680,145 @@ TEST_F(RegoleCloud, LaCucinaServeEModificaIlPiattoSoltanto) {
             QString())
             << cliente;
     }
+}
+
+// Through the kitchen role a line's price follows only its own dish's price
+// after the batch, a number at or above zero; its name and category stay
+// texts, the name the one its counter takes. Two dishes of one name and day at
+// 5 and 6, both ordered (by Alfa and by Delta, on one counter): the edit of one
+// renames every line but reprices none of the other's.
+TEST_F(RegoleCloud, LaRigaCostaQuantoIlSuoPiatto) {
+    const auto doc = [](const QString &p) { return Database::doc(p); };
+    const QDateTime giorno =
+        QDateTime::fromString(QStringLiteral("2026-12-23T12:00:00Z"), Qt::ISODate);
+    const auto zuppa = [&](double prezzo) {
+        return Map{{"cucina", "mensaAlfa"},
+                   {"name", "Zuppa"},
+                   {"categoria", "Primo"},
+                   {"price", prezzo},
+                   {"numeroUnita", 35},
+                   {"dataMenu", giorno},
+                   {"dataTakeaway", QDateTime::currentDateTimeUtc().addDays(1)}};
+    };
+    scrivi(QStringLiteral("app2Menu/zuppa5"), zuppa(5.0));
+    scrivi(QStringLiteral("app2Menu/zuppa6"), zuppa(6.0));
+    const auto letto = [&](const QString &percorso) {
+        const auto l = run(proprietario->get(doc(percorso)));
+        EXPECT_TRUE(l.ok() && l->exists()) << percorso.toStdString();
+        return l.ok() ? *l : db::DocumentSnapshot();
+    };
+    RigaPreparata da5, da6;
+    ASSERT_EQ(ordina("capo", ordine(piatto(QStringLiteral("zuppa5")), ordinante("capo", 4, "Alfa")),
+                     {}, &da5),
+              QString());
+    const QString contatore = QStringLiteral("app2OrdiniRaggruppati/") +
+                              da5.dati.value(QString::fromLatin1(kCampoIdContatore)).toString();
+    OrdineDaScrivere o6 = ordine(piatto(QStringLiteral("zuppa6")), ordinante("delta", 5, "Delta"));
+    o6.contatore = App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatore)).value();
+    ASSERT_EQ(ordina("delta", o6, {}, &da6), QString());
+    const QString riga5 = da5.riferimento.path();
+    const QString riga6 = da6.riferimento.path();
+
+    const auto una = [](const QString &d, const Map &campi) {
+        return [d, campi](db::WriteBatch &b) { b.update(Database::doc(d), campi); };
+    };
+    const QString piatto5 = QStringLiteral("app2Menu/zuppa5");
+    struct Rifiutata {
+        std::function<void(db::WriteBatch &)> scrivi;
+        const char *perche;
+    };
+    const QList<Rifiutata> rifiutate = {
+        {una(riga5, {{"prezzo", -1000.0}}), "a line at -1000"},
+        {una(riga5, {{"prezzo", "5"}}), "a price as a text"},
+        {una(riga5, {{"prezzo", 7.0}}), "a price other than its dish's"},
+        {[&](db::WriteBatch &b) {
+             b.update(doc(piatto5), {{"price", 7.0}});
+             b.update(doc(riga5), {{"prezzo", 7.0}});
+             b.update(doc(riga6), {{"prezzo", 7.0}});
+         },
+         "another dish's line repriced in one dish's batch"},
+        {[&](db::WriteBatch &b) {
+             b.update(doc(piatto5), {{"price", -1.0}});
+             b.update(doc(riga5), {{"prezzo", -1.0}});
+         },
+         "a dish and its line below zero"},
+        {una(riga5, {{"nome", db::Array{"Zuppa"}}}), "a name as a list"},
+        {una(riga5, {{"nome", "Brodo"}}), "a name its counter does not take"},
+        {una(riga5, {{"categoria", 3}}), "a category as a number"},
+        {una(piatto5, {{"price", -0.5}}), "a dish below zero"},
+        {una(piatto5, {{"price", "5"}}), "a dish priced as a text"},
+        {[](db::WriteBatch &b) {
+             b.set(Database::doc(QStringLiteral("app2Menu/nuova")),
+                   {{"cucina", "mensaAlfa"}, {"name", "Nuova"}, {"price", -2.0}});
+         },
+         "a new dish below zero"},
+    };
+    for (const Rifiutata &r : rifiutate)
+        EXPECT_EQ(commit("cucina", r.scrivi), "permission-denied") << r.perche;
+    EXPECT_EQ(letto(riga5).data().value("prezzo").toDouble(), 5.0);
+    EXPECT_EQ(letto(piatto5).data().value("price").toDouble(), 5.0);
+
+    // The edit of the dish at 5 as its page saves it (ordered: its price
+    // unchanged), renamed, with every line its query finds and the counter.
+    const auto lette =
+        run(connessioni.value(QStringLiteral("cucina"))
+                ->get(db::Query(Database::collection(QStringLiteral("app2Ordini")))
+                          .where(db::FieldPath(QStringLiteral("nome")), Op::Equal, "Zuppa")
+                          .where(db::FieldPath(QStringLiteral("dataMenu")), Op::Equal, giorno)
+                          .where(db::FieldPath(QStringLiteral("cucina")), Op::Equal, "mensaAlfa")));
+    ASSERT_TRUE(lette.ok()) << lette.error().message.toStdString();
+    ASSERT_EQ(lette->size(), 2);
+    QList<App2OrdiniRecord> righe;
+    for (const db::DocumentSnapshot &l : lette->docs)
+        righe << App2OrdiniRecord::fromSnapshot(l).value();
+    const auto modifica = [&](const QString &piatto, const QList<App2OrdiniRecord> &quali,
+                              const std::optional<App2OrdiniRaggruppatiRecord> &conta,
+                              const QString &nome, double prezzo) {
+        return commit("cucina", [&](db::WriteBatch &b) {
+            preparaModificaPiatto(
+                b, doc(piatto), {{"name", nome}, {"price", prezzo}}, quali, conta,
+                {.nome = nome, .prezzo = prezzo, .categoria = QStringLiteral("Primo")});
+        });
+    };
+    EXPECT_EQ(modifica(piatto5, righe,
+                       App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatore)).value(),
+                       QStringLiteral("Zuppa di farro"), 5.0),
+              QString());
+    for (const auto &[riga, prezzo] : {std::pair{riga5, 5.0}, std::pair{riga6, 6.0}}) {
+        const Map dati = letto(riga).data();
+        EXPECT_EQ(dati.value("prezzo").toDouble(), prezzo) << riga.toStdString();
+        EXPECT_EQ(dati.value("nome").toString(), "Zuppa di farro") << riga.toStdString();
+    }
+    // The other dish's customer still cancels the renamed line.
+    EXPECT_EQ(
+        commit("delta",
+               [&](db::WriteBatch &b) {
+                   preparaAnnullo(
+                       b, App2OrdiniRecord::fromSnapshot(letto(riga6)).value(),
+                       App2CarrelloRecord::fromSnapshot(
+                           letto(QStringLiteral("app2Carrello/") +
+                                 da6.dati.value(QString::fromLatin1(kCampoIdCarrello)).toString()))
+                           .value(),
+                       App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatore)).value(),
+                       QDateTime::currentDateTimeUtc());
+               }),
+        QString());
+
+    // A dish nobody ordered, repriced; and an edit racing its first order: the
+    // page still showed the price and had not yet seen the counter.
+    scrivi(QStringLiteral("app2Menu/pane"), zuppa(2.0));
+    EXPECT_EQ(
+        modifica(QStringLiteral("app2Menu/pane"), {}, std::nullopt, QStringLiteral("Zuppa"), 2.5),
+        QString());
+    RigaPreparata delPane;
+    ASSERT_EQ(ordina("capo", ordine(piatto(QStringLiteral("pane")), ordinante("capo", 4, "Alfa")),
+                     {}, &delPane),
+              QString());
+    EXPECT_EQ(modifica(QStringLiteral("app2Menu/pane"),
+                       {App2OrdiniRecord::fromSnapshot(letto(delPane.riferimento.path())).value()},
+                       std::nullopt, QStringLiteral("Zuppa"), 3.0),
+              QString());
+    EXPECT_EQ(letto(delPane.riferimento.path()).data().value("prezzo").toDouble(), 3.0);
 }
 
 // The leave page's first level: the referent forwards or rejects a request
