@@ -1,11 +1,14 @@
 #include "cucina_fixture.h"
 #include "cucina_operatori/chef_modifica_prodotto_widget.h"
+#include "platform/db/path.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 #include "tessel_flow/widgets/tessel_flow_choice_chips.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <utility>
 
 namespace orv::test {
 namespace {
@@ -23,13 +26,17 @@ protected:
             [this] { return pagina->modulo() && pagina->modulo()->pronto(); }, 5000));
         settle();
     }
-    void riga(const QString &id, const QString &nome) {
-        scrivi(QStringLiteral("app2Ordini/") + id, {{"nome", nome},
-                                                    {"dataMenu", roma(7, 13)},
-                                                    {"cucina", "K1"},
-                                                    {"prezzo", 5.5},
-                                                    {"categoria", "Primo"},
-                                                    {"quantita", 1}});
+    void riga(const QString &id, const QString &nome, const QString &piatto = QStringLiteral("p"),
+              double prezzo = 5.5) {
+        scrivi(QStringLiteral("app2Ordini/") + id,
+               {{"nome", nome},
+                {"dataMenu", roma(7, 13)},
+                {"cucina", "K1"},
+                {"prezzo", prezzo},
+                {"categoria", "Primo"},
+                {"menuRifRef",
+                 QVariant::fromValue(db::DocumentReference(QStringLiteral("app2Menu/") + piatto))},
+                {"quantita", 1}});
     }
     void contatore(const QString &nome) {
         scrivi(QStringLiteral("app2OrdiniRaggruppati/cont"),
@@ -50,9 +57,10 @@ TEST_F(ModificaPiattoTest, OrdinatoDalVivoERinominaInUnSoloCommit) {
     EXPECT_TRUE(trova(QStringLiteral("bottone_elimina")));
     salvaPng(QStringLiteral("modifica_piatto"));
 
-    // Two orders arrive: price and delete go away at once.
+    // Two orders arrive, the second of another dish of the same name and day
+    // at another price: price and delete go away at once.
     riga(QStringLiteral("r1"), QStringLiteral("Pasta"));
-    riga(QStringLiteral("r2"), QStringLiteral("Pasta"));
+    riga(QStringLiteral("r2"), QStringLiteral("Pasta"), QStringLiteral("altra"), 6.0);
     contatore(QStringLiteral("Pasta"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !trova(QStringLiteral("campo_prezzo")); }, 3000));
     EXPECT_FALSE(trova(QStringLiteral("bottone_elimina")));
@@ -79,10 +87,12 @@ TEST_F(ModificaPiattoTest, OrdinatoDalVivoERinominaInUnSoloCommit) {
     EXPECT_EQ(p.categoria(), QStringLiteral("Piatto Unico"));
     EXPECT_EQ(p.numeroUnita(), 45);
     EXPECT_EQ(p.price(), 5.5);
-    for (const char *id : {"r1", "r2"}) {
+    // Both lines follow the name and category; each keeps its own dish's price.
+    for (const auto &[id, prezzo] : {std::pair{"r1", 5.5}, std::pair{"r2", 6.0}}) {
         const QVariantMap r = leggi(QStringLiteral("app2Ordini/") + QString::fromLatin1(id));
         EXPECT_EQ(r.value("nome"), QStringLiteral("pasta corta")) << id;
         EXPECT_EQ(r.value("categoria"), QStringLiteral("Piatto Unico")) << id;
+        EXPECT_EQ(r.value("prezzo").toDouble(), prezzo) << id;
     }
     EXPECT_EQ(leggi(QStringLiteral("app2OrdiniRaggruppati/cont")).value("nome"),
               QStringLiteral("pasta corta"));
