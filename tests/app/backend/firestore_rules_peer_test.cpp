@@ -1732,14 +1732,14 @@ TEST_F(RegoleCloud, LaRigaCostaQuantoIlSuoPiatto) {
         {una(riga5, {{"prezzo", "5"}}), "a price as a text"},
         {una(riga5, {{"prezzo", 7.0}}), "a price other than its dish's"},
         {[&](db::WriteBatch &b) {
-             b.update(doc(piatto5), {{"price", 7.0}});
-             b.update(doc(riga5), {{"prezzo", 7.0}});
-             b.update(doc(riga6), {{"prezzo", 7.0}});
+             b.update(doc(piatto5), Map{{"price", 7.0}});
+             b.update(doc(riga5), Map{{"prezzo", 7.0}});
+             b.update(doc(riga6), Map{{"prezzo", 7.0}});
          },
          "another dish's line repriced in one dish's batch"},
         {[&](db::WriteBatch &b) {
-             b.update(doc(piatto5), {{"price", -1.0}});
-             b.update(doc(riga5), {{"prezzo", -1.0}});
+             b.update(doc(piatto5), Map{{"price", -1.0}});
+             b.update(doc(riga5), Map{{"prezzo", -1.0}});
          },
          "a dish and its line below zero"},
         {una(riga5, {{"nome", db::Array{"Zuppa"}}}), "a name as a list"},
@@ -1749,7 +1749,7 @@ TEST_F(RegoleCloud, LaRigaCostaQuantoIlSuoPiatto) {
         {una(piatto5, {{"price", "5"}}), "a dish priced as a text"},
         {[](db::WriteBatch &b) {
              b.set(Database::doc(QStringLiteral("app2Menu/nuova")),
-                   {{"cucina", "mensaAlfa"}, {"name", "Nuova"}, {"price", -2.0}});
+                   Map{{"cucina", "mensaAlfa"}, {"name", "Nuova"}, {"price", -2.0}});
          },
          "a new dish below zero"},
     };
