@@ -753,6 +753,10 @@ QCoro::Task<core::Result<auth::AppliedAction>> applyCode(QString databasePath, Q
         co_return R(bad(QStringLiteral("i codici si applicano solo nel database locale")));
     if (auto s = requireExistingDatabase(databasePath); !s)
         co_return R(s.error());
+    // Opening the accounts would switch someone else's file to WAL mode and
+    // add the account tables to it.
+    if (auto s = refuseOtherTablesIn(databasePath); !s)
+        co_return R(s.error());
     auto store = auth::AccountStore::open(databasePath);
     if (!store)
         co_return R(store.error());
