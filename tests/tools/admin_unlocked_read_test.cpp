@@ -7,6 +7,7 @@
 #include "tools/orvanto-admin/admin.h"
 #include "tools/orvanto-admin/read_pages.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -22,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -325,6 +327,81 @@ TEST_F(AdminUnlockedReadTest, AWriteTheFileTimesCannotShowIsRefused) {
         }
         EXPECT_TRUE(withinTheSecond) << "no attempt wrote within the second the read began";
     }
+}
+
+// The tool itself exports to a file beside an older backup, held stopped
+// halfway through its read while another program writes within the second
+// the read began: refused, and the backup stays as it was.
+TEST_F(AdminUnlockedReadTest, ARefusedExportKeepsTheOlderBackup) {
+    QTemporaryDir dir;
+    ReadOnlyView view(dir.path() + QStringLiteral("/vista"), true);
+    if (!view.whyNot.isEmpty())
+        GTEST_SKIP() << view.whyNot.toStdString();
+    // Long enough an export to be held halfway.
+    const QString longer = dir.filePath(QStringLiteral("lungo.sqlite"));
+    ASSERT_TRUE(QFile::copy(sourceDatabase(), longer));
+    execute(longer, "INSERT INTO docs(coll, id, data) SELECT coll, 'w' || id, data FROM docs; "
+                    "INSERT INTO docs(coll, id, data) SELECT coll, 'z' || id, data FROM docs");
+    const QString written = view.writable + QStringLiteral("/dati.sqlite");
+    const QString read = view.readOnly + QStringLiteral("/dati.sqlite");
+    ASSERT_TRUE(QFile::copy(longer, written));
+    const QString backup = dir.filePath(QStringLiteral("backup.json"));
+    const QByteArray older = "{\"documents\": [], \"accounts\": []} la copia di ieri\n";
+    const auto hidden = [&dir] {
+        return QDir(dir.path())
+            .entryInfoList({QStringLiteral(".orvanto-export.*")}, QDir::Files | QDir::Hidden);
+    };
+    // Until the tool, started at the beginning of a second, is halfway
+    // through within it: a loaded machine may take longer to start it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+        {
+            QFile f(backup);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(older);
+        }
+        startOfASecond();
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(written).constData(), nullptr, 0), 0);
+        const Record before = recordOf(written);
+        QProcess tool;
+        tool.start(QStringLiteral(ORVANTO_ADMIN_BINARY), {"export", read, backup});
+        tool.closeWriteChannel();
+        bool held = false;
+        bool wrote = false;
+        while (!tool.waitForFinished(1)) {
+            const QFileInfoList found = hidden();
+            if (found.isEmpty() || found.first().size() < 64 * 1024)
+                continue;
+            ::kill(pid_t(tool.processId()), SIGSTOP);
+            // Written only within the second of the read's start.
+            if (QDateTime::currentSecsSinceEpoch() == before.info.st_ctim.tv_sec) {
+                execute(written, "UPDATE docs SET data = (SELECT data FROM docs WHERE id = "
+                                 "'d00002') WHERE id = 'd00001'");
+                held = recordOf(written) == before;
+                wrote = true;
+            }
+            ::kill(pid_t(tool.processId()), SIGCONT);
+            break;
+        }
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        if (!held) {
+            // The second ended during the write: again, on the file as it was.
+            if (wrote) {
+                QFile::remove(written);
+                ASSERT_TRUE(QFile::copy(longer, written));
+            }
+            continue;
+        }
+        const QString errors = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_EQ(tool.exitCode(), 1) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(
+            QStringLiteral("il database %1 è cambiato durante la lettura").arg(read)))
+            << errors.toStdString();
+        EXPECT_EQ(orv::test::fileBytes(backup), older);
+        EXPECT_TRUE(hidden().isEmpty());
+        return;
+    }
+    GTEST_SKIP() << "the tool never reached the middle of its export within the second it began";
 }
 
 } // namespace admin_unlocked_read_test
