@@ -87,6 +87,13 @@ TEST_F(AdminForeignFilesTest, AFileWithOtherColumnsIsRefusedByEveryCommandAndLef
          "CREATE TABLE docs(rid INTEGER PRIMARY KEY, coll, id, data); "
          "CREATE TABLE collections(id, path); CREATE TABLE ix(chiave, valore);",
          "la tabella ix non ha le colonne k, rid"},
+        {"names in capitals, as SQLite takes them",
+         "CREATE TABLE DOCS(a, b); CREATE TABLE Collections(id, path);",
+         "la tabella docs non ha le colonne rid, coll, id, data"},
+        {"accounts and a virtual table of documents",
+         QByteArray(accounts) + "CREATE TABLE collections(id, path); "
+                                "CREATE VIRTUAL TABLE docs USING fts5(rid, coll, id, data);",
+         "docs non è una tabella"},
         {"a table of someone else's only", "CREATE TABLE t(x); INSERT INTO t VALUES (1);",
          "non ha né documenti né account"},
     };

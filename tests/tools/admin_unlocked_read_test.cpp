@@ -353,7 +353,7 @@ TEST_F(AdminUnlockedReadTest, ARefusedExportKeepsTheOlderBackup) {
     };
     // Until the tool, started at the beginning of a second, is halfway
     // through within it: a loaded machine may take longer to start it.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     while (std::chrono::steady_clock::now() < until) {
         {
             QFile f(backup);

@@ -118,7 +118,10 @@ constexpr ProgramTable kProgramTables[] = {
 // of which none are the program's, or one of the program's tables without a
 // column the program reads. Left empty for a file without tables.
 int foreignFile(sqlite3 *db, QString *why) {
-    Statement objects(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('table', 'view') "
+    // A virtual table is no table of the program's; names are compared as
+    // SQLite compares them, ASCII letters in either case.
+    Statement objects(db, "SELECT CASE WHEN sql LIKE 'CREATE VIRTUAL %' THEN 'virtual' ELSE type "
+                          "END, lower(name) FROM sqlite_schema WHERE type IN ('table', 'view') "
                           "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
     QHash<QString, QString> kinds;
     int rc;
