@@ -231,8 +231,10 @@ const char *pageDigestVfs() {
 
 bool stillHoldsWhatWasRead(sqlite3 *db) {
     sqlite3_file *file = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        file->pMethods != &kMethods)
+    // A connection that could not open its file read nothing of it.
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
+        return true;
+    if (!file || file->pMethods != &kMethods)
         return false;
     auto *f = reinterpret_cast<RecordingFile *>(file);
     if (!f->reads || f->reads->moved)

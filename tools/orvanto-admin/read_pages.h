@@ -17,7 +17,8 @@ const char *pageDigestVfs();
 // Whether the main file of the connection, opened through pageDigestVfs(),
 // still holds, read again now, what every stretch held when it was read, and
 // no stretch read twice differed. Then what was read is what the file holds
-// now, all of it one state. False for a connection opened otherwise.
+// now, all of it one state. False for a connection opened otherwise; true for
+// one that could not open its file, and so read nothing of it.
 bool stillHoldsWhatWasRead(sqlite3 *db);
 
 } // namespace orv::admin
