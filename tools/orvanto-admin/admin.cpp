@@ -48,7 +48,8 @@ constexpr qint64 kBatchBytes = 3 * 1024 * 1024;
 constexpr qint64 kBatchValues = 100'000;
 constexpr qint64 kImportFileLimit = kImportFileLimitMiB * 1024 * 1024;
 
-// Refused when the file holds tables but none of the program's. Read by a
+// Refused when the file holds tables but none of the program's, or one of
+// the program's tables without the columns the program reads. Read by a
 // connection that writes nothing and, being the last to leave, takes away
 // the log files it opened; a file it cannot read is left to the import,
 // which says why.
@@ -752,6 +753,10 @@ QCoro::Task<core::Result<auth::AppliedAction>> applyCode(QString databasePath, Q
     if (isCloudTarget(databasePath))
         co_return R(bad(QStringLiteral("i codici si applicano solo nel database locale")));
     if (auto s = requireExistingDatabase(databasePath); !s)
+        co_return R(s.error());
+    // Opening the accounts would switch someone else's file to WAL mode and
+    // add the account tables to it.
+    if (auto s = refuseOtherTablesIn(databasePath); !s)
         co_return R(s.error());
     auto store = auth::AccountStore::open(databasePath);
     if (!store)

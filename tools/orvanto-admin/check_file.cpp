@@ -5,6 +5,7 @@
 #include "tools/orvanto-admin/database_paths.h"
 #include "tools/orvanto-admin/file_state.h"
 #include "tools/orvanto-admin/read_only_database.h"
+#include "tools/orvanto-admin/read_pages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -92,11 +94,14 @@ QStringList unreadableDocuments(sqlite3 *db) {
 }
 
 // Runs the integrity check on the file `path` opened as `name` with
-// `flags`, then decodes every document.
-Verdict integrityOf(const QString &path, const QByteArray &name, int flags) {
+// `flags` (through `vfs`, unless the default one), then decodes every
+// document; `read`, when given, is called once everything was read, before
+// the file is closed.
+Verdict integrityOf(const QString &path, const QByteArray &name, int flags,
+                    const char *vfs = nullptr, const std::function<void(sqlite3 *)> &read = {}) {
     Verdict verdict;
     sqlite3 *db = nullptr;
-    verdict.rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    verdict.rc = sqlite3_open_v2(name.constData(), &db, flags, vfs);
     if (verdict.rc != SQLITE_OK) {
         verdict.message = QString::fromUtf8(sqlite3_errmsg(db));
         verdict.failure = databaseFailure(path, db, verdict.rc);
@@ -125,6 +130,8 @@ Verdict integrityOf(const QString &path, const QByteArray &name, int flags) {
         else
             verdict.problems = unreadableDocuments(db);
     }
+    if (read)
+        read(db);
     sqlite3_close_v2(db);
     return verdict;
 }
@@ -198,9 +205,15 @@ core::Status checkDatabase(const QString &databasePath, const WriteProbe &probe,
             const FileState before = fileStateOf(absolute);
             if (before.hotJournal)
                 return refuseUnlockedRead(databasePath, before);
-            verdict = integrityOf(databasePath, uri + "?immutable=1", flags);
+            // The file's times may be too coarse to show a write: every page
+            // read must still hold what it held.
+            bool oneState = true;
+            verdict = integrityOf(
+                databasePath, uri + "?immutable=1", flags, pageDigestVfs(), [&](sqlite3 *db) {
+                    oneState = fileStateOf(absolute) == before && stillHoldsWhatWasRead(db);
+                });
             const FileState after = fileStateOf(absolute);
-            if (after != before || after.hotJournal)
+            if (!oneState || after != before || after.hotJournal)
                 return changedWhileRead(databasePath);
             if (note && before.wal.size > 0)
                 *note = QStringLiteral("le ultime scritture (%1) non si sono potute leggere: "

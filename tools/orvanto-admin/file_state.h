@@ -11,7 +11,8 @@ namespace orv::admin {
 // What the file system shows of a database file and of the files beside it.
 // A read without locks (SQLite's immutable mode, where the folder may not be
 // written) sees one state of the file only if nothing moved between its
-// first and its last read: the state is taken before and after, and compared.
+// first and its last read: the state is taken before and after, and compared
+// (and so are the pages read, which coarse file times cannot stand in for).
 struct FileState {
     struct Beside {
         bool exists = false;

@@ -2,9 +2,11 @@
 
 #include "platform/db/codec.h"
 #include "tools/orvanto-admin/database_paths.h"
+#include "tools/orvanto-admin/read_pages.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -68,8 +70,8 @@ private:
 // Opens the file by its URI and starts the read transaction that every read
 // after shares; gives SQLite's code. The connection runs no statement that
 // writes (query_only): the journal mode, the tables and the bytes stay.
-int begin(const QByteArray &uri, int flags, sqlite3 **db) {
-    int rc = sqlite3_open_v2(uri.constData(), db, flags | SQLITE_OPEN_URI, nullptr);
+int begin(const QByteArray &uri, int flags, sqlite3 **db, const char *vfs = nullptr) {
+    int rc = sqlite3_open_v2(uri.constData(), db, flags | SQLITE_OPEN_URI, vfs);
     if (rc != SQLITE_OK)
         return rc;
     sqlite3_busy_timeout(*db, kBusyWaitMs);
@@ -88,25 +90,97 @@ int begin(const QByteArray &uri, int flags, sqlite3 **db) {
     return rc == SQLITE_ROW ? SQLITE_OK : rc;
 }
 
+// The columns the program reads of each of its tables, as every version of
+// it made them: later versions added tables and columns (changed_docs,
+// auth_outbox.cancelled_at), which a file of an older one lacks.
+struct ProgramTable {
+    const char *name;
+    const char *columns;
+};
+constexpr ProgramTable kProgramTables[] = {
+    {"meta", "k v"},
+    {"collections", "id path"},
+    {"fields", "id path"},
+    {"indexed", "coll field"},
+    {"docs", "rid coll id data"},
+    {"ix", "k rid"},
+    {"composites", "id signature definition"},
+    {"changes", "seq coll"},
+    {"changed_docs", "seq coll id"},
+    {"auth_accounts", "uid email password_hash display_name photo_url phone_number "
+                      "email_verified disabled created_at last_sign_in_at locked_until"},
+    {"auth_failed_sign_ins", "uid at"},
+    {"auth_sessions", "secret_hash uid signed_in_at"},
+    {"auth_outbox", "code kind uid recipient new_email created_at applied_at"},
+};
+
+// SQLite's code; and, in `why`, what makes the file someone else's: tables
+// of which none are the program's, or one of the program's tables without a
+// column the program reads. Left empty for a file without tables.
+int foreignFile(sqlite3 *db, QString *why) {
+    // A virtual table is no table of the program's; names are compared as
+    // SQLite compares them, ASCII letters in either case.
+    Statement objects(db, "SELECT CASE WHEN sql LIKE 'CREATE VIRTUAL %' THEN 'virtual' ELSE type "
+                          "END, lower(name) FROM sqlite_schema WHERE type IN ('table', 'view') "
+                          "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    QHash<QString, QString> kinds;
+    int rc;
+    while ((rc = objects.step()) == SQLITE_ROW)
+        kinds.insert(objects.text(1), objects.text(0));
+    if (rc != SQLITE_DONE)
+        return rc;
+    const auto table = [&kinds](const char *name) {
+        return kinds.value(QLatin1String(name)) == QLatin1String("table");
+    };
+    if (kinds.isEmpty() || (!(table("docs") && table("collections")) && !table("auth_accounts"))) {
+        if (!kinds.isEmpty())
+            *why = QStringLiteral("non ha né documenti né account");
+        return SQLITE_OK;
+    }
+    for (const ProgramTable &wanted : kProgramTables) {
+        const QString name = QLatin1String(wanted.name);
+        if (!kinds.contains(name))
+            continue;
+        if (!table(wanted.name)) {
+            *why = QStringLiteral("%1 non è una tabella").arg(name);
+            return SQLITE_OK;
+        }
+        Statement columns(db, "SELECT name FROM pragma_table_info(?1)");
+        columns.bind(1, name);
+        QStringList present;
+        while ((rc = columns.step()) == SQLITE_ROW)
+            present << columns.text(0);
+        if (rc != SQLITE_DONE)
+            return rc;
+        QStringList missing;
+        for (const QString &column : QString::fromLatin1(wanted.columns).split(QLatin1Char(' ')))
+            if (!present.contains(column))
+                missing << column;
+        if (missing.size() == 1)
+            *why = QStringLiteral("la tabella %1 non ha la colonna %2").arg(name, missing.first());
+        else if (!missing.isEmpty())
+            *why = QStringLiteral("la tabella %1 non ha le colonne %2")
+                       .arg(name, missing.join(QStringLiteral(", ")));
+        if (!missing.isEmpty())
+            return SQLITE_OK;
+    }
+    return SQLITE_OK;
+}
+
+core::Error notTheProgramsDatabase(const QString &path, const QString &why) {
+    return core::Error{QStringLiteral("failed-precondition"),
+                       QStringLiteral("%1 non è un database del programma: %2").arg(path, why)};
+}
+
 } // namespace
 
 core::Status refuseOtherTables(sqlite3 *db, const QString &path) {
-    Statement tables(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE "
-                         "'sqlite\\_%' ESCAPE '\\'");
-    QStringList names;
-    int rc;
-    while ((rc = tables.step()) == SQLITE_ROW)
-        names << tables.text(0);
-    if (rc != SQLITE_DONE)
+    QString why;
+    if (const int rc = foreignFile(db, &why); rc != SQLITE_OK)
         return databaseFailure(path, db, rc);
-    const bool documents =
-        names.contains(QLatin1String("docs")) && names.contains(QLatin1String("collections"));
-    if (names.isEmpty() || documents || names.contains(QLatin1String("auth_accounts")))
-        return {};
-    return core::Error{QStringLiteral("failed-precondition"),
-                       QStringLiteral("%1 non è un database del programma: non ha né documenti né "
-                                      "account")
-                           .arg(path)};
+    if (!why.isEmpty())
+        return notTheProgramsDatabase(path, why);
+    return {};
 }
 
 core::Error databaseFailure(const QString &path, sqlite3 *db, int rc) {
@@ -149,13 +223,21 @@ ReadOnlyDatabase::~ReadOnlyDatabase() {
 
 core::Error ReadOnlyDatabase::failure(int rc) const {
     // A page a writer was rewriting meanwhile looks damaged: the file is not.
-    if (m_unlocked && fileStateOf(m_read) != *m_unlocked)
+    if (m_unlocked && !oneState())
         return changedWhileRead(m_path);
     return databaseFailure(m_path, m_db, rc);
 }
 
+bool ReadOnlyDatabase::oneState() const {
+    // The file's record first: a writer still at work shows there (its log
+    // or its journal). Then the pages read, which its times cannot stand in
+    // for; then the record again, for a writer that began meanwhile.
+    return fileStateOf(m_read) == *m_unlocked && (!m_db || stillHoldsWhatWasRead(m_db)) &&
+           fileStateOf(m_read) == *m_unlocked;
+}
+
 core::Status ReadOnlyDatabase::confirmOneState() const {
-    if (m_unlocked && fileStateOf(m_read) != *m_unlocked)
+    if (m_unlocked && !oneState())
         return changedWhileRead(m_path);
     return {};
 }
@@ -196,7 +278,7 @@ core::Result<ReadOnlyDatabase> ReadOnlyDatabase::open(const QString &path) {
         unlocked = fileStateOf(absolute);
         if (auto s = refuseUnlockedRead(path, *unlocked); !s)
             return s.error();
-        rc = begin(uri + "?immutable=1", SQLITE_OPEN_READONLY, &db);
+        rc = begin(uri + "?immutable=1", SQLITE_OPEN_READONLY, &db, pageDigestVfs());
     }
     ReadOnlyDatabase file(path, db);
     file.m_unlocked = unlocked;
@@ -209,11 +291,14 @@ core::Result<ReadOnlyDatabase> ReadOnlyDatabase::open(const QString &path) {
         file.m_tables << tables.text(0);
     if (rc != SQLITE_DONE)
         return file.failure(rc);
+    QString foreign;
+    if (rc = foreignFile(db, &foreign); rc != SQLITE_OK)
+        return file.failure(rc);
+    if (!foreign.isEmpty())
+        return notTheProgramsDatabase(path, foreign);
+    // A file without tables holds nothing to read.
     if (!(file.has("docs") && file.has("collections")) && !file.has("auth_accounts"))
-        return core::Error{QStringLiteral("failed-precondition"),
-                           QStringLiteral("%1 non è un database del programma: non ha né "
-                                          "documenti né account")
-                               .arg(path)};
+        return notTheProgramsDatabase(path, QStringLiteral("non ha né documenti né account"));
     if (file.has("meta")) {
         Statement format(db, "SELECT v FROM meta WHERE k = 'format'");
         rc = format.step();

@@ -24,7 +24,9 @@ namespace orv::admin {
 core::Error databaseFailure(const QString &path, sqlite3 *db, int rc);
 
 // Fails, naming `path`, for an SQLite file that holds tables but none of the
-// program's (documents, or accounts): someone else's file.
+// program's (documents, or accounts), or one of the program's tables without
+// a column the program reads: someone else's file. A file without tables
+// passes.
 core::Status refuseOtherTables(sqlite3 *db, const QString &path);
 
 // The embedded database file read as one snapshot taken at the opening,
@@ -65,13 +67,16 @@ public:
     core::Result<QList<auth::OutboxEntry>> outbox() const;
 
     // Called after the last read: fails when the file was read without
-    // locks and is no longer as it was before the first read (another
-    // program wrote meanwhile), so what was read may be no state it ever had.
+    // locks and is no longer as it was before the first read, or no longer
+    // holds every page as it was read (another program wrote meanwhile), so
+    // what was read may be no state it ever had.
     core::Status confirmOneState() const;
 
 private:
     ReadOnlyDatabase(QString path, sqlite3 *db);
     core::Error failure(int rc) const;
+    // Whether the file read without locks still holds what was read.
+    bool oneState() const;
     bool has(const char *table) const;
 
     QString m_path;
