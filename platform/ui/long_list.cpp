@@ -274,9 +274,12 @@ void LongListView::relayout() {
     barra->setPageStep(altezza);
     barra->setValue(valore);
     barra->blockSignals(false);
-    // Widgets far out of view go (not the one holding the focus).
+    // Widgets far out of view go (not the one holding the focus, nor the one
+    // the window gives it back to when it has the keys again).
     const int via = 3 * altezza;
     QWidget *fuoco = QApplication::focusWidget();
+    if (!fuoco && window())
+        fuoco = window()->focusWidget();
     const QStringList costruite = m_widgets.keys();
     for (const QString &k : costruite) {
         QWidget *w = m_widgets.value(k);
@@ -340,6 +343,15 @@ void LongListView::centreOnRow(int row) {
         verticalScrollBar()->setValue(centro - viewport()->height() / 2);
     }
     relayout();
+}
+
+bool LongListView::event(QEvent *event) {
+    // Qt gives the focus back within the activation, before the next turn.
+    if (event->type() == QEvent::WindowActivate && !m_activating) {
+        m_activating = true;
+        QTimer::singleShot(0, this, [this] { m_activating = false; });
+    }
+    return QAbstractScrollArea::event(event);
 }
 
 void LongListView::resizeEvent(QResizeEvent *event) {
@@ -493,8 +505,10 @@ void LongListView::focusMoved(QWidget *now) {
     // the same row.
     // Partly in view (a place restored with the page back on top) it stays as
     // the user left it: Enter brings it in whole first.
-    if (!m_inLayout && !m_pendingAnchor && QApplication::mouseButtons() == Qt::NoButton &&
-        (!rowShown(r) || !controlInView(now)))
+    // The focus given back with the window leaves the view where the wheel or
+    // the scroll bar left it.
+    if (!m_inLayout && !m_pendingAnchor && !m_activating &&
+        QApplication::mouseButtons() == Qt::NoButton && (!rowShown(r) || !controlInView(now)))
         ensureControlVisible(r, now);
 }
 
@@ -526,7 +540,7 @@ void LongListView::ensureControlVisible(int row, const QWidget *w) {
 
 void LongListView::focusInEvent(QFocusEvent *event) {
     QAbstractScrollArea::focusInEvent(event);
-    if (event->reason() == Qt::MouseFocusReason)
+    if (event->reason() == Qt::MouseFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
     relayout();
     if (m_keys.isEmpty())

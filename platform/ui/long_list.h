@@ -235,6 +235,7 @@ public:
     std::optional<Anchor> pendingAnchor() const { return m_pendingAnchor; }
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
@@ -291,6 +292,9 @@ private:
     // The focused control inside a row, whose Enter and Space are checked.
     QPointer<QWidget> m_watchedFocus;
     QMetaObject::Connection m_focusConnection;
+    // The window is being given the keys: the focus Qt gives back meanwhile
+    // scrolls nothing.
+    bool m_activating = false;
 };
 
 } // namespace orv::ui
