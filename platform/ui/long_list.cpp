@@ -466,8 +466,7 @@ void LongListView::focusCurrentRow() {
     if (!row) {
         // Made at the next turn: the list holds the keyboard meanwhile.
         m_focusWhenMade = true;
-        if (!hasFocus())
-            setFocus(Qt::OtherFocusReason);
+        holdFocus(Qt::OtherFocusReason);
         return;
     }
     m_focusWhenMade = false;
@@ -476,14 +475,24 @@ void LongListView::focusCurrentRow() {
         stops << row;
     if (stops.isEmpty()) {
         // A row without controls: the list itself stands for it.
-        if (!hasFocus())
-            setFocus(Qt::TabFocusReason);
+        holdFocus(Qt::TabFocusReason);
         return;
     }
     if (m_focusBackwards)
         stops.last()->setFocus(Qt::BacktabFocusReason);
     else
         stops.first()->setFocus(Qt::TabFocusReason);
+}
+
+void LongListView::holdFocus(Qt::FocusReason reason) {
+    if (hasFocus())
+        return;
+    // Its focus-in lays nothing out: the row that had the keys would go
+    // before Qt tells where they went, as if it had gone with them, and the
+    // page would look for a control in its place.
+    m_holding = true;
+    setFocus(reason);
+    m_holding = false;
 }
 
 void LongListView::focusMoved(QWidget *now) {
@@ -540,7 +549,8 @@ void LongListView::ensureControlVisible(int row, const QWidget *w) {
 
 void LongListView::focusInEvent(QFocusEvent *event) {
     QAbstractScrollArea::focusInEvent(event);
-    if (event->reason() == Qt::MouseFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+    if (m_holding || event->reason() == Qt::MouseFocusReason ||
+        event->reason() == Qt::ActiveWindowFocusReason)
         return;
     relayout();
     if (m_keys.isEmpty())

@@ -246,6 +246,8 @@ protected:
 private:
     void focusMoved(QWidget *now);
     void focusCurrentRow();
+    // The list itself takes the keyboard for its current row.
+    void holdFocus(Qt::FocusReason reason);
     int rowHolding(const QWidget *w) const;
     // Some of the row is in view.
     bool rowShown(int row) const;
@@ -295,6 +297,7 @@ private:
     // The window is being given the keys: the focus Qt gives back meanwhile
     // scrolls nothing.
     bool m_activating = false;
+    bool m_holding = false;
 };
 
 } // namespace orv::ui

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -134,8 +135,12 @@ protected:
         // window the user left for another program stays left.
         if (event->type() == QEvent::Hide && qobject_cast<QFileDialog *>(watched)) {
             const auto *w = static_cast<QWidget *>(watched);
-            if (w->parentWidget() && w->parentWidget()->window() == m_overlay->window() &&
-                QApplication::activeWindow() == w)
+            // Qt may have taken the widget's activation already; the
+            // display's own focus still tells.
+            const bool hadKeys =
+                QApplication::activeWindow() == w ||
+                (w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle());
+            if (w->parentWidget() && w->parentWidget()->window() == m_overlay->window() && hadKeys)
                 QTimer::singleShot(0, this, &OverlayKeys::windowBack);
         }
         // Content built again after a choice: the focus goes back to the
