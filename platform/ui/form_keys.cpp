@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace orv::ui {
 
@@ -414,7 +415,9 @@ namespace {
 const char *const kFocusHomeKey = "orv_focus_home";
 const char *const kFocusReturnName = "orv_focus_return";
 
-// Waits, a turn at a time, for the control the keyboard should go back to.
+// Waits, a turn at a time, for the control the keyboard should go back to;
+// while something else has the keys (another program, a sheet, a menu, a
+// dialog) it sleeps, with no timer, until an event may have ended that.
 class FocusReturn : public QObject {
 public:
     FocusReturn(QWidget *home, QString name, int index)
@@ -430,6 +433,7 @@ public:
             m_fallen = had;
         m_since.start();
         qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, &FocusReturn::wake);
         m_tick.setInterval(25);
         connect(&m_tick, &QTimer::timeout, this, &FocusReturn::step);
         m_tick.start();
@@ -443,26 +447,69 @@ public:
         m_tick.stop();
         setObjectName(QString());
         qApp->removeEventFilter(this);
+        disconnect(qApp, &QApplication::focusChanged, this, &FocusReturn::wake);
         deleteLater();
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
             m_userActed = true;
+            break;
+        // What ends a wait: the window given the keys, `home` shown again, a
+        // menu or dialog over it closed.
+        case QEvent::WindowActivate:
+            if (m_waiting && m_home && watched == m_home->window())
+                wake();
+            break;
+        case QEvent::Show:
+            if (m_waiting && watched == m_home)
+                wake();
+            break;
+        case QEvent::Hide:
+            if (m_waiting && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+                wake();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
     static constexpr int kWaitMs = 3000;
 
-    void step() {
-        if (m_done)
+    // Stops ticking until `wake`; `background`: no window of the program has
+    // the keys, and the time counts again from when one has them.
+    void sleep(bool background) {
+        m_tick.stop();
+        m_waiting = true;
+        m_fromBackground = m_fromBackground || background;
+    }
+
+    void wake() {
+        if (!m_waiting || m_done || m_wakeQueued)
             return;
-        // Quick at first, where the control usually comes back; then at a
-        // pace that leaves the window its time.
-        if (m_tick.interval() < 100 && m_since.elapsed() > 300)
-            m_tick.setInterval(100);
+        m_wakeQueued = true;
+        // A turn later: the menu or dialog closing is then gone.
+        QTimer::singleShot(0, this, [this] {
+            m_wakeQueued = false;
+            if (!m_waiting || m_done)
+                return;
+            m_waiting = false;
+            if (std::exchange(m_fromBackground, false)) {
+                m_since.restart();
+                m_tick.setInterval(25);
+            }
+            step();
+        });
+    }
+
+    void step() {
+        if (m_done || m_waiting)
+            return;
         if (!m_home) {
             finish();
             return;
@@ -478,16 +525,25 @@ private:
         // a drop-down's list over it has the keys for now.
         const bool outside = has && has != m_fallen && !m_home->isAncestorOf(has);
         // A window not yet active (shown at start, before the desktop gives
-        // it the keys) is waited for however long it takes.
+        // it the keys, or left for another program) is waited for however
+        // long it takes.
         if (QApplication::activeWindow() == nullptr && m_home->isVisible()) {
-            m_since.restart();
+            sleep(true);
             return;
         }
         if (!m_home->isVisible() || elsewhere || outside) {
             if (m_since.elapsed() > 10 * kWaitMs)
                 finish();
+            else
+                sleep(false);
             return;
         }
+        // Quick at first, where the control usually comes back; then at a
+        // pace that leaves the window its time.
+        if (m_tick.interval() < 100 && m_since.elapsed() > 300)
+            m_tick.setInterval(100);
+        if (!m_tick.isActive())
+            m_tick.start();
         const bool onHome = has && has != m_home && m_home->isAncestorOf(has) && has->isVisible();
         const bool firstField = m_name.isEmpty() && m_index < 0;
         // The user chose (a key or a click since), or, for a page shown anew,
@@ -554,8 +610,11 @@ private:
     QPointer<QWidget> m_placed;
     bool m_userActed = false;
     bool m_done = false;
+    bool m_waiting = false;
+    bool m_fromBackground = false;
+    bool m_wakeQueued = false;
     QElapsedTimer m_since;
-    QTimer m_tick;
+    QTimer m_tick{this};
 };
 
 } // namespace

@@ -274,9 +274,12 @@ void LongListView::relayout() {
     barra->setPageStep(altezza);
     barra->setValue(valore);
     barra->blockSignals(false);
-    // Widgets far out of view go (not the one holding the focus).
+    // Widgets far out of view go (not the one holding the focus, nor the one
+    // the window gives it back to when it has the keys again).
     const int via = 3 * altezza;
     QWidget *fuoco = QApplication::focusWidget();
+    if (!fuoco && window())
+        fuoco = window()->focusWidget();
     const QStringList costruite = m_widgets.keys();
     for (const QString &k : costruite) {
         QWidget *w = m_widgets.value(k);
@@ -340,6 +343,15 @@ void LongListView::centreOnRow(int row) {
         verticalScrollBar()->setValue(centro - viewport()->height() / 2);
     }
     relayout();
+}
+
+bool LongListView::event(QEvent *event) {
+    // Qt gives the focus back within the activation, before the next turn.
+    if (event->type() == QEvent::WindowActivate && !m_activating) {
+        m_activating = true;
+        QTimer::singleShot(0, this, [this] { m_activating = false; });
+    }
+    return QAbstractScrollArea::event(event);
 }
 
 void LongListView::resizeEvent(QResizeEvent *event) {
@@ -454,8 +466,7 @@ void LongListView::focusCurrentRow() {
     if (!row) {
         // Made at the next turn: the list holds the keyboard meanwhile.
         m_focusWhenMade = true;
-        if (!hasFocus())
-            setFocus(Qt::OtherFocusReason);
+        holdFocus(Qt::OtherFocusReason);
         return;
     }
     m_focusWhenMade = false;
@@ -464,14 +475,24 @@ void LongListView::focusCurrentRow() {
         stops << row;
     if (stops.isEmpty()) {
         // A row without controls: the list itself stands for it.
-        if (!hasFocus())
-            setFocus(Qt::TabFocusReason);
+        holdFocus(Qt::TabFocusReason);
         return;
     }
     if (m_focusBackwards)
         stops.last()->setFocus(Qt::BacktabFocusReason);
     else
         stops.first()->setFocus(Qt::TabFocusReason);
+}
+
+void LongListView::holdFocus(Qt::FocusReason reason) {
+    if (hasFocus())
+        return;
+    // Its focus-in lays nothing out: the row that had the keys would go
+    // before Qt tells where they went, as if it had gone with them, and the
+    // page would look for a control in its place.
+    m_holding = true;
+    setFocus(reason);
+    m_holding = false;
 }
 
 void LongListView::focusMoved(QWidget *now) {
@@ -493,8 +514,10 @@ void LongListView::focusMoved(QWidget *now) {
     // the same row.
     // Partly in view (a place restored with the page back on top) it stays as
     // the user left it: Enter brings it in whole first.
-    if (!m_inLayout && !m_pendingAnchor && QApplication::mouseButtons() == Qt::NoButton &&
-        (!rowShown(r) || !controlInView(now)))
+    // The focus given back with the window leaves the view where the wheel or
+    // the scroll bar left it.
+    if (!m_inLayout && !m_pendingAnchor && !m_activating &&
+        QApplication::mouseButtons() == Qt::NoButton && (!rowShown(r) || !controlInView(now)))
         ensureControlVisible(r, now);
 }
 
@@ -526,7 +549,8 @@ void LongListView::ensureControlVisible(int row, const QWidget *w) {
 
 void LongListView::focusInEvent(QFocusEvent *event) {
     QAbstractScrollArea::focusInEvent(event);
-    if (event->reason() == Qt::MouseFocusReason)
+    if (m_holding || event->reason() == Qt::MouseFocusReason ||
+        event->reason() == Qt::ActiveWindowFocusReason)
         return;
     relayout();
     if (m_keys.isEmpty())

@@ -235,6 +235,7 @@ public:
     std::optional<Anchor> pendingAnchor() const { return m_pendingAnchor; }
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
@@ -245,6 +246,8 @@ protected:
 private:
     void focusMoved(QWidget *now);
     void focusCurrentRow();
+    // The list itself takes the keyboard for its current row.
+    void holdFocus(Qt::FocusReason reason);
     int rowHolding(const QWidget *w) const;
     // Some of the row is in view.
     bool rowShown(int row) const;
@@ -291,6 +294,10 @@ private:
     // The focused control inside a row, whose Enter and Space are checked.
     QPointer<QWidget> m_watchedFocus;
     QMetaObject::Connection m_focusConnection;
+    // The window is being given the keys: the focus Qt gives back meanwhile
+    // scrolls nothing.
+    bool m_activating = false;
+    bool m_holding = false;
 };
 
 } // namespace orv::ui

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -127,13 +129,18 @@ protected:
         // goes back inside, where Qt may have left it nowhere.
         if (watched == m_overlay->window() && event->type() == QEvent::WindowActivate)
             QTimer::singleShot(0, this, &OverlayKeys::keepFocusInside);
-        // A dialog of the window closed (a file chooser): the window may be
-        // left inactive, with no key reaching it; it takes the keys again.
-        if (event->type() == QEvent::Hide && watched->isWidgetType() &&
-            watched != m_overlay->window()) {
+        // The program's file chooser of the window closed while it had the
+        // keys: the window may be left inactive, with no key reaching it; it
+        // takes the keys again. Nothing else does (a tooltip hiding), and a
+        // window the user left for another program stays left.
+        if (event->type() == QEvent::Hide && qobject_cast<QFileDialog *>(watched)) {
             const auto *w = static_cast<QWidget *>(watched);
-            if (w->isWindow() && w->parentWidget() &&
-                w->parentWidget()->window() == m_overlay->window())
+            // Qt may have taken the widget's activation already; the
+            // display's own focus still tells.
+            const bool hadKeys =
+                QApplication::activeWindow() == w ||
+                (w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle());
+            if (w->parentWidget() && w->parentWidget()->window() == m_overlay->window() && hadKeys)
                 QTimer::singleShot(0, this, &OverlayKeys::windowBack);
         }
         // Content built again after a choice: the focus goes back to the
@@ -316,7 +323,13 @@ private:
                 m_overlay->window()->activateWindow();
             return;
         }
-        if (std::exchange(m_backPending, false))
+        // The keys already on that control stay (a field being typed in is
+        // not emptied of them for a moment).
+        QWidget *has = QApplication::focusWidget();
+        const bool there = has && has->isVisible() && m_overlay->isAncestorOf(has) &&
+                           has->objectName() == m_backName &&
+                           (!m_backName.isEmpty() || tabStopIndex(m_overlay, has) == m_backIndex);
+        if (std::exchange(m_backPending, false) && !there)
             bringFocusBack(m_overlay, m_backName, m_backIndex);
     }
 

@@ -31,6 +31,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +40,8 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+
+#include <sched.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -232,6 +235,41 @@ private:
     bool m_foglio;
     QVBoxLayout *m_col;
     QPointer<QWidget> m_corpo;
+};
+
+// Two processes that keep the processor busy while it lives, as other
+// programs or test runs beside the program do: they share one processor with
+// the thread that makes it, which then gets a third of it.
+class CaricoAccanto {
+public:
+    CaricoAccanto() {
+        CPU_ZERO(&m_prima);
+        const bool fissato = sched_getaffinity(0, sizeof(m_prima), &m_prima) == 0;
+        cpu_set_t uno;
+        CPU_ZERO(&uno);
+        CPU_SET(std::max(0, sched_getcpu()), &uno);
+        m_fissato = fissato && sched_setaffinity(0, sizeof(uno), &uno) == 0;
+        for (auto &p : m_occupati) {
+            p = std::make_unique<QProcess>();
+            p->start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            if (p->waitForStarted())
+                sched_setaffinity(pid_t(p->processId()), sizeof(uno), &uno);
+        }
+    }
+    ~CaricoAccanto() {
+        for (auto &p : m_occupati) {
+            p->kill();
+            p->waitForFinished();
+        }
+        if (m_fissato)
+            sched_setaffinity(0, sizeof(m_prima), &m_prima);
+    }
+
+private:
+    cpu_set_t m_prima;
+    bool m_fissato = false;
+    std::unique_ptr<QProcess> m_occupati[2];
 };
 
 class TastieraTest : public SchedaDipendenteTest {
@@ -789,6 +827,56 @@ public:
         EXPECT_EQ(premute, 1) << "pressed once";
         EXPECT_EQ(fuoco(), premi);
     }
+
+    // End and Home alternated on the staff list at 2,000 people, the machine
+    // busy beside it, end each on the last and the first row: nothing moves
+    // the keyboard off the list meanwhile.
+    void fineEInizioSottoCarico() {
+        int n = 0;
+        while (n < 2000) {
+            db::WriteBatch batch(m_db.get());
+            for (int i = 0; i < 450 && n < 2000; ++i, ++n)
+                batch.set(db::DocumentReference(QStringLiteral("infoUtenti/p%1").arg(n)),
+                          mapToFirestore({{"azienda", "Acme"},
+                                          {"idUtente", n + 100},
+                                          {"name", QStringLiteral("Nome%1").arg(n)},
+                                          {"surname", QStringLiteral("Cognome")},
+                                          {"email", QStringLiteral("p%1@persone.it").arg(n)}}));
+            ASSERT_TRUE(QCoro::waitFor(batch.commit()).ok());
+        }
+        avviaComeIlProgramma();
+        m_app->router()->pushNamed(QStringLiteral("hRDipendentiSearchV2"));
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::HRDipendentiSearchV2Widget")));
+        auto *pagina = qobject_cast<HRDipendentiSearchV2Widget *>(paginaCorrente());
+        ASSERT_TRUE(attendi([&] { return pagina->mostrati().size() == 2001; }));
+        ui::LongListView *elenco = pagina->vista();
+        ASSERT_TRUE(attendi([&] { return fuoco() && fuoco()->objectName() == "cercaPersonale"; }));
+        const auto riga = [&]() -> int {
+            QWidget *f = fuoco();
+            return f && elenco->viewport()->isAncestorOf(f) ? elenco->currentRow() : -1;
+        };
+        int passi = 0;
+        while (riga() < 0 && passi++ < 12)
+            QTest::keyClick(fuoco(), Qt::Key_Tab);
+        ASSERT_EQ(riga(), 0);
+        QStringList fuoriElenco;
+        QObject::connect(qApp, &QApplication::focusChanged, elenco, [&](QWidget *, QWidget *ora) {
+            if (ora && ora != elenco && !elenco->isAncestorOf(ora))
+                fuoriElenco << ora->objectName();
+        });
+        CaricoAccanto carico;
+        for (int volta = 0; volta < 20; ++volta) {
+            const bool fine = volta % 2 == 0;
+            QTest::keyClick(fuoco(), fine ? Qt::Key_End : Qt::Key_Home);
+            ASSERT_TRUE(attendi([&] { return riga() >= 0; }))
+                << volta << (fuoco() ? fuoco()->objectName().toStdString() : " no focus");
+            EXPECT_EQ(riga(), fine ? 2000 : 0) << volta;
+            EXPECT_TRUE(elenco->rowInView(riga())) << volta;
+        }
+        settle();
+        EXPECT_TRUE(fuoriElenco.isEmpty()) << fuoriElenco.join(u' ').toStdString();
+        EXPECT_EQ(riga(), 0);
+    }
 };
 
 struct Caso {
@@ -809,6 +897,7 @@ const Caso kCasi[] = {
     {"FuocoSulControlloRicostruito", &TastieraTest::parteRicostruita},
     {"TabEsceDalTestoSuPiuRighe", &TastieraTest::tabEsceDalTestoLungo},
     {"InvioSulBottoneDellaPagina", &TastieraTest::invioSulBottoneDellaPagina},
+    {"FineEInizioSottoCarico", &TastieraTest::fineEInizioSottoCarico},
 };
 
 class TabellaTastiera : public TastieraTest, public ::testing::WithParamInterface<Caso> {};

@@ -672,3 +672,194 @@ TEST(QtItalian, TextFieldMenusAndTheFileChooserSpeakItalian) {
     EXPECT_NE(lookIn->text(), QStringLiteral("Look in:"));
     test::salvaPng(&chooser, QStringLiteral("scelta_file_italiano"));
 }
+
+namespace {
+
+// Counts the timer events of the objects under `root` (a focus return's own
+// timer among them).
+class TicksUnder : public QObject {
+public:
+    explicit TicksUnder(QObject *root)
+        : m_root(root) {
+        qApp->installEventFilter(this);
+    }
+    ~TicksUnder() override { qApp->removeEventFilter(this); }
+
+    int ticks = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Timer)
+            for (QObject *up = watched; up; up = up->parent())
+                if (up == m_root) {
+                    ++ticks;
+                    break;
+                }
+        return false;
+    }
+
+private:
+    QPointer<QObject> m_root;
+};
+
+} // namespace
+
+// A focus return that finds the keys elsewhere (no window of the program
+// active, another of its windows, a sheet) waits without a timer: not one
+// tick after its first second; once the keys come back it does its work.
+TEST(FocusReturn, WaitsForTheKeysWithoutTicking) {
+    struct Case {
+        const char *name;
+        // Takes the keys from the page; gives a way to give them back.
+        std::function<std::function<void()>(KeysWindow &)> away;
+    };
+    const Case cases[] = {
+        {"no window active",
+         [](KeysWindow &win) -> std::function<void()> {
+             QApplication::setActiveWindow(nullptr);
+             return [&win] { QApplication::setActiveWindow(win.window.get()); };
+         }},
+        {"another window",
+         [](KeysWindow &win) -> std::function<void()> {
+             auto other = std::make_shared<QLineEdit>();
+             other->show();
+             QApplication::setActiveWindow(other.get());
+             other->setFocus();
+             return [&win, other] {
+                 other->hide();
+                 QApplication::setActiveWindow(win.window.get());
+             };
+         }},
+        {"a sheet",
+         [](KeysWindow &win) -> std::function<void()> {
+             auto *content = new QWidget;
+             auto *field = new QLineEdit(content);
+             static_cast<void>(ui::showBottomSheet(win.page, content));
+             settle();
+             EXPECT_EQ(QApplication::focusWidget(), field);
+             QPointer<QLineEdit> guard(field);
+             return [guard] {
+                 if (guard)
+                     ui::closeOverlay(guard);
+             };
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeysWindow win;
+        auto *first = new QLineEdit(win.page);
+        first->show();
+        first->setFocus();
+        settle();
+        // The control the keys go back to is built again a while later.
+        ui::bringFocusBack(win.page, QStringLiteral("back"));
+        const std::function<void()> back = c.away(win);
+        TicksUnder ticks(win.page);
+        QTest::qWait(1000);
+        ticks.ticks = 0;
+        QTest::qWait(600);
+        EXPECT_EQ(ticks.ticks, 0);
+        auto *again = new QPushButton(QStringLiteral("Indietro"), win.page);
+        again->setObjectName(QStringLiteral("back"));
+        again->move(0, 100);
+        again->show();
+        back();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == again; }, 5000))
+            << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName())
+                                            : "no focus");
+    }
+}
+
+// Only the program's own file chooser closing gives a sheet's window the
+// keys back: a tooltip of the window hiding asks for no activation when the
+// user went to another program, and takes nothing from the field being
+// typed in when the window has the keys.
+TEST(OverlayKeys, ATooltipHidingTakesNoKeys) {
+    for (const bool active : {false, true}) {
+        SCOPED_TRACE(active ? "window active" : "another program active");
+        KeysWindow win;
+        // Unnamed, as a field found again only by its place would be.
+        auto *content = new QWidget;
+        auto *field = new QLineEdit(content);
+        QCoro::Task<QVariant> sheet = ui::showBottomSheet(win.page, content);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, QStringLiteral("ab"));
+        auto *tip = new QLabel(QStringLiteral("Suggerimento"), win.window.get(), Qt::ToolTip);
+        tip->show();
+        settle();
+        // Another program has the keys: a window that asks for them gets them.
+        std::unique_ptr<QWidget> elsewhere;
+        if (!active) {
+            elsewhere = std::make_unique<QWidget>();
+            elsewhere->show();
+            settle();
+            QApplication::setActiveWindow(nullptr);
+        }
+        int moves = 0;
+        QObject::connect(qApp, &QApplication::focusChanged, tip, [&moves] { ++moves; });
+        tip->hide();
+        QTest::qWait(700);
+        EXPECT_EQ(moves, 0);
+        if (active) {
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            QTest::keyClicks(field, QStringLiteral("c"));
+            EXPECT_EQ(field->text(), QStringLiteral("abc"));
+        } else {
+            EXPECT_EQ(QApplication::activeWindow(), nullptr);
+        }
+        delete tip;
+        ui::closeOverlay(field);
+        settle();
+    }
+}
+
+// The window given the keys again gives the focus back to a long list's row
+// where the wheel left the view: the view stays, the row keeps the keys.
+TEST(LongListKeys, ActivationScrollsNoList) {
+    for (const bool whileAway : {false, true}) {
+        SCOPED_TRACE(whileAway ? "scrolled while away" : "scrolled before leaving");
+        KeysWindow win;
+        ui::KeyedListModel<int> model;
+        QStringList keys;
+        QList<int> values;
+        for (int i = 0; i < 500; ++i) {
+            keys << QStringLiteral("r%1").arg(i);
+            values << i;
+        }
+        model.update(keys, values, {});
+        auto *list = new ui::LongListView(win.page);
+        list->setGeometry(0, 0, 400, 400);
+        list->setEstimatedRowHeight(50);
+        list->setRowFactory([](const QModelIndex &i, QWidget *parent) {
+            auto *row = new QPushButton(QStringLiteral("riga %1").arg(i.row()), parent);
+            row->setFixedHeight(50);
+            return row;
+        });
+        list->setModel(&model);
+        list->show();
+        settle();
+        list->setCurrentRow(3, true);
+        settle();
+        QWidget *row = QApplication::focusWidget();
+        ASSERT_TRUE(row && list->viewport()->isAncestorOf(row));
+        QScrollBar *bar = list->verticalScrollBar();
+        if (!whileAway) {
+            bar->setValue(bar->maximum() / 2);
+            settle();
+        }
+        QApplication::setActiveWindow(nullptr);
+        settle();
+        if (whileAway) {
+            bar->setValue(bar->maximum() / 2);
+            settle();
+        }
+        const int where = bar->value();
+        ASSERT_FALSE(list->rowInView(3));
+        QApplication::setActiveWindow(win.window.get());
+        settle();
+        EXPECT_EQ(bar->value(), where);
+        EXPECT_EQ(QApplication::focusWidget(), row);
+        EXPECT_EQ(list->currentRow(), 3);
+    }
+}
