@@ -245,6 +245,8 @@ protected:
 private:
     void focusMoved(QWidget *now);
     void focusCurrentRow();
+    void followCurrentRow();
+    bool keyboardInside() const;
     int rowHolding(const QWidget *w) const;
     // Some of the row is in view.
     bool rowShown(int row) const;
@@ -287,6 +289,13 @@ private:
     QString m_currentKey;
     // The keyboard waits for the current row's widget (made a turn later).
     bool m_focusWhenMade = false;
+    // The keyboard's row lost its widget (made anew on a change, or its row
+    // left): the list holds the keys until that row, or the one in its place,
+    // has a widget again.
+    bool m_followRow = false;
+    // The keyboard's row moved while in view: it is brought into view again.
+    bool m_keepRowInView = false;
+    bool m_holdingForRow = false;
     bool m_focusBackwards = false;
     // The focused control inside a row, whose Enter and Space are checked.
     QPointer<QWidget> m_watchedFocus;
