@@ -108,8 +108,8 @@ void LongListView::resync() {
             m_rowOf.insert(m_keys.last(), r);
         }
     }
-    // The keyboard stays with its person wherever the order puts it; when
-    // the person left, with the row now in its place.
+    // The keyboard stays with its row wherever the new order puts it; when
+    // the row left, it goes to the one now in its place.
     if (prima >= 0 && !m_keys.isEmpty()) {
         if (!m_rowOf.contains(m_currentKey))
             m_currentKey = m_keys[std::min(prima, int(m_keys.size()) - 1)];
