@@ -145,13 +145,20 @@ bool MyApp::focusNextPrevChild(bool next) {
     // One cycle, the same both ways: the side column's entries, then the
     // page's stops, then round again. Qt's own chain follows the order the
     // widgets were made in, which differs from page to page.
+    // Only from the column or the page: a sheet over them has its own keys,
+    // and a sheet closing as its page goes asks this of a tree being torn
+    // down, which is never walked.
+    QWidget *has = QApplication::focusWidget();
+    const bool inColumn =
+        m_sideColumn && m_sideColumn->isVisible() && has && m_sideColumn->isAncestorOf(has);
+    if (!has || !(inColumn || (m_pageFrame && m_pageFrame->isAncestorOf(has))))
+        return QWidget::focusNextPrevChild(next);
     QList<QWidget *> stops;
     if (m_sideColumn && m_sideColumn->isVisible())
         stops << ui::tabStopsInVisualOrder(m_sideColumn);
     if (m_pageFrame)
         stops << ui::tabStopsInVisualOrder(m_pageFrame);
-    QWidget *has = QApplication::focusWidget();
-    if (stops.isEmpty() || !has || !isAncestorOf(has))
+    if (stops.isEmpty())
         return QWidget::focusNextPrevChild(next);
     qsizetype at = stops.indexOf(has);
     // Inside a stop (a card's control): the innermost stop holding it.
