@@ -27,6 +27,7 @@
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions.h"
 #include "tessel_flow/utils/date_format.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 #include "tessel_flow/widgets/ff_button_widget.h"
 #include "tessel_flow/widgets/interruttore_on_off.h"
 #include "tessel_flow/widgets/picker_looks.h"
@@ -471,6 +472,8 @@ QWidget *TimeHRsettingV2Widget::intestazione(QWidget *parent) {
             },
             stile, barra);
         scelta->setObjectName(QStringLiteral("aziendaDropDown"));
+        // On the bar's teal the usual ring would not show.
+        anelloFuori(scelta, CornerRadii::all(stile.borderRadius), Qt::white);
         riga->addWidget(scelta);
     }
     if (m_azienda && !m_azienda->isEmpty()) {

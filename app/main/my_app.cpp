@@ -1,8 +1,10 @@
 #include "main/my_app.h"
 
+#include "platform/ui/form_keys.h"
 #include "tessel_flow/router/routes/nav_routes.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPalette>
 #include <QResizeEvent>
@@ -137,6 +139,39 @@ bool MyApp::sideColumnShown() const {
 void MyApp::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     updateLayout();
+}
+
+bool MyApp::focusNextPrevChild(bool next) {
+    // One cycle, the same both ways: the side column's entries, then the
+    // page's stops, then round again. Qt's own chain follows the order the
+    // widgets were made in, which differs from page to page.
+    // Only from the column or the page: a sheet over them has its own keys,
+    // and a sheet closing as its page goes asks this of a tree being torn
+    // down, which is never walked.
+    QWidget *has = QApplication::focusWidget();
+    const bool inColumn =
+        m_sideColumn && m_sideColumn->isVisible() && has && m_sideColumn->isAncestorOf(has);
+    if (!has || !(inColumn || (m_pageFrame && m_pageFrame->isAncestorOf(has))))
+        return QWidget::focusNextPrevChild(next);
+    QList<QWidget *> stops;
+    if (m_sideColumn && m_sideColumn->isVisible())
+        stops << ui::tabStopsInVisualOrder(m_sideColumn);
+    if (m_pageFrame)
+        stops << ui::tabStopsInVisualOrder(m_pageFrame);
+    if (stops.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    qsizetype at = stops.indexOf(has);
+    // Inside a stop (a card's control): the innermost stop holding it.
+    for (qsizetype i = 0; stops.indexOf(has) < 0 && i < stops.size(); ++i)
+        if (stops[i]->isAncestorOf(has) && (at < 0 || stops[at]->isAncestorOf(stops[i])))
+            at = i;
+    qsizetype to;
+    if (at < 0)
+        to = next ? 0 : stops.size() - 1;
+    else
+        to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void MyApp::updateLayout() {

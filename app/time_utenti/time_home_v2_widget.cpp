@@ -265,6 +265,8 @@ QWidget *TimeHomeV2Widget::costruisci(QWidget *context) {
             scorri->setFrameShape(QFrame::NoFrame);
             scorri->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
                                                  "{ background: white; }"));
+            // Read-only chips: no Tab stop, whose focus nothing would show.
+            scorri->setFocusPolicy(Qt::NoFocus);
             c->chip = new QWidget(scorri);
             new FlowLayout(c->chip, 8);
             scorri->setWidget(c->chip);

@@ -1,5 +1,6 @@
 #include "platform/ui/date_range_picker.h"
 
+#include "platform/core/clock.h"
 #include "platform/ui/overlay.h"
 
 #include <QAbstractItemView>
@@ -14,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace orv::ui {
@@ -205,6 +207,11 @@ QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, QDat
     };
     QObject::connect(calendario, &QCalendarWidget::clicked, pannello, scegli);
     new TastiGiorno(calendario, scegli);
+    // The month takes the keys as the dialog opens, its cursor on today (or
+    // the nearest day allowed), with nothing picked yet.
+    calendario->setSelectedDate(std::clamp(core::clock().today(), first, last));
+    if (auto *vista = calendario->findChild<QAbstractItemView *>())
+        pannello->setFocusProxy(vista);
     QObject::connect(annulla, &QPushButton::clicked, pannello,
                      [pannello] { closeOverlay(pannello); });
     QObject::connect(ok, &QPushButton::clicked, pannello, [pannello, scelta] {

@@ -169,14 +169,11 @@ void FlipCard::focusFirstOfFace() {
     QWidget *face = m_front ? m_frontWidget : m_backWidget;
     if (!face)
         return;
-    for (QWidget *w = face->nextInFocusChain(); w && w != face; w = w->nextInFocusChain()) {
-        if (!face->isAncestorOf(w))
-            break;
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled()) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
+    // The first the reader sees: a face built when the card first turns has
+    // its controls at the end of the window's focus chain, not after the face.
+    const QList<QWidget *> stops = tabStopsInVisualOrder(face);
+    if (!stops.isEmpty())
+        stops.first()->setFocus(Qt::TabFocusReason);
 }
 
 void FlipCard::keyReleaseEvent(QKeyEvent *event) {

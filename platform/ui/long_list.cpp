@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace orv::ui {
 
@@ -92,6 +93,10 @@ QList<QWidget *> LongListView::rowWidgets() const {
 
 void LongListView::resync() {
     m_dirty = false;
+    // Where the keyboard's row stood, and whether it was seen there.
+    const bool conTastiera = keyboardInside();
+    const int prima = conTastiera ? currentRow() : -1;
+    const bool vista = prima >= 0 && rowShown(prima);
     m_keys.clear();
     m_rowOf.clear();
     if (m_model) {
@@ -102,6 +107,14 @@ void LongListView::resync() {
             m_keys << m_model->index(r, 0).data(kRowKeyRole).toString();
             m_rowOf.insert(m_keys.last(), r);
         }
+    }
+    // The keyboard stays with its row wherever the new order puts it; when
+    // the row left, it goes to the one now in its place.
+    if (prima >= 0 && !m_keys.isEmpty()) {
+        if (!m_rowOf.contains(m_currentKey))
+            m_currentKey = m_keys[std::min(prima, int(m_keys.size()) - 1)];
+        else if (m_rowOf.value(m_currentKey) != prima && vista)
+            m_keepRowInView = true;
     }
     // Widgets of rows that left the list (or the filter) go; the others stay.
     const QStringList costruite = m_widgets.keys();
@@ -150,6 +163,14 @@ void LongListView::drop(const QString &key) {
     QPointer<QWidget> w = m_widgets.take(key);
     if (!w)
         return;
+    QWidget *fuoco = QApplication::focusWidget();
+    if (fuoco && (w == fuoco || w->isAncestorOf(fuoco)) && isVisible()) {
+        // Hidden with the keyboard on it, it would hand the keyboard to the
+        // next row: the list holds it until the row has a widget again.
+        m_followRow = true;
+        holdFocus(Qt::OtherFocusReason);
+        schedule();
+    }
     // Its own event may be running (a press that removed its row).
     w->hide();
     w->removeEventFilter(this);
@@ -300,6 +321,8 @@ void LongListView::relayout() {
             w->show();
     }
     m_inLayout = false;
+    if (m_followRow || m_keepRowInView)
+        QTimer::singleShot(0, this, [this] { followCurrentRow(); });
     if (m_focusWhenMade && hasFocus() && currentRowWidget())
         QTimer::singleShot(0, this, [this] {
             if (m_focusWhenMade && hasFocus())
@@ -493,6 +516,25 @@ void LongListView::holdFocus(Qt::FocusReason reason) {
     m_holding = true;
     setFocus(reason);
     m_holding = false;
+}
+
+bool LongListView::keyboardInside() const {
+    const QWidget *fuoco = QApplication::focusWidget();
+    return fuoco && (fuoco == this || viewport()->isAncestorOf(fuoco));
+}
+
+void LongListView::followCurrentRow() {
+    const bool segui = std::exchange(m_followRow, false);
+    const bool mostra = std::exchange(m_keepRowInView, false);
+    const int r = currentRow();
+    if (r < 0)
+        return;
+    if (mostra)
+        ensureRowVisible(r);
+    if (segui && hasFocus()) {
+        m_focusBackwards = false;
+        focusCurrentRow();
+    }
 }
 
 void LongListView::focusMoved(QWidget *now) {

@@ -248,6 +248,8 @@ private:
     void focusCurrentRow();
     // The list itself takes the keyboard for its current row.
     void holdFocus(Qt::FocusReason reason);
+    void followCurrentRow();
+    bool keyboardInside() const;
     int rowHolding(const QWidget *w) const;
     // Some of the row is in view.
     bool rowShown(int row) const;
@@ -290,6 +292,12 @@ private:
     QString m_currentKey;
     // The keyboard waits for the current row's widget (made a turn later).
     bool m_focusWhenMade = false;
+    // The keyboard's row lost its widget (made anew on a change, or its row
+    // left): the list holds the keys until that row, or the one in its place,
+    // has a widget again.
+    bool m_followRow = false;
+    // The keyboard's row moved while in view: it is brought into view again.
+    bool m_keepRowInView = false;
     bool m_focusBackwards = false;
     // The focused control inside a row, whose Enter and Space are checked.
     QPointer<QWidget> m_watchedFocus;

@@ -265,6 +265,8 @@ ColonnaNavDesktop::ColonnaNavDesktop(QString percorsoCorrente,
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Its entries are the stops; the area would be one that shows nothing.
+    area->setFocusPolicy(Qt::NoFocus);
     m_contenuto = new QWidget();
     m_sezioni = new QVBoxLayout(m_contenuto);
     m_sezioni->setContentsMargins(8, 0, 8, 8);

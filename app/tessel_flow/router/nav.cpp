@@ -9,10 +9,12 @@
 #include "tessel_flow/widgets/ff_button_widget.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QUrl>
 #include <QUrlQuery>
@@ -74,6 +76,39 @@ private:
     }
 };
 
+// A control reached by Tab or Shift+Tab is scrolled into view in every
+// scrolled view holding it, with room for its ring, as a long list's row is.
+class FocusInView : public QObject {
+public:
+    static void watch() {
+        static QPointer<FocusInView> one;
+        if (!one && qApp) {
+            one = new FocusInView(qApp);
+            qApp->installEventFilter(one);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        for (QWidget *up = w->parentWidget(); up; up = up->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(up))
+                if (area->widget() && area->widget()->isAncestorOf(w))
+                    area->ensureWidgetVisible(w, kMargin, kMargin);
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    static constexpr int kMargin = 8;
+};
+
 // Notes the control of a page the keyboard is on; one that went away
 // (built again, hidden) while the page stayed on top gives the keyboard to
 // the one in its place, and the page back on top gives it back there.
@@ -113,7 +148,9 @@ private:
     void moved(QWidget *old, QWidget *now) {
         if (m_held)
             return;
-        if (old && old == m_had.data() && (!old->isVisible() || !old->isEnabled())) {
+        // Left with no focus at all: the control may be being deleted (its
+        // part built again), which still shows it visible here.
+        if (old && old == m_had.data() && (!now || !old->isVisible() || !old->isEnabled())) {
             QTimer::singleShot(0, this, [this, gone = QPointer<QWidget>(old)] { checkGone(gone); });
             return;
         }
@@ -237,6 +274,7 @@ RoutePage::RoutePage(AppRouter *router, FFRoute route, RouterState state, QWidge
     ui::setFocusHome(this);
     new PageFocus(this);
     MultiLineTab::watch();
+    FocusInView::watch();
 }
 
 RoutePage::~RoutePage() {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
@@ -164,8 +165,17 @@ protected:
         const auto piu = [fuori](qreal r) { return r > 0 ? r + fuori : 0; };
         const CornerRadii r{piu(m_raggi.topLeft), piu(m_raggi.topRight), piu(m_raggi.bottomLeft),
                             piu(m_raggi.bottomRight)};
-        p.drawPath(roundedPath(QRectF(rect()).adjusted(1, 1, -1, -1), r));
+        // Where its container leaves no room the ring is cut off there rather
+        // than drawn over the control: the control's own pixels never change.
+        const int d = kDistanzaAnelloFuori;
+        p.setClipRegion(QRegion(rect()).subtracted(QRegion(intero.adjusted(d, d, -d, -d))));
+        p.drawPath(roundedPath(QRectF(intero).adjusted(1, 1, -1, -1), r));
     }
+
+public:
+    // The whole ring, in this widget's coordinates: larger than the widget
+    // where the container cuts it.
+    QRect intero;
 
 private:
     CornerRadii m_raggi;
@@ -242,11 +252,15 @@ private:
     }
 
     // Where a scrolled view or the window leaves no room, the ring keeps
-    // inside it: on that side it runs along the control's edge.
+    // inside it and is left out on that side.
     void posiziona() {
-        if (m_anello && m_anello->parentWidget())
-            m_anello->setGeometry(attorno(m_anello->parentWidget()) &
-                                  m_anello->parentWidget()->rect());
+        if (!m_anello || !m_anello->parentWidget())
+            return;
+        const QRect intero = attorno(m_anello->parentWidget());
+        const QRect mostrato = intero & m_anello->parentWidget()->rect();
+        m_anello->intero = intero.translated(-mostrato.topLeft());
+        m_anello->setGeometry(mostrato);
+        m_anello->update();
     }
 
     void mostra() {

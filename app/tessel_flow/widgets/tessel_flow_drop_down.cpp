@@ -1,5 +1,7 @@
 #include "tessel_flow/widgets/tessel_flow_drop_down.h"
 
+#include "tessel_flow/widgets/comando_da_tastiera.h"
+
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -276,6 +278,8 @@ DropDownBox::DropDownBox(const DropDownStyle &style, bool multiSelect, QWidget *
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(style.width ? QSizePolicy::Fixed : QSizePolicy::Expanding,
                   style.height ? QSizePolicy::Fixed : QSizePolicy::Preferred);
+    // Its own look stays the same when focused: the focus shows as a ring around it.
+    anelloFuori(this, CornerRadii::all(style.borderRadius));
 }
 
 DropDownBox::~DropDownBox() {

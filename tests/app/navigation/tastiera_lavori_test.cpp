@@ -2,11 +2,14 @@
 // starts: Tab reaches the control, its focus shows, Space or Enter do what a
 // click does, once while held.
 #include "backend/schema/util/firestore_util.h"
+#include "componenti_a/componenti/bs/b_slista_dipendenti_v/b_slista_dipendenti_v_widget.h"
 #include "componenti_a/componenti/componenti_time/quadri_time/time_quadro_ferie_widget.h"
 #include "components/giorno_hr/time_computo_giornaliero_quadro_v11_widget.h"
 #include "components/navigazione/colonna_nav_desktop.h"
+#include "platform/core/clock.h"
 #include "platform/ui/date_range_picker.h"
 #include "platform/ui/flip_card.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/long_list.h"
 #include "platform/ui/overlay.h"
 #include "rspp/archivista/riga_revisione.h"
@@ -28,6 +31,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -104,6 +110,24 @@ void tenuto(Qt::Key tasto, int ripetizioni = 3) {
     if (!anello->isVisible() || anello->width() <= w->width() - 2 * d)
         return ::testing::AssertionFailure() << "the ring is not shown";
     return ::testing::AssertionSuccess();
+}
+
+QString nomeDi(const QWidget *w) {
+    return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') +
+                   w->objectName()
+             : QStringLiteral("no focus");
+}
+
+// The keyboard is on a control of `pagina` the user sees: one of its Tab
+// stops, shown, inside every view holding it.
+bool suControlloVisibile(const QWidget *pagina) {
+    QWidget *f = fuoco();
+    if (!f || !pagina || !f->isVisible() || !ui::tabStopsInVisualOrder(pagina).contains(f))
+        return false;
+    for (const QWidget *up = f->parentWidget(); up && up != pagina; up = up->parentWidget())
+        if (!up->rect().intersects(QRect(f->mapTo(up, QPoint(0, 0)), f->size())))
+            return false;
+    return true;
 }
 
 // Runs one of a fixture's jobs as a test of its own: its set-up, the job and
@@ -209,13 +233,29 @@ public:
         settle();
         EXPECT_EQ(documenti(QStringLiteral("app2Ordini")).size(), 1);
     }
+
+    // "Ordina" turns into the disabled "Prodotto Ordinato": the keyboard goes
+    // on to a control of the page the user sees, never nowhere.
+    void fuocoDopoOrdine() {
+        ordine();
+        if (HasFatalFailure())
+            return;
+        QWidget *pagina = paginaCorrente();
+        EXPECT_TRUE(presto([&] { return suControlloVisibile(pagina); }))
+            << nomeDi(fuoco()).toStdString();
+        auto *ordinato = trova<FFButtonWidget>(QStringLiteral("bottone_ordina"));
+        ASSERT_TRUE(ordinato);
+        EXPECT_FALSE(ordinato->isEnabled());
+        EXPECT_NE(fuoco(), ordinato);
+        salvaPng(QStringLiteral("tastiera_lavori_dopo_ordine"));
+    }
 };
 
 // --- HR corrects a day from its card -------------------------------------
 
 class LavoroGiorno : public TimeHRTimbratureTest {
 public:
-    void correzione() {
+    void apriGiorni() {
         rispondi(QStringLiteral("calcolaTimeComputoGiornaliero"), [](const QJsonObject &) {
             return successo(QJsonObject{{"success", true}});
         });
@@ -233,6 +273,12 @@ public:
         ASSERT_TRUE(QTest::qWaitFor(
             [this] { return pagina->elenco() && pagina->elenco()->giorniMostrati() == 3; }, 5000));
         settle();
+    }
+
+    void correzione() {
+        apriGiorni();
+        if (HasFatalFailure())
+            return;
         TimeComputoGiornalieroQuadroV11Widget *giorno = pagina->elenco()->scheda("g12");
         ASSERT_TRUE(giorno);
         ui::FlipCard *carta = giorno->card();
@@ -258,6 +304,156 @@ public:
                       .first()
                       .args.value("IdUtente"),
                   "7");
+    }
+
+    // Turned by Space, the card gives the keyboard to the first action of its
+    // back; Escape from the sheet an action opened gives it back to that
+    // action, as the sheet's own confirmation does.
+    void fogliDelRetro() {
+        apriGiorni();
+        if (HasFatalFailure())
+            return;
+        TimeComputoGiornalieroQuadroV11Widget *giorno = pagina->elenco()->scheda("g12");
+        ASSERT_TRUE(giorno);
+        ui::FlipCard *carta = giorno->card();
+        ASSERT_TRUE(tabFino(carta));
+        QTest::keyClick(carta, Qt::Key_Space);
+        carta->finishFlip();
+        settle();
+        ASSERT_FALSE(carta->isFrontShown());
+        const QList<QWidget *> azioni =
+            ui::tabStopsInVisualOrder(giorno->findChild<QWidget *>(QStringLiteral("card_retro")));
+        ASSERT_FALSE(azioni.isEmpty());
+        EXPECT_EQ(fuoco(), azioni.first()) << nomeDi(fuoco()).toStdString();
+        for (const char *nome : {"azione_aggiungiTimbratura", "azione_noteGiorno"}) {
+            SCOPED_TRACE(nome);
+            // By name: the back is built again after each sheet.
+            for (int i = 0; i < 20 && fuoco() && fuoco()->objectName() != QLatin1String(nome);
+                 ++i) {
+                QTest::keyClick(fuoco(), Qt::Key_Tab);
+                settle();
+            }
+            ASSERT_TRUE(fuoco() && fuoco()->objectName() == QLatin1String(nome))
+                << nomeDi(fuoco()).toStdString();
+            QTest::keyClick(fuoco(), Qt::Key_Space);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return ui::ModalOverlay::openOverlays(m_app->window()).size() == 1; }, 5000));
+            settle();
+            QTest::keyClick(fuoco() ? fuoco() : m_app->window(), Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return ui::ModalOverlay::openOverlays(m_app->window()).isEmpty(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return suControlloVisibile(pagina) &&
+                           fuoco()->objectName() == QLatin1String(nome);
+                },
+                3000))
+                << nomeDi(fuoco()).toStdString();
+        }
+        salvaPng(QStringLiteral("tastiera_lavori_retro_dopo_esc"));
+    }
+};
+
+// --- HR picks a person among 2,000 while people change --------------------
+
+class LavoroScelta : public TimeHRTimbratureTest {
+public:
+    void SetUp() override {
+        TimeHRTimbratureTest::SetUp();
+        // Person n has the surname of 2001 - n: by surname the order is the
+        // reverse of the numbers'.
+        int n = 1;
+        while (n <= 2000) {
+            db::WriteBatch batch(m_db.get());
+            for (int i = 0; i < 450 && n <= 2000; ++i, ++n)
+                batch.set(db::DocumentReference(QStringLiteral("users/p%1").arg(n)),
+                          mapToFirestore({{"azienda", "Acme"},
+                                          {"numeroID", n},
+                                          {"name", QStringLiteral("Nome%1").arg(n)},
+                                          {"surname", QStringLiteral("S%1").arg(2001 - n, 4, 10,
+                                                                                QLatin1Char('0'))},
+                                          {"quadro", "Luca Bianchi"},
+                                          {"onOff", true},
+                                          {"noTimb", false}}));
+            ASSERT_TRUE(QCoro::waitFor(batch.commit()).ok());
+        }
+    }
+
+    BSlistaDipendentiVWidget *foglio() const {
+        return trova<BSlistaDipendentiVWidget>(QStringLiteral("scelta_dipendente_foglio"));
+    }
+
+    // The keyboard is on the card of person `numero`, in view.
+    bool sullaScheda(qint64 numero) const {
+        QWidget *scheda = trova(QStringLiteral("scelta_persona_%1").arg(numero));
+        ui::LongListView *vista = foglio() ? foglio()->vista() : nullptr;
+        return scheda && vista && fuoco() && (fuoco() == scheda || scheda->isAncestorOf(fuoco())) &&
+               vista->rowInView(vista->currentRow());
+    }
+
+    // A live change of the person the keyboard is on keeps it there, wherever
+    // the order puts the card; when the person leaves, the keyboard takes the
+    // row in its place and the view stays; Enter picks that one.
+    void personaCheCambia() {
+        account(QStringLiteral("hr@acme.it"), {{"azienda", "Acme"},
+                                               {"livelloGestione", "QuadroHR"},
+                                               {"numeroID", 1},
+                                               {"privacy", true}});
+        avviaProgramma();
+        accedi(QStringLiteral("hr@acme.it"));
+        m_app->router()->pushNamed(QStringLiteral("timeHRTimbratureV2"));
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRTimbratureV2Widget")));
+        pagina = qobject_cast<TimeHRTimbratureV2Widget *>(paginaCorrente());
+        QWidget *scegli = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (scegli = trova(QStringLiteral("scegli_persona"))) != nullptr; }, 5000));
+        settle();
+        ASSERT_TRUE(tabFino(scegli));
+        QTest::keyClick(scegli, Qt::Key_Space);
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return foglio() && !foglio()->schede().isEmpty(); }, 20000));
+        settle();
+        ui::LongListView *vista = foglio()->vista();
+        // Person 1996 is the fifth by surname.
+        QPointer<QWidget> scheda = trova(QStringLiteral("scelta_persona_1996"));
+        ASSERT_TRUE(scheda);
+        ASSERT_TRUE(tabFino(scheda, 40));
+        ASSERT_TRUE(sullaScheda(1996));
+
+        unisci(QStringLiteral("users/p1996"), {{"quadro", "Nuovo Quadro"}});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !scheda &&
+                       foglio()->mostrate().value(4).quadro == QStringLiteral("Nuovo Quadro");
+            },
+            5000));
+        settle();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sullaScheda(1996); }, 2000))
+            << nomeDi(fuoco()).toStdString();
+
+        // A new surname moves the card far down the list.
+        unisci(QStringLiteral("users/p1996"), {{"surname", "S1500x"}});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return foglio()->mostrate().value(4).numero != 1996; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sullaScheda(1996); }, 2000))
+            << nomeDi(fuoco()).toStdString();
+        EXPECT_GT(vista->currentRow(), 1000);
+        salvaPng(foglio(), QStringLiteral("tastiera_lavori_scelta_spostata"));
+
+        // The person leaves the list: the row now in its place, the view as it was.
+        const int riga = vista->currentRow();
+        const qint64 dopo = foglio()->mostrate().value(riga + 1).numero;
+        settle();
+        const int valore = vista->verticalScrollBar()->value();
+        unisci(QStringLiteral("users/p1996"), {{"onOff", false}});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return foglio()->mostrate().value(riga).numero == dopo; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sullaScheda(dopo); }, 2000))
+            << nomeDi(fuoco()).toStdString();
+        EXPECT_EQ(vista->verticalScrollBar()->value(), valore);
+        QTest::keyClick(fuoco(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return pagina->modello().idUtenteScelto == dopo && !foglio(); }, 5000));
     }
 };
 
@@ -424,6 +620,88 @@ public:
         EXPECT_EQ((*esito)->last, QDate(2026, 3, 12));
     }
 
+    // The range picker's month has the keys as it opens, its cursor on
+    // today and nothing picked: Space picks today as the first day.
+    void calendarioConITasti() {
+        avviaComeIlProgramma();
+        const QDate oggi = core::clock().today();
+        std::optional<std::optional<ui::DateRange>> esito;
+        auto scegli = [](QWidget *contesto, QDate a, QDate b,
+                         std::optional<std::optional<ui::DateRange>> *out) -> QCoro::Task<void> {
+            *out = co_await ui::showDateRangePicker(contesto, a, b);
+        };
+        static_cast<void>(scegli(paginaCorrente(), oggi.addMonths(-1), oggi.addYears(1), &esito));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return trova(QStringLiteral("date_range_calendar")); }, 5000));
+        settle();
+        auto *calendario = trova<QCalendarWidget>(QStringLiteral("date_range_calendar"));
+        auto *vista = calendario->findChild<QAbstractItemView *>();
+        ASSERT_TRUE(vista);
+        EXPECT_EQ(fuoco(), vista) << nomeDi(fuoco()).toStdString();
+        EXPECT_EQ(calendario->selectedDate(), oggi);
+        EXPECT_EQ(testoDi(QStringLiteral("date_range_text")),
+                  QStringLiteral("Scegli il primo giorno"));
+        EXPECT_FALSE(trova(QStringLiteral("date_range_ok"))->isEnabled()) << "a range preselected";
+        salvaPng(QStringLiteral("tastiera_lavori_calendario_aperto"));
+        QTest::keyClick(fuoco(), Qt::Key_Right);
+        QTest::keyClick(fuoco(), Qt::Key_Space);
+        EXPECT_EQ(testoDi(QStringLiteral("date_range_text")),
+                  QStringLiteral("Scegli l'ultimo giorno"));
+        QTest::keyClick(fuoco(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return esito.has_value(); }, 5000));
+        EXPECT_FALSE(esito->has_value());
+    }
+
+    // A full-width button at a scrolled view's edges: its ring shows where
+    // there is room and its own pixels stay as they were.
+    void anelloAlBordo() {
+        avviaComeIlProgramma();
+        auto *contenuto = new QWidget;
+        contenuto->setObjectName(QStringLiteral("vista_bottoni"));
+        auto *fuori = new QVBoxLayout(contenuto);
+        auto *area = new QScrollArea(contenuto);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setFixedSize(360, 200);
+        auto *dentro = new QWidget;
+        auto *col = new QVBoxLayout(dentro);
+        col->setContentsMargins(0, 0, 0, 0);
+        QList<FFButtonWidget *> bottoni;
+        for (const QString &nome : {QStringLiteral("Primo"), QStringLiteral("Secondo")}) {
+            FFButtonOptions o;
+            o.color = QColor(0x10, 0x80, 0x80);
+            o.height = 40;
+            o.width = kInfiniteWidth;
+            o.borderRadius = CornerRadii::all(8);
+            auto *b = new FFButtonWidget(
+                nome, []() -> QCoro::Task<void> { co_return; }, o, {}, dentro);
+            b->setObjectName(nome);
+            col->addWidget(b);
+            bottoni << b;
+        }
+        col->addSpacing(400);
+        area->setWidget(dentro);
+        fuori->addWidget(area);
+        static_cast<void>(ui::showBottomSheet(paginaCorrente(), contenuto));
+        settle();
+        QWidget *finestra = m_app->window();
+        const auto suoi = [&](const QWidget *b) {
+            return finestra->grab(QRect(b->mapTo(finestra, QPoint(0, 0)), b->size())).toImage();
+        };
+        for (FFButtonWidget *b : bottoni) {
+            SCOPED_TRACE(b->objectName().toStdString());
+            const QImage prima = suoi(b);
+            const QImage attorno = finestra->grab(finestra->rect()).toImage();
+            ASSERT_TRUE(tabFino(b, 20));
+            settle();
+            ASSERT_TRUE(anelloFuocoDi(b));
+            EXPECT_EQ(suoi(b), prima) << "the ring is drawn over the button";
+            EXPECT_NE(finestra->grab(finestra->rect()).toImage(), attorno) << "no ring shown";
+        }
+        salvaPng(QStringLiteral("tastiera_lavori_anello_al_bordo"));
+        QTest::keyClick(fuoco(), Qt::Key_Escape);
+    }
+
     // The side column's entries are Tab stops and go where a tap goes.
     void colonna() {
         avviaComeIlProgramma();
@@ -520,6 +798,11 @@ const Caso kCasi[] = {
     {"CorrezioneDelGiorno", [] { esegui(&LavoroGiorno::correzione); }},
     {"RevisioneDelCaricamento", [] { esegui(&LavoroRevisione::decisione); }},
     {"ChiusuraConIlCalendario", [] { esegui(&LavoroControlli::chiusura); }},
+    {"CalendarioDelPeriodoConITasti", [] { esegui(&LavoroControlli::calendarioConITasti); }},
+    {"AnelloAlBordoDiUnaVista", [] { esegui(&LavoroControlli::anelloAlBordo); }},
+    {"FuocoDopoOrdina", [] { esegui(&LavoroMensa::fuocoDopoOrdine); }},
+    {"EscDaiFogliDelGiorno", [] { esegui(&LavoroGiorno::fogliDelRetro); }},
+    {"PersonaCheCambiaTieneLaTastiera", [] { esegui(&LavoroScelta::personaCheCambia); }},
     {"ColonnaLaterale", [] { esegui(&LavoroControlli::colonna); }},
     {"AnelloSuBottoniEGiorni", [] { esegui(&LavoroControlli::anello); }},
 };

@@ -64,6 +64,43 @@ void invioTenuto(int ripetizioni) {
     settle();
 }
 
+// A widget by its class and name, and the nearest named one holding it.
+QString chi(const QWidget *w) {
+    if (!w)
+        return QStringLiteral("no focus");
+    QString in;
+    for (const QWidget *up = w->parentWidget(); up && in.isEmpty(); up = up->parentWidget())
+        if (!up->objectName().isEmpty())
+            in = QString::fromLatin1(up->metaObject()->className()) + QLatin1Char(':') +
+                 up->objectName();
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->objectName() +
+           QStringLiteral(" in ") + in;
+}
+
+// Whole in every container holding it (scrolled views included), or in part
+// where it is larger than the container.
+bool interoInVista(const QWidget *w) {
+    for (const QWidget *up = w->parentWidget(); up; up = up->parentWidget()) {
+        const QRect r(w->mapTo(up, QPoint(0, 0)), w->size());
+        const QRect spazio = up->rect();
+        const bool entra = r.width() <= spazio.width() && r.height() <= spazio.height();
+        if (entra ? !spazio.contains(r) : !spazio.intersects(r))
+            return false;
+        if (up->isWindow())
+            break;
+    }
+    return true;
+}
+
+// What the window shows of `w` and just around it (where its ring goes).
+QImage attornoA(const QWidget *w) {
+    QWidget *finestra = w->window();
+    const int d = kDistanzaAnelloFuori + 1;
+    const QRect r = QRect(w->mapTo(finestra, QPoint(0, 0)), w->size()).adjusted(-d, -d, d, d) &
+                    finestra->rect();
+    return finestra->grab(r).toImage();
+}
+
 AsyncAction conta(int &n) {
     return [&n]() -> QCoro::Task<void> {
         ++n;
@@ -780,6 +817,69 @@ public:
         }
     }
 
+    // From `inizio`, Tab goes round the window's whole cycle (the page's
+    // stops and the side column's entries) back to it, each stop in view and
+    // showing its focus; Shift+Tab visits the same stops in the reverse order.
+    void giroNeiDueVersi(QWidget *inizio, const QString &foto) {
+        inizio->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_EQ(fuoco(), inizio);
+        QList<QWidget *> avanti;
+        bool colonna = false;
+        for (int i = 0; i < 120; ++i) {
+            QWidget *f = fuoco();
+            ASSERT_TRUE(f) << "the focus went nowhere after "
+                           << chi(avanti.value(i - 1)).toStdString();
+            ASSERT_FALSE(avanti.contains(f))
+                << "came round without its start at " << chi(f).toStdString();
+            avanti << f;
+            colonna = colonna || f->objectName().startsWith(QStringLiteral("nav_"));
+            EXPECT_TRUE(interoInVista(f)) << chi(f).toStdString();
+            const QPoint dove = f->mapTo(f->window(), QPoint(0, 0));
+            const QImage con = attornoA(f);
+            if (i == 3)
+                salvaPng(foto);
+            QTest::keyClick(f, Qt::Key_Tab);
+            settle();
+            // A stop that scrolled away with the view is judged by the others.
+            if (f->mapTo(f->window(), QPoint(0, 0)) == dove) {
+                EXPECT_NE(attornoA(f), con) << "no focus shown on " << chi(f).toStdString();
+            }
+            if (fuoco() == inizio)
+                break;
+        }
+        if (qEnvironmentVariableIsSet("GIRO"))
+            for (QWidget *w : avanti)
+                qWarning() << "giro" << chi(w);
+        ASSERT_EQ(fuoco(), inizio) << "Tab never came back";
+        EXPECT_TRUE(colonna) << "the side column is not in the cycle";
+        EXPECT_GT(avanti.size(), 4);
+        for (qsizetype i = avanti.size() - 1; i >= 0; --i) {
+            QTest::keyClick(fuoco(), Qt::Key_Backtab);
+            settle();
+            EXPECT_EQ(chi(fuoco()), chi(avanti[i])) << "Shift+Tab step " << avanti.size() - i;
+            EXPECT_TRUE(fuoco() && interoInVista(fuoco())) << chi(fuoco()).toStdString();
+        }
+    }
+
+    // Home and the company settings: one cycle over the page and the column.
+    void giroCompleto() {
+        avviaComeIlProgramma();
+        QWidget *home = paginaCorrente();
+        ASSERT_TRUE(attendi([&] { return !ui::tabStopsInVisualOrder(home).isEmpty(); }));
+        settle();
+        giroNeiDueVersi(ui::tabStopsInVisualOrder(home).first(),
+                        QStringLiteral("tastiera_giro_home"));
+        m_app->router()->pushNamed(QStringLiteral("timeHRsettingV2"));
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRsettingV2Widget")))
+            << paginaMostrata().toStdString();
+        QWidget *pagina = paginaCorrente();
+        ASSERT_TRUE(attendi([&] { return ui::tabStopsInVisualOrder(pagina).size() > 3; }));
+        settle();
+        giroNeiDueVersi(ui::tabStopsInVisualOrder(pagina).first(),
+                        QStringLiteral("tastiera_giro_parametri"));
+    }
+
     // Tab leaves a multi-line field of a page, as it does in a sheet.
     void tabEsceDalTestoLungo() {
         avviaComeIlProgramma();
@@ -895,6 +995,7 @@ const Caso kCasi[] = {
     {"FuocoNelFoglioDopoUnaSceltaAnnidata", &TastieraTest::sceltaAnnidata},
     {"PaginaSopraPrendeIlPrimoCampo", &TastieraTest::primoCampo},
     {"FuocoSulControlloRicostruito", &TastieraTest::parteRicostruita},
+    {"GiroDiTabUgualeNeiDueVersi", &TastieraTest::giroCompleto},
     {"TabEsceDalTestoSuPiuRighe", &TastieraTest::tabEsceDalTestoLungo},
     {"InvioSulBottoneDellaPagina", &TastieraTest::invioSulBottoneDellaPagina},
     {"FineEInizioSottoCarico", &TastieraTest::fineEInizioSottoCarico},
