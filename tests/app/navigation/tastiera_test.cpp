@@ -52,6 +52,25 @@ QWidget *fuoco() {
     return QApplication::focusWidget();
 }
 
+// Sees every event of the application while it lives.
+class FiltroEventi : public QObject {
+public:
+    explicit FiltroEventi(std::function<void(QObject *, QEvent *)> vede)
+        : m_vede(std::move(vede)) {
+        qApp->installEventFilter(this);
+    }
+    ~FiltroEventi() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        m_vede(o, e);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_vede;
+};
+
 // Enter held down on the focused widget: the first press and its repeats.
 void invioTenuto(int ripetizioni) {
     for (int i = 0; i <= ripetizioni; ++i) {
@@ -931,7 +950,8 @@ public:
     // End and Home alternated on the staff list at 2,000 people, the machine
     // busy beside it, end each on the last and the first row: nothing moves
     // the keyboard off the list meanwhile.
-    void fineEInizioSottoCarico() {
+    // The staff list at 2,000 people, the keyboard on its first row.
+    ui::LongListView *elencoDiDuemila() {
         int n = 0;
         while (n < 2000) {
             db::WriteBatch batch(m_db.get());
@@ -942,23 +962,30 @@ public:
                                           {"name", QStringLiteral("Nome%1").arg(n)},
                                           {"surname", QStringLiteral("Cognome")},
                                           {"email", QStringLiteral("p%1@persone.it").arg(n)}}));
-            ASSERT_TRUE(QCoro::waitFor(batch.commit()).ok());
+            EXPECT_TRUE(QCoro::waitFor(batch.commit()).ok());
         }
         avviaComeIlProgramma();
         m_app->router()->pushNamed(QStringLiteral("hRDipendentiSearchV2"));
-        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::HRDipendentiSearchV2Widget")));
+        if (!attendiPagina(QStringLiteral("orv::HRDipendentiSearchV2Widget")))
+            return nullptr;
         auto *pagina = qobject_cast<HRDipendentiSearchV2Widget *>(paginaCorrente());
-        ASSERT_TRUE(attendi([&] { return pagina->mostrati().size() == 2001; }));
+        if (!attendi([&] { return pagina->mostrati().size() == 2001; }) ||
+            !attendi([&] { return fuoco() && fuoco()->objectName() == "cercaPersonale"; }))
+            return nullptr;
         ui::LongListView *elenco = pagina->vista();
-        ASSERT_TRUE(attendi([&] { return fuoco() && fuoco()->objectName() == "cercaPersonale"; }));
+        for (int passi = 0; !elenco->viewport()->isAncestorOf(fuoco()) && passi < 12; ++passi)
+            QTest::keyClick(fuoco(), Qt::Key_Tab);
+        return elenco->viewport()->isAncestorOf(fuoco()) && elenco->currentRow() == 0 ? elenco
+                                                                                      : nullptr;
+    }
+
+    void fineEInizioSottoCarico() {
+        ui::LongListView *elenco = elencoDiDuemila();
+        ASSERT_TRUE(elenco);
         const auto riga = [&]() -> int {
             QWidget *f = fuoco();
             return f && elenco->viewport()->isAncestorOf(f) ? elenco->currentRow() : -1;
         };
-        int passi = 0;
-        while (riga() < 0 && passi++ < 12)
-            QTest::keyClick(fuoco(), Qt::Key_Tab);
-        ASSERT_EQ(riga(), 0);
         QStringList fuoriElenco;
         QObject::connect(qApp, &QApplication::focusChanged, elenco, [&](QWidget *, QWidget *ora) {
             if (ora && ora != elenco && !elenco->isAncestorOf(ora))
@@ -976,6 +1003,63 @@ public:
         settle();
         EXPECT_TRUE(fuoriElenco.isEmpty()) << fuoriElenco.join(u' ').toStdString();
         EXPECT_EQ(riga(), 0);
+    }
+
+    // Back to the window, the staff list stays where the wheel left it and
+    // its row keeps the keys.
+    void attivazioneNonScorre() {
+        ui::LongListView *elenco = elencoDiDuemila();
+        ASSERT_TRUE(elenco);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(fuoco(), Qt::Key_Down);
+        ASSERT_TRUE(attendi([&] {
+            return elenco->currentRow() == 3 && elenco->viewport()->isAncestorOf(fuoco());
+        }));
+        QWidget *riga = fuoco();
+        QScrollBar *barra = elenco->verticalScrollBar();
+        barra->setValue(barra->maximum() / 2);
+        settle();
+        ASSERT_FALSE(elenco->rowInView(3));
+        const int dove = barra->value();
+        QApplication::setActiveWindow(nullptr);
+        settle();
+        QApplication::setActiveWindow(m_finestra);
+        settle();
+        EXPECT_EQ(barra->value(), dove);
+        EXPECT_EQ(fuoco(), riga);
+        EXPECT_EQ(elenco->currentRow(), 3);
+    }
+
+    // The login page put on top after the user went to another program: its
+    // focus return waits for the window without a timer (not one tick after
+    // its first second), then gives the keys to the e-mail field.
+    void inAttesaSenzaRisvegli() {
+        account(kHR, {{"azienda", "Acme"},
+                      {"livelloGestione", "QuadroHR"},
+                      {"numeroID", 1},
+                      {"privacy", true}});
+        avviaProgramma();
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::UtenteLoginWidget")));
+        accedi(kHR);
+        QApplication::setActiveWindow(nullptr);
+        settle();
+        esci();
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::UtenteLoginWidget")));
+        const QString nome = QStringLiteral("orv_focus_return");
+        int risvegli = 0;
+        FiltroEventi conta([&](QObject *o, QEvent *e) {
+            if (e->type() == QEvent::Timer &&
+                (o->objectName() == nome || (o->parent() && o->parent()->objectName() == nome)))
+                ++risvegli;
+        });
+        QTest::qWait(1000);
+        ASSERT_FALSE(m_finestra->findChildren<QObject *>(nome).isEmpty());
+        risvegli = 0;
+        QTest::qWait(1000);
+        EXPECT_EQ(risvegli, 0);
+        QApplication::setActiveWindow(m_finestra);
+        EXPECT_TRUE(attendi([&] { return fuoco() && fuoco()->objectName() == "login_email"; }))
+            << (fuoco() ? fuoco()->objectName().toStdString() : "no focus");
     }
 };
 
@@ -999,6 +1083,8 @@ const Caso kCasi[] = {
     {"TabEsceDalTestoSuPiuRighe", &TastieraTest::tabEsceDalTestoLungo},
     {"InvioSulBottoneDellaPagina", &TastieraTest::invioSulBottoneDellaPagina},
     {"FineEInizioSottoCarico", &TastieraTest::fineEInizioSottoCarico},
+    {"InAttesaSenzaRisvegli", &TastieraTest::inAttesaSenzaRisvegli},
+    {"AttivazioneNonScorreLElenco", &TastieraTest::attivazioneNonScorre},
 };
 
 class TabellaTastiera : public TastieraTest, public ::testing::WithParamInterface<Caso> {};
