@@ -1023,7 +1023,7 @@ public:
         const int dove = barra->value();
         QApplication::setActiveWindow(nullptr);
         settle();
-        QApplication::setActiveWindow(m_finestra);
+        QApplication::setActiveWindow(m_app->window());
         settle();
         EXPECT_EQ(barra->value(), dove);
         EXPECT_EQ(fuoco(), riga);
@@ -1047,17 +1047,18 @@ public:
         ASSERT_TRUE(attendiPagina(QStringLiteral("orv::UtenteLoginWidget")));
         const QString nome = QStringLiteral("orv_focus_return");
         int risvegli = 0;
+        // Its own timer and what it schedules are its children.
         FiltroEventi conta([&](QObject *o, QEvent *e) {
             if (e->type() == QEvent::Timer &&
                 (o->objectName() == nome || (o->parent() && o->parent()->objectName() == nome)))
                 ++risvegli;
         });
         QTest::qWait(1000);
-        ASSERT_FALSE(m_finestra->findChildren<QObject *>(nome).isEmpty());
+        ASSERT_FALSE(m_app->window()->findChildren<QObject *>(nome).isEmpty());
         risvegli = 0;
         QTest::qWait(1000);
         EXPECT_EQ(risvegli, 0);
-        QApplication::setActiveWindow(m_finestra);
+        QApplication::setActiveWindow(m_app->window());
         EXPECT_TRUE(attendi([&] { return fuoco() && fuoco()->objectName() == "login_email"; }))
             << (fuoco() ? fuoco()->objectName().toStdString() : "no focus");
     }
