@@ -625,11 +625,8 @@ public:
         indietro(tonda, Qt::Key_Return, QStringLiteral("tastiera_freccia_tonda"));
     }
 
-    // The staff list at 2,000 people is one stop: Tab enters it at its first
-    // row, the arrows reach every row, each in view with the keyboard on it;
-    // Tab leaves it for the bar; Enter opens the row on screen, and BACK
-    // gives the keyboard to that row again.
-    void elencoLungo() {
+    // 2,000 people of Acme on the staff list.
+    void duemilaPersone() {
         int n = 0;
         while (n < 2000) {
             db::WriteBatch batch(m_db.get());
@@ -642,6 +639,14 @@ public:
                                           {"email", QStringLiteral("p%1@persone.it").arg(n)}}));
             ASSERT_TRUE(QCoro::waitFor(batch.commit()).ok());
         }
+    }
+
+    // The staff list at 2,000 people is one stop: Tab enters it at its first
+    // row, the arrows reach every row, each in view with the keyboard on it;
+    // Tab leaves it for the bar; Enter opens the row on screen, and BACK
+    // gives the keyboard to that row again.
+    void elencoLungo() {
+        duemilaPersone();
         avviaComeIlProgramma();
         m_app->router()->pushNamed(QStringLiteral("hRDipendentiSearchV2"));
         ASSERT_TRUE(attendiPagina(QStringLiteral("orv::HRDipendentiSearchV2Widget")));
@@ -947,23 +952,9 @@ public:
         EXPECT_EQ(fuoco(), premi);
     }
 
-    // End and Home alternated on the staff list at 2,000 people, the machine
-    // busy beside it, end each on the last and the first row: nothing moves
-    // the keyboard off the list meanwhile.
     // The staff list at 2,000 people, the keyboard on its first row.
     ui::LongListView *elencoDiDuemila() {
-        int n = 0;
-        while (n < 2000) {
-            db::WriteBatch batch(m_db.get());
-            for (int i = 0; i < 450 && n < 2000; ++i, ++n)
-                batch.set(db::DocumentReference(QStringLiteral("infoUtenti/p%1").arg(n)),
-                          mapToFirestore({{"azienda", "Acme"},
-                                          {"idUtente", n + 100},
-                                          {"name", QStringLiteral("Nome%1").arg(n)},
-                                          {"surname", QStringLiteral("Cognome")},
-                                          {"email", QStringLiteral("p%1@persone.it").arg(n)}}));
-            EXPECT_TRUE(QCoro::waitFor(batch.commit()).ok());
-        }
+        duemilaPersone();
         avviaComeIlProgramma();
         m_app->router()->pushNamed(QStringLiteral("hRDipendentiSearchV2"));
         if (!attendiPagina(QStringLiteral("orv::HRDipendentiSearchV2Widget")))
@@ -979,6 +970,9 @@ public:
                                                                                       : nullptr;
     }
 
+    // End and Home alternated on the staff list at 2,000 people, the machine
+    // busy beside it, end each on the last and the first row: nothing moves
+    // the keyboard off the list meanwhile.
     void fineEInizioSottoCarico() {
         ui::LongListView *elenco = elencoDiDuemila();
         ASSERT_TRUE(elenco);
