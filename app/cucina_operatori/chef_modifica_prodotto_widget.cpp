@@ -236,6 +236,12 @@ void ModificaPiattoCucina::aggiorna() {
     m_attesa->hide();
     m_modulo->show();
     m_boxPrezzo->setVisible(!m_ordinato);
+    // An ordered dish keeps its price: whatever was typed before the order
+    // landed goes, with its error, so the save writes the starting price.
+    if (m_ordinato) {
+        m_prezzo->setText(testoPrezzo(m_piatto.price()));
+        mostraErrorePiatto(m_errorePrezzo, QString());
+    }
     m_salva->setVisible(m_stato != Stato::eliminato);
     m_salva->setEnabled(m_stato == Stato::modificabile);
     m_salva->setText(m_stato == Stato::modificato ? QStringLiteral("Modificato")
@@ -285,7 +291,7 @@ QCoro::Task<void> ModificaPiattoCucina::salva() {
     // The dish, every order line found under its name and its counter change together.
     db::WriteBatch batch = firestore().batch();
     preparaModificaPiatto(batch, m_piatto.reference(), campiPiatto, m_righe, m_contatore,
-                          {.nome = nome, .prezzo = *prezzo, .categoria = categoria});
+                          {.nome = nome, .categoria = categoria});
     const core::Status esito = co_await batch.commit();
     if (!self)
         co_return;

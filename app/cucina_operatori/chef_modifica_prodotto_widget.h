@@ -38,6 +38,8 @@ public:
     Stato stato() const { return m_stato; }
     bool ordinato() const { return m_ordinato; }
     bool pronto() const { return m_contatoreArrivato && m_righeArrivate; }
+    // The order lines the save would rename, as last read.
+    const QList<App2OrdiniRecord> &righe() const { return m_righe; }
 
 private:
     void costruisciModulo();

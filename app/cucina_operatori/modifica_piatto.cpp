@@ -9,8 +9,6 @@ void preparaModificaPiatto(db::WriteBatch &batch, const db::DocumentReference &p
     batch.update(piatto, campiPiatto);
     for (const App2OrdiniRecord &riga : righe) {
         db::Map campiRiga{{QStringLiteral("nome"), valori.nome}};
-        if (riga.hasMenuRifRef() && riga.menuRifRef() == piatto)
-            campiRiga.insert(QStringLiteral("prezzo"), valori.prezzo);
         if (valori.categoria)
             campiRiga.insert(QStringLiteral("categoria"), *valori.categoria);
         batch.update(riga.reference(), campiRiga);

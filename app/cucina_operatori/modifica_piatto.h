@@ -14,15 +14,13 @@ namespace orv {
 // What the dish edit writes besides the dish itself.
 struct ModificaRighePiatto {
     QString nome;
-    double prezzo = 0;
     std::optional<QString> categoria;
 };
 
 // The dish, the lines found under its name, day and kitchen, and its counter,
 // in one batch. Every line follows the new name and category, so that it
-// keeps finding the renamed counter; only the lines of this dish (by their
-// dish reference) take its price: another dish of the same name and day, or a
-// line whose dish is gone, keeps what its customers were charged.
+// keeps finding the renamed counter. No line is repriced: a line's price is
+// what its cart was charged, and a cancellation gives back exactly that.
 void preparaModificaPiatto(db::WriteBatch &batch, const db::DocumentReference &piatto,
                            const db::Map &campiPiatto, const QList<App2OrdiniRecord> &righe,
                            const std::optional<App2OrdiniRaggruppatiRecord> &contatore,

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace orv {
@@ -1656,7 +1657,6 @@ TEST_F(RegoleCloud, LaCucinaServeEModificaIlPiattoSoltanto) {
                              b, doc(QStringLiteral("app2Menu/minestra")), campiPiatto, righeLette,
                              App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatore)).value(),
                              {.nome = QStringLiteral("Minestrone"),
-                              .prezzo = 4.0,
                               .categoria = QStringLiteral("Primo")});
                      }),
               QString());
@@ -1682,11 +1682,11 @@ TEST_F(RegoleCloud, LaCucinaServeEModificaIlPiattoSoltanto) {
     }
 }
 
-// Through the kitchen role a line's price follows only its own dish's price
-// after the batch, a number at or above zero; its name and category stay
-// texts, the name the one its counter takes. Two dishes of one name and day at
-// 5 and 6, both ordered (by Alfa and by Delta, on one counter): the edit of one
-// renames every line but reprices none of the other's.
+// Through the kitchen role a line keeps the price its cart was charged,
+// whatever happens to its dish; a dish's price is a finite number at or above
+// zero; a line's name and category stay texts, the name the one its counter
+// takes. Two dishes of one name and day at 5 and 6, both ordered (by Alfa and
+// by Delta, on one counter): the edit of one renames every line, reprices none.
 TEST_F(RegoleCloud, LaRigaCostaQuantoIlSuoPiatto) {
     const auto doc = [](const QString &p) { return Database::doc(p); };
     const QDateTime giorno =
@@ -1744,9 +1744,16 @@ TEST_F(RegoleCloud, LaRigaCostaQuantoIlSuoPiatto) {
          "a dish and its line below zero"},
         {una(riga5, {{"nome", db::Array{"Zuppa"}}}), "a name as a list"},
         {una(riga5, {{"nome", "Brodo"}}), "a name its counter does not take"},
+        {[&](db::WriteBatch &b) {
+             b.update(doc(piatto5), Map{{"name", "Brodo"}});
+             b.update(doc(riga5), Map{{"nome", "Brodo"}});
+         },
+         "a line renamed with its dish, away from its counter"},
         {una(riga5, {{"categoria", 3}}), "a category as a number"},
         {una(piatto5, {{"price", -0.5}}), "a dish below zero"},
         {una(piatto5, {{"price", "5"}}), "a dish priced as a text"},
+        {una(piatto5, {{"price", std::numeric_limits<double>::infinity()}}), "a dish at Infinity"},
+        {una(piatto5, {{"price", std::numeric_limits<double>::quiet_NaN()}}), "a dish at NaN"},
         {[](db::WriteBatch &b) {
              b.set(Database::doc(QStringLiteral("app2Menu/nuova")),
                    Map{{"cucina", "mensaAlfa"}, {"name", "Nuova"}, {"price", -2.0}});
@@ -1755,8 +1762,23 @@ TEST_F(RegoleCloud, LaRigaCostaQuantoIlSuoPiatto) {
     };
     for (const Rifiutata &r : rifiutate)
         EXPECT_EQ(commit("cucina", r.scrivi), "permission-denied") << r.perche;
+    // A line moved together with its dish, whatever the new price.
+    for (const double prezzo : {7.0, 4.0, 0.0, 1e308}) {
+        EXPECT_EQ(commit("cucina",
+                         [&](db::WriteBatch &b) {
+                             b.update(doc(piatto5), Map{{"price", prezzo}});
+                             b.update(doc(riga5), Map{{"prezzo", prezzo}});
+                         }),
+                  "permission-denied")
+            << prezzo;
+    }
     EXPECT_EQ(letto(riga5).data().value("prezzo").toDouble(), 5.0);
     EXPECT_EQ(letto(piatto5).data().value("price").toDouble(), 5.0);
+    // Nor in two batches: the dish moved alone, then its line, then the dish back.
+    EXPECT_EQ(commit("cucina", una(piatto5, {{"price", 0.0}})), QString());
+    EXPECT_EQ(commit("cucina", una(riga5, {{"prezzo", 0.0}})), "permission-denied");
+    EXPECT_EQ(commit("cucina", una(piatto5, {{"price", 5.0}})), QString());
+    EXPECT_EQ(letto(riga5).data().value("prezzo").toDouble(), 5.0);
 
     // The edit of the dish at 5 as its page saves it (ordered: its price
     // unchanged), renamed, with every line its query finds and the counter.
@@ -1775,9 +1797,8 @@ TEST_F(RegoleCloud, LaRigaCostaQuantoIlSuoPiatto) {
                               const std::optional<App2OrdiniRaggruppatiRecord> &conta,
                               const QString &nome, double prezzo) {
         return commit("cucina", [&](db::WriteBatch &b) {
-            preparaModificaPiatto(
-                b, doc(piatto), {{"name", nome}, {"price", prezzo}}, quali, conta,
-                {.nome = nome, .prezzo = prezzo, .categoria = QStringLiteral("Primo")});
+            preparaModificaPiatto(b, doc(piatto), {{"name", nome}, {"price", prezzo}}, quali, conta,
+                                  {.nome = nome, .categoria = QStringLiteral("Primo")});
         });
     };
     EXPECT_EQ(modifica(piatto5, righe,
@@ -1804,9 +1825,11 @@ TEST_F(RegoleCloud, LaRigaCostaQuantoIlSuoPiatto) {
                }),
         QString());
 
-    // A dish nobody ordered, repriced; and an edit racing its first order: the
-    // page still showed the price and had not yet seen the counter.
+    // A dish nobody ordered, repriced (an integer price too); and edits racing
+    // its first order: the page still showed the price and had the line but
+    // not yet the counter.
     scrivi(QStringLiteral("app2Menu/pane"), zuppa(2.0));
+    EXPECT_EQ(commit("cucina", una(QStringLiteral("app2Menu/pane"), {{"price", 3}})), QString());
     EXPECT_EQ(
         modifica(QStringLiteral("app2Menu/pane"), {}, std::nullopt, QStringLiteral("Zuppa"), 2.5),
         QString());
@@ -1814,11 +1837,46 @@ TEST_F(RegoleCloud, LaRigaCostaQuantoIlSuoPiatto) {
     ASSERT_EQ(ordina("capo", ordine(piatto(QStringLiteral("pane")), ordinante("capo", 4, "Alfa")),
                      {}, &delPane),
               QString());
-    EXPECT_EQ(modifica(QStringLiteral("app2Menu/pane"),
-                       {App2OrdiniRecord::fromSnapshot(letto(delPane.riferimento.path())).value()},
-                       std::nullopt, QStringLiteral("Zuppa"), 3.0),
+    const QString rigaPane = delPane.riferimento.path();
+    const QList<App2OrdiniRecord> soloLaRiga = {
+        App2OrdiniRecord::fromSnapshot(letto(rigaPane)).value()};
+    // Its name unchanged: the dish takes the new price, the line keeps its own.
+    EXPECT_EQ(modifica(QStringLiteral("app2Menu/pane"), soloLaRiga, std::nullopt,
+                       QStringLiteral("Zuppa"), 3.0),
               QString());
-    EXPECT_EQ(letto(delPane.riferimento.path()).data().value("prezzo").toDouble(), 3.0);
+    EXPECT_EQ(letto(rigaPane).data().value("prezzo").toDouble(), 2.5);
+    EXPECT_EQ(letto(QStringLiteral("app2Menu/pane")).data().value("price").toDouble(), 3.0);
+    // Renamed without its counter: refused whole, nothing written.
+    EXPECT_EQ(modifica(QStringLiteral("app2Menu/pane"), soloLaRiga, std::nullopt,
+                       QStringLiteral("Vellutata"), 3.0),
+              "permission-denied");
+    EXPECT_EQ(letto(QStringLiteral("app2Menu/pane")).data().value("name").toString(), "Zuppa");
+    EXPECT_EQ(letto(rigaPane).data().value("nome").toString(), "Zuppa");
+    // Saved again once the counter is seen, it passes, and the customer cancels.
+    const QString contatorePane =
+        QStringLiteral("app2OrdiniRaggruppati/") +
+        delPane.dati.value(QString::fromLatin1(kCampoIdContatore)).toString();
+    EXPECT_EQ(modifica(QStringLiteral("app2Menu/pane"), soloLaRiga,
+                       App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatorePane)).value(),
+                       QStringLiteral("Vellutata"), 3.0),
+              QString());
+    const Map rinominata = letto(rigaPane).data();
+    EXPECT_EQ(rinominata.value("nome").toString(), "Vellutata");
+    EXPECT_EQ(rinominata.value("prezzo").toDouble(), 2.5);
+    EXPECT_EQ(
+        commit(
+            "capo",
+            [&](db::WriteBatch &b) {
+                preparaAnnullo(
+                    b, App2OrdiniRecord::fromSnapshot(letto(rigaPane)).value(),
+                    App2CarrelloRecord::fromSnapshot(
+                        letto(QStringLiteral("app2Carrello/") +
+                              delPane.dati.value(QString::fromLatin1(kCampoIdCarrello)).toString()))
+                        .value(),
+                    App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatorePane)).value(),
+                    QDateTime::currentDateTimeUtc());
+            }),
+        QString());
 }
 
 // The leave page's first level: the referent forwards or rejects a request

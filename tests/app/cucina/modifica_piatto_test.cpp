@@ -57,9 +57,10 @@ TEST_F(ModificaPiattoTest, OrdinatoDalVivoERinominaInUnSoloCommit) {
     EXPECT_TRUE(trova(QStringLiteral("bottone_elimina")));
     salvaPng(QStringLiteral("modifica_piatto"));
 
-    // Two orders arrive, the second of another dish of the same name and day
-    // at another price: price and delete go away at once.
-    riga(QStringLiteral("r1"), QStringLiteral("Pasta"));
+    // Two orders arrive, the first charged before a change of the dish's
+    // price, the second of another dish of the same name and day at another
+    // price: price and delete go away at once.
+    riga(QStringLiteral("r1"), QStringLiteral("Pasta"), QStringLiteral("p"), 5.0);
     riga(QStringLiteral("r2"), QStringLiteral("Pasta"), QStringLiteral("altra"), 6.0);
     contatore(QStringLiteral("Pasta"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !trova(QStringLiteral("campo_prezzo")); }, 3000));
@@ -87,8 +88,8 @@ TEST_F(ModificaPiattoTest, OrdinatoDalVivoERinominaInUnSoloCommit) {
     EXPECT_EQ(p.categoria(), QStringLiteral("Piatto Unico"));
     EXPECT_EQ(p.numeroUnita(), 45);
     EXPECT_EQ(p.price(), 5.5);
-    // Both lines follow the name and category; each keeps its own dish's price.
-    for (const auto &[id, prezzo] : {std::pair{"r1", 5.5}, std::pair{"r2", 6.0}}) {
+    // Both lines follow the name and category; each keeps what it was charged.
+    for (const auto &[id, prezzo] : {std::pair{"r1", 5.0}, std::pair{"r2", 6.0}}) {
         const QVariantMap r = leggi(QStringLiteral("app2Ordini/") + QString::fromLatin1(id));
         EXPECT_EQ(r.value("nome"), QStringLiteral("pasta corta")) << id;
         EXPECT_EQ(r.value("categoria"), QStringLiteral("Piatto Unico")) << id;
@@ -99,6 +100,62 @@ TEST_F(ModificaPiattoTest, OrdinatoDalVivoERinominaInUnSoloCommit) {
     auto *salva = trova<FFButtonWidget>(QStringLiteral("bottone_modifica"));
     EXPECT_EQ(salva->text(), QStringLiteral("Modificato"));
     EXPECT_FALSE(salva->isEnabled());
+}
+
+// A price typed while nobody had ordered the dish is not saved once an order
+// has landed: the hidden field is back at the price the page opened with, a
+// text that is not a price no longer stops the save, and no line is repriced.
+// A line seen before its counter (the order still landing) keeps its price
+// while the dish, not yet shown as ordered, takes the new one.
+TEST_F(ModificaPiattoTest, IlPrezzoDigitatoPrimaDellOrdineNonVaSulleRighe) {
+    struct Caso {
+        const char *digitato;
+        bool contatore;
+        double prezzoPiatto;
+    };
+    const Caso casi[] = {{"7", true, 5.5}, {"6,50", true, 5.5}, {"7", false, 7.0}};
+    for (int i = 0; i < 3; ++i) {
+        const Caso &c = casi[i];
+        SCOPED_TRACE(testing::Message() << c.digitato << (c.contatore ? " ordered" : " racing"));
+        const QString id = QStringLiteral("p%1").arg(i);
+        const QString nome = QStringLiteral("Pasta %1").arg(i);
+        piatto(id, nome, roma(7, 13), {{"categoria", "Primo"}});
+        if (i == 0)
+            apriModifica(id);
+        else
+            m_app->router()->pushNamed(
+                QStringLiteral("ChefModificaProdotto"), {},
+                {{QStringLiteral("prodottoSelezionatoDaChef"), QVariant::fromValue(record(id))}});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                pagina = qobject_cast<ChefModificaProdottoWidget *>(paginaCorrente());
+                return pagina && pagina->prodottoSelezionatoDaChef() &&
+                       pagina->prodottoSelezionatoDaChef()->reference().id() == id;
+            },
+            5000));
+        attendiModulo();
+        digita(QStringLiteral("campo_prezzo"), QString::fromLatin1(c.digitato));
+        const QString rigaId = QStringLiteral("r%1").arg(i);
+        riga(rigaId, nome, id, 5.5);
+        if (c.contatore) {
+            scrivi(QStringLiteral("app2OrdiniRaggruppati/c%1").arg(i),
+                   {{"nome", nome}, {"dataMenu", roma(7, 13)}, {"cucina", "K1"}, {"quantita", 1}});
+            ASSERT_TRUE(
+                QTest::qWaitFor([this] { return !trova(QStringLiteral("campo_prezzo")); }, 3000));
+        } else {
+            ASSERT_TRUE(
+                QTest::qWaitFor([this] { return pagina->modulo()->righe().size() == 1; }, 3000));
+            EXPECT_TRUE(trova(QStringLiteral("campo_prezzo")));
+        }
+        clicca(QStringLiteral("bottone_modifica"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return pagina->modulo()->stato() == ModificaPiattoCucina::Stato::modificato; },
+            3000));
+        EXPECT_EQ(record(id).price(), c.prezzoPiatto);
+        EXPECT_EQ(leggi(QStringLiteral("app2Ordini/") + rigaId).value("prezzo").toDouble(), 5.5);
+        if (i == 1)
+            salvaPng(QStringLiteral("modifica_piatto_ordinato"));
+    }
 }
 
 // The edit page shows and saves the texts as stored and as typed.
