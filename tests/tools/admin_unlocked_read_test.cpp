@@ -89,13 +89,13 @@ TEST(AdminReadPages, APageReadAndWrittenAfterIsSeenByItsContent) {
         readAll(db);
         if (c.written)
             execute(database, c.written);
-        EXPECT_EQ(admin::stillHoldsWhatWasRead(db), c.same);
+        EXPECT_EQ(admin::pagesRead(db), c.same ? admin::PagesRead::Held : admin::PagesRead::Moved);
         sqlite3_close(db);
     }
     // A connection opened otherwise proves nothing.
     sqlite3 *plain = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &plain), SQLITE_OK);
-    EXPECT_FALSE(admin::stillHoldsWhatWasRead(plain));
+    EXPECT_EQ(admin::pagesRead(plain), admin::PagesRead::Moved);
     sqlite3_close(plain);
 }
 
