@@ -16,6 +16,7 @@
 #include "tools/orvanto-admin/export_file.h"
 #include "tools/orvanto-admin/read_only_database.h"
 #include "tools/orvanto-admin/replaced_file.h"
+#include "tools/orvanto-admin/short_memory.h"
 #include "tools/orvanto-admin/staged_file.h"
 #include "tools/orvanto-admin/standard_output.h"
 #include "tools/orvanto-admin/strict_json.h"
@@ -211,6 +212,7 @@ qint64 leastSize(const QJsonValue &json, int depth) {
 }
 
 core::Result<PlannedDocument> readDocument(const QJsonValue &json, QSet<QString> &seen) {
+    allocating(AllocationSite::ImportedDocument);
     const QJsonObject object = json.toObject();
     if (!json.isObject())
         return bad(QStringLiteral("non è un oggetto"));

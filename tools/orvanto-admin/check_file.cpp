@@ -62,8 +62,7 @@ QStringList unreadableDocuments(sqlite3 *db, int *failed) {
                                         "SELECT c.path, d.id, d.data FROM docs d JOIN collections "
                                         "c ON c.id = d.coll ORDER BY c.path, d.id",
                                         -1, &prepared, nullptr);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(prepared,
-                                                                       sqlite3_finalize);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(prepared, sqlite3_finalize);
     sqlite3_stmt *rows = prepared;
     if (made != SQLITE_OK)
         return {};
@@ -229,11 +228,11 @@ core::Status checkDatabase(const QString &databasePath, const WriteProbe &probe,
             // read must still hold what it held.
             bool oneState = true;
             PagesRead pages = PagesRead::Held;
-            verdict = integrityOf(
-                databasePath, uri + "?immutable=1", flags, pageDigestVfs(), [&](sqlite3 *db) {
-                    oneState = fileStateOf(absolute) == before;
-                    pages = pagesRead(db);
-                });
+            verdict = integrityOf(databasePath, uri + "?immutable=1", flags, pageDigestVfs(),
+                                  [&](sqlite3 *db) {
+                                      oneState = fileStateOf(absolute) == before;
+                                      pages = pagesRead(db);
+                                  });
             const FileState after = fileStateOf(absolute);
             if (oneState && pages == PagesRead::NoMemory)
                 return outOfMemory(databasePath);

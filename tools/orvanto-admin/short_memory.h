@@ -11,8 +11,9 @@ namespace orv::admin {
 core::Error outOfMemory(const QString &what);
 
 // Places where memory running short is made to happen in tests: the export
-// of one document, and the digest of one stretch read without locks.
-enum class AllocationSite { ExportedDocument, PageDigest, Count };
+// of one document, the digest of one stretch read without locks, the reading
+// of one document to import.
+enum class AllocationSite { ExportedDocument, PageDigest, ImportedDocument, Count };
 
 // Tests: the `nth` allocation at `site` from now on fails as it would with
 // memory short (std::bad_alloc); 0 lets every one succeed.

@@ -291,8 +291,8 @@ core::Result<StagedFile> StagedFile::begin(const QString &path) {
     if (created)
         if (auto s = exec(staged.m_file, "PRAGMA journal_mode=WAL", path); !s)
             return s.error();
-    for (const char *sql : {"PRAGMA synchronous=FULL", "PRAGMA cache_size=-65536",
-                            "BEGIN IMMEDIATE"})
+    for (const char *sql :
+         {"PRAGMA synchronous=FULL", "PRAGMA cache_size=-65536", "BEGIN IMMEDIATE"})
         if (auto s = exec(staged.m_file, sql, path); !s)
             return s.error();
 
@@ -301,7 +301,8 @@ core::Result<StagedFile> StagedFile::begin(const QString &path) {
     auto reader = openFile(path);
     if (!reader)
         return reader.error();
-    const core::Status copied = exec(*reader, "VACUUM INTO " + quotedText(sqliteName(staged.m_staging)), path);
+    const core::Status copied =
+        exec(*reader, "VACUUM INTO " + quotedText(sqliteName(staged.m_staging)), path);
     sqlite3_close_v2(*reader);
     if (!copied)
         return copied.error();
