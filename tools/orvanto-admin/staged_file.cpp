@@ -2,6 +2,7 @@
 
 #include "platform/core/private_files.h"
 #include "tools/orvanto-admin/database_paths.h"
+#include "tools/orvanto-admin/short_memory.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,8 @@ core::Error sqliteFailure(sqlite3 *db, int rc, const QString &file) {
                        QStringLiteral("database occupato: %1 è in scrittura da un altro "
                                       "programma, riprovare")
                            .arg(file));
+    if (primary == SQLITE_NOMEM || rc == SQLITE_IOERR_NOMEM)
+        return outOfMemory(file);
     return failure(QStringLiteral("unavailable"),
                    QStringLiteral("%1: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
 }
