@@ -41,6 +41,22 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     f.write(bytes);
 }
 
+// The test's folder as the working folder, for names that are not paths
+// ("file:dati.sqlite"); the one before it back at the end.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString &folder)
+        : m_before(QDir::currentPath()) {
+        QDir::setCurrent(folder);
+    }
+    ~WorkingFolder() { QDir::setCurrent(m_before); }
+    WorkingFolder(const WorkingFolder &) = delete;
+    WorkingFolder &operator=(const WorkingFolder &) = delete;
+
+private:
+    QString m_before;
+};
+
 class AdminForeignFilesTest : public ::testing::Test {
 protected:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -97,31 +113,43 @@ TEST_F(AdminForeignFilesTest, AFileWithOtherColumnsIsRefusedByEveryCommandAndLef
         {"a table of someone else's only", "CREATE TABLE t(x); INSERT INTO t VALUES (1);",
          "non ha né documenti né account"},
     };
-    for (const auto &c : cases) {
-        const QString database = path("altro.sqlite");
-        QFile::remove(database);
-        execute(database, c.schema.constData());
-        const QByteArray bytes = fileBytes(database);
-        for (const QStringList &arguments : everyCommand(database, "CODICE")) {
-            SCOPED_TRACE(std::string(c.name) + ": " + arguments.first().toStdString());
-            const QStringList before = entries();
-            const AdminCommand run = adminCommand(arguments, QStringLiteral("password-nuova\n"));
-            EXPECT_EQ(run.code, 1);
-            EXPECT_TRUE(run.err.startsWith(QStringLiteral("Errore: %1 non è un database del "
-                                                          "programma: %2")
-                                               .arg(database, QString::fromUtf8(c.why))))
-                << run.err.toStdString();
-            EXPECT_EQ(run.out, QString());
-            EXPECT_EQ(fileBytes(database), bytes);
-            EXPECT_EQ(entries(), before);
+    // Also under a name SQLite would take for an address of another file
+    // or of none: the file of that name is the one read.
+    const WorkingFolder here(dir.path());
+    const QStringList names = {QStringLiteral("file:altro.sqlite"),
+                               QStringLiteral("file:altro.sqlite?mode=memory"),
+                               path("altro.sqlite")};
+    for (const auto &c : cases)
+        for (const QString &database : names) {
+            for (const QString &name : names)
+                QFile::remove(name);
+            execute(QDir(dir.path()).absoluteFilePath(database), c.schema.constData());
+            const QByteArray bytes = fileBytes(database);
+            for (const QStringList &arguments : everyCommand(database, "CODICE")) {
+                SCOPED_TRACE(std::string(c.name) + ": " + database.toStdString() + ": " +
+                             arguments.first().toStdString());
+                const QStringList before = entries();
+                const AdminCommand run =
+                    adminCommand(arguments, QStringLiteral("password-nuova\n"));
+                EXPECT_EQ(run.code, 1);
+                EXPECT_TRUE(run.err.startsWith(QStringLiteral("Errore: %1 non è un database del "
+                                                              "programma: %2")
+                                                   .arg(database, QString::fromUtf8(c.why))))
+                    << run.err.toStdString();
+                EXPECT_EQ(run.out, QString());
+                EXPECT_EQ(fileBytes(database), bytes);
+                EXPECT_EQ(entries(), before);
+            }
         }
-    }
 }
 
-// A file made before the documents' change log, the composite indexes and
-// the voiding of codes (no changed_docs, no composites, an outbox without
-// cancelled_at) is the program's, and every command takes it.
-TEST_F(AdminForeignFilesTest, AFileOfAnOlderVersionIsTakenByEveryCommand) {
+// A file of the program is taken by every command, and each reads and
+// writes that file and no other: one made before the documents' change log,
+// the composite indexes and the voiding of codes (no changed_docs, no
+// composites, an outbox without cancelled_at); one whose tables and columns
+// are named in capitals, which SQLite takes for the same; one whose name
+// starts as an SQLite address does.
+TEST_F(AdminForeignFilesTest, AFileOfTheProgramIsTakenByEveryCommand) {
     const QString made = path("fatto.sqlite");
     auto imported = run(admin::importData(
         made,
@@ -141,32 +169,69 @@ TEST_F(AdminForeignFilesTest, AFileOfAnOlderVersionIsTakenByEveryCommand) {
         ASSERT_TRUE(entry.ok());
         code = entry->code;
     }
-    execute(made, "DROP TABLE changed_docs; DROP TABLE composites; DELETE FROM meta WHERE k = "
-                  "'composites'; ALTER TABLE auth_outbox DROP COLUMN cancelled_at");
-
-    const QString database = path("vecchio.sqlite");
+    const struct {
+        const char *name;
+        QString database;
+        const char *changed;
+    } variants[] = {
+        {"an older version", QStringLiteral("vecchio.sqlite"),
+         "DROP TABLE changed_docs; DROP TABLE composites; DELETE FROM meta WHERE k = "
+         "'composites'; ALTER TABLE auth_outbox DROP COLUMN cancelled_at"},
+        {"names in capitals", QStringLiteral("maiuscole.sqlite"),
+         "ALTER TABLE docs RENAME TO d; ALTER TABLE d RENAME TO DOCS; "
+         "ALTER TABLE collections RENAME TO c; ALTER TABLE c RENAME TO COLLECTIONS; "
+         "ALTER TABLE DOCS RENAME COLUMN data TO DATA; "
+         "ALTER TABLE auth_accounts RENAME TO a; ALTER TABLE a RENAME TO Auth_Accounts"},
+        {"a name starting with file:", QStringLiteral("file:dati.sqlite"), nullptr},
+        {"a name starting with file: and options", QStringLiteral("file:dati.sqlite?mode=memory"),
+         nullptr},
+    };
     const QStringList said = {"Database integro",
                               "",
                               "VERIFY_EMAIL\tanna@example.com",
                               "Importati 1 documenti e 0 account",
                               "Azienda data a 0 carrelli e righe d'ordine",
                               "Codice applicato: VERIFY_EMAIL per anna@example.com"};
-    const QList<QStringList> commands = everyCommand(database, code);
-    for (qsizetype i = 0; i < commands.size(); ++i) {
-        SCOPED_TRACE(commands[i].first().toStdString());
-        QFile::remove(database);
-        ASSERT_TRUE(QFile::copy(made, database));
-        const AdminCommand c = adminCommand(commands[i]);
-        EXPECT_EQ(c.code, 0) << c.err.toStdString();
-        EXPECT_TRUE(c.out.contains(said[i])) << c.out.toStdString();
-        if (commands[i].first() == QLatin1String("import")) {
-            // The imported document beside the older one.
-            const AdminCommand exported = adminCommand({"export", database, "-"});
-            EXPECT_TRUE(exported.out.contains(R"("path":"voci/a")")) << exported.out.toStdString();
-            EXPECT_TRUE(exported.out.contains(R"("path":"voci/nuovo")"));
+    const WorkingFolder here(dir.path());
+    for (const auto &v : variants) {
+        const QString database = v.database;
+        const QList<QStringList> commands = everyCommand(database, code);
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            SCOPED_TRACE(std::string(v.name) + ": " + commands[i].first().toStdString());
+            QFile::remove(database);
+            QFile::remove(path("copia.json"));
+            ASSERT_TRUE(QFile::copy(made, database));
+            if (v.changed)
+                execute(database, v.changed);
+            QStringList before = entries();
+            const AdminCommand c = adminCommand(commands[i]);
+            EXPECT_EQ(c.code, 0) << c.err.toStdString();
+            EXPECT_TRUE(c.out.contains(said[i])) << c.out.toStdString();
+            // Nothing made beside it, but the export's file.
+            if (commands[i].first() == QLatin1String("export"))
+                before << QStringLiteral("copia.json");
+            QStringList after = entries();
+            before.sort();
+            after.sort();
+            EXPECT_EQ(after, before);
+            if (commands[i].first() == QLatin1String("export")) {
+                EXPECT_TRUE(fileBytes(path("copia.json")).contains(R"("path":"voci/a")"));
+            }
+            if (commands[i].first() == QLatin1String("import")) {
+                // The imported document beside the older one.
+                const AdminCommand exported = adminCommand({"export", database, "-"});
+                EXPECT_TRUE(exported.out.contains(R"("path":"voci/a")"))
+                    << exported.out.toStdString();
+                EXPECT_TRUE(exported.out.contains(R"("path":"voci/nuovo")"));
+            }
+            if (commands[i].first() == QLatin1String("apply-code")) {
+                const AdminCommand outbox = adminCommand({"outbox", database});
+                EXPECT_TRUE(outbox.out.contains(QStringLiteral("\tusato")))
+                    << outbox.out.toStdString();
+            }
         }
+        QFile::remove(database);
     }
-    EXPECT_TRUE(fileBytes(path("copia.json")).contains(R"("path":"voci/a")"));
 }
 
 } // namespace admin_foreign_files_test

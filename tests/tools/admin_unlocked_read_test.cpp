@@ -6,6 +6,7 @@
 #include "tests/tools/admin_command.h"
 #include "tools/orvanto-admin/admin.h"
 #include "tools/orvanto-admin/read_pages.h"
+#include "tools/orvanto-admin/short_memory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <iostream>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,27 +53,36 @@ void execute(const QString &database, const char *sql) {
     sqlite3_close(db);
 }
 
-// Every row of the table, read through the connection.
-void readAll(sqlite3 *db) {
+// How many rows of the table the connection reads, and SQLite's last code.
+std::pair<int, int> readAll(sqlite3 *db) {
     sqlite3_stmt *rows = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT x FROM t", -1, &rows, nullptr), SQLITE_OK);
+    if (sqlite3_prepare_v2(db, "SELECT x FROM t", -1, &rows, nullptr) != SQLITE_OK)
+        return {0, sqlite3_errcode(db)};
     int count = 0;
-    while (sqlite3_step(rows) == SQLITE_ROW)
+    int rc;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW)
         ++count;
     sqlite3_finalize(rows);
-    EXPECT_EQ(count, 2000);
+    return {count, rc};
 }
 
 // The proof is the pages' content: a write to a page that was read is seen
-// whatever the file's times say.
+// whatever the file's times say. Memory short for a digest ends the read,
+// and nothing is told of the file.
 TEST(AdminReadPages, APageReadAndWrittenAfterIsSeenByItsContent) {
     const struct {
         const char *name;
         const char *written;
-        bool same;
+        // The digest that memory is short for, from the first.
+        int shortAt;
+        admin::PagesRead said;
     } cases[] = {
-        {"nothing written", nullptr, true},
-        {"a row that was read", "UPDATE t SET x = randomblob(100) WHERE rowid = 1000", false},
+        {"nothing written", nullptr, 0, admin::PagesRead::Held},
+        {"a row that was read", "UPDATE t SET x = randomblob(100) WHERE rowid = 1000", 0,
+         admin::PagesRead::Moved},
+        {"memory short for a digest", nullptr, 20, admin::PagesRead::NoMemory},
+        {"memory short, then a row written", "UPDATE t SET x = randomblob(100) WHERE rowid = 1", 20,
+         admin::PagesRead::NoMemory},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,16 +97,19 @@ TEST(AdminReadPages, APageReadAndWrittenAfterIsSeenByItsContent) {
         ASSERT_EQ(sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                                   admin::pageDigestVfs()),
                   SQLITE_OK);
-        readAll(db);
+        admin::failAllocationAt(admin::AllocationSite::PageDigest, c.shortAt);
+        const auto [rows, rc] = readAll(db);
+        admin::failAllocationAt(admin::AllocationSite::PageDigest, 0);
+        EXPECT_EQ(rows == 2000 && rc == SQLITE_DONE, c.shortAt == 0) << rows << " rows, " << rc;
         if (c.written)
             execute(database, c.written);
-        EXPECT_EQ(admin::stillHoldsWhatWasRead(db), c.same);
+        EXPECT_EQ(admin::pagesRead(db), c.said);
         sqlite3_close(db);
     }
     // A connection opened otherwise proves nothing.
     sqlite3 *plain = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &plain), SQLITE_OK);
-    EXPECT_FALSE(admin::stillHoldsWhatWasRead(plain));
+    EXPECT_EQ(admin::pagesRead(plain), admin::PagesRead::Moved);
     sqlite3_close(plain);
 }
 
@@ -326,6 +340,36 @@ TEST_F(AdminUnlockedReadTest, AWriteTheFileTimesCannotShowIsRefused) {
             break;
         }
         EXPECT_TRUE(withinTheSecond) << "no attempt wrote within the second the read began";
+    }
+}
+
+// Memory short for the digests of a read without locks ends the command
+// with a line naming it: never taken for a file that changed or is damaged.
+TEST_F(AdminUnlockedReadTest, MemoryShortForTheDigestsIsSaidSo) {
+    QTemporaryDir dir;
+    ReadOnlyView view(dir.path(), false);
+    if (!view.whyNot.isEmpty())
+        GTEST_SKIP() << view.whyNot.toStdString();
+    ASSERT_TRUE(QFile::copy(sourceDatabase(), view.writable + QStringLiteral("/dati.sqlite")));
+    const QString read = view.readOnly + QStringLiteral("/dati.sqlite");
+    for (const char *command : {"export", "check"}) {
+        SCOPED_TRACE(command);
+        // Well into the documents' pages.
+        admin::failAllocationAt(admin::AllocationSite::PageDigest, 40);
+        const QStringList arguments = QLatin1String(command) == QLatin1String("export")
+                                          ? QStringList{command, read, "-"}
+                                          : QStringList{command, read};
+        const AdminCommand c = adminCommand(arguments);
+        admin::failAllocationAt(admin::AllocationSite::PageDigest, 0);
+        EXPECT_EQ(c.code, 1);
+        EXPECT_TRUE(c.err.endsWith(
+            QStringLiteral("Errore: memoria insufficiente per leggere %1: liberarne o alzare il "
+                           "limite, e riprovare (resource-exhausted)\n")
+                .arg(read)))
+            << c.err.toStdString();
+        EXPECT_FALSE(c.out.trimmed().endsWith(QStringLiteral("]}")))
+            << "no output passes for whole";
+        EXPECT_FALSE(c.out.contains(QStringLiteral("Database integro")));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "tools/orvanto-admin/admin.h"
 #include "tools/orvanto-admin/cloud_batches.h"
 #include "tools/orvanto-admin/export_file.h"
+#include "tools/orvanto-admin/short_memory.h"
 #include "tools/orvanto-admin/strict_json.h"
 #include "tools/orvanto-admin/value_json.h"
 
@@ -464,6 +465,19 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
     const auto otherTables = [](Scene &scene) {
         execute(scene.path("altro.sqlite"), "CREATE TABLE clienti(nome TEXT)");
         execute(scene.path("altro.sqlite"), "INSERT INTO clienti VALUES ('Rossi')");
+        writeFile(scene.path("uno.json"), R"({"documents":[{"path":"voci/a","fields":{}}]})");
+    };
+    // The program's file in rollback-journal mode, its documents' table made
+    // anew (`table`, filled by `copied` from the old one) so that the
+    // import's writes fail in it; uno.json to import.
+    const auto refusingWrites = [](Scene &scene, const char *table, const char *copied) {
+        execute(scene.database(), "PRAGMA journal_mode=DELETE");
+        execute(scene.database(), (QByteArray("CREATE TABLE nuovi") + table).constData());
+        if (copied)
+            execute(scene.database(),
+                    (QByteArray("INSERT INTO nuovi SELECT ") + copied + " FROM docs").constData());
+        execute(scene.database(), "DROP TABLE docs");
+        execute(scene.database(), "ALTER TABLE nuovi RENAME TO docs");
         writeFile(scene.path("uno.json"), R"({"documents":[{"path":"voci/a","fields":{}}]})");
     };
     const auto exportedPaths = [](const QString &database) {
@@ -952,6 +966,59 @@ TEST_F(AdminWholeTest, NoCommandReplacesWhatItCannotReplaceWhole) {
          {"vuota.sqlite"},
          [&](Scene &scene, const AdminCommand &) {
              EXPECT_EQ(exportedPaths(scene.path("vuota.sqlite")), QStringList({"voci/a"}));
+         }},
+
+        // A file taken for the program's whose import then fails keeps
+        // its journal mode as it keeps its bytes.
+        {"import into a file with another column its writes leave empty",
+         [&](Scene &scene) {
+             refusingWrites(scene,
+                            "(rid INTEGER PRIMARY KEY, coll INTEGER NOT NULL, id TEXT NOT NULL, "
+                            "data BLOB NOT NULL, nota TEXT NOT NULL, UNIQUE(coll, id))",
+                            "rid, coll, id, data, ''");
+             return Command{{"import", scene.database(), scene.path("uno.json")}};
+         },
+         1,
+         {"NOT NULL", "; nulla è stato importato: {dir}/dati.sqlite è com'era"}},
+        {"import into a file whose documents are typed strictly otherwise",
+         [&](Scene &scene) {
+             refusingWrites(scene,
+                            "(rid INTEGER PRIMARY KEY, coll INTEGER NOT NULL, id TEXT NOT NULL, "
+                            "data TEXT NOT NULL, UNIQUE(coll, id)) STRICT",
+                            nullptr);
+             return Command{{"import", scene.database(), scene.path("uno.json")}};
+         },
+         1,
+         {"; nulla è stato importato: {dir}/dati.sqlite è com'era"}},
+
+        // Memory running short ends the command with a line saying so, and
+        // what it was to replace stays whole.
+        {"memory short in the middle of an export",
+         [](Scene &scene) {
+             admin::failAllocationAt(admin::AllocationSite::ExportedDocument, kUsers / 2);
+             return Command{{"export", scene.database(), scene.backup()}};
+         },
+         1,
+         {"Errore: memoria insufficiente per leggere {dir}/dati.sqlite: liberarne o alzare il "
+          "limite, e riprovare (resource-exhausted)"},
+         {},
+         [](Scene &, const AdminCommand &c) {
+             admin::failAllocationAt(admin::AllocationSite::ExportedDocument, 0);
+             EXPECT_EQ(c.out, QString());
+         }},
+        {"memory short in the middle of an import",
+         [](Scene &scene) {
+             writeFile(scene.path("due.json"), R"({"documents":[{"path":"voci/a","fields":{}},)"
+                                               R"({"path":"voci/b","fields":{}}]})");
+             admin::failAllocationAt(admin::AllocationSite::ImportedDocument, 2);
+             return Command{{"import", scene.database(), scene.path("due.json")}};
+         },
+         1,
+         {"Errore: memoria insufficiente: il comando si è fermato prima di finire "
+          "(resource-exhausted)"},
+         {},
+         [](Scene &, const AdminCommand &) {
+             admin::failAllocationAt(admin::AllocationSite::ImportedDocument, 0);
          }},
 
         // And what was said wrongly or not at all.

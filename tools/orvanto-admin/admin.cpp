@@ -16,6 +16,7 @@
 #include "tools/orvanto-admin/export_file.h"
 #include "tools/orvanto-admin/read_only_database.h"
 #include "tools/orvanto-admin/replaced_file.h"
+#include "tools/orvanto-admin/short_memory.h"
 #include "tools/orvanto-admin/staged_file.h"
 #include "tools/orvanto-admin/standard_output.h"
 #include "tools/orvanto-admin/strict_json.h"
@@ -36,6 +37,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 
 namespace orv::admin {
 
@@ -58,7 +60,7 @@ core::Status refuseOtherTablesIn(const QString &databasePath) {
         return {};
     sqlite3 *db = nullptr;
     core::Status status;
-    if (sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &db, SQLITE_OPEN_READWRITE,
+    if (sqlite3_open_v2(sqliteFileName(databasePath).constData(), &db, SQLITE_OPEN_READWRITE,
                         nullptr) == SQLITE_OK &&
         sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 10'000);
@@ -210,6 +212,7 @@ qint64 leastSize(const QJsonValue &json, int depth) {
 }
 
 core::Result<PlannedDocument> readDocument(const QJsonValue &json, QSet<QString> &seen) {
+    allocating(AllocationSite::ImportedDocument);
     const QJsonObject object = json.toObject();
     if (!json.isObject())
         return bad(QStringLiteral("non è un oggetto"));
@@ -628,10 +631,11 @@ QCoro::Task<core::Result<ImportSummary>> importData(QString databasePath, QByteA
         co_return R(staged.error());
     std::optional<core::Result<ImportSummary>> summary;
     {
-        auto store = auth::AccountStore::open(staged->stagingPath());
+        auto store = auth::AccountStore::open(sqliteName(staged->stagingPath()));
         if (!store)
             co_return R(store.error());
-        auto database = db::openEmbeddedDatabase(staged->stagingPath(), importOptions());
+        auto database =
+            db::openEmbeddedDatabase(sqliteName(staged->stagingPath()), importOptions());
         if (!database)
             co_return R(database.error());
         summary = co_await importPlan(*database.value(), *store.value(), std::move(json),
@@ -758,7 +762,7 @@ QCoro::Task<core::Result<auth::AppliedAction>> applyCode(QString databasePath, Q
     // add the account tables to it.
     if (auto s = refuseOtherTablesIn(databasePath); !s)
         co_return R(s.error());
-    auto store = auth::AccountStore::open(databasePath);
+    auto store = auth::AccountStore::open(sqliteName(databasePath));
     if (!store)
         co_return R(store.error());
     auto found = store.value()->findCode(code);
@@ -830,10 +834,30 @@ PasswordSource linesFrom(QTextStream &in, QTextStream &err, const QString &promp
     };
 }
 
+QCoro::Task<int> runArguments(QStringList arguments, QTextStream &in, QTextStream &out,
+                              QTextStream &err);
+
 } // namespace
 
 QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream &out,
                             QTextStream &err) {
+    // Memory running short is thrown wherever it happens (a container that
+    // cannot grow): the command ends with it, its files and its objects
+    // released on the way out, and says so once that memory is back.
+    try {
+        co_return co_await runArguments(std::move(arguments), in, out, err);
+    } catch (const std::bad_alloc &) {
+    }
+    err << "Errore: memoria insufficiente: il comando si è fermato prima di finire "
+           "(resource-exhausted)\n"
+        << Qt::flush;
+    co_return 1;
+}
+
+namespace {
+
+QCoro::Task<int> runArguments(QStringList arguments, QTextStream &in, QTextStream &out,
+                              QTextStream &err) {
     const QString command = arguments.value(0);
     const auto usage = [&]() {
         err << kUsage << Qt::flush;
@@ -990,5 +1014,7 @@ QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream 
     }
     co_return usage();
 }
+
+} // namespace
 
 } // namespace orv::admin

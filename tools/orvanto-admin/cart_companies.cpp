@@ -3,6 +3,7 @@
 #include "platform/db/embedded.h"
 #include "platform/db/query.h"
 #include "tools/orvanto-admin/cloud_target.h"
+#include "tools/orvanto-admin/database_paths.h"
 #include "tools/orvanto-admin/export_file.h"
 #include "tools/orvanto-admin/export_pages.h"
 #include "tools/orvanto-admin/read_only_database.h"
@@ -179,7 +180,7 @@ QCoro::Task<core::Result<CartCompanies>> fillCartCompaniesAt(QString databasePat
             co_return unchanged.error();
         if (*unchanged)
             co_return **unchanged;
-        auto opened = db::openEmbeddedDatabase(databasePath);
+        auto opened = db::openEmbeddedDatabase(sqliteName(databasePath));
         if (!opened)
             co_return opened.error();
         database = opened.value();

@@ -6,6 +6,7 @@
 #include "tools/orvanto-admin/file_state.h"
 #include "tools/orvanto-admin/read_only_database.h"
 #include "tools/orvanto-admin/read_pages.h"
+#include "tools/orvanto-admin/short_memory.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include <fcntl.h>
@@ -50,17 +53,19 @@ struct Verdict {
 
 // The documents whose stored value cannot be decoded, each with why: inside
 // a sound page SQLite sees nothing wrong with them, but no reader can use them.
-QStringList unreadableDocuments(sqlite3 *db) {
+// SQLite's code when the read could not end goes in `failed`.
+QStringList unreadableDocuments(sqlite3 *db, int *failed) {
     constexpr int kNamed = 100;
-    sqlite3_stmt *rows = nullptr;
+    sqlite3_stmt *prepared = nullptr;
     // A file without documents (not made by the program) has nothing to decode.
-    if (sqlite3_prepare_v2(db,
-                           "SELECT c.path, d.id, d.data FROM docs d JOIN collections c "
-                           "ON c.id = d.coll ORDER BY c.path, d.id",
-                           -1, &rows, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(rows);
+    const int made = sqlite3_prepare_v2(db,
+                                        "SELECT c.path, d.id, d.data FROM docs d JOIN collections "
+                                        "c ON c.id = d.coll ORDER BY c.path, d.id",
+                                        -1, &prepared, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(prepared, sqlite3_finalize);
+    sqlite3_stmt *rows = prepared;
+    if (made != SQLITE_OK)
         return {};
-    }
     QStringList named;
     int unreadable = 0;
     int rc;
@@ -81,8 +86,7 @@ QStringList unreadableDocuments(sqlite3 *db) {
     }
     QStringList problems;
     if (rc != SQLITE_DONE)
-        problems << QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(rows);
+        *failed = rc;
     if (unreadable > 0)
         problems.prepend(QStringLiteral("%1 documenti illeggibili: %2%3")
                              .arg(unreadable)
@@ -100,39 +104,53 @@ QStringList unreadableDocuments(sqlite3 *db) {
 Verdict integrityOf(const QString &path, const QByteArray &name, int flags,
                     const char *vfs = nullptr, const std::function<void(sqlite3 *)> &read = {}) {
     Verdict verdict;
-    sqlite3 *db = nullptr;
-    verdict.rc = sqlite3_open_v2(name.constData(), &db, flags, vfs);
+    sqlite3 *opened = nullptr;
+    verdict.rc = sqlite3_open_v2(name.constData(), &opened, flags, vfs);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> owned(opened, sqlite3_close_v2);
+    sqlite3 *db = opened;
     if (verdict.rc != SQLITE_OK) {
         verdict.message = QString::fromUtf8(sqlite3_errmsg(db));
         verdict.failure = databaseFailure(path, db, verdict.rc);
-        sqlite3_close_v2(db);
         return verdict;
     }
     sqlite3_busy_timeout(db, 10'000);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_stmt *check = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(100)", -1, &check, nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(check, 0));
-        const QString line = QString::fromUtf8(text ? text : "");
-        if (line != QLatin1String("ok"))
-            verdict.problems << line;
-        rc = SQLITE_OK;
-    }
-    verdict.message = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(check);
-    verdict.rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-    if (verdict.rc != SQLITE_OK)
-        verdict.failure = databaseFailure(path, db, verdict.rc);
-    if (verdict.rc == SQLITE_OK && verdict.problems.isEmpty()) {
-        if (auto s = refuseOtherTables(db, path); !s)
-            verdict.failure = s.error();
-        else
-            verdict.problems = unreadableDocuments(db);
+    const auto failed = [&](int rc) {
+        verdict.rc = rc;
+        verdict.message = QString::fromUtf8(sqlite3_errmsg(db));
+        verdict.failure = databaseFailure(path, db, rc);
+    };
+    try {
+        sqlite3_stmt *check = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(100)", -1, &check, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> checking(check,
+                                                                              sqlite3_finalize);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(check, 0));
+            const QString line = QString::fromUtf8(text ? text : "");
+            if (line != QLatin1String("ok"))
+                verdict.problems << line;
+            rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_DONE)
+            failed(rc);
+        if (verdict.rc == SQLITE_OK && verdict.problems.isEmpty()) {
+            if (auto s = refuseOtherTables(db, path); !s) {
+                verdict.failure = s.error();
+            } else {
+                int unfinished = SQLITE_OK;
+                verdict.problems = unreadableDocuments(db, &unfinished);
+                if (unfinished != SQLITE_OK)
+                    failed(unfinished);
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        // What memory was short for is said, and the file is not called damaged.
+        verdict.rc = SQLITE_NOMEM;
+        verdict.failure = outOfMemory(path);
     }
     if (read)
         read(db);
-    sqlite3_close_v2(db);
     return verdict;
 }
 
@@ -143,11 +161,12 @@ bool cannotOpenForReading(int rc) {
     return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY;
 }
 
-// A sound file that another program holds, or that may not be read, is not
-// called damaged.
+// A sound file that another program holds, that may not be read, or that
+// memory was short to read, is not called damaged.
 bool notAboutTheFile(const Verdict &verdict) {
     return verdict.failure &&
            (verdict.failure->code == QLatin1String("permission-denied") ||
+            verdict.failure->code == QLatin1String("resource-exhausted") ||
             verdict.failure->message.startsWith(QLatin1String("database occupato")));
 }
 
@@ -208,12 +227,16 @@ core::Status checkDatabase(const QString &databasePath, const WriteProbe &probe,
             // The file's times may be too coarse to show a write: every page
             // read must still hold what it held.
             bool oneState = true;
-            verdict = integrityOf(
-                databasePath, uri + "?immutable=1", flags, pageDigestVfs(), [&](sqlite3 *db) {
-                    oneState = fileStateOf(absolute) == before && stillHoldsWhatWasRead(db);
-                });
+            PagesRead pages = PagesRead::Held;
+            verdict = integrityOf(databasePath, uri + "?immutable=1", flags, pageDigestVfs(),
+                                  [&](sqlite3 *db) {
+                                      oneState = fileStateOf(absolute) == before;
+                                      pages = pagesRead(db);
+                                  });
             const FileState after = fileStateOf(absolute);
-            if (!oneState || after != before || after.hotJournal)
+            if (oneState && pages == PagesRead::NoMemory)
+                return outOfMemory(databasePath);
+            if (!oneState || pages != PagesRead::Held || after != before || after.hotJournal)
                 return changedWhileRead(databasePath);
             if (note && before.wal.size > 0)
                 *note = QStringLiteral("le ultime scritture (%1) non si sono potute leggere: "
@@ -221,7 +244,7 @@ core::Status checkDatabase(const QString &databasePath, const WriteProbe &probe,
                             .arg(databasePath + QStringLiteral("-wal"));
         }
     } else {
-        verdict = integrityOf(databasePath, QFile::encodeName(databasePath), SQLITE_OPEN_READWRITE);
+        verdict = integrityOf(databasePath, sqliteFileName(databasePath), SQLITE_OPEN_READWRITE);
         if (verdict.rc == SQLITE_CANTOPEN && !notAboutTheFile(verdict))
             return core::Error{
                 QStringLiteral("unavailable"),

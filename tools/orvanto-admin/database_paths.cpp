@@ -102,6 +102,14 @@ QString databaseResolved(const QString &databasePath) {
 
 } // namespace
 
+QString sqliteName(const QString &path) {
+    return path.startsWith(QLatin1String("file:")) ? QStringLiteral("./") + path : path;
+}
+
+QByteArray sqliteFileName(const QString &path) {
+    return encoded(sqliteName(path));
+}
+
 core::Status requireExistingDatabase(const QString &databasePath) {
     if (isCloudTarget(databasePath))
         return {};

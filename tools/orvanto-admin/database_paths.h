@@ -2,6 +2,7 @@
 
 #include "platform/core/result.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace orv::admin {
@@ -13,6 +14,12 @@ namespace orv::admin {
 // would replace the last good backup with an empty one. A folder, a device
 // or a pipe is no database either.
 core::Status requireExistingDatabase(const QString &databasePath);
+
+// The name under which SQLite opens the file `path` as named: a name that
+// starts with "file:" SQLite would take for an address, whose options may
+// name another file or none ("file:a.db?mode=memory"); "./" keeps it a name.
+QString sqliteName(const QString &path);
+QByteArray sqliteFileName(const QString &path);
 
 // Where an export goes.
 struct ExportOutput {

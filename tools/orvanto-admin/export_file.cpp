@@ -6,6 +6,7 @@
 #include "tools/orvanto-admin/cloud_target.h"
 #include "tools/orvanto-admin/export_pages.h"
 #include "tools/orvanto-admin/read_only_database.h"
+#include "tools/orvanto-admin/short_memory.h"
 #include "tools/orvanto-admin/value_json.h"
 
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <QSet>
 
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace orv::admin {
@@ -135,8 +137,8 @@ core::Status writeAccounts(const QList<auth::AccountRecord> &accounts, const Exp
 }
 
 // The embedded file, read in one snapshot without writing into it.
-core::Status exportFile(const QString &databasePath, QStringList collections,
-                        const ExportSink &sink, QStringList *skipped) {
+core::Status exportSnapshot(const QString &databasePath, QStringList collections,
+                            const ExportSink &sink, QStringList *skipped) {
     auto file = ReadOnlyDatabase::open(databasePath);
     if (!file)
         return file.error();
@@ -166,6 +168,7 @@ core::Status exportFile(const QString &databasePath, QStringList collections,
                     unreadable.add(reference, why);
                     return {};
                 }
+                allocating(AllocationSite::ExportedDocument);
                 return documents.add(documentLine(db::DocumentSnapshot(reference, *fields)));
             });
         if (!walked)
@@ -180,6 +183,17 @@ core::Status exportFile(const QString &databasePath, QStringList collections,
     if (auto s = file->confirmOneState(); !s)
         return s;
     return sink("\n]}\n");
+}
+
+// Memory running short ends the export as any failure does: the output is
+// left unfinished, and the file it was to replace stays as it was.
+core::Status exportFile(const QString &databasePath, QStringList collections,
+                        const ExportSink &sink, QStringList *skipped) {
+    try {
+        return exportSnapshot(databasePath, std::move(collections), sink, skipped);
+    } catch (const std::bad_alloc &) {
+        return outOfMemory(databasePath);
+    }
 }
 
 } // namespace

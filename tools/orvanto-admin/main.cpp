@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <exception>
+
+#include <unistd.h>
+
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QTextStream in(stdin);
@@ -12,9 +16,15 @@ int main(int argc, char **argv) {
     // Started from inside the event loop, so that exit() also works for a
     // command that finishes without waiting.
     QTimer::singleShot(0, &app, [&]() {
-        orv::admin::runCommand(arguments, in, out, err).then([](int code) {
-            QCoreApplication::exit(code);
-        });
+        // A failure the command did not catch still ends the program, said
+        // without anything more to allocate.
+        orv::admin::runCommand(arguments, in, out, err)
+            .then([](int code) { QCoreApplication::exit(code); },
+                  [](const std::exception &) {
+                      static const char said[] = "Errore: il comando si è interrotto (internal)\n";
+                      [[maybe_unused]] const auto written = ::write(2, said, sizeof said - 1);
+                      QCoreApplication::exit(1);
+                  });
     });
     return QCoreApplication::exec();
 }

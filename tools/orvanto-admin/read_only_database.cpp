@@ -3,6 +3,7 @@
 #include "platform/db/codec.h"
 #include "tools/orvanto-admin/database_paths.h"
 #include "tools/orvanto-admin/read_pages.h"
+#include "tools/orvanto-admin/short_memory.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -145,7 +146,7 @@ int foreignFile(sqlite3 *db, QString *why) {
             *why = QStringLiteral("%1 non è una tabella").arg(name);
             return SQLITE_OK;
         }
-        Statement columns(db, "SELECT name FROM pragma_table_info(?1)");
+        Statement columns(db, "SELECT lower(name) FROM pragma_table_info(?1)");
         columns.bind(1, name);
         QStringList present;
         while ((rc = columns.step()) == SQLITE_ROW)
@@ -197,6 +198,8 @@ core::Error databaseFailure(const QString &path, sqlite3 *db, int rc) {
         ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_READONLY) &&
          (system == EACCES || system == EPERM)))
         return permissionDenied(path);
+    if (primary == SQLITE_NOMEM || rc == SQLITE_IOERR_NOMEM)
+        return outOfMemory(path);
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
         return core::Error{QStringLiteral("data-loss"),
                            QStringLiteral("Database danneggiato: %1 (%2)").arg(path, message)};
@@ -223,21 +226,23 @@ ReadOnlyDatabase::~ReadOnlyDatabase() {
 
 core::Error ReadOnlyDatabase::failure(int rc) const {
     // A page a writer was rewriting meanwhile looks damaged: the file is not.
-    if (m_unlocked && !oneState())
-        return changedWhileRead(m_path);
+    if (auto s = confirmOneState(); !s)
+        return s.error();
     return databaseFailure(m_path, m_db, rc);
 }
 
-bool ReadOnlyDatabase::oneState() const {
+core::Status ReadOnlyDatabase::confirmOneState() const {
+    if (!m_unlocked)
+        return {};
     // The file's record first: a writer still at work shows there (its log
     // or its journal). Then the pages read, which its times cannot stand in
     // for; then the record again, for a writer that began meanwhile.
-    return fileStateOf(m_read) == *m_unlocked && (!m_db || stillHoldsWhatWasRead(m_db)) &&
-           fileStateOf(m_read) == *m_unlocked;
-}
-
-core::Status ReadOnlyDatabase::confirmOneState() const {
-    if (m_unlocked && !oneState())
+    if (fileStateOf(m_read) != *m_unlocked)
+        return changedWhileRead(m_path);
+    const PagesRead pages = m_db ? pagesRead(m_db) : PagesRead::Held;
+    if (pages == PagesRead::NoMemory)
+        return outOfMemory(m_path);
+    if (pages == PagesRead::Moved || fileStateOf(m_read) != *m_unlocked)
         return changedWhileRead(m_path);
     return {};
 }
@@ -286,7 +291,8 @@ core::Result<ReadOnlyDatabase> ReadOnlyDatabase::open(const QString &path) {
     if (rc != SQLITE_OK)
         return file.failure(rc);
 
-    Statement tables(db, "SELECT name FROM sqlite_schema WHERE type = 'table'");
+    // In lower case, as the rule above compares them: SQLite takes DOCS for docs.
+    Statement tables(db, "SELECT lower(name) FROM sqlite_schema WHERE type = 'table'");
     while ((rc = tables.step()) == SQLITE_ROW)
         file.m_tables << tables.text(0);
     if (rc != SQLITE_DONE)

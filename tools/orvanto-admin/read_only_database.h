@@ -20,7 +20,8 @@ namespace orv::admin {
 // Why the database file could not be opened or read, said as the database
 // layer says it: "database occupato" for a file another program holds,
 // "permesso negato" for one that may not be read, "Database danneggiato"
-// only for a file that is not a sound database.
+// only for a file that is not a sound database, "memoria insufficiente" when
+// SQLite ran out of memory.
 core::Error databaseFailure(const QString &path, sqlite3 *db, int rc);
 
 // Fails, naming `path`, for an SQLite file that holds tables but none of the
@@ -69,14 +70,13 @@ public:
     // Called after the last read: fails when the file was read without
     // locks and is no longer as it was before the first read, or no longer
     // holds every page as it was read (another program wrote meanwhile), so
-    // what was read may be no state it ever had.
+    // what was read may be no state it ever had; and when memory ran short
+    // for telling.
     core::Status confirmOneState() const;
 
 private:
     ReadOnlyDatabase(QString path, sqlite3 *db);
     core::Error failure(int rc) const;
-    // Whether the file read without locks still holds what was read.
-    bool oneState() const;
     bool has(const char *table) const;
 
     QString m_path;

@@ -1,5 +1,7 @@
 #include "tools/orvanto-admin/read_pages.h"
 
+#include "tools/orvanto-admin/short_memory.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 
@@ -24,9 +26,10 @@ using Digest = std::array<char, 32>;
 // What was read of one file: each stretch (offset, length) by its digest.
 struct Reads {
     std::map<std::pair<sqlite3_int64, int>, Digest> stretches;
-    // A stretch read twice held something else the second time, or one could
-    // not be kept.
+    // A stretch read twice held something else the second time.
     bool moved = false;
+    // A stretch's digest could not be kept: nothing can be told.
+    bool noMemory = false;
 };
 
 // The main file of a database opened through the VFS: SQLite's own file,
@@ -69,12 +72,15 @@ int fileRead(sqlite3_file *file, void *into, int amount, sqlite3_int64 offset) {
     if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
         return rc;
     try {
+        allocating(AllocationSite::PageDigest);
         const Digest digest = digestOf(into, amount);
         const auto [at, added] = f->reads->stretches.try_emplace({offset, amount}, digest);
         if (!added && at->second != digest)
             f->reads->moved = true;
     } catch (const std::bad_alloc &) {
-        f->reads->moved = true;
+        // The read ends here: what it would read next could not be proved.
+        f->reads->noMemory = true;
+        return SQLITE_IOERR_NOMEM;
     }
     return rc;
 }
@@ -229,27 +235,33 @@ const char *pageDigestVfs() {
     return kName;
 }
 
-bool stillHoldsWhatWasRead(sqlite3 *db) {
+PagesRead pagesRead(sqlite3 *db) {
     sqlite3_file *file = nullptr;
     // A connection that could not open its file read nothing of it.
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
-        return true;
+        return PagesRead::Held;
     if (!file || file->pMethods != &kMethods)
-        return false;
+        return PagesRead::Moved;
     auto *f = reinterpret_cast<RecordingFile *>(file);
-    if (!f->reads || f->reads->moved)
-        return false;
-    // In the order of the file: one pass from its start to its end.
-    std::vector<char> buffer;
-    for (const auto &[stretch, digest] : f->reads->stretches) {
-        buffer.resize(size_t(stretch.second));
-        const int rc =
-            f->real->pMethods->xRead(f->real, buffer.data(), stretch.second, stretch.first);
-        if ((rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) ||
-            digestOf(buffer.data(), stretch.second) != digest)
-            return false;
+    if (!f->reads || f->reads->noMemory)
+        return PagesRead::NoMemory;
+    if (f->reads->moved)
+        return PagesRead::Moved;
+    try {
+        // In the order of the file: one pass from its start to its end.
+        std::vector<char> buffer;
+        for (const auto &[stretch, digest] : f->reads->stretches) {
+            buffer.resize(size_t(stretch.second));
+            const int rc =
+                f->real->pMethods->xRead(f->real, buffer.data(), stretch.second, stretch.first);
+            if ((rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) ||
+                digestOf(buffer.data(), stretch.second) != digest)
+                return PagesRead::Moved;
+        }
+    } catch (const std::bad_alloc &) {
+        return PagesRead::NoMemory;
     }
-    return true;
+    return PagesRead::Held;
 }
 
 } // namespace orv::admin

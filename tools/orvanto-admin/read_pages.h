@@ -14,11 +14,14 @@ namespace orv::admin {
 // read again must hold what it held the first time.
 const char *pageDigestVfs();
 
-// Whether the main file of the connection, opened through pageDigestVfs(),
-// still holds, read again now, what every stretch held when it was read, and
-// no stretch read twice differed. Then what was read is what the file holds
-// now, all of it one state. False for a connection opened otherwise; true for
-// one that could not open its file, and so read nothing of it.
-bool stillHoldsWhatWasRead(sqlite3 *db);
+// What the main file of the connection, opened through pageDigestVfs(),
+// holds read again now: every stretch what it held when it was read, and no
+// stretch read twice differed (Held; then what was read is what the file
+// holds now, all of it one state), or not (Moved), or it could not be told
+// because memory ran short for a digest or the read again (NoMemory). Moved
+// for a connection opened otherwise; Held for one that could not open its
+// file, and so read nothing of it.
+enum class PagesRead { Held, Moved, NoMemory };
+PagesRead pagesRead(sqlite3 *db);
 
 } // namespace orv::admin

@@ -1,6 +1,8 @@
 #include "tools/orvanto-admin/staged_file.h"
 
 #include "platform/core/private_files.h"
+#include "tools/orvanto-admin/database_paths.h"
+#include "tools/orvanto-admin/short_memory.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,13 +37,15 @@ core::Error sqliteFailure(sqlite3 *db, int rc, const QString &file) {
                        QStringLiteral("database occupato: %1 è in scrittura da un altro "
                                       "programma, riprovare")
                            .arg(file));
+    if (primary == SQLITE_NOMEM || rc == SQLITE_IOERR_NOMEM)
+        return outOfMemory(file);
     return failure(QStringLiteral("unavailable"),
                    QStringLiteral("%1: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 core::Result<sqlite3 *> openFile(const QString &file) {
     sqlite3 *db = nullptr;
-    const QByteArray name = QFile::encodeName(file);
+    const QByteArray name = sqliteFileName(file);
     const int rc =
         sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -285,8 +289,13 @@ core::Result<StagedFile> StagedFile::begin(const QString &path) {
         return file.error();
     staged.m_file = *file;
     staged.m_created = created;
-    for (const char *sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
-                            "PRAGMA cache_size=-65536", "BEGIN IMMEDIATE"})
+    // A file the import makes takes the program's journal mode; one that is
+    // there keeps its own, which a failed import would otherwise leave changed.
+    if (created)
+        if (auto s = exec(staged.m_file, "PRAGMA journal_mode=WAL", path); !s)
+            return s.error();
+    for (const char *sql :
+         {"PRAGMA synchronous=FULL", "PRAGMA cache_size=-65536", "BEGIN IMMEDIATE"})
         if (auto s = exec(staged.m_file, sql, path); !s)
             return s.error();
 
@@ -295,7 +304,8 @@ core::Result<StagedFile> StagedFile::begin(const QString &path) {
     auto reader = openFile(path);
     if (!reader)
         return reader.error();
-    const core::Status copied = exec(*reader, "VACUUM INTO " + quotedText(staged.m_staging), path);
+    const core::Status copied =
+        exec(*reader, "VACUUM INTO " + quotedText(sqliteName(staged.m_staging)), path);
     sqlite3_close_v2(*reader);
     if (!copied)
         return copied.error();
