@@ -291,6 +291,9 @@ bool RoutePage::focusNextPrevChild(bool next) {
     if (has && has != this && isAncestorOf(has) && isVisible() &&
         (!has->isVisible() || !has->isEnabled()) && ui::focusHomeOf(has) == this) {
         setFocus(Qt::OtherFocusReason);
+        // A scrolled view on the way up brings the focus child it still
+        // names into view once this returns: it names none now.
+        has->clearFocus();
         return true;
     }
     // Tab follows what the reader sees, parts rebuilt after loading included;

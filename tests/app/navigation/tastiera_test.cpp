@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <sched.h>
 
@@ -855,7 +856,9 @@ public:
         settle();
         apriCredenziali();
         RoutePage *rotta = m_app->router()->currentPage();
-        QScrollArea *vistaColonna = colonna()->findChild<QScrollArea *>();
+        auto *laColonna = m_app->window()->findChild<ColonnaNavDesktop *>();
+        ASSERT_TRUE(laColonna && laColonna->isVisible());
+        QScrollArea *vistaColonna = laColonna->findChild<QScrollArea *>();
         ASSERT_TRUE(vistaColonna);
         QScrollBar *barraColonna = vistaColonna->verticalScrollBar();
         ASSERT_GT(barraColonna->maximum(), 0) << "the column does not scroll";
@@ -868,15 +871,17 @@ public:
         QPointer<ParteRicostruita> parte = new ParteRicostruita(false, dentro);
         col->addWidget(parte);
         // Disabled while its work runs, as a page's saving button is.
-        QPointer<QWidget> lavora;
-        lavora = bottone(
+        auto quale = std::make_shared<QPointer<QWidget>>();
+        QWidget *lavora = bottone(
             QStringLiteral("lavora"),
-            [&lavora]() -> QCoro::Task<void> {
-                lavora->setEnabled(false);
-                QTimer::singleShot(300, lavora, [&lavora] { lavora->setEnabled(true); });
+            [quale]() -> QCoro::Task<void> {
+                QWidget *b = *quale;
+                b->setEnabled(false);
+                QTimer::singleShot(300, b, [b] { b->setEnabled(true); });
                 co_return;
             },
             dentro);
+        *quale = lavora;
         col->addWidget(lavora);
         int premute = 0;
         col->addWidget(bottone(QStringLiteral("dopo"), conta(premute), dentro));
@@ -887,7 +892,7 @@ public:
         vista->raise();
         settle();
         QWidget *controllo =
-            caso == QLatin1String("disabilitato") ? lavora.data() : trova(QStringLiteral("ordina"));
+            caso == QLatin1String("disabilitato") ? lavora : trova(QStringLiteral("ordina"));
         const QString nome = controllo->objectName();
         ASSERT_TRUE(tabFino(controllo));
         // The wheel leaves the control at the view's top edge, in part out of
@@ -901,7 +906,8 @@ public:
         ASSERT_GT(colonnaFine, 0);
 
         QStringList fuoriPagina;
-        QObject::connect(qApp, &QApplication::focusChanged, vista, [&](QWidget *, QWidget *ora) {
+        QObject intanto;
+        QObject::connect(qApp, &QApplication::focusChanged, &intanto, [&](QWidget *, QWidget *ora) {
             if (!ora || !(ora == rotta || rotta->isAncestorOf(ora)))
                 fuoriPagina << (ora ? chi(ora) : QStringLiteral("nowhere"));
         });
