@@ -485,6 +485,7 @@ QWidget *TimeHRsettingV2Widget::intestazione(QWidget *parent) {
         auto *modifica = new InterruttoreOnOff(InterruttoreOnOff::Aspetto::BiancoSuNero, barra);
         modifica->setObjectName(QStringLiteral("switchModifica"));
         modifica->setChecked(m_inModifica);
+        modifica->setColoreAnello(Qt::white);
         connect(modifica, &QAbstractButton::clicked, this, [this](bool acceso) {
             m_inModifica = acceso;
             m_ridisegnoDopo.chiedi();

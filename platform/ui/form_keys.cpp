@@ -420,11 +420,14 @@ const char *const kFocusReturnName = "orv_focus_return";
 // dialog) it sleeps, with no timer, until an event may have ended that.
 class FocusReturn : public QObject {
 public:
-    FocusReturn(QWidget *home, QString name, int index)
+    FocusReturn(QWidget *home, QString name, int index, QWidget *control = nullptr,
+                Qt::FocusReason reason = Qt::TabFocusReason)
         : QObject(home)
         , m_home(home)
         , m_name(std::move(name))
-        , m_index(index) {
+        , m_index(index)
+        , m_control(control)
+        , m_reason(reason) {
         setObjectName(QString::fromLatin1(kFocusReturnName));
         QWidget *had = QApplication::focusWidget();
         // Where Qt put the focus when the control went (the next control, the
@@ -434,6 +437,8 @@ public:
         m_since.start();
         qApp->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, &FocusReturn::wake);
+        if (control)
+            connect(control, &QObject::destroyed, this, &FocusReturn::wake);
         m_tick.setInterval(25);
         connect(&m_tick, &QTimer::timeout, this, &FocusReturn::step);
         m_tick.start();
@@ -469,7 +474,13 @@ protected:
                 wake();
             break;
         case QEvent::Hide:
-            if (m_waiting && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+            if (m_waiting && watched->isWidgetType() &&
+                (static_cast<QWidget *>(watched)->isWindow() || watched == m_control))
+                wake();
+            break;
+        // The control waited for is back, or will not be.
+        case QEvent::EnabledChange:
+            if (m_waiting && watched == m_control)
                 wake();
             break;
         default:
@@ -556,9 +567,26 @@ private:
             return;
         }
         const QList<QWidget *> stops = tabStopsInVisualOrder(m_home);
+        const QPointer<FocusReturn> self(this);
         QWidget *to = nullptr;
         bool final = false;
-        if (!m_name.isEmpty()) {
+        if (m_control && m_home->isAncestorOf(m_control) && m_control->isVisible()) {
+            if (m_control->isEnabled() && (m_control->focusPolicy() & Qt::TabFocus)) {
+                to = m_control;
+                final = true;
+            } else {
+                // Still in its place while its work runs: `home` keeps the
+                // keys meanwhile, with no timer.
+                if (has != m_home) {
+                    m_home->setFocus(Qt::OtherFocusReason);
+                    if (!self || m_done)
+                        return;
+                }
+                sleep(false);
+                return;
+            }
+        }
+        if (!to && !m_name.isEmpty()) {
             // Looked for beyond the stops: it may sit on a long list's row
             // other than the current one.
             for (QWidget *w : m_home->findChildren<QWidget *>(m_name))
@@ -587,10 +615,9 @@ private:
                 final = late;
             }
         }
-        const QPointer<FocusReturn> self(this);
         if (to) {
             if (has != to)
-                to->setFocus(Qt::TabFocusReason);
+                to->setFocus(m_reason);
             if (!self || m_done)
                 return;
             m_placed = to;
@@ -606,6 +633,8 @@ private:
     QPointer<QWidget> m_home;
     QString m_name;
     int m_index;
+    QPointer<QWidget> m_control;
+    Qt::FocusReason m_reason;
     QPointer<QWidget> m_fallen;
     QPointer<QWidget> m_placed;
     bool m_userActed = false;
@@ -648,6 +677,15 @@ void bringFocusBack(QWidget *home, const QString &name, int index) {
                                                               Qt::FindDirectChildrenOnly))
         old->finish();
     new FocusReturn(home, name, index);
+}
+
+void keepFocusIn(QWidget *home, QWidget *control, const QString &name, int index) {
+    if (!home)
+        return;
+    for (FocusReturn *old : home->findChildren<FocusReturn *>(QString::fromLatin1(kFocusReturnName),
+                                                              Qt::FindDirectChildrenOnly))
+        old->finish();
+    new FocusReturn(home, name, index, control, Qt::OtherFocusReason);
 }
 
 int tabStopIndex(const QWidget *root, const QWidget *w) {

@@ -89,6 +89,13 @@ QWidget *focusHomeOf(const QWidget *w);
 // sheet or dialog over it, or another window, is waited for.
 void bringFocusBack(QWidget *home, const QString &name = {}, int index = -1);
 
+// The control of `home` that had the keyboard went (hidden, or disabled while
+// its work runs) with `home` on top: `home` holds the keyboard until `control`
+// itself is back (waited for, without a timer, while it stays shown), else
+// gives it to the stop built in its place as `bringFocusBack` does. Moved as
+// the program's doing, not as a Tab press, so no view scrolls to it.
+void keepFocusIn(QWidget *home, QWidget *control, const QString &name, int index);
+
 // The stop within `root` that is `w` or holds it, as an index of
 // `tabStopsInVisualOrder(root)`; -1 when none.
 int tabStopIndex(const QWidget *root, const QWidget *w);

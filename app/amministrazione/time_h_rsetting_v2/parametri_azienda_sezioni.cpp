@@ -7,6 +7,7 @@
 #include "platform/ui/messages.h"
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 #include "tessel_flow/widgets/interruttore_on_off.h"
 
 #include <QFrame>
@@ -279,6 +280,8 @@ QWidget *costruisciSezioni(QWidget *parent, StatoParametriAzienda &s, const Ingr
             aggiungi->setIcon(
                 QIcon(iconPixmap(QStringLiteral("add"), 18, tema->tealPrimaryV2(), 2.0)));
             aggiungi->setFlat(true);
+            // A flat button shows no focus of its own.
+            anelloFuori(aggiungi, CornerRadii::all(4));
             const auto apri = in.aggiungiChiusura;
             QObject::connect(aggiungi, &QPushButton::clicked, aggiungi, [apri] { apri(); });
             lc->addWidget(aggiungi, 0, Qt::AlignLeft);
@@ -359,6 +362,7 @@ QWidget *costruisciSezioni(QWidget *parent, StatoParametriAzienda &s, const Ingr
         auto *aggiungi = new QPushButton(QStringLiteral("Aggiungi"), nuova);
         aggiungi->setObjectName(QStringLiteral("aggiungiTipologia"));
         aggiungi->setFlat(true);
+        anelloFuori(aggiungi, CornerRadii::all(4));
         aggiungi->setEnabled(modificabili);
         QObject::connect(aggiungi, &QPushButton::clicked, aggiungi, [stato, campo, ridisegna] {
             if (stato->aggiungiTipologia(campo->text())) {

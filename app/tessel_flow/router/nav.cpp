@@ -174,9 +174,10 @@ private:
         const bool went = !gone || !gone->isVisible() || !gone->isEnabled();
         AppRouter *router = m_page->router();
         const bool onTop = router && router->currentPage() == m_page && m_page->isVisible();
-        if (went && onTop && QApplication::activeWindow() == m_page->window() &&
+        // Back already (disabled for a moment): the page still holds the keys.
+        if ((went || now == m_page) && onTop && QApplication::activeWindow() == m_page->window() &&
             !(now && ui::ModalOverlay::enclosing(now)))
-            ui::bringFocusBack(m_page, m_name, m_index);
+            ui::keepFocusIn(m_page, gone.data(), m_name, m_index);
     }
 
     RoutePage *m_page;
@@ -283,6 +284,18 @@ RoutePage::~RoutePage() {
 }
 
 bool RoutePage::focusNextPrevChild(bool next) {
+    // Not a Tab press but Qt moving the keys off a control that went (hidden
+    // with its part, or disabled while it works): the page holds them, never
+    // the side column, and its focus tracker gives them back.
+    QWidget *has = QApplication::focusWidget();
+    if (has && has != this && isAncestorOf(has) && isVisible() &&
+        (!has->isVisible() || !has->isEnabled()) && ui::focusHomeOf(has) == this) {
+        setFocus(Qt::OtherFocusReason);
+        // A scrolled view on the way up brings the focus child it still
+        // names into view once this returns: it names none now.
+        has->clearFocus();
+        return true;
+    }
     // Tab follows what the reader sees, parts rebuilt after loading included;
     // past the page's last field Qt's own chain takes the focus on.
     if (ui::focusNextOnPage(this, next))

@@ -1,6 +1,7 @@
 #include "tessel_flow/widgets/interruttore_on_off.h"
 
 #include "tessel_flow/theme/tessel_flow_theme.h"
+#include "tessel_flow/widgets/comando_da_tastiera.h"
 
 #include <QPainter>
 
@@ -18,6 +19,12 @@ InterruttoreOnOff::InterruttoreOnOff(Aspetto aspetto, QWidget *parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The focus shows as a ring around the track: the switch's own look stays.
+    setColoreAnello({});
+}
+
+void InterruttoreOnOff::setColoreAnello(const QColor &colore) {
+    anelloFuori(this, CornerRadii::all(kAltezza / 2.0), colore);
 }
 
 QSize InterruttoreOnOff::sizeHint() const {

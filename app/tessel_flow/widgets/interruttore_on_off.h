@@ -19,6 +19,9 @@ public:
 
     QSize sizeHint() const override;
 
+    // The focus ring in another colour (white on the theme's colour).
+    void setColoreAnello(const QColor &colore);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -274,7 +274,8 @@ DropDownBox::DropDownBox(const DropDownStyle &style, bool multiSelect, QWidget *
     : QWidget(parent)
     , m_style(style)
     , m_multi(multiSelect) {
-    setFocusPolicy(Qt::StrongFocus);
+    // Locked, it takes no keys: no Tab stop that ignores them.
+    setFocusPolicy(style.disabled ? Qt::NoFocus : Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(style.width ? QSizePolicy::Fixed : QSizePolicy::Expanding,
                   style.height ? QSizePolicy::Fixed : QSizePolicy::Preferred);

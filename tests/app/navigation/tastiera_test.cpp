@@ -6,6 +6,7 @@
 #include "backend/schema/util/firestore_util.h"
 #include "componenti_a/componenti/varie/back/back_widget.h"
 #include "components/navigazione/area_cliccabile.h"
+#include "components/navigazione/colonna_nav_desktop.h"
 #include "components/navigazione/componenti_condivisi.h"
 #include "components/navigazione/righe_etichetta.h"
 #include "platform/desktop/file_dialogs.h"
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -39,7 +41,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <sched.h>
 
@@ -841,14 +845,110 @@ public:
         }
     }
 
+    // The control with the keys goes while the window is low enough for the
+    // side column to scroll, the column at its end and the page's own view
+    // scrolled by the wheel to the control's edge: the keys stay in the page
+    // (on the page itself meanwhile) and come back to the control, or the one
+    // built in its place; the column takes none, and neither view moves.
+    void controlloCheVa(const char *come) {
+        avviaComeIlProgramma();
+        m_app->window()->resize(1280, 520);
+        settle();
+        apriCredenziali();
+        RoutePage *rotta = m_app->router()->currentPage();
+        auto *laColonna = m_app->window()->findChild<ColonnaNavDesktop *>();
+        ASSERT_TRUE(laColonna && laColonna->isVisible());
+        QScrollArea *vistaColonna = laColonna->findChild<QScrollArea *>();
+        ASSERT_TRUE(vistaColonna);
+        QScrollBar *barraColonna = vistaColonna->verticalScrollBar();
+        ASSERT_GT(barraColonna->maximum(), 0) << "the column does not scroll";
+
+        auto *vista = new QScrollArea(paginaCorrente());
+        auto *dentro = new QWidget;
+        auto *col = new QVBoxLayout(dentro);
+        col->addSpacing(300);
+        const QLatin1String caso(come);
+        QPointer<ParteRicostruita> parte = new ParteRicostruita(false, dentro);
+        col->addWidget(parte);
+        // Disabled while its work runs, as a page's saving button is.
+        auto quale = std::make_shared<QPointer<QWidget>>();
+        QWidget *lavora = bottone(
+            QStringLiteral("lavora"),
+            [quale]() -> QCoro::Task<void> {
+                QWidget *b = *quale;
+                b->setEnabled(false);
+                QTimer::singleShot(300, b, [b] { b->setEnabled(true); });
+                co_return;
+            },
+            dentro);
+        *quale = lavora;
+        col->addWidget(lavora);
+        int premute = 0;
+        col->addWidget(bottone(QStringLiteral("dopo"), conta(premute), dentro));
+        col->addSpacing(300);
+        vista->setWidget(dentro);
+        vista->setGeometry(40, 110, 320, 220);
+        vista->show();
+        vista->raise();
+        settle();
+        QWidget *controllo =
+            caso == QLatin1String("disabilitato") ? lavora : trova(QStringLiteral("ordina"));
+        const QString nome = controllo->objectName();
+        ASSERT_TRUE(tabFino(controllo));
+        // The wheel leaves the control at the view's top edge, in part out of
+        // it; the column at its end.
+        QScrollBar *barraPagina = vista->verticalScrollBar();
+        barraPagina->setValue(controllo->mapTo(dentro, QPoint(0, 0)).y() + 4);
+        barraColonna->setValue(barraColonna->maximum());
+        settle();
+        const int pagina = barraPagina->value();
+        const int colonnaFine = barraColonna->value();
+        ASSERT_GT(colonnaFine, 0);
+
+        QStringList fuoriPagina;
+        QObject intanto;
+        QObject::connect(qApp, &QApplication::focusChanged, &intanto, [&](QWidget *, QWidget *ora) {
+            if (!ora || !(ora == rotta || rotta->isAncestorOf(ora)))
+                fuoriPagina << (ora ? chi(ora) : QStringLiteral("nowhere"));
+        });
+        if (caso == QLatin1String("ricostruito"))
+            parte->ridisegna(); // live data: the part built again at once
+        else
+            QTest::keyClick(controllo, Qt::Key_Space);
+        if (caso != QLatin1String("ricostruito")) {
+            EXPECT_EQ(fuoco(), rotta) << "the page holds the keys meanwhile: "
+                                      << (fuoco() ? chi(fuoco()).toStdString() : "nowhere");
+        }
+        EXPECT_TRUE(attendi([&] {
+            return fuoco() && fuoco()->isVisible() && fuoco()->objectName() == nome;
+        })) << (fuoco() ? chi(fuoco()).toStdString() : "nowhere");
+        QTest::qWait(600);
+        EXPECT_EQ(fuoco() ? fuoco()->objectName() : QString(), nome);
+        if (caso == QLatin1String("disabilitato")) {
+            EXPECT_EQ(fuoco(), controllo) << "not the control itself";
+        }
+        EXPECT_TRUE(fuoriPagina.isEmpty()) << fuoriPagina.join(u' ').toStdString();
+        EXPECT_EQ(barraColonna->value(), colonnaFine) << "the column's view moved";
+        EXPECT_EQ(barraPagina->value(), pagina) << "the page's view moved";
+        // Tab goes on from there.
+        if (caso == QLatin1String("disabilitato")) {
+            QTest::keyClick(fuoco(), Qt::Key_Tab);
+            EXPECT_EQ(fuoco() ? fuoco()->objectName() : QString(), QStringLiteral("dopo"));
+        }
+    }
+    void disabilitatoMentreLavora() { controlloCheVa("disabilitato"); }
+    void ricostruitoDalVivo() { controlloCheVa("ricostruito"); }
+    void nascostoEPoiRifatto() { controlloCheVa("premuto"); }
+
     // From `inizio`, Tab goes round the window's whole cycle (the page's
     // stops and the side column's entries) back to it, each stop in view and
     // showing its focus; Shift+Tab visits the same stops in the reverse order.
-    void giroNeiDueVersi(QWidget *inizio, const QString &foto) {
+    void giroNeiDueVersi(QWidget *inizio, const QString &foto, QList<QWidget *> *visti = nullptr) {
         inizio->setFocus(Qt::TabFocusReason);
         settle();
         ASSERT_EQ(fuoco(), inizio);
-        QList<QWidget *> avanti;
+        QList<QWidget *> scratch;
+        QList<QWidget *> &avanti = visti ? *visti : scratch;
         bool colonna = false;
         for (int i = 0; i < 120; ++i) {
             QWidget *f = fuoco();
@@ -902,6 +1002,39 @@ public:
         settle();
         giroNeiDueVersi(ui::tabStopsInVisualOrder(pagina).first(),
                         QStringLiteral("tastiera_giro_parametri"));
+    }
+
+    // "Parametri azienda" being edited: every stop of the cycle shows its
+    // focus (the switches, the flat "add" button), and the company drop-down,
+    // locked meanwhile, is no stop.
+    void parametriInModifica() {
+        avviaComeIlProgramma();
+        m_app->router()->pushNamed(QStringLiteral("timeHRsettingV2"));
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::TimeHRsettingV2Widget")));
+        ASSERT_TRUE(compare(QStringLiteral("switchModifica")));
+        clicca(QStringLiteral("switchModifica"));
+        ASSERT_TRUE(compare(QStringLiteral("aggiungiChiusura")));
+        QWidget *pagina = paginaCorrente();
+        settle();
+        QList<QWidget *> visti;
+        giroNeiDueVersi(trova(QStringLiteral("switchModifica")),
+                        QStringLiteral("tastiera_giro_parametri_in_modifica"), &visti);
+        QStringList nomi;
+        for (QWidget *w : std::as_const(visti))
+            nomi << w->objectName();
+        for (const char *nome : {"switchModifica", "switchNfcAttivo", "aggiungiChiusura"})
+            EXPECT_TRUE(nomi.contains(QLatin1String(nome))) << nome;
+        EXPECT_GE(std::count_if(visti.cbegin(), visti.cend(),
+                                [](const QWidget *w) {
+                                    return qobject_cast<const InterruttoreOnOff *>(w) != nullptr;
+                                }),
+                  4);
+        QWidget *aziende = trova(QStringLiteral("aziendaDropDown"));
+        ASSERT_TRUE(aziende);
+        EXPECT_FALSE(visti.contains(aziende)) << "the locked drop-down is a stop";
+        EXPECT_FALSE(aziende->focusPolicy() & Qt::TabFocus);
+        for (QWidget *w : ui::tabStopsInVisualOrder(pagina))
+            EXPECT_TRUE(w->isEnabled()) << chi(w).toStdString();
     }
 
     // Tab leaves a multi-line field of a page, as it does in a sheet.
@@ -1080,6 +1213,15 @@ const Caso kCasi[] = {
     {"FineEInizioSottoCarico", &TastieraTest::fineEInizioSottoCarico},
     {"InAttesaSenzaRisvegli", &TastieraTest::inAttesaSenzaRisvegli},
     {"AttivazioneNonScorreLElenco", &TastieraTest::attivazioneNonScorre},
+    // A focused control that goes, in a low window whose side column is
+    // scrolled to its end: disabled while its work runs, its part built
+    // again by live data, hidden by its own press and built again later.
+    {"DisabilitatoMentreLavoraTieneITasti", &TastieraTest::disabilitatoMentreLavora},
+    {"RicostruitoDalVivoTieneITasti", &TastieraTest::ricostruitoDalVivo},
+    {"NascostoERifattoTieneITasti", &TastieraTest::nascostoEPoiRifatto},
+    // "Parametri azienda" in edit mode: every stop shows its focus, the
+    // locked drop-down is no stop.
+    {"ParametriInModificaMostranoIlFuoco", &TastieraTest::parametriInModifica},
 };
 
 class TabellaTastiera : public TastieraTest, public ::testing::WithParamInterface<Caso> {};
