@@ -1810,20 +1810,20 @@ TEST_F(RegoleCloud, LaRigaCostaQuantoIlSuoPiatto) {
         EXPECT_EQ(dati.value("prezzo").toDouble(), prezzo) << riga.toStdString();
         EXPECT_EQ(dati.value("nome").toString(), "Zuppa di farro") << riga.toStdString();
     }
+    // The customer's cancellation of a line, with its cart and counter as stored.
+    const auto annulla = [&](const char *cliente, const RigaPreparata &r,
+                             const QString &suoContatore) {
+        const QString carrello = QStringLiteral("app2Carrello/") +
+                                 r.dati.value(QString::fromLatin1(kCampoIdCarrello)).toString();
+        return commit(cliente, [&](db::WriteBatch &b) {
+            preparaAnnullo(b, App2OrdiniRecord::fromSnapshot(letto(r.riferimento.path())).value(),
+                           App2CarrelloRecord::fromSnapshot(letto(carrello)).value(),
+                           App2OrdiniRaggruppatiRecord::fromSnapshot(letto(suoContatore)).value(),
+                           QDateTime::currentDateTimeUtc());
+        });
+    };
     // The other dish's customer still cancels the renamed line.
-    EXPECT_EQ(
-        commit("delta",
-               [&](db::WriteBatch &b) {
-                   preparaAnnullo(
-                       b, App2OrdiniRecord::fromSnapshot(letto(riga6)).value(),
-                       App2CarrelloRecord::fromSnapshot(
-                           letto(QStringLiteral("app2Carrello/") +
-                                 da6.dati.value(QString::fromLatin1(kCampoIdCarrello)).toString()))
-                           .value(),
-                       App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatore)).value(),
-                       QDateTime::currentDateTimeUtc());
-               }),
-        QString());
+    EXPECT_EQ(annulla("delta", da6, contatore), QString());
 
     // A dish nobody ordered, repriced (an integer price too); and edits racing
     // its first order: the page still showed the price and had the line but
@@ -1863,20 +1863,7 @@ TEST_F(RegoleCloud, LaRigaCostaQuantoIlSuoPiatto) {
     const Map rinominata = letto(rigaPane).data();
     EXPECT_EQ(rinominata.value("nome").toString(), "Vellutata");
     EXPECT_EQ(rinominata.value("prezzo").toDouble(), 2.5);
-    EXPECT_EQ(
-        commit(
-            "capo",
-            [&](db::WriteBatch &b) {
-                preparaAnnullo(
-                    b, App2OrdiniRecord::fromSnapshot(letto(rigaPane)).value(),
-                    App2CarrelloRecord::fromSnapshot(
-                        letto(QStringLiteral("app2Carrello/") +
-                              delPane.dati.value(QString::fromLatin1(kCampoIdCarrello)).toString()))
-                        .value(),
-                    App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatorePane)).value(),
-                    QDateTime::currentDateTimeUtc());
-            }),
-        QString());
+    EXPECT_EQ(annulla("capo", delPane, contatorePane), QString());
 }
 
 // The leave page's first level: the referent forwards or rejects a request
