@@ -37,7 +37,7 @@ DateTimeRange oggi() {
 
 // A dish card: every tap runs the action (two quick taps open the page twice).
 // A Tab stop as well: Space or Enter open it as a tap, once while held, and
-// the list scrolls to the card that takes the focus.
+// the list scrolls to the card that Tab brings the focus to.
 class SchedaPiatto : public QWidget {
 public:
     SchedaPiatto(AsyncAction azione, QWidget *parent)
@@ -51,6 +51,10 @@ public:
 protected:
     void focusInEvent(QFocusEvent *event) override {
         QWidget::focusInEvent(event);
+        // Only the user's Tab moves the list: keys given back to a card built
+        // again by live data leave it where it is.
+        if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
+            return;
         for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
             if (auto *area = qobject_cast<QScrollArea *>(w)) {
                 area->ensureWidgetVisible(this, 0, kDistanzaAnelloFuori);

@@ -1,6 +1,7 @@
 #include "main/my_app.h"
 
 #include "platform/ui/form_keys.h"
+#include "tessel_flow/router/nav.h"
 #include "tessel_flow/router/routes/nav_routes.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 
@@ -75,6 +76,12 @@ MyApp::MyApp(QWidget *parent)
 
     connect(m_appStateNotifier, &AppStateNotifier::changed, this, &MyApp::updateLayout);
     connect(m_router.get(), &AppRouter::locationChanged, this, [this] {
+        // A page opened from the side column takes the keys from its entry
+        // now, before the column builds its entries again: they go to the
+        // page's first stop, not along the column.
+        QWidget *has = QApplication::focusWidget();
+        if (m_sideColumn && has && m_sideColumn->isAncestorOf(has))
+            holdKeysOnPage(has);
         updateLayout();
         Q_EMIT routeChanged(getRoute());
     });
@@ -149,6 +156,12 @@ bool MyApp::focusNextPrevChild(bool next) {
     // and a sheet closing as its page goes asks this of a tree being torn
     // down, which is never walked.
     QWidget *has = QApplication::focusWidget();
+    // Not a Tab press but Qt moving the keys off a control that went (its
+    // page put away, an entry built again): they are held on the page on
+    // top, never passed along the cycle, whose entries would each scroll the
+    // column to themselves.
+    if (has && (!has->isVisible() || !has->isEnabled()) && holdKeysOnPage(has))
+        return true;
     const bool inColumn =
         m_sideColumn && m_sideColumn->isVisible() && has && m_sideColumn->isAncestorOf(has);
     if (!has || !(inColumn || (m_pageFrame && m_pageFrame->isAncestorOf(has))))
@@ -171,6 +184,19 @@ bool MyApp::focusNextPrevChild(bool next) {
     else
         to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
     stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool MyApp::holdKeysOnPage(QWidget *has) {
+    const bool inColumn = m_sideColumn && has && m_sideColumn->isAncestorOf(has);
+    const bool inPage = m_pageFrame && has && m_pageFrame->isAncestorOf(has);
+    if (!inColumn && !inPage)
+        return false;
+    RoutePage *page = m_router ? m_router->currentPage() : nullptr;
+    QWidget *holder = page && page->isVisible() ? static_cast<QWidget *>(page) : m_pageFrame;
+    if (!holder || holder == has)
+        return false;
+    holder->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

@@ -68,6 +68,10 @@ protected:
 
 private:
     void updateLayout();
+    // Puts the keys on the page on top (or the page frame while none is
+    // shown) when `has`, in the side column or a page, is to lose them; false
+    // when it is in neither.
+    bool holdKeysOnPage(QWidget *has);
 
     std::vector<core::Subscription> m_rootSubscriptions;
     QPointer<AppStateNotifier> m_appStateNotifier;

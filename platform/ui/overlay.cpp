@@ -365,6 +365,15 @@ private:
         }
         if ((!now || layerOf(now) == Layer::below) && m_overlay->isVisible() && isTop())
             QTimer::singleShot(0, this, &OverlayKeys::keepFocusInside);
+        // A control inside that went (disabled while its work runs, hidden
+        // with its part), the overlay given the keys in its place: it holds
+        // them until the control is back, or one is built in its place, as a
+        // page does.
+        if (old && now == m_overlay && m_overlay->isAncestorOf(old) &&
+            (!old->isVisible() || !old->isEnabled()) && m_overlay->isVisible() && isTop()) {
+            keepFocusIn(m_overlay, old, m_insideName, m_insideIndex);
+            return;
+        }
         if (!old || old == m_overlay || !m_overlay->isAncestorOf(old) || old->isVisible() ||
             !m_overlay->isVisible() || !isTop())
             return;
@@ -458,6 +467,21 @@ ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const OverlayOpti
         });
     new OverlayKeys(this);
     relayout();
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next) {
+    // Not a Tab press (the overlay's keys take Tab) but Qt moving the keys off
+    // a control inside that went (hidden with its part, or disabled while it
+    // works): the overlay holds them, never what lies under it, and its keys
+    // give them back.
+    QWidget *has = QApplication::focusWidget();
+    if (has && has != this && isAncestorOf(has) && isVisible() &&
+        (!has->isVisible() || !has->isEnabled()) && focusHomeOf(has) == this) {
+        setFocus(Qt::OtherFocusReason);
+        has->clearFocus();
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 ModalOverlay::~ModalOverlay() {

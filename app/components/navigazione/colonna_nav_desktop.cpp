@@ -10,11 +10,13 @@
 #include "components/navigazione/segui_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/conta_pending.h"
+#include "platform/ui/scroll_keeper.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/icons.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/widgets/comando_da_tastiera.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -213,6 +215,10 @@ void PillVoceNav::mouseReleaseEvent(QMouseEvent *event) {
 
 void PillVoceNav::focusInEvent(QFocusEvent *event) {
     QWidget::focusInEvent(event);
+    // The column scrolls only when the user moves the keys into it: focus
+    // that the program or the window's activation puts here leaves it still.
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
+        return;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
         if (auto *area = qobject_cast<QScrollArea *>(w)) {
             area->ensureWidgetVisible(this, 0, 0);
@@ -262,6 +268,7 @@ ColonnaNavDesktop::ColonnaNavDesktop(QString percorsoCorrente,
     col->addWidget(testa);
 
     auto *area = new QScrollArea(this);
+    m_area = area;
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -341,6 +348,29 @@ void ColonnaNavDesktop::ricostruisci() {
     static_cast<TestoTroncato *>(m_sottotitolo)->setTesto(chi.join(QStringLiteral(" · ")));
     m_sottotitolo->setVisible(!chi.isEmpty());
 
+    // The entries are built again where the user left them: the view at its
+    // place, the keys on the entry built in place of the one that had them.
+    // The column holds the keys meanwhile, or Qt would pass them along every
+    // entry as each one goes.
+    QWidget *aveva = QApplication::focusWidget();
+    const bool fuocoQui = aveva && aveva != this && isAncestorOf(aveva);
+    const QString nomeFuoco = fuocoQui ? aveva->objectName() : QString();
+    if (fuocoQui)
+        setFocus(Qt::OtherFocusReason);
+    const QList<QPoint> posizioni = ui::scrollPositions(m_area);
+    costruisciVoci();
+    ui::restoreScrollPositions(m_area, posizioni);
+    if (fuocoQui && QApplication::focusWidget() == this) {
+        for (PillVoceNav *p : pillMostrate()) {
+            if (p->objectName() == nomeFuoco) {
+                p->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+}
+
+void ColonnaNavDesktop::costruisciVoci() {
     while (QLayoutItem *item = m_sezioni->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();

@@ -16,6 +16,8 @@
 class QLabel;
 class QVBoxLayout;
 
+class QScrollArea;
+
 namespace orv {
 
 // One entry of the column: icon badge, label, warning dot and pending count.
@@ -91,6 +93,7 @@ private:
     QCoro::Task<void> aggiornaPending();
     void avviaAggiornamento();
     QWidget *pill(const VoceNav &voce, bool conConteggio, QWidget *parent);
+    void costruisciVoci();
 
     QString m_percorso;
     std::function<void(const QString &)> m_onNaviga;
@@ -99,6 +102,7 @@ private:
     bool m_giaMostrata = false;
     int m_avviati = 0;
     QLabel *m_sottotitolo = nullptr;
+    QScrollArea *m_area = nullptr;
     QWidget *m_contenuto = nullptr;
     QVBoxLayout *m_sezioni = nullptr;
     QWidget *m_piede = nullptr;

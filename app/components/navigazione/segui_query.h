@@ -2,6 +2,7 @@
 
 #include "components/navigazione/stato_query.h"
 #include "platform/core/stream.h"
+#include "platform/ui/scroll_keeper.h"
 
 #include <QPointer>
 #include <QString>
@@ -127,13 +128,17 @@ private:
                              : statoQuery(m_query.istantanea(), this);
         sostituisci(stato, m_query.fallita() ? Qt::Alignment() : Qt::AlignHCenter);
     }
+    // A list built again by a new answer keeps the place it was scrolled to.
     void sostituisci(QWidget *nuovo, Qt::Alignment allineamento) {
+        QList<QPoint> posizioni;
         if (m_figlio) {
+            posizioni = ui::scrollPositions(m_figlio);
             m_figlio->hide();
             m_figlio->deleteLater();
         }
         m_figlio = nuovo;
         m_layout->addWidget(nuovo, 0, allineamento);
+        ui::restoreScrollPositions(nuovo, posizioni);
     }
 
     Costruttore m_costruttore;

@@ -120,7 +120,12 @@ public:
         setObjectName(QString::fromLatin1(kName));
         m_connection = connect(qApp, &QApplication::focusChanged, this, &PageFocus::moved);
     }
-    ~PageFocus() override { disconnect(m_connection); }
+    ~PageFocus() override {
+        disconnect(m_connection);
+        disconnect(m_hadGone);
+        if (m_had)
+            m_had->removeEventFilter(this);
+    }
 
     static PageFocus *of(const RoutePage *page) {
         return static_cast<PageFocus *>(
@@ -130,6 +135,21 @@ public:
     // The page is about to come back on top: the focus Qt hands its widgets
     // meanwhile (the first in its chain) is not the user's.
     void hold() { m_held = true; }
+
+protected:
+    // The control with the window's keys goes while another window has them
+    // (no focus change tells): the page takes the window's keys at once, so
+    // that the window made active again gives them to the page rather than to
+    // the first control of its chain, and then to the control or the one in
+    // its place.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_had.data() &&
+            (event->type() == QEvent::Hide || event->type() == QEvent::EnabledChange))
+            wentWhileAway();
+        return false;
+    }
+
+public:
 
     void again() {
         m_held = false;
@@ -155,6 +175,8 @@ private:
             return;
         }
         if (now && now != m_page && m_page->isAncestorOf(now)) {
+            if (m_had != now)
+                watch(now);
             m_had = now;
             m_name = now->objectName();
             QTimer::singleShot(0, this, [this, now = QPointer<QWidget>(now)] {
@@ -180,7 +202,41 @@ private:
             ui::keepFocusIn(m_page, gone.data(), m_name, m_index);
     }
 
+    void watch(QWidget *now) {
+        if (m_had)
+            m_had->removeEventFilter(this);
+        disconnect(m_hadGone);
+        now->installEventFilter(this);
+        m_hadGone = connect(now, &QObject::destroyed, this, &PageFocus::wentWhileAway);
+    }
+
+    void wentWhileAway() {
+        if (m_held || m_awayQueued || QApplication::activeWindow() == m_page->window())
+            return;
+        m_awayQueued = true;
+        // Judged a turn later: the control may be being deleted.
+        QTimer::singleShot(0, this, [this, gone = m_had] {
+            m_awayQueued = false;
+            QWidget *window = m_page->window();
+            if (QApplication::activeWindow() == window || gone != m_had)
+                return;
+            if (gone && gone->isVisible() && gone->isEnabled())
+                return;
+            AppRouter *router = m_page->router();
+            if (!router || router->currentPage() != m_page || !m_page->isVisible())
+                return;
+            // The window's keys went elsewhere meanwhile (a sheet over the page).
+            QWidget *keys = window->focusWidget();
+            if (keys && keys != gone.data() && keys != m_page && !m_page->isAncestorOf(keys))
+                return;
+            m_page->setFocus(Qt::OtherFocusReason);
+            ui::keepFocusIn(m_page, gone.data(), m_name, m_index);
+        });
+    }
+
     RoutePage *m_page;
+    QMetaObject::Connection m_hadGone;
+    bool m_awayQueued = false;
     QPointer<QWidget> m_had;
     QString m_name;
     int m_index = -1;
@@ -287,7 +343,11 @@ bool RoutePage::focusNextPrevChild(bool next) {
     // Not a Tab press but Qt moving the keys off a control that went (hidden
     // with its part, or disabled while it works): the page holds them, never
     // the side column, and its focus tracker gives them back.
+    // While another window has the keys, Qt asks this for the window's own
+    // focus: the control that will have them again.
     QWidget *has = QApplication::focusWidget();
+    if (!has && QApplication::activeWindow() != window())
+        has = window()->focusWidget();
     if (has && has != this && isAncestorOf(has) && isVisible() &&
         (!has->isVisible() || !has->isEnabled()) && ui::focusHomeOf(has) == this) {
         setFocus(Qt::OtherFocusReason);

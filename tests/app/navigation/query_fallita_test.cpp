@@ -8,6 +8,8 @@
 #include "tests/support/console_capture.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -172,6 +174,61 @@ TEST_F(SezioneQueryTest, FinisceConLaSezione) {
     delete sezione;
     EXPECT_EQ(fonte.listenerCount(), 0);
     fonte.add(1); // nobody left to reach
+}
+
+// A list built again by each answer keeps the place it was scrolled to,
+// clamped to its new end; a list the user scrolls meanwhile is his.
+TEST_F(SezioneQueryTest, LaListaRicostruitaTieneIlPosto) {
+    core::Subject<int> fonte;
+    const auto lista = [](const int &righe, QWidget *parent) -> QWidget * {
+        auto *vista = new QScrollArea(parent);
+        vista->setWidgetResizable(true);
+        auto *dentro = new QWidget;
+        auto *col = new QVBoxLayout(dentro);
+        for (int i = 0; i < righe; ++i) {
+            auto *riga = new QLabel(QStringLiteral("Riga %1").arg(i), dentro);
+            riga->setFixedHeight(30);
+            col->addWidget(riga);
+        }
+        vista->setWidget(dentro);
+        return vista;
+    };
+    Finestra f({300, 200});
+    auto *colonna = new QVBoxLayout(f.get());
+    auto *sezione = new SezioneQuery<int>(fonte.stream(), lista, f.get());
+    colonna->addWidget(sezione);
+    const auto barra = [&] {
+        auto *vista = sezione->findChild<QScrollArea *>();
+        return vista && vista->isVisible() ? vista->verticalScrollBar() : nullptr;
+    };
+    fonte.add(40);
+    settle();
+    ASSERT_TRUE(barra());
+    barra()->setValue(132);
+    struct Caso {
+        int righe;
+        int atteso; // -1: the new end
+    };
+    for (const Caso c : {Caso{40, 132}, Caso{41, 132}, Caso{8, -1}}) {
+        SCOPED_TRACE(c.righe);
+        QScrollBar *prima = barra();
+        fonte.add(c.righe);
+        settle();
+        ASSERT_TRUE(barra());
+        EXPECT_NE(barra(), prima) << "not built again";
+        EXPECT_GT(barra()->maximum(), 0);
+        EXPECT_EQ(barra()->value(), c.atteso < 0 ? barra()->maximum() : c.atteso);
+    }
+    // Longer again: the place the short list showed.
+    const int corta = barra()->value();
+    fonte.add(40);
+    settle();
+    EXPECT_EQ(barra()->value(), corta);
+    // Once in place, the value is the user's: a later layout leaves it be.
+    barra()->setValue(0);
+    f.get()->resize(300, 260);
+    settle();
+    EXPECT_EQ(barra()->value(), 0);
 }
 
 TEST_F(SezioneQueryTest, IlProprietarioPuoSparireNelRichiamo) {

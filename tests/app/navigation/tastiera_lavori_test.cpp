@@ -236,6 +236,116 @@ public:
 
     // "Ordina" turns into the disabled "Prodotto Ordinato": the keyboard goes
     // on to a control of the page the user sees, never nowhere.
+    // Twelve dishes of tomorrow on the canteen home, in a window low enough
+    // for the side column and the dish list to scroll.
+    // Signed in as HR, whose side column is long.
+    void menuLungo(bool hr = false) {
+        for (int i = 0; i < 12; ++i)
+            piatto(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')),
+                   QStringLiteral("Piatto %1").arg(i), QStringLiteral("Primo"), 5.0, 35);
+        if (hr)
+            account(QStringLiteral("hr@acme.it"), {{"azienda", "Acme"},
+                                                   {"livelloGestione", "QuadroHR"},
+                                                   {"name", "Giulia"},
+                                                   {"surname", "Neri"},
+                                                   {"numeroID", 1},
+                                                   {"privacy", true}});
+        avviaProgramma(1280);
+        accedi(hr ? QStringLiteral("hr@acme.it") : QString::fromLatin1(kAnna));
+        m_app->window()->resize(1280, 380);
+        settle();
+        m_app->router()->pushNamed(QStringLiteral("mensaHomeV2"));
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::MensaHomeV2Widget")));
+        ASSERT_TRUE(presto([&] { return trova(QStringLiteral("day_2026-03-10")); }));
+        clicca(QStringLiteral("day_2026-03-10"));
+        ASSERT_TRUE(presto([&] { return trova(QStringLiteral("piatto_p11")); }));
+        settle();
+    }
+
+    static QScrollArea *vistaDi(QWidget *w) {
+        for (QWidget *up = w ? w->parentWidget() : nullptr; up; up = up->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(up))
+                return area;
+        return nullptr;
+    }
+
+    // The day's dish list scrolled by the wheel, a card in view with the
+    // keys: a dish renamed meanwhile builds the list again, which keeps its
+    // scroll value; the card with the keys stays where it was on screen.
+    void elencoDalVivoTieneIlPosto() {
+        menuLungo();
+        if (HasFatalFailure())
+            return;
+        QScrollArea *vista = vistaDi(trova(QStringLiteral("piatto_p00")));
+        ASSERT_TRUE(vista);
+        QScrollBar *barra = vista->verticalScrollBar();
+        ASSERT_GT(barra->maximum(), 200) << "the dish list does not scroll";
+        barra->setValue(132);
+        settle();
+        QWidget *scheda = nullptr;
+        for (int i = 0; i < 12 && !scheda; ++i) {
+            QWidget *w = trova(QStringLiteral("piatto_p%1").arg(i, 2, 10, QLatin1Char('0')));
+            if (w && w->mapTo(vista->viewport(), QPoint(0, 0)).y() >= 0)
+                scheda = w;
+        }
+        ASSERT_TRUE(scheda);
+        const QString nome = scheda->objectName();
+        scheda->setFocus(Qt::TabFocusReason);
+        settle();
+        const int valore = barra->value();
+        const QPoint dove = scheda->mapTo(m_app->window(), QPoint(0, 0));
+        unisci(QStringLiteral("app2Menu/p00"), {{QStringLiteral("name"), QStringLiteral("Zuppa")}});
+        ASSERT_TRUE(presto([&] {
+            QWidget *primo = trova(QStringLiteral("piatto_p00"));
+            auto *etichetta =
+                primo ? primo->findChild<QLabel *>(QStringLiteral("piatto_nome")) : nullptr;
+            return etichetta && etichetta->text() == QStringLiteral("Zuppa");
+        }));
+        EXPECT_TRUE(presto([&] { return fuoco() && fuoco()->objectName() == nome; }))
+            << nomeDi(fuoco()).toStdString();
+        QTest::qWait(300);
+        QScrollArea *nuova = vistaDi(trova(nome));
+        ASSERT_TRUE(nuova);
+        EXPECT_EQ(nuova->verticalScrollBar()->value(), valore) << "the list lost its place";
+        ASSERT_TRUE(fuoco());
+        EXPECT_EQ(fuoco()->objectName(), nome);
+        EXPECT_EQ(fuoco()->mapTo(m_app->window(), QPoint(0, 0)), dove) << "the card moved";
+    }
+
+    // A dish card low in the list opens its page by Enter, the side column
+    // scrolled to its end: no entry of the column takes the keys on the way
+    // and the column stays where it was.
+    void schedaConLaColonnaInFondo() {
+        menuLungo(true);
+        if (HasFatalFailure())
+            return;
+        auto *colonna = m_app->window()->findChild<ColonnaNavDesktop *>();
+        ASSERT_TRUE(colonna && colonna->isVisible());
+        QScrollBar *barra = colonna->findChild<QScrollArea *>()->verticalScrollBar();
+        ASSERT_GT(barra->maximum(), 0) << "the column does not scroll";
+        barra->setValue(barra->maximum());
+        settle();
+        const int fine = barra->value();
+        QWidget *scheda = trova(QStringLiteral("piatto_p03"));
+        ASSERT_TRUE(scheda);
+        ASSERT_TRUE(tabFino(scheda));
+        ASSERT_EQ(barra->value(), fine);
+        QStringList nellaColonna;
+        QObject intanto;
+        QObject::connect(qApp, &QApplication::focusChanged, &intanto, [&](QWidget *, QWidget *ora) {
+            if (ora && colonna->isAncestorOf(ora))
+                nellaColonna << nomeDi(ora);
+        });
+        QTest::keyClick(scheda, Qt::Key_Return);
+        ASSERT_TRUE(attendiPagina(QStringLiteral("orv::MensaOrdinaProdottoV2Widget")));
+        QWidget *pagina = paginaCorrente();
+        EXPECT_TRUE(presto([&] { return suControlloVisibile(pagina); }))
+            << nomeDi(fuoco()).toStdString();
+        QTest::qWait(300);
+        EXPECT_TRUE(nellaColonna.isEmpty()) << nellaColonna.join(u' ').toStdString();
+        EXPECT_EQ(barra->value(), fine) << "the column's view moved";
+    }
+
     void fuocoDopoOrdine() {
         ordine();
         if (HasFatalFailure())
@@ -805,6 +915,8 @@ const Caso kCasi[] = {
     {"PersonaCheCambiaTieneLaTastiera", [] { esegui(&LavoroScelta::personaCheCambia); }},
     {"ColonnaLaterale", [] { esegui(&LavoroControlli::colonna); }},
     {"AnelloSuBottoniEGiorni", [] { esegui(&LavoroControlli::anello); }},
+    {"ElencoDalVivoTieneIlPosto", [] { esegui(&LavoroMensa::elencoDalVivoTieneIlPosto); }},
+    {"SchedaConLaColonnaInFondo", [] { esegui(&LavoroMensa::schedaConLaColonnaInFondo); }},
 };
 
 class TabellaLavori : public ::testing::TestWithParam<Caso> {};

@@ -940,6 +940,202 @@ public:
     void ricostruitoDalVivo() { controlloCheVa("ricostruito"); }
     void nascostoEPoiRifatto() { controlloCheVa("premuto"); }
 
+    // A window low enough for the side column to scroll, the column at its
+    // end; nullptr when it does not scroll.
+    QScrollBar *colonnaInFondo(int larghezza, int altezza) {
+        m_app->window()->resize(larghezza, altezza);
+        settle();
+        auto *laColonna = m_app->window()->findChild<ColonnaNavDesktop *>();
+        if (!laColonna || !laColonna->isVisible())
+            return nullptr;
+        QScrollBar *barra = laColonna->findChild<QScrollArea *>()->verticalScrollBar();
+        if (barra->maximum() <= 0)
+            return nullptr;
+        barra->setValue(barra->maximum());
+        settle();
+        return barra;
+    }
+
+    // The column's widgets that take the keys while it lives, `tranne` aside.
+    class FuocoNellaColonna {
+    public:
+        explicit FuocoNellaColonna(QWidget *finestra, const QWidget *tranne = nullptr)
+            : m_colonna(finestra->findChild<ColonnaNavDesktop *>()) {
+            QObject::connect(qApp, &QApplication::focusChanged, &m_contesto,
+                             [this, tranne](QWidget *, QWidget *ora) {
+                                 if (ora && m_colonna && m_colonna->isAncestorOf(ora) &&
+                                     ora != tranne)
+                                     presi << chi(ora);
+                             });
+        }
+        QStringList presi;
+
+    private:
+        QPointer<ColonnaNavDesktop> m_colonna;
+        QObject m_contesto;
+    };
+
+    // A page opened from a side column entry low in the scrolled column, by
+    // Enter on the entry or a click: the keys go straight to the new page,
+    // no entry takes them on the way, and the column stays where it was with
+    // the chosen entry in view.
+    void paginaDallaColonna(bool clic) {
+        avviaComeIlProgramma();
+        QScrollBar *barra = colonnaInFondo(1400, 620);
+        ASSERT_TRUE(barra) << "the column does not scroll";
+        const int fine = barra->value();
+        const QString nome =
+            clic ? QStringLiteral("nav_valutaTimbratura") : QStringLiteral("nav_valutaFerie");
+        QWidget *voce = trova(nome);
+        ASSERT_TRUE(voce);
+        ASSERT_TRUE(interoInVista(voce));
+        if (!clic) {
+            voce->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_EQ(fuoco(), voce);
+            ASSERT_EQ(barra->value(), fine);
+        }
+        const QString prima = m_app->getRoute();
+        FuocoNellaColonna colonna(m_app->window(), voce);
+        if (clic)
+            QTest::mouseClick(voce, Qt::LeftButton);
+        else
+            QTest::keyClick(voce, Qt::Key_Return);
+        ASSERT_TRUE(attendi([&] { return m_app->getRoute() != prima; }));
+        RoutePage *pagina = m_app->router()->currentPage();
+        EXPECT_TRUE(attendi([&] {
+            const QList<QWidget *> fermate = ui::tabStopsInVisualOrder(pagina);
+            return !fermate.isEmpty() && fuoco() == fermate.first();
+        })) << chi(fuoco()).toStdString();
+        QTest::qWait(300);
+        EXPECT_TRUE(colonna.presi.isEmpty()) << colonna.presi.join(u' ').toStdString();
+        EXPECT_EQ(barra->value(), fine) << "the column's view moved";
+        QWidget *scelta = trova(nome);
+        ASSERT_TRUE(scelta);
+        EXPECT_TRUE(interoInVista(scelta)) << "the chosen entry went out of view";
+        if (!clic)
+            salvaPng(QStringLiteral("tastiera_pagina_dalla_colonna"));
+    }
+    void paginaDallaColonnaConInvio() { paginaDallaColonna(false); }
+    void paginaDallaColonnaConClic() { paginaDallaColonna(true); }
+
+    // A sheet's control that goes while it has the keys, the column scrolled
+    // to its end under the sheet: a button disabled while it works, a part
+    // hidden by its own press and built again later. The keys stay in the
+    // sheet (on the sheet itself meanwhile) and come back to the control or
+    // the one built in its place; the column takes none and stays still.
+    void foglioControlloCheVa(bool ricostruito) {
+        avviaComeIlProgramma();
+        m_app->window()->resize(1280, 520);
+        settle();
+        apriCredenziali();
+        QScrollBar *barra = colonnaInFondo(1280, 520);
+        ASSERT_TRUE(barra) << "the column does not scroll";
+        const int fine = barra->value();
+        auto *contenuto = new QWidget;
+        auto *col = new QVBoxLayout(contenuto);
+        auto *campo = new QLineEdit(contenuto);
+        campo->setObjectName(QStringLiteral("campo"));
+        col->addWidget(campo);
+        auto quale = std::make_shared<QPointer<QWidget>>();
+        QWidget *lavora = bottone(
+            QStringLiteral("lavora"),
+            [quale]() -> QCoro::Task<void> {
+                QWidget *b = *quale;
+                b->setEnabled(false);
+                QTimer::singleShot(300, b, [b] { b->setEnabled(true); });
+                co_return;
+            },
+            contenuto);
+        *quale = lavora;
+        col->addWidget(lavora);
+        col->addWidget(new ParteRicostruita(false, contenuto));
+        QPointer<ui::ModalOverlay> strato = foglio(contenuto);
+        ASSERT_TRUE(strato);
+        QWidget *controllo = ricostruito ? trova(QStringLiteral("ordina")) : lavora;
+        const QString nome = controllo->objectName();
+        ASSERT_TRUE(tabFino(controllo));
+        ASSERT_EQ(barra->value(), fine);
+
+        QStringList fuoriFoglio;
+        QObject intanto;
+        QObject::connect(qApp, &QApplication::focusChanged, &intanto, [&](QWidget *, QWidget *ora) {
+            if (!ora || !(ora == strato || strato->isAncestorOf(ora)))
+                fuoriFoglio << (ora ? chi(ora) : QStringLiteral("nowhere"));
+        });
+        QTest::keyClick(controllo, Qt::Key_Space);
+        EXPECT_EQ(fuoco(), strato.data())
+            << "the sheet holds the keys meanwhile: " << chi(fuoco()).toStdString();
+        EXPECT_TRUE(attendi([&] {
+            return fuoco() && fuoco()->isVisible() && fuoco()->objectName() == nome;
+        })) << chi(fuoco()).toStdString();
+        QTest::qWait(400);
+        EXPECT_EQ(fuoco() ? fuoco()->objectName() : QString(), nome);
+        if (!ricostruito) {
+            EXPECT_EQ(fuoco(), controllo) << "not the control itself";
+        }
+        EXPECT_TRUE(fuoriFoglio.isEmpty()) << fuoriFoglio.join(u' ').toStdString();
+        EXPECT_EQ(barra->value(), fine) << "the column's view moved";
+        QTest::keyClick(fuoco(), Qt::Key_Escape);
+        EXPECT_TRUE(attendi([&] { return ui::ModalOverlay::openOverlays(m_app).isEmpty(); }));
+    }
+    void foglioDisabilitatoMentreLavora() { foglioControlloCheVa(false); }
+    void foglioParteRicostruita() { foglioControlloCheVa(true); }
+
+    // The control with the keys goes while another window has them: its
+    // part built again, or it is disabled (and enabled only after the window
+    // is back). Made active again, the window gives the keys to the control
+    // built in its place, or to the control itself once it is enabled (the
+    // page holding them meanwhile): never to the column, which stays still.
+    void vaAFinestraInattiva(bool disabilitato) {
+        avviaComeIlProgramma();
+        m_app->window()->resize(1280, 520);
+        settle();
+        apriCredenziali();
+        RoutePage *rotta = m_app->router()->currentPage();
+        QScrollBar *barra = colonnaInFondo(1280, 520);
+        ASSERT_TRUE(barra) << "the column does not scroll";
+        const int fine = barra->value();
+        auto *parte = new ParteRicostruita(false, paginaCorrente());
+        int premute = 0;
+        QPointer<QWidget> lavora = bottone(QStringLiteral("lavora"), conta(premute), parte);
+        parte->layout()->addWidget(lavora);
+        parte->setGeometry(40, 120, 300, 140);
+        parte->show();
+        parte->raise();
+        settle();
+        QWidget *controllo = disabilitato ? lavora.data() : trova(QStringLiteral("ordina"));
+        const QString nome = controllo->objectName();
+        ASSERT_TRUE(tabFino(controllo));
+        ASSERT_EQ(barra->value(), fine);
+
+        QApplication::setActiveWindow(nullptr);
+        settle();
+        FuocoNellaColonna colonna(m_app->window());
+        if (disabilitato)
+            lavora->setEnabled(false);
+        else
+            parte->ridisegna();
+        settle();
+        QApplication::setActiveWindow(m_app->window());
+        settle();
+        if (disabilitato) {
+            QTest::qWait(200);
+            EXPECT_EQ(fuoco(), rotta) << "the page holds the keys: " << chi(fuoco()).toStdString();
+            lavora->setEnabled(true);
+        }
+        EXPECT_TRUE(attendi([&] {
+            return fuoco() && fuoco()->isVisible() && fuoco()->objectName() == nome;
+        })) << chi(fuoco()).toStdString();
+        if (disabilitato) {
+            EXPECT_EQ(fuoco(), lavora.data()) << "not the control itself";
+        }
+        EXPECT_TRUE(colonna.presi.isEmpty()) << colonna.presi.join(u' ').toStdString();
+        EXPECT_EQ(barra->value(), fine) << "the column's view moved";
+    }
+    void ricostruitoAFinestraInattiva() { vaAFinestraInattiva(false); }
+    void disabilitatoAFinestraInattiva() { vaAFinestraInattiva(true); }
+
     // From `inizio`, Tab goes round the window's whole cycle (the page's
     // stops and the side column's entries) back to it, each stop in view and
     // showing its focus; Shift+Tab visits the same stops in the reverse order.
@@ -1222,6 +1418,15 @@ const Caso kCasi[] = {
     // "Parametri azienda" in edit mode: every stop shows its focus, the
     // locked drop-down is no stop.
     {"ParametriInModificaMostranoIlFuoco", &TastieraTest::parametriInModifica},
+    // In a low window whose side column is scrolled to its end: a page opened
+    // from the column, a sheet's control that goes, a page's control that
+    // goes while another window has the keys.
+    {"PaginaDallaColonnaConInvio", &TastieraTest::paginaDallaColonnaConInvio},
+    {"PaginaDallaColonnaConClic", &TastieraTest::paginaDallaColonnaConClic},
+    {"FoglioDisabilitatoMentreLavoraTieneITasti", &TastieraTest::foglioDisabilitatoMentreLavora},
+    {"FoglioParteRicostruitaTieneITasti", &TastieraTest::foglioParteRicostruita},
+    {"RicostruitoAFinestraInattiva", &TastieraTest::ricostruitoAFinestraInattiva},
+    {"DisabilitatoAFinestraInattiva", &TastieraTest::disabilitatoAFinestraInattiva},
 };
 
 class TabellaTastiera : public TastieraTest, public ::testing::WithParamInterface<Caso> {};
