@@ -13,6 +13,7 @@
 #include "components/navigazione/menu_bottom.h"
 #include "cucina_utenti/pezzi_mensa.h"
 #include "platform/core/clock.h"
+#include "platform/ui/form_keys.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/tessel_flow_theme.h"
 #include "tessel_flow/utils/custom_functions_mensa.h"
@@ -53,7 +54,8 @@ protected:
         QWidget::focusInEvent(event);
         // Only the user's Tab moves the list: keys given back to a card built
         // again by live data leave it where it is.
-        if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
+        if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason) ||
+            ui::givingFocusBack())
             return;
         for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
             if (auto *area = qobject_cast<QScrollArea *>(w)) {

@@ -415,6 +415,8 @@ namespace {
 const char *const kFocusHomeKey = "orv_focus_home";
 const char *const kFocusReturnName = "orv_focus_return";
 
+int givingBack = 0;
+
 // Waits, a turn at a time, for the control the keyboard should go back to;
 // while something else has the keys (another program, a sheet, a menu, a
 // dialog) it sleeps, with no timer, until an event may have ended that.
@@ -616,8 +618,11 @@ private:
             }
         }
         if (to) {
-            if (has != to)
+            if (has != to) {
+                ++givingBack;
                 to->setFocus(m_reason);
+                --givingBack;
+            }
             if (!self || m_done)
                 return;
             m_placed = to;
@@ -647,6 +652,10 @@ private:
 };
 
 } // namespace
+
+bool givingFocusBack() {
+    return givingBack > 0;
+}
 
 bool isEditableField(const QWidget *w) {
     if (auto *line = qobject_cast<const QLineEdit *>(w))

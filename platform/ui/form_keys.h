@@ -96,6 +96,11 @@ void bringFocusBack(QWidget *home, const QString &name = {}, int index = -1);
 // the program's doing, not as a Tab press, so no view scrolls to it.
 void keepFocusIn(QWidget *home, QWidget *control, const QString &name, int index);
 
+// True while a focus return puts the keys back on a control (the program's
+// doing, though marked as a Tab so a field shows it): views that bring a
+// control reached by Tab into sight leave theirs where it is.
+bool givingFocusBack();
+
 // The stop within `root` that is `w` or holds it, as an index of
 // `tabStopsInVisualOrder(root)`; -1 when none.
 int tabStopIndex(const QWidget *root, const QWidget *w);

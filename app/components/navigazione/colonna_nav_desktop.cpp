@@ -10,6 +10,7 @@
 #include "components/navigazione/segui_query.h"
 #include "components/navigazione/testo_con_stile.h"
 #include "custom_code/actions/conta_pending.h"
+#include "platform/ui/form_keys.h"
 #include "platform/ui/scroll_keeper.h"
 #include "tessel_flow/router/nav.h"
 #include "tessel_flow/theme/icons.h"
@@ -217,7 +218,8 @@ void PillVoceNav::focusInEvent(QFocusEvent *event) {
     QWidget::focusInEvent(event);
     // The column scrolls only when the user moves the keys into it: focus
     // that the program or the window's activation puts here leaves it still.
-    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason) ||
+            ui::givingFocusBack())
         return;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
         if (auto *area = qobject_cast<QScrollArea *>(w)) {

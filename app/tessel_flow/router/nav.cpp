@@ -93,7 +93,10 @@ protected:
         if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
             return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        // Keys given back by the program (a page back on top, a control built
+        // again) leave the view where it is: only the user's Tab moves it.
+        if ((reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) ||
+            ui::givingFocusBack())
             return false;
         auto *w = static_cast<QWidget *>(watched);
         for (QWidget *up = w->parentWidget(); up; up = up->parentWidget())
@@ -150,7 +153,6 @@ protected:
     }
 
 public:
-
     void again() {
         m_held = false;
         if (m_had && m_had->isVisible() && m_had->isEnabled()) {
