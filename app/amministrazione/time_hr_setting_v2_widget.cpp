@@ -708,6 +708,8 @@ QWidget *TimeHRsettingV2Widget::modulo(QWidget *parent, const ListeRecord &d) {
                                      : nullptr,
                                   testata);
     swPranzo->setObjectName(QStringLiteral("switch_pausaPranzo"));
+    // On the header's teal the usual ring would not show.
+    swPranzo->setColoreAnello(Qt::white);
     rigaTestata->addWidget(swPranzo);
     col->addSpacing(8);
     col->addWidget(testata);

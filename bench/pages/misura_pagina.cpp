@@ -8,10 +8,14 @@
 #include "backend/schema/util/firestore_util.h"
 #include "main/my_app.h"
 #include "platform/db/embedded.h"
+#include "platform/ui/form_keys.h"
 #include "tessel_flow/router/nav.h"
+#include "tessel_flow/widgets/interruttore_on_off.h"
 #include "tests/app/support/pagina_test.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -60,6 +64,10 @@ private:
     // Clicks `p.apreFoglio` and measures until `finestraMs` after its first
     // row showed: longest stall, and when that row showed (-1: never).
     std::pair<double, qint64> apriFoglio(const PaginaBanco &p, qint64 finestraMs);
+    // Clicks `p.giroTab`, then `giri` rounds of the page's stops, by Tab and
+    // by Shift+Tab in turn: each key's time to the frame showing the new
+    // focus, by the kind of stop the focus went to.
+    QJsonObject giroTab(const PaginaBanco &p, int giri);
     std::pair<double, qint64> cambioAltroProcesso(const QString &documento, const QString &campo,
                                                   const QString &valore, qint64 finestraMs);
     // Waits until what the sign-in started has finished: a small query on the
@@ -267,6 +275,123 @@ std::pair<double, qint64> BancoPagina::digita(const QString &campo, const QStrin
     return {m_sonda->stalloMassimoMs(), vista};
 }
 
+// The end of the first frame a window paints once armed: its repaint runs
+// here, inside the update request, so the time taken after it is the end of
+// that frame (painted and flushed).
+class FineFotogramma : public QObject {
+public:
+    explicit FineFotogramma(QWidget *finestra)
+        : m_finestra(finestra) {
+        finestra->installEventFilter(this);
+    }
+    void arma() {
+        m_fine = -1;
+        m_orologio.start();
+    }
+    qint64 fineNs() const { return m_fine; }
+    qint64 trascorsiNs() const { return m_orologio.nsecsElapsed(); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (o != m_finestra || e->type() != QEvent::UpdateRequest || m_fine >= 0 ||
+            !m_orologio.isValid())
+            return false;
+        o->event(e);
+        m_fine = m_orologio.nsecsElapsed();
+        return true;
+    }
+
+private:
+    QWidget *m_finestra;
+    QElapsedTimer m_orologio;
+    qint64 m_fine = -1;
+};
+
+double mediana(QList<double> v) {
+    if (v.isEmpty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QJsonObject cifre(const QList<double> &tempi) {
+    return {{"mediana", mediana(tempi)},
+            {"peggiore", tempi.isEmpty() ? -1.0 : *std::max_element(tempi.cbegin(), tempi.cend())},
+            {"tasti", int(tempi.size())}};
+}
+
+QJsonObject BancoPagina::giroTab(const PaginaBanco &p, int giri) {
+    QJsonObject out;
+    QWidget *finestra = m_app->window();
+    QApplication::setActiveWindow(finestra);
+    auto *comando = finestra->findChild<QAbstractButton *>(p.giroTab);
+    if (!comando) {
+        out.insert("errore", QStringLiteral("no %1").arg(p.giroTab));
+        return out;
+    }
+    QTest::mouseClick(comando, Qt::LeftButton);
+    gira(2000);
+    QWidget *pagina = m_app->router()->currentPage();
+    const QList<QWidget *> fermate = ui::tabStopsInVisualOrder(pagina);
+    if (fermate.isEmpty()) {
+        out.insert("errore", QStringLiteral("no stop on the page"));
+        return out;
+    }
+    QWidget *inizio = fermate.first();
+    inizio->setFocus(Qt::TabFocusReason);
+    gira(300);
+    if (QApplication::focusWidget() != inizio) {
+        out.insert("errore", QStringLiteral("the page's first stop took no focus"));
+        return out;
+    }
+    FineFotogramma fotogramma(finestra);
+    QList<double> interruttori, testi, altri;
+    int senzaFotogramma = 0;
+    int giro = 0;
+    int fermateGiro = 0;
+    for (; giro < giri; ++giro) {
+        const bool indietro = giro % 2;
+        int passi = 0;
+        do {
+            QWidget *da = QApplication::focusWidget();
+            if (!da)
+                break;
+            fotogramma.arma();
+            QTest::keyClick(da, indietro ? Qt::Key_Backtab : Qt::Key_Tab,
+                            indietro ? Qt::ShiftModifier : Qt::NoModifier);
+            while (fotogramma.fineNs() < 0 && fotogramma.trascorsiNs() < 1'000'000'000LL)
+                QCoreApplication::processEvents(QEventLoop::AllEvents |
+                                                QEventLoop::WaitForMoreEvents);
+            QWidget *a = QApplication::focusWidget();
+            const double tempo = double(fotogramma.fineNs()) / 1e6;
+            if (fotogramma.fineNs() < 0)
+                ++senzaFotogramma;
+            else if (qobject_cast<InterruttoreOnOff *>(a))
+                interruttori << tempo;
+            else if (qobject_cast<QLineEdit *>(a))
+                testi << tempo;
+            else if (a && pagina->isAncestorOf(a))
+                altri << tempo;
+            // What the key left for later (a scroll's end, a blink) is not the next key's.
+            gira(40);
+            ++passi;
+        } while (QApplication::focusWidget() != inizio && passi < 300);
+        fermateGiro = passi;
+        if (QApplication::focusWidget() != inizio) {
+            out.insert("errore", QStringLiteral("the keys did not come round in %1").arg(passi));
+            break;
+        }
+    }
+    out.insert("tabGiri", giro);
+    out.insert("tabFermateGiro", fermateGiro);
+    out.insert("tabSenzaFotogramma", senzaFotogramma);
+    out.insert("tabInterruttore", cifre(interruttori));
+    out.insert("tabTesto", cifre(testi));
+    out.insert("tabAltre", cifre(altri));
+    return out;
+}
+
 bool BancoPagina::preparaDati(const QString &fileDati, QJsonObject &out) {
     const QString file = m_dir.filePath(QStringLiteral("orvanto.sqlite"));
     if (!QFile::copy(fileDati, file)) {
@@ -322,6 +447,13 @@ QJsonObject BancoPagina::misura(const PaginaBanco &p, const ScalaDati &scala,
         return out;
     }
 
+    if (!p.giroTab.isEmpty()) {
+        gira(1000);
+        const QJsonObject tab = giroTab(p, 8);
+        for (auto it = tab.begin(); it != tab.end(); ++it)
+            out.insert(it.key(), it.value());
+        return out;
+    }
     if (!p.apreFoglio.isEmpty()) {
         gira(1000);
         const auto [stallo, vista] = apriFoglio(p, 2000);

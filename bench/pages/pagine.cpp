@@ -169,6 +169,22 @@ QList<PaginaBanco> pagineBanco() {
         p.campo = QStringLiteral("titolo");
         out << p;
     }
+    {
+        PaginaBanco p;
+        p.chiave = QStringLiteral("parametri_tab");
+        p.titolo = QStringLiteral("company settings being edited");
+        p.email = QString::fromLatin1(kEmailHR);
+        p.rotta = QStringLiteral("timeHRsettingV2");
+        p.classe = QStringLiteral("orv::TimeHRsettingV2Widget");
+        // The form's text fields: shown once the company's record is read.
+        p.nomeRiga = QRegularExpression(QStringLiteral("^campo_"));
+        p.righeSchermo = 2;
+        p.raccolta = QStringLiteral("liste");
+        p.righe = [](const ScalaDati &) { return 1; };
+        p.documento = fisso(QStringLiteral("liste/acme"));
+        p.giroTab = QStringLiteral("switchModifica");
+        out << p;
+    }
     return out;
 }
 

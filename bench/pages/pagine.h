@@ -41,6 +41,11 @@ struct PaginaBanco {
     // into its `campoDigitato`.
     QString apreFoglio;
     QRegularExpression rigaFoglio;
+    // When given, the keys' way round the page is measured instead: this
+    // objectName is clicked once the page is shown (its edit mode), then Tab
+    // and Shift+Tab go round every stop, each key timed to the frame that
+    // shows where the focus went.
+    QString giroTab;
 };
 
 QList<PaginaBanco> pagineBanco();

@@ -33,9 +33,12 @@ public:
 
     qreal raggio = 8;
     QColor colore;
+    bool acceso = false;
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        if (!acceso)
+            return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor c = colore.isValid() ? colore : TesselFlowTheme::of(this)->tealPrimaryV2();
@@ -74,7 +77,9 @@ public:
         }
     }
 
-    QWidget *anello() const { return m_anello && m_anello->isVisible() ? m_anello : nullptr; }
+    QWidget *anello() const {
+        return m_anello && m_anello->acceso && m_anello->isVisible() ? m_anello : nullptr;
+    }
 
     // The ring is drawn outside the control by another.
     bool interno = true;
@@ -117,20 +122,29 @@ protected:
     }
 
 private:
+    // Shown once and then only drawn or not: showing or hiding a child
+    // has every layout up to the window worked out again.
     void mostraAnello(bool mostra) {
         if (!mostra) {
-            if (m_anello)
-                m_anello->hide();
+            if (m_anello && m_anello->acceso) {
+                m_anello->acceso = false;
+                m_anello->update();
+            }
             return;
         }
-        if (!m_anello) {
+        const bool nuovo = !m_anello;
+        if (nuovo) {
             m_anello = new AnelloFuoco(m_controllo);
             m_anello->raggio = m_raggio;
             m_anello->colore = m_colore;
         }
+        m_anello->acceso = true;
         m_anello->setGeometry(m_controllo->rect());
         m_anello->raise();
-        m_anello->show();
+        if (nuovo)
+            m_anello->show();
+        else
+            m_anello->update();
     }
 
     QWidget *m_controllo;
@@ -208,7 +222,9 @@ public:
         }
     }
 
-    QWidget *anello() const { return m_anello && m_anello->isVisible() ? m_anello : nullptr; }
+    QWidget *anello() const {
+        return m_acceso && m_anello && m_anello->isVisible() ? m_anello : nullptr;
+    }
 
 protected:
     bool eventFilter(QObject *o, QEvent *event) override {
@@ -263,14 +279,22 @@ private:
         m_anello->update();
     }
 
+    // The ring stays shown in its container, with no size while the control
+    // has no focus: showing or hiding a child has every layout up to the
+    // window worked out again, at each focus change.
     void mostra() {
         QWidget *o = ospite();
         if (!o)
             return;
-        if (!m_anello)
+        bool daMostrare = false;
+        if (!m_anello) {
             m_anello = new AnelloAttorno(m_raggi, m_colore, o);
-        else if (m_anello->parentWidget() != o)
+            daMostrare = true;
+        } else if (m_anello->parentWidget() != o) {
             m_anello->setParent(o);
+            daMostrare = true;
+        }
+        m_acceso = true;
         // A container between the control and the ring that moves, moves the control.
         lasciaAntenati();
         for (QWidget *w = m_controllo->parentWidget(); w && w != o; w = w->parentWidget()) {
@@ -279,13 +303,15 @@ private:
         }
         posiziona();
         m_anello->raise();
-        m_anello->show();
+        if (daMostrare)
+            m_anello->show();
     }
 
     void nascondi() {
         lasciaAntenati();
+        m_acceso = false;
         if (m_anello)
-            m_anello->hide();
+            m_anello->setGeometry(QRect(m_anello->pos(), QSize(0, 0)));
     }
 
     void lasciaAntenati() {
@@ -299,6 +325,7 @@ private:
     CornerRadii m_raggi;
     QColor m_colore;
     QPointer<AnelloAttorno> m_anello;
+    bool m_acceso = false;
     QList<QPointer<QWidget>> m_antenati;
 };
 

@@ -1155,16 +1155,31 @@ public:
             avanti << f;
             colonna = colonna || f->objectName().startsWith(QStringLiteral("nav_"));
             EXPECT_TRUE(interoInVista(f)) << chi(f).toStdString();
-            const QPoint dove = f->mapTo(f->window(), QPoint(0, 0));
+            // The views holding the stop, and where they stand with its focus.
+            QList<std::pair<QPointer<QScrollBar>, int>> viste;
+            for (QWidget *up = f->parentWidget(); up; up = up->parentWidget())
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(up))
+                    for (QScrollBar *b : {area->horizontalScrollBar(), area->verticalScrollBar()})
+                        viste.append({b, b->value()});
             const QImage con = attornoA(f);
             if (i == 3)
                 salvaPng(foto);
             QTest::keyClick(f, Qt::Key_Tab);
             settle();
-            // A stop that scrolled away with the view is judged by the others.
-            if (f->mapTo(f->window(), QPoint(0, 0)) == dove) {
-                EXPECT_NE(attornoA(f), con) << "no focus shown on " << chi(f).toStdString();
+            // The stop without the focus, its views put back where they stood
+            // with it, then left where the Tab took them.
+            QList<int> dopoTab;
+            for (const auto &[barra, valore] : viste) {
+                dopoTab << (barra ? barra->value() : 0);
+                if (barra)
+                    barra->setValue(valore);
             }
+            settle();
+            EXPECT_NE(attornoA(f), con) << "no focus shown on " << chi(f).toStdString();
+            for (qsizetype v = 0; v < viste.size(); ++v)
+                if (viste[v].first)
+                    viste[v].first->setValue(dopoTab[v]);
+            settle();
             if (fuoco() == inizio)
                 break;
         }
@@ -1218,8 +1233,16 @@ public:
         QStringList nomi;
         for (QWidget *w : std::as_const(visti))
             nomi << w->objectName();
-        for (const char *nome : {"switchModifica", "switchNfcAttivo", "aggiungiChiusura"})
+        for (const char *nome :
+             {"switchModifica", "switchNfcAttivo", "aggiungiChiusura", "switch_pausaPranzo"})
             EXPECT_TRUE(nomi.contains(QLatin1String(nome))) << nome;
+        // The lunch switch on its teal header, as the user sees it with the keys on it.
+        QWidget *pranzo = trova(QStringLiteral("switch_pausaPranzo"));
+        ASSERT_TRUE(pranzo);
+        pranzo->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_TRUE(anelloFuocoDi(pranzo));
+        salvaPng(QStringLiteral("tastiera_parametri_pausa_pranzo"));
         EXPECT_GE(std::count_if(visti.cbegin(), visti.cend(),
                                 [](const QWidget *w) {
                                     return qobject_cast<const InterruttoreOnOff *>(w) != nullptr;
