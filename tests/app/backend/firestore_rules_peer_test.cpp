@@ -1975,7 +1975,7 @@ TEST_F(RegoleCloud, IlCarrelloSiMuoveDelPrezzoEsattoDellaRiga) {
                         *r = fatta;
                 };
             };
-            for (const double scarto : {-0.01, 0.01})
+            for (const double scarto : {-0.01, 0.01, -0.0099})
                 EXPECT_EQ(scrive(c.ruolo, prepara(nullptr), scarto), "permission-denied")
                     << "booked " << scarto;
             RigaPreparata r;
@@ -2017,7 +2017,7 @@ TEST_F(RegoleCloud, IlCarrelloSiMuoveDelPrezzoEsattoDellaRiga) {
             const auto prepara = [&](db::WriteBatch &b) {
                 preparaAnnullo(b, riga, k, conta, QDateTime::currentDateTimeUtc());
             };
-            for (const double scarto : {-0.01, 0.01})
+            for (const double scarto : {-0.01, 0.01, -0.0099})
                 EXPECT_EQ(scrive(c.ruolo, prepara, scarto), "permission-denied")
                     << "given back " << -scarto << " more";
             ASSERT_EQ(scrive(c.ruolo, prepara, 0), QString());
