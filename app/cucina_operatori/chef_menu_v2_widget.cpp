@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -309,6 +310,13 @@ QCoro::Task<void> MenuGiornoCucina::copia() {
     }
     // Only what the copy can rebuild is counted and copied.
     const QList<App2MenuRecord> daCopiare = piattiCopiabili(mancanti, *scelto);
+    QSet<QString> copiati;
+    for (const App2MenuRecord &p : daCopiare)
+        copiati.insert(p.reference().path());
+    for (const App2MenuRecord &p : mancanti)
+        if (!copiati.contains(p.reference().path()))
+            qInfo().noquote() << QStringLiteral("Copia giornata: %1 saltato, prezzo non copiabile")
+                                     .arg(p.reference().path());
     if (daCopiare.isEmpty()) {
         ui::showMessage(this, kNessunPiattoCopiabile);
         co_return;

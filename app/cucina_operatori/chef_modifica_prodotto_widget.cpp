@@ -266,10 +266,40 @@ QCoro::Task<void> ModificaPiattoCucina::salva() {
         mostraErrorePiatto(m_erroreNome, core::directionalControlsError());
         co_return;
     }
+    // A dish kept above the price ceiling may keep that price (an ordered
+    // one cannot change it), but takes no other above it.
+    const std::optional<double> attuale =
+        m_piatto.hasPrice() ? std::optional<double>(m_piatto.price()) : std::nullopt;
     const std::optional<double> prezzo = leggiPrezzo(m_prezzo->text());
-    if (const std::optional<QString> errore = errorePrezzo(m_prezzo->text()); !prezzo || errore) {
+    if (const std::optional<QString> errore = errorePrezzo(m_prezzo->text(), attuale);
+        !prezzo || errore) {
         mostraErrorePiatto(m_errorePrezzo, errore.value_or(kPrezzoNonValido));
         co_return;
+    }
+    // A counter is found by name, day and kitchen: an ordered dish renamed
+    // onto the name of another counter of its day would share it, and the
+    // lines of both would be counted and cancelled on whichever comes first.
+    if (m_contatore && nome != m_piatto.name()) {
+        const db::Query stessoNome =
+            db::Query(App2OrdiniRaggruppatiRecord::collection())
+                .where(QStringLiteral("dataMenu"), db::Op::Equal, m_piatto.dataMenu())
+                .where(QStringLiteral("nome"), db::Op::Equal, nome)
+                .where(QStringLiteral("cucina"), db::Op::Equal, m_cucina)
+                .limit(1);
+        const core::Result<db::QuerySnapshot> trovati =
+            co_await firestore().get(stessoNome, db::Source::Server);
+        if (!self)
+            co_return;
+        if (!trovati.ok()) {
+            ui::showMessage(this, QStringLiteral("Errore: ") + trovati.error().message);
+            co_return;
+        }
+        if (!trovati->empty()) {
+            mostraErrorePiatto(
+                m_erroreNome,
+                QStringLiteral("Esiste già un piatto ordinato con questo nome in questo giorno"));
+            co_return;
+        }
     }
     const std::optional<QString> categoria = primo(m_categoria);
     const std::optional<QString> dieta = primo(m_dieta);

@@ -23,15 +23,17 @@ std::pair<QList<App2MenuRecord>, QList<App2MenuRecord>>
 piattiDaCopiare(const QList<App2MenuRecord> &piatti, const QStringList &nomiGiornoScelto);
 
 // The fields of the copies on the target day, in order. A dish without a
-// price cannot be rebuilt from its form values and is left out.
+// price, or kept above the price ceiling, cannot be rebuilt from its form
+// values and is left out.
 QList<db::Map> campiCopiaGiornoMenu(const QList<App2MenuRecord> &piatti, const QDateTime &giorno);
 
-// The dishes that a copy onto `giorno` can rebuild (those with a price), in order.
+// The dishes that a copy onto `giorno` can rebuild (those with a price it
+// can write), in order.
 QList<App2MenuRecord> piattiCopiabili(const QList<App2MenuRecord> &piatti, const QDateTime &giorno);
 
-// Said when the dishes to copy all lack a price: nothing is copied.
-inline const QString kNessunPiattoCopiabile =
-    QStringLiteral("Nessun piatto da copiare: i piatti senza prezzo non si copiano");
+// Said when no dish to copy has a price it can write: nothing is copied.
+inline const QString kNessunPiattoCopiabile = QStringLiteral(
+    "Nessun piatto da copiare: i piatti senza prezzo o sopra 10000 € non si copiano");
 
 // The question before copying onto a day that already has dishes.
 QString _messaggioConferma(const QString &giorno, int daCopiare, int presenti);

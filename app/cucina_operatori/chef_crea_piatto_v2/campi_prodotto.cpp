@@ -36,12 +36,14 @@ std::optional<double> leggiPrezzo(const QString &testo) {
     return valore;
 }
 
-std::optional<QString> errorePrezzo(const QString &testo) {
+std::optional<QString> errorePrezzo(const QString &testo, std::optional<double> prezzoAttuale) {
     const std::optional<double> valore = leggiPrezzo(testo);
     if (!valore)
         return QStringLiteral("Prezzo non valido: scrivi ad esempio 5.50");
     if (*valore < 0)
         return QStringLiteral("Il prezzo non può essere negativo");
+    if (*valore > kPrezzoMassimo && valore != prezzoAttuale)
+        return QStringLiteral("Il prezzo non può superare 10000 €");
     return std::nullopt;
 }
 

@@ -19,8 +19,15 @@ int _numeroUnitaPerCategoria(const std::optional<QString> &categoria);
 // thousands separator or an empty text give none.
 std::optional<double> leggiPrezzo(const QString &testo);
 
-// Why a price as typed cannot be written: unreadable or negative; none when it can.
-std::optional<QString> errorePrezzo(const QString &testo);
+// The highest price of a dish, in euro: far below where the sums of a cart
+// start losing cents.
+inline constexpr double kPrezzoMassimo = 10000;
+
+// Why a price as typed cannot be written: unreadable, negative or above
+// `kPrezzoMassimo`; none when it can. A dish kept above the ceiling may keep
+// its price: `prezzoAttuale`, when given, is taken as it is.
+std::optional<QString> errorePrezzo(const QString &testo,
+                                    std::optional<double> prezzoAttuale = std::nullopt);
 
 // The fields of a new dish of `app2Menu` for the day; none when the price
 // cannot be written (`errorePrezzo`; nothing is built then). No `categoria` and no

@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -1228,8 +1229,10 @@ TEST_F(RegoleCloud, CarrelloEContatoreCambianoSoloConLaPropriaRiga) {
     };
     EXPECT_EQ(commit("capo", annullo("r2", 12.0)), "permission-denied") << "nothing taken off";
     EXPECT_EQ(commit("capo", annullo("r2", 6.0)), QString());
-    EXPECT_EQ(commit("capo", annullo("r1", -4e-16)), QString());
-    EXPECT_NE(commit("capo", annullo("r1", -4e-16)), QString()) << "a line already gone";
+    // The amount the reversal gives, not one a hair away from it.
+    EXPECT_EQ(commit("capo", annullo("r1", -4e-16)), "permission-denied") << "a hair off";
+    EXPECT_EQ(commit("capo", annullo("r1", 0.0)), QString());
+    EXPECT_NE(commit("capo", annullo("r1", 0.0)), QString()) << "a line already gone";
     const auto letto = run(proprietario->get(doc(contatore)));
     ASSERT_TRUE(letto.ok());
     EXPECT_EQ(letto->data().value("quantita").toInteger(-1), 0);
@@ -1864,6 +1867,282 @@ TEST_F(RegoleCloud, LaRigaCostaQuantoIlSuoPiatto) {
     EXPECT_EQ(rinominata.value("nome").toString(), "Vellutata");
     EXPECT_EQ(rinominata.value("prezzo").toDouble(), 2.5);
     EXPECT_EQ(annulla("capo", delPane, contatorePane), QString());
+}
+
+// A cart moves by exactly its line's price: an order adds it to the amount
+// the allowance of 90 units gives it, a cancellation takes it off by the
+// reversal rule (from `subTotale2` when that covers it, else `subTotale` - p
+// + `subTotale2`), a cent off either way refused. The program's own orders,
+// takeaway and cancellations pass with prices binary cannot hold exactly
+// beside exact ones, cancelled in another order than ordered, and the cart
+// stays the sum of its lines.
+TEST_F(RegoleCloud, IlCarrelloSiMuoveDelPrezzoEsattoDellaRiga) {
+    const auto doc = [](const QString &p) { return Database::doc(p); };
+    const QDateTime giorno =
+        QDateTime::fromString(QStringLiteral("2026-12-28T12:00:00Z"), Qt::ISODate);
+    const QList<double> prezzi = {0.1, 0.2, 0.3, 4.7, 4.75, 5.5};
+    // 45 units each: the first two dishes of a cart are subsidised, the rest
+    // are charged in full.
+    for (int i = 0; i < prezzi.size(); ++i)
+        scrivi(QStringLiteral("app2Menu/esatto%1").arg(i),
+               {{"cucina", "mensaAlfa"},
+                {"name", QStringLiteral("Piatto %1").arg(i)},
+                {"categoria", "Piatto Unico"},
+                {"price", prezzi[i]},
+                {"numeroUnita", 45},
+                {"dataMenu", giorno},
+                {"dataTakeaway", QDateTime::currentDateTimeUtc().addDays(1)}});
+    const auto letto = [&](const QString &percorso) {
+        const auto l = run(proprietario->get(doc(percorso)));
+        EXPECT_TRUE(l.ok() && l->exists()) << percorso.toStdString();
+        return l.ok() ? *l : db::DocumentSnapshot();
+    };
+    // The program's batch committed by `ruolo`, the cart's amount moved by
+    // `scarto` (0: as the program builds it).
+    const auto scrive = [&](const char *ruolo, const std::function<void(db::WriteBatch &)> &prepara,
+                            double scarto) {
+        return commit(ruolo, [&](db::WriteBatch &b) {
+            db::WriteBatch tutto;
+            prepara(tutto);
+            for (db::WriteBatch::Write w : tutto.writes()) {
+                const bool carrello =
+                    w.reference.path().startsWith(QStringLiteral("app2Carrello/"));
+                if (carrello && scarto != 0) {
+                    if (w.type == db::WriteBatch::Write::Type::Set)
+                        w.data.insert(QStringLiteral("subTotale"),
+                                      w.data.value(QStringLiteral("subTotale")).toDouble() +
+                                          scarto);
+                    for (auto &[campo, valore] : w.updates) {
+                        const QString nome = campo.segments().join(QLatin1Char('.'));
+                        if (nome != QLatin1String("subTotale") &&
+                            nome != QLatin1String("subTotale2"))
+                            continue;
+                        if (valore.isTransform())
+                            valore = db::FieldValue::increment(
+                                valore.transform()->operands->first().toDouble() + scarto);
+                        else if (nome == QLatin1String("subTotale"))
+                            valore = valore.toDouble() + scarto;
+                    }
+                }
+                if (w.type == db::WriteBatch::Write::Type::Set)
+                    b.set(w.reference, w.data);
+                else if (w.type == db::WriteBatch::Write::Type::Update)
+                    b.update(w.reference, w.updates);
+                else
+                    b.remove(w.reference);
+            }
+        });
+    };
+    struct Cliente {
+        const char *ruolo;
+        qint64 numero;
+        const char *azienda;
+        QList<int> annulli; // the dishes, by index, in the order cancelled
+    };
+    const Cliente clienti[] = {{"capo", 4, "Alfa", {4, 0, 5, 2, 3, 1}},
+                               {"delta", 5, "Delta", {2, 3, 0, 1, 5, 4}}};
+    QHash<int, QString> contatori; // shared by the customers' lines of a dish
+    for (const Cliente &c : clienti) {
+        SCOPED_TRACE(c.ruolo);
+        QList<RigaPreparata> righe;
+        QString carrello;
+        QList<double> restanti;
+        // The cart against the sum of its lines still there, to 1e-9.
+        const auto quadra = [&](const char *quando) {
+            const App2CarrelloRecord k = App2CarrelloRecord::fromSnapshot(letto(carrello)).value();
+            double somma = 0;
+            for (const double p : restanti)
+                somma += p;
+            EXPECT_NEAR(k.subTotale() + k.subTotale2(), somma, 1e-9) << quando;
+            EXPECT_EQ(k.conteggioProdotti(), restanti.size()) << quando;
+            EXPECT_EQ(k.totaleUnita(), 45 * restanti.size()) << quando;
+            EXPECT_GE(k.subTotale(), -0.01) << quando;
+            EXPECT_GE(k.subTotale2(), -0.01) << quando;
+        };
+        for (int i = 0; i < prezzi.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "order of " << prezzi[i]);
+            OrdineDaScrivere o = ordine(piatto(QStringLiteral("esatto%1").arg(i)),
+                                        ordinante(c.ruolo, c.numero, c.azienda));
+            if (!carrello.isEmpty())
+                o.carrello = App2CarrelloRecord::fromSnapshot(letto(carrello)).value();
+            if (contatori.contains(i))
+                o.contatore =
+                    App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatori.value(i))).value();
+            const auto prepara = [&](RigaPreparata *r) {
+                return [&, r](db::WriteBatch &b) {
+                    const RigaPreparata fatta = preparaOrdine(b, o);
+                    if (r)
+                        *r = fatta;
+                };
+            };
+            for (const double scarto : {-0.01, 0.01, -0.0099})
+                EXPECT_EQ(scrive(c.ruolo, prepara(nullptr), scarto), "permission-denied")
+                    << "booked " << scarto;
+            RigaPreparata r;
+            ASSERT_EQ(scrive(c.ruolo, prepara(&r), 0), QString());
+            righe << r;
+            restanti << prezzi[i];
+            carrello = QStringLiteral("app2Carrello/") +
+                       r.dati.value(QString::fromLatin1(kCampoIdCarrello)).toString();
+            contatori.insert(i,
+                             QStringLiteral("app2OrdiniRaggruppati/") +
+                                 r.dati.value(QString::fromLatin1(kCampoIdContatore)).toString());
+            quadra("ordered");
+        }
+        // The first two subsidised (the second below the allowance), the rest
+        // from the allowance on in full, each by the server's own sum.
+        const App2CarrelloRecord pieno = App2CarrelloRecord::fromSnapshot(letto(carrello)).value();
+        EXPECT_EQ(pieno.subTotale(), 0.1 + 0.2);
+        EXPECT_EQ(pieno.subTotale2(), ((0.3 + 4.7) + 4.75) + 5.5);
+
+        // Takeaway asked and withdrawn: the amounts stay.
+        for (const bool richiesto : {true, false})
+            EXPECT_EQ(commit(c.ruolo,
+                             [&](db::WriteBatch &b) {
+                                 b.update(doc(carrello), campiTakeaway(richiesto));
+                             }),
+                      QString())
+                << "takeaway " << richiesto;
+        quadra("takeaway");
+
+        QSet<int> casi; // the reversal's cases met
+        for (const int i : c.annulli) {
+            SCOPED_TRACE(testing::Message() << "cancellation of " << prezzi[i]);
+            const App2OrdiniRecord riga =
+                App2OrdiniRecord::fromSnapshot(letto(righe[i].riferimento.path())).value();
+            const App2CarrelloRecord k = App2CarrelloRecord::fromSnapshot(letto(carrello)).value();
+            const App2OrdiniRaggruppatiRecord conta =
+                App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatori.value(i))).value();
+            casi.insert(k.subTotale2() >= riga.prezzo() ? 1 : 2);
+            const auto prepara = [&](db::WriteBatch &b) {
+                preparaAnnullo(b, riga, k, conta, QDateTime::currentDateTimeUtc());
+            };
+            for (const double scarto : {-0.01, 0.01, -0.0099})
+                EXPECT_EQ(scrive(c.ruolo, prepara, scarto), "permission-denied")
+                    << "given back " << -scarto << " more";
+            ASSERT_EQ(scrive(c.ruolo, prepara, 0), QString());
+            restanti.removeOne(prezzi[i]);
+            quadra("cancelled");
+        }
+        EXPECT_EQ(casi, (QSet<int>{1, 2}));
+    }
+}
+
+// A dish's price is at most 10000, checked when it changes: a dish kept above
+// it keeps its price through an edit that leaves it as it is, ordered or not.
+// Through the kitchen a counter's name stays a text.
+TEST_F(RegoleCloud, IlPrezzoDelPiattoHaUnTetto) {
+    const auto doc = [](const QString &p) { return Database::doc(p); };
+    const QDateTime giorno =
+        QDateTime::fromString(QStringLiteral("2026-12-29T12:00:00Z"), Qt::ISODate);
+    const auto piattoDa = [&](const QString &nome, const Value &prezzo) {
+        return Map{{"cucina", "mensaAlfa"},
+                   {"name", nome},
+                   {"categoria", "Primo"},
+                   {"price", prezzo},
+                   {"numeroUnita", 35},
+                   {"dataMenu", giorno},
+                   {"dataTakeaway", QDateTime::currentDateTimeUtc().addDays(1)}};
+    };
+    const auto letto = [&](const QString &percorso) {
+        const auto l = run(proprietario->get(doc(percorso)));
+        EXPECT_TRUE(l.ok() && l->exists()) << percorso.toStdString();
+        return l.ok() ? *l : db::DocumentSnapshot();
+    };
+    scrivi(QStringLiteral("app2Menu/tetto"), piattoDa(QStringLiteral("Tetto"), 5.0));
+    scrivi(QStringLiteral("app2Menu/caro"), piattoDa(QStringLiteral("Caro"), 20000.0));
+    scrivi(QStringLiteral("app2Menu/caroIntero"), piattoDa(QStringLiteral("Caro intero"), 20000));
+    scrivi(QStringLiteral("app2Menu/enorme"), piattoDa(QStringLiteral("Enorme"), 1e308));
+
+    struct Riga {
+        const char *cosa;
+        QString percorso;
+        bool crea;
+        Value prezzo;
+        bool ammesso;
+    };
+    const QList<Riga> righe = {
+        {"a new dish at the ceiling", QStringLiteral("app2Menu/nuovo1"), true, 10000.0, true},
+        {"a new dish at the ceiling, whole", QStringLiteral("app2Menu/nuovo2"), true, 10000, true},
+        {"a new dish a cent above", QStringLiteral("app2Menu/nuovo3"), true, 10000.01, false},
+        {"a new dish at 1e16", QStringLiteral("app2Menu/nuovo4"), true, 1e16, false},
+        {"a new dish at 1e308", QStringLiteral("app2Menu/nuovo5"), true, 1e308, false},
+        {"a new dish above, whole", QStringLiteral("app2Menu/nuovo6"), true, 10001, false},
+        {"repriced a cent above", QStringLiteral("app2Menu/tetto"), false, 10000.01, false},
+        {"repriced to 1e308", QStringLiteral("app2Menu/tetto"), false, 1e308, false},
+        {"repriced to the ceiling", QStringLiteral("app2Menu/tetto"), false, 10000.0, true},
+        {"a dish kept above, repriced higher", QStringLiteral("app2Menu/caro"), false, 20001.0,
+         false},
+        {"a dish kept above, repriced below", QStringLiteral("app2Menu/enorme"), false, 1e307,
+         false},
+    };
+    for (const Riga &r : righe) {
+        const QString esito = commit("cucina", [&](db::WriteBatch &b) {
+            if (r.crea)
+                b.set(doc(r.percorso), piattoDa(QStringLiteral("Nuovo"), r.prezzo));
+            else
+                b.update(doc(r.percorso), Map{{"price", r.prezzo}});
+        });
+        EXPECT_EQ(esito, r.ammesso ? QString() : QStringLiteral("permission-denied")) << r.cosa;
+    }
+
+    // The dish edit as its page saves it, the price as kept: renamed, the
+    // price stays (kept as a whole number too).
+    const auto modifica = [&](const QString &piatto, const QString &nome, double prezzo,
+                              const QList<App2OrdiniRecord> &quali,
+                              const std::optional<App2OrdiniRaggruppatiRecord> &conta) {
+        App2MenuRecordData dati;
+        dati.name = nome;
+        dati.price = prezzo;
+        dati.categoria = QStringLiteral("Primo");
+        dati.ingredienti = QString();
+        dati.numeroUnita = 35;
+        Map campi = createApp2MenuRecordData(dati);
+        campi.insert(QStringLiteral("allergieLista"), db::Array{});
+        return commit("cucina", [&](db::WriteBatch &b) {
+            preparaModificaPiatto(b, doc(piatto), campi, quali, conta,
+                                  {.nome = nome, .categoria = QStringLiteral("Primo")});
+        });
+    };
+    for (const auto &[id, prezzo] : {std::pair{"caro", 20000.0}, std::pair{"caroIntero", 20000.0},
+                                     std::pair{"enorme", 1e308}}) {
+        const QString percorso = QStringLiteral("app2Menu/") + QString::fromLatin1(id);
+        EXPECT_EQ(modifica(percorso, QStringLiteral("Rinominato ") + id, prezzo, {}, std::nullopt),
+                  QString())
+            << id;
+        const Map dati = letto(percorso).data();
+        EXPECT_EQ(dati.value("name").toString(), QStringLiteral("Rinominato ") + id);
+        EXPECT_EQ(dati.value("price").toDouble(), prezzo) << id;
+    }
+
+    // Ordered (a dish kept above can still be ordered), then renamed with its
+    // line and counter, the price as kept.
+    RigaPreparata r;
+    ASSERT_EQ(ordina("capo", ordine(piatto(QStringLiteral("caro")), ordinante("capo", 4, "Alfa")),
+                     {}, &r),
+              QString());
+    const QString contatore = QStringLiteral("app2OrdiniRaggruppati/") +
+                              r.dati.value(QString::fromLatin1(kCampoIdContatore)).toString();
+    EXPECT_EQ(modifica(QStringLiteral("app2Menu/caro"), QStringLiteral("Caro ordinato"), 20000.0,
+                       {App2OrdiniRecord::fromSnapshot(letto(r.riferimento.path())).value()},
+                       App2OrdiniRaggruppatiRecord::fromSnapshot(letto(contatore)).value()),
+              QString());
+    EXPECT_EQ(letto(contatore).data().value("nome").toString(), "Caro ordinato");
+    EXPECT_EQ(letto(r.riferimento.path()).data().value("prezzo").toDouble(), 20000.0);
+
+    // A counter renamed to anything but a text.
+    for (const Value &nome : {Value(5), Value(2.5), Value(true), Value(db::Array{"Caro"})})
+        EXPECT_EQ(commit("cucina",
+                         [&](db::WriteBatch &b) {
+                             b.update(doc(contatore), Map{{"nome", nome}});
+                         }),
+                  "permission-denied")
+            << nome.toString().toStdString();
+    EXPECT_EQ(commit("cucina",
+                     [&](db::WriteBatch &b) {
+                         b.update(doc(contatore), Map{{"nome", "Caro di nuovo"}});
+                     }),
+              QString());
 }
 
 // The leave page's first level: the referent forwards or rejects a request

@@ -53,11 +53,15 @@ TEST(CampiProdotto, PrezziCheNonSiScrivono) {
     };
     const QString illeggibile = QStringLiteral("Prezzo non valido: scrivi ad esempio 5.50");
     const QString negativo = QStringLiteral("Il prezzo non può essere negativo");
-    // No upper limit: a price is what the kitchen asks.
+    const QString oltre = QStringLiteral("Il prezzo non può superare 10000 €");
+    // Up to 10000 € a price is what the kitchen asks; an exponent is still read.
     const Caso casi[] = {{"5.50", {}},           {"0", {}},
                          {"1000", {}},           {"1e3", {}},
                          {"1000.01", {}},        {"2500", {}},
-                         {"1e300", {}},          {"-0", {}},
+                         {"10000", {}},          {"1e4", {}},
+                         {"10000.00", {}},       {"-0", {}},
+                         {"10000.01", oltre},    {"1e300", oltre},
+                         {"1e16", oltre},        {"1.00001e4", oltre},
                          {"-5", negativo},       {"-1.5e1", negativo},
                          {"-1000.01", negativo}, {"1e999", illeggibile},
                          {"abc", illeggibile},   {"", illeggibile}};
@@ -71,6 +75,30 @@ TEST(CampiProdotto, PrezziCheNonSiScrivono) {
                   !c.errore)
             << c.testo;
     }
+}
+
+// A dish kept above the ceiling keeps its price on an edit: that price, and
+// only that, is taken; another above the ceiling is not.
+TEST(CampiProdotto, PrezzoOltreIlTettoGiaScritto) {
+    const QString oltre = QStringLiteral("Il prezzo non può superare 10000 €");
+    struct Caso {
+        double attuale;
+        const char *testo;
+        std::optional<QString> errore;
+    };
+    const Caso casi[] = {{20000, "20000", {}},
+                         {20000, "2e4", {}},
+                         {1e308, "1e308", {}},
+                         {20000, "20000.5", oltre},
+                         {20000, "30000", oltre},
+                         {5.5, "20000", oltre},
+                         {20000, "-1", QStringLiteral("Il prezzo non può essere negativo")},
+                         {20000, "9.5", {}}};
+    for (const Caso &c : casi)
+        EXPECT_EQ(errorePrezzo(QString::fromUtf8(c.testo), c.attuale), c.errore) << c.testo;
+    // The text the edit page opens with reads back as the very price kept.
+    for (const double kept : {20000.0, 12345.67, 1e16, 1e308})
+        EXPECT_EQ(errorePrezzo(testoPrezzo(kept), kept), std::nullopt) << kept;
 }
 
 TEST(CampiProdotto, CampiDiUnPiattoNuovo) {

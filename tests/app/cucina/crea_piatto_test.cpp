@@ -141,6 +141,10 @@ TEST_F(CreaPiattoTest, PrezziAssurdiENomiConControlliDiDirezioneRifiutati) {
          QStringLiteral("Il prezzo non può essere negativo")},
         {"not finite", "prezzo", QStringLiteral("1e999"),
          QStringLiteral("Prezzo non valido: scrivi ad esempio 5.50")},
+        {"a cent above the ceiling", "prezzo", QStringLiteral("10000.01"),
+         QStringLiteral("Il prezzo non può superare 10000 €")},
+        {"above the ceiling with an exponent", "prezzo", QStringLiteral("1e16"),
+         QStringLiteral("Il prezzo non può superare 10000 €")},
         {"a right-to-left override in the name", "nome", QStringLiteral("Pasta \u202Eatsap"),
          QStringLiteral("Il testo contiene caratteri che invertono la direzione della "
                         "scrittura: toglierli e riprovare")},
@@ -156,6 +160,8 @@ TEST_F(CreaPiattoTest, PrezziAssurdiENomiConControlliDiDirezioneRifiutati) {
         settle();
         EXPECT_EQ(errore(c.campo), c.errore);
         EXPECT_TRUE(piatti().isEmpty());
+        if (c.errore.contains(QStringLiteral("10000")))
+            salvaPng(QStringLiteral("crea_piatto_prezzo_oltre_tetto"));
     }
     // A price over 1000 € is a price like any other.
     compila();
@@ -245,6 +251,34 @@ TEST_F(CreaPiattoTest, DuplicazioneSuTreGiorni) {
         QTest::qWaitFor([this] { return trova(QStringLiteral("calendarioDuplica1")); }, 3000));
     EXPECT_TRUE(pagina->giorniScelti().isEmpty());
     EXPECT_FALSE(bottone());
+}
+
+// A dish kept above the price ceiling is not duplicated at that price: the
+// message under the price, nothing written; at the ceiling it is.
+TEST_F(CreaPiattoTest, DuplicazioneOltreIlTetto) {
+    piatto(QStringLiteral("orig"), QStringLiteral("Aragosta"), roma(5, 13),
+           {{"categoria", "Secondo"},
+            {"abitudiniAlimentari", "Onnivoro"},
+            {"ingredienti", "Burro"},
+            {"price", 20000.0}});
+    apriCrea({{QStringLiteral("piattoDaDuplicare"), QVariant::fromValue(record("orig"))}});
+    ASSERT_TRUE(pagina->duplicazione());
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campo_prezzo"))->text(), QStringLiteral("20000"));
+    clicca(QStringLiteral("day_2026-01-08"));
+    const int prima = commitEseguiti();
+    clicca(QStringLiteral("bottone_crea"));
+    settle();
+    EXPECT_EQ(errore("prezzo"), QStringLiteral("Il prezzo non può superare 10000 €"));
+    salvaPng(QStringLiteral("crea_piatto_duplica_oltre_tetto"));
+    EXPECT_EQ(commitEseguiti(), prima);
+    EXPECT_EQ(piatti().size(), 1);
+
+    digita(QStringLiteral("campo_prezzo"), QStringLiteral("10000"));
+    EXPECT_TRUE(errore("prezzo").isEmpty());
+    clicca(QStringLiteral("bottone_crea"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return piatti().size() == 2; }, 5000));
+    EXPECT_EQ(piatti().at(1).price(), 10000.0);
+    EXPECT_EQ(piatti().at(1).dataMenu(), roma(8, 13));
 }
 
 // The form changed while the duplication reads its days (price cleared, name

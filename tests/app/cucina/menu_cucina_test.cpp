@@ -367,11 +367,19 @@ TEST(MenuGiornata, RegoleDiCopiaEdEliminazione) {
         nomi << p.name();
     EXPECT_EQ(nomi, (QStringList{"Pasta", "pasta ", "Torta"}));
     ASSERT_EQ(presenti.size(), 1);
-    // A dish without a price is left out of the copy.
-    EXPECT_EQ(campiCopiaGiornoMenu({record("A"), record("B", QVariant()), record("C")},
-                                   QDateTime(QDate(2026, 1, 8), QTime(0, 0), core::romeTimeZone()))
-                  .size(),
-              2);
+    // A dish without a price, or kept above the ceiling, is left out of the
+    // copy; the ceiling itself is copied.
+    const QDateTime otto(QDate(2026, 1, 8), QTime(0, 0), core::romeTimeZone());
+    EXPECT_EQ(
+        campiCopiaGiornoMenu({record("A"), record("B", QVariant()), record("C")}, otto).size(), 2);
+    const QList<App2MenuRecord> caro = {record("D", 10000.0), record("E", 10000.01),
+                                        record("F", 1e308), record("G", 4.75)};
+    const QList<db::Map> copie = campiCopiaGiornoMenu(caro, otto);
+    ASSERT_EQ(copie.size(), 2);
+    EXPECT_EQ(copie.at(0).value("name"), db::Value("D"));
+    EXPECT_EQ(copie.at(0).value("price"), db::Value(10000.0));
+    EXPECT_EQ(copie.at(1).value("name"), db::Value("G"));
+    EXPECT_EQ(piattiCopiabili(caro, otto).size(), 2);
 
     EXPECT_EQ(_messaggioConferma(QStringLiteral("09/01"), 1, 0),
               QStringLiteral("Il 09/01 ha già dei piatti: verrà copiato 1 piatto mancante. "

@@ -253,6 +253,195 @@ TEST_F(ModificaPiattoTest, InvioPremeModifica) {
     EXPECT_EQ(commitEseguiti(), prima);
 }
 
+// A price above 10000 € is refused under its field and writes nothing; the
+// ceiling itself, typed with an exponent, is a price.
+TEST_F(ModificaPiattoTest, PrezzoOltreIlTetto) {
+    piatto("p", "Pasta", roma(7, 13), {{"categoria", "Primo"}, {"price", 6.0}});
+    apriModifica(QStringLiteral("p"));
+    attendiModulo();
+    const int prima = commitEseguiti();
+    for (const char *testo : {"10000.01", "1e16", "1e308"}) {
+        SCOPED_TRACE(testo);
+        digita(QStringLiteral("campo_prezzo"), QString::fromLatin1(testo));
+        clicca(QStringLiteral("bottone_modifica"));
+        settle();
+        EXPECT_EQ(trova<QLabel>(QStringLiteral("errore_prezzo"))->text(),
+                  QStringLiteral("Il prezzo non può superare 10000 €"));
+        EXPECT_EQ(pagina->modulo()->stato(), ModificaPiattoCucina::Stato::modificabile);
+    }
+    salvaPng(QStringLiteral("modifica_piatto_prezzo_oltre_tetto"));
+    EXPECT_EQ(commitEseguiti(), prima);
+    EXPECT_EQ(record(QStringLiteral("p")).price(), 6.0);
+    digita(QStringLiteral("campo_prezzo"), QStringLiteral("1e4"));
+    EXPECT_FALSE(trova(QStringLiteral("errore_prezzo")));
+    clicca(QStringLiteral("bottone_modifica"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->modulo()->stato() == ModificaPiattoCucina::Stato::modificato; },
+        3000));
+    EXPECT_EQ(record(QStringLiteral("p")).price(), 10000.0);
+}
+
+// A dish kept above the ceiling keeps its price through a rename, ordered
+// (its price hidden) or not; another price above the ceiling is refused.
+TEST_F(ModificaPiattoTest, PiattoGiaOltreIlTettoRinominato) {
+    piatto("caro", "Aragosta", roma(7, 13), {{"categoria", "Secondo"}, {"price", 20000.0}});
+    apriModifica(QStringLiteral("caro"));
+    attendiModulo();
+    EXPECT_EQ(trova<QLineEdit>(QStringLiteral("campo_prezzo"))->text(), QStringLiteral("20000"));
+    digita(QStringLiteral("campo_prezzo"), QStringLiteral("25000"));
+    clicca(QStringLiteral("bottone_modifica"));
+    settle();
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("errore_prezzo"))->text(),
+              QStringLiteral("Il prezzo non può superare 10000 €"));
+    EXPECT_EQ(record(QStringLiteral("caro")).price(), 20000.0);
+    digita(QStringLiteral("campo_prezzo"), QStringLiteral("20000"));
+    digita(QStringLiteral("campo_nome"), QStringLiteral("Aragosta alla griglia"));
+    clicca(QStringLiteral("bottone_modifica"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->modulo()->stato() == ModificaPiattoCucina::Stato::modificato; },
+        3000));
+    EXPECT_EQ(record(QStringLiteral("caro")).name(), QStringLiteral("Aragosta alla griglia"));
+    EXPECT_EQ(record(QStringLiteral("caro")).price(), 20000.0);
+
+    // Ordered: the price is hidden and goes as kept, with the line and counter.
+    piatto("ordinato", "Caviale", roma(7, 13), {{"categoria", "Secondo"}, {"price", 12345.67}});
+    riga(QStringLiteral("r1"), QStringLiteral("Caviale"), QStringLiteral("ordinato"), 12345.67);
+    contatore(QStringLiteral("Caviale"));
+    m_app->router()->pushNamed(
+        QStringLiteral("ChefModificaProdotto"), {},
+        {{QStringLiteral("prodottoSelezionatoDaChef"), QVariant::fromValue(record("ordinato"))}});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pagina = qobject_cast<ChefModificaProdottoWidget *>(paginaCorrente());
+            return pagina && pagina->prodottoSelezionatoDaChef() &&
+                   pagina->prodottoSelezionatoDaChef()->reference().id() == "ordinato";
+        },
+        5000));
+    attendiModulo();
+    ASSERT_TRUE(pagina->modulo()->ordinato());
+    EXPECT_FALSE(trova(QStringLiteral("campo_prezzo")));
+    digita(QStringLiteral("campo_nome"), QStringLiteral("Caviale beluga"));
+    clicca(QStringLiteral("bottone_modifica"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return pagina->modulo()->stato() == ModificaPiattoCucina::Stato::modificato; },
+        3000));
+    EXPECT_EQ(record(QStringLiteral("ordinato")).name(), QStringLiteral("Caviale beluga"));
+    EXPECT_EQ(record(QStringLiteral("ordinato")).price(), 12345.67);
+    EXPECT_EQ(leggi(QStringLiteral("app2Ordini/r1")).value("nome"),
+              QStringLiteral("Caviale beluga"));
+    EXPECT_EQ(leggi(QStringLiteral("app2Ordini/r1")).value("prezzo").toDouble(), 12345.67);
+    EXPECT_EQ(leggi(QStringLiteral("app2OrdiniRaggruppati/cont")).value("nome"),
+              QStringLiteral("Caviale beluga"));
+}
+
+// An ordered dish renamed onto the name of another dish ordered that day in
+// the kitchen would share its counter: refused under the name, nothing
+// written. Onto the name of a dish nobody ordered, of a counter of another
+// day or kitchen, or under its own name, it is saved; so is a dish nobody
+// ordered renamed onto an ordered one's name, which then shares its counter.
+TEST_F(ModificaPiattoTest, RinominaSulNomeDiUnAltroPiattoOrdinato) {
+    const auto conta = [this](const QString &id, const QString &nome, const QDateTime &menu,
+                              const char *cucina = "K1") {
+        scrivi(QStringLiteral("app2OrdiniRaggruppati/") + id,
+               {{"nome", nome}, {"dataMenu", menu}, {"cucina", cucina}, {"quantita", 1}});
+    };
+    piatto("a", "Pasta", roma(7, 13), {{"categoria", "Primo"}});
+    piatto("b", "Pasta al forno", roma(7, 13), {{"categoria", "Primo"}});
+    piatto("c", "Riso", roma(7, 13), {{"categoria", "Primo"}});
+    riga(QStringLiteral("ra"), QStringLiteral("Pasta"), QStringLiteral("a"));
+    riga(QStringLiteral("rb"), QStringLiteral("Pasta al forno"), QStringLiteral("b"));
+    conta(QStringLiteral("ka"), QStringLiteral("Pasta"), roma(7, 13));
+    conta(QStringLiteral("kb"), QStringLiteral("Pasta al forno"), roma(7, 13));
+    // Counters of that name on another day and in another kitchen.
+    conta(QStringLiteral("kGiorno"), QStringLiteral("Zuppa"), roma(8, 13));
+    conta(QStringLiteral("kCucina"), QStringLiteral("Zuppa"), roma(7, 13), "K2");
+
+    const auto apriPiatto = [this](const char *id) {
+        m_app->router()->pushNamed(
+            QStringLiteral("ChefModificaProdotto"), {},
+            {{QStringLiteral("prodottoSelezionatoDaChef"), QVariant::fromValue(record(id))}});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                pagina = qobject_cast<ChefModificaProdottoWidget *>(paginaCorrente());
+                return pagina && pagina->prodottoSelezionatoDaChef() &&
+                       pagina->prodottoSelezionatoDaChef()->reference().id() ==
+                           QString::fromLatin1(id) &&
+                       pagina->modulo() && pagina->modulo()->pronto();
+            },
+            5000));
+        settle();
+    };
+    const auto salvato = [this] {
+        return QTest::qWaitFor(
+            [this] { return pagina->modulo()->stato() == ModificaPiattoCucina::Stato::modificato; },
+            3000);
+    };
+    apriModifica(QStringLiteral("b"));
+    attendiModulo();
+    ASSERT_TRUE(pagina->modulo()->ordinato());
+    const QString gia =
+        QStringLiteral("Esiste già un piatto ordinato con questo nome in questo giorno");
+
+    // Onto the other ordered dish's name: the message, nothing written.
+    const int prima = commitEseguiti();
+    digita(QStringLiteral("campo_nome"), QStringLiteral("Pasta"));
+    clicca(QStringLiteral("bottone_modifica"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return trova(QStringLiteral("errore_nome")) != nullptr; }, 3000));
+    EXPECT_EQ(trova<QLabel>(QStringLiteral("errore_nome"))->text(), gia);
+    salvaPng(QStringLiteral("modifica_piatto_nome_gia_ordinato"));
+    EXPECT_EQ(commitEseguiti(), prima);
+    EXPECT_EQ(pagina->modulo()->stato(), ModificaPiattoCucina::Stato::modificabile);
+    EXPECT_EQ(record(QStringLiteral("b")).name(), QStringLiteral("Pasta al forno"));
+    EXPECT_EQ(leggi(QStringLiteral("app2Ordini/rb")).value("nome"),
+              QStringLiteral("Pasta al forno"));
+    EXPECT_EQ(leggi(QStringLiteral("app2OrdiniRaggruppati/kb")).value("nome"),
+              QStringLiteral("Pasta al forno"));
+    // Typing again clears it.
+    digita(QStringLiteral("campo_nome"), QStringLiteral("Pasta "));
+    EXPECT_FALSE(trova(QStringLiteral("errore_nome")));
+
+    // The name check cannot be read: the error, nothing written.
+    falliscanoLetture(QStringLiteral("unavailable"));
+    digita(QStringLiteral("campo_nome"), QStringLiteral("Pasta"));
+    clicca(QStringLiteral("bottone_modifica"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return messaggio().startsWith(QStringLiteral("Errore: ")); }, 3000));
+    falliscanoLetture(QString());
+    EXPECT_EQ(commitEseguiti(), prima);
+    EXPECT_EQ(record(QStringLiteral("b")).name(), QStringLiteral("Pasta al forno"));
+
+    // Onto the name of a dish nobody ordered, which counters of another day
+    // and kitchen have: saved, with its line and counter.
+    piatto("z", "Zuppa", roma(7, 13), {{"categoria", "Primo"}});
+    digita(QStringLiteral("campo_nome"), QStringLiteral("Zuppa"));
+    clicca(QStringLiteral("bottone_modifica"));
+    ASSERT_TRUE(salvato());
+    EXPECT_EQ(commitEseguiti(), prima + 1);
+    EXPECT_EQ(record(QStringLiteral("b")).name(), QStringLiteral("Zuppa"));
+    EXPECT_EQ(leggi(QStringLiteral("app2Ordini/rb")).value("nome"), QStringLiteral("Zuppa"));
+    EXPECT_EQ(leggi(QStringLiteral("app2OrdiniRaggruppati/kb")).value("nome"),
+              QStringLiteral("Zuppa"));
+    EXPECT_EQ(leggi(QStringLiteral("app2OrdiniRaggruppati/kGiorno")).value("nome"),
+              QStringLiteral("Zuppa"));
+
+    // The other ordered dish saved under its own name.
+    ASSERT_NO_FATAL_FAILURE(apriPiatto("a"));
+    ASSERT_TRUE(pagina->modulo()->ordinato());
+    digita(QStringLiteral("campo_descrizione"), QStringLiteral("al pomodoro"));
+    clicca(QStringLiteral("bottone_modifica"));
+    ASSERT_TRUE(salvato());
+    EXPECT_EQ(record(QStringLiteral("a")).ingredienti(), QStringLiteral("al pomodoro"));
+
+    // A dish nobody ordered renamed onto an ordered dish's name.
+    ASSERT_NO_FATAL_FAILURE(apriPiatto("c"));
+    ASSERT_FALSE(pagina->modulo()->ordinato());
+    digita(QStringLiteral("campo_nome"), QStringLiteral("Pasta"));
+    clicca(QStringLiteral("bottone_modifica"));
+    ASSERT_TRUE(salvato());
+    EXPECT_EQ(record(QStringLiteral("c")).name(), QStringLiteral("Pasta"));
+}
+
 TEST_F(ModificaPiattoTest, PiattoDiUnAltraCucina) {
     piatto("altro", "Pasta", roma(7, 13), {{"cucina", "K2"}});
     apriModifica(QStringLiteral("altro"));
