@@ -54,7 +54,7 @@ protected:
         QWidget::focusInEvent(event);
         // Only the user's Tab moves the list: keys given back to a card built
         // again by live data leave it where it is.
-        if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason) ||
+        if ((event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason) ||
             ui::givingFocusBack())
             return;
         for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {

@@ -218,8 +218,8 @@ void PillVoceNav::focusInEvent(QFocusEvent *event) {
     QWidget::focusInEvent(event);
     // The column scrolls only when the user moves the keys into it: focus
     // that the program or the window's activation puts here leaves it still.
-    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason) ||
-            ui::givingFocusBack())
+    if ((event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason) ||
+        ui::givingFocusBack())
         return;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
         if (auto *area = qobject_cast<QScrollArea *>(w)) {
