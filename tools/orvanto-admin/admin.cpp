@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 
 namespace orv::admin {
 
@@ -842,15 +843,26 @@ QCoro::Task<int> runArguments(QStringList arguments, QTextStream &in, QTextStrea
 QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream &out,
                             QTextStream &err) {
     // Memory running short is thrown wherever it happens (a container that
-    // cannot grow): the command ends with it, its files and its objects
-    // released on the way out, and says so once that memory is back.
+    // cannot grow), as is a thread that cannot start: the command ends with
+    // it, its files and its objects released on the way out, and says so
+    // once that memory is back.
+    bool threadShort = false;
     try {
         co_return co_await runArguments(std::move(arguments), in, out, err);
     } catch (const std::bad_alloc &) {
+    } catch (const std::system_error &e) {
+        if (e.code() != std::errc::resource_unavailable_try_again)
+            throw;
+        threadShort = true;
     }
-    err << "Errore: memoria insufficiente: il comando si è fermato prima di finire "
-           "(resource-exhausted)\n"
-        << Qt::flush;
+    if (threadShort)
+        err << "Errore: impossibile avviare un thread (risorse insufficienti): il comando si è "
+               "fermato prima di finire (resource-exhausted)\n"
+            << Qt::flush;
+    else
+        err << "Errore: memoria insufficiente: il comando si è fermato prima di finire "
+               "(resource-exhausted)\n"
+            << Qt::flush;
     co_return 1;
 }
 

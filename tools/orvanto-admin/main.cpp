@@ -1,3 +1,4 @@
+#include "platform/core/freed_memory.h"
 #include "tools/orvanto-admin/admin.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 int main(int argc, char **argv) {
+    orv::core::oneHeapForAllThreads();
     QCoreApplication app(argc, argv);
     QTextStream in(stdin);
     QTextStream out(stdout);
