@@ -176,8 +176,9 @@ TEST(AdminShortResources, MemoryShortInADatabaseJobIsSaidAsMemory) {
             EXPECT_TRUE(c.err.contains(kMemoryShort)) << c.err.toStdString();
             EXPECT_TRUE(writableAtOnce(scene.database()));
             EXPECT_EQ(scene.entries(), entries);
-            if (QLatin1String(command) == QLatin1String("import"))
+            if (QLatin1String(command) == QLatin1String("import")) {
                 EXPECT_EQ(fileBytes(scene.database()), before);
+            }
             EXPECT_EQ(adminCommand({QStringLiteral("check"), scene.database()}).code, 0);
         }
         EXPECT_GT(failed, 0) << command;
@@ -334,11 +335,11 @@ TEST(AdminShortResources, SqliteShortOfMemoryWhileOpeningNeverCallsTheFileDamage
                 c = adminCommand(scene.command(QLatin1String(command)), kPasswords);
             }
             expectNoOtherCause(c.err);
-            EXPECT_EQ(scene.entries(), entries);
             EXPECT_TRUE(writableAtOnce(scene.database()));
             if (c.code == 0)
-                continue;
+                continue; // an export has written its copy
             ++failed;
+            EXPECT_EQ(scene.entries(), entries);
             EXPECT_EQ(c.code, 1);
             EXPECT_TRUE(c.err.contains(kMemoryShort)) << c.err.toStdString();
             EXPECT_EQ(adminCommand({QStringLiteral("check"), scene.database()}).code, 0);

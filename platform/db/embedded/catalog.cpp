@@ -2,6 +2,7 @@
 // collection and field names it holds.
 
 #include "platform/db/embedded/impl.h"
+#include "platform/db/sqlite_memory.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -58,6 +59,8 @@ void EmbeddedDatabase::Impl::checkFile() {
     // holding it, or memory or the disk failing the check, says nothing of
     // the file (the calls after meet the same failure and say it).
     if (rc != SQLITE_ROW && (rc & 0xFF) != SQLITE_CORRUPT && (rc & 0xFF) != SQLITE_NOTADB)
+        return;
+    if (rc == SQLITE_ROW && checkLineShortOfMemory(why.toUtf8().constData()))
         return;
     damage = damaged(filePath, why);
     qWarning("%s", qPrintable(damage->message));
