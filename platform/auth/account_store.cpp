@@ -2,6 +2,8 @@
 
 #include "platform/auth/password_hash.h"
 #include "platform/core/private_files.h"
+#include "platform/core/short_resources.h"
+#include "platform/db/sqlite_memory.h"
 
 #include <QRegularExpression>
 
@@ -51,6 +53,8 @@ const char *const kAccountColumns =
     "disabled, created_at, last_sign_in_at";
 
 core::Error dbError(sqlite3 *db) {
+    if (db::sqliteMemoryShort(db, sqlite3_extended_errcode(db)))
+        return core::memoryShort();
     return core::Error{QStringLiteral("internal-error"),
                        QStringLiteral("errore del database degli account: %1")
                            .arg(QString::fromUtf8(sqlite3_errmsg(db)))};
@@ -240,9 +244,12 @@ core::Result<std::unique_ptr<AccountStore>> AccountStore::open(const QString &pa
     if (sqlite3_open_v2(file.constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
-        const core::Error error{QStringLiteral("unavailable"),
-                                QStringLiteral("impossibile aprire il database %1: %2")
-                                    .arg(path, QString::fromUtf8(sqlite3_errmsg(db)))};
+        const core::Error error =
+            db::sqliteMemoryShort(db, sqlite3_extended_errcode(db))
+                ? core::memoryShort()
+                : core::Error{QStringLiteral("unavailable"),
+                              QStringLiteral("impossibile aprire il database %1: %2")
+                                  .arg(path, QString::fromUtf8(sqlite3_errmsg(db)))};
         sqlite3_close_v2(db);
         return R(error);
     }
@@ -259,7 +266,11 @@ core::Result<std::unique_ptr<AccountStore>> AccountStore::open(const QString &pa
 
 core::Status AccountStore::exec(const char *sql) {
     char *message = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message); rc != SQLITE_OK) {
+        if (db::sqliteMemoryShort(m_db, rc)) {
+            sqlite3_free(message);
+            return core::memoryShort();
+        }
         const QString text = QString::fromUtf8(message ? message : "");
         sqlite3_free(message);
         return core::Status::failure(
@@ -269,10 +280,11 @@ core::Status AccountStore::exec(const char *sql) {
     return {};
 }
 
-// Files made before codes could be voided lack the column.
+// Files made before codes could be voided lack the column. Its name counts
+// in either case, as SQLite counts it.
 core::Status AccountStore::migrate() {
     Statement s(m_db, "SELECT count(*) FROM pragma_table_info('auth_outbox') "
-                      "WHERE name = 'cancelled_at'");
+                      "WHERE name = 'cancelled_at' COLLATE NOCASE");
     if (s.step() != SQLITE_ROW)
         return dbError(m_db);
     if (s.integer(0) > 0)

@@ -181,7 +181,9 @@ EmbeddedAuthService::signInWithEmailAndPassword(QString email, QString password)
         co_return R(found.error());
     if (!found->has_value()) {
         // As long as a wrong password, so that timing tells no address apart.
-        co_await checkAgainstDummy(password);
+        // A check that could not run is said as such, as for a known one.
+        if (auto checked = co_await checkAgainstDummy(password); !checked)
+            co_return R(checked.error());
         co_return R(wrong);
     }
     // Guesses on one account are checked one after the other: each sees the
@@ -202,9 +204,13 @@ EmbeddedAuthService::signInWithEmailAndPassword(QString email, QString password)
         co_return R(failure(errors::tooManyRequests(),
                             QStringLiteral("troppi tentativi non riusciti, riprova più tardi")));
 
-    const bool matches = co_await verifyPasswordAsync(account.passwordHash, password);
+    // A check that could not run (no thread, no memory) is no wrong guess:
+    // it is said as what it is and counts for nothing.
+    const core::Result<bool> matches = co_await verifyPasswordAsync(account.passwordHash, password);
+    if (!matches)
+        co_return R(matches.error());
     const qint64 now = nowMs();
-    if (!matches) {
+    if (!*matches) {
         // One transaction: the count and the lock it may start go together.
         const core::Status counted = m_store->transaction([&]() -> core::Status {
             auto count = m_store->recordFailedSignIn(account.uid, now, kFailedSignInWindowMs);
@@ -230,13 +236,18 @@ EmbeddedAuthService::signInWithEmailAndPassword(QString email, QString password)
     co_return R(*currentUser());
 }
 
-QCoro::Task<void> EmbeddedAuthService::checkAgainstDummy(QString password) {
+QCoro::Task<core::Status> EmbeddedAuthService::checkAgainstDummy(QString password) {
     if (m_dummyHash.isEmpty()) {
         auto made = co_await hashPasswordAsync(randomToken(24), m_options.hashCost);
-        if (made && m_dummyHash.isEmpty())
+        if (!made)
+            co_return made.error();
+        if (m_dummyHash.isEmpty())
             m_dummyHash = *made;
     }
-    co_await verifyPasswordAsync(m_dummyHash, password);
+    auto checked = co_await verifyPasswordAsync(m_dummyHash, password);
+    if (!checked)
+        co_return checked.error();
+    co_return core::Status();
 }
 
 QCoro::Task<core::Result<AuthUser>>

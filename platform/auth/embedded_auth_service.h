@@ -72,7 +72,7 @@ private:
     // password changed or reset); nothing when unknown.
     std::optional<bool> sessionEndedElsewhere() const;
     // Spends the time of one password check for an address without an account.
-    QCoro::Task<void> checkAgainstDummy(QString password);
+    QCoro::Task<core::Status> checkAgainstDummy(QString password);
 
     EmbeddedAuthOptions m_options;
     std::unique_ptr<AccountStore> m_store;

@@ -1,16 +1,25 @@
 #include "platform/auth/password_hash.h"
 
+#include "platform/core/short_resources.h"
+
 #include <QCoreApplication>
+#include <QEvent>
 #include <QRegularExpression>
-#include <QThreadPool>
 
 #include <sodium.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <coroutine>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace orv::auth {
@@ -29,63 +38,168 @@ bool sodiumReady() {
 // default): a burst of guesses waits in line instead of taking a thread and
 // its memory each.
 constexpr int kHashWorkers = 2;
-
-QThreadPool &hashPool() {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(kHashWorkers);
-        p->setExpiryTimeout(30000);
-        return p;
-    }();
-    return *pool;
-}
+// A worker with nothing to do for this long ends.
+constexpr auto kWorkerIdle = std::chrono::seconds(30);
 
 std::atomic<int> g_running{0};
 std::atomic<int> g_peak{0};
+std::atomic<int> g_failStarts{0};
 
-// Runs work on the pool; the awaiting coroutine resumes on the thread of the
-// application object. The state is shared so that a coroutine destroyed while
-// waiting leaves the worker nothing dangling to write into.
-template <typename T> class PoolWork {
+// The hashing threads, started here rather than by QThreadPool, which cannot
+// tell that a thread did not start: the hash handed to it would be waited for
+// for ever.
+class HashWorkers {
 public:
-    explicit PoolWork(std::function<T()> work)
+    // False when no worker runs and none could be started: the work is not
+    // taken, and nothing will run it.
+    bool start(std::function<void()> work) {
+        std::unique_lock lock(m_mutex);
+        if (int left = g_failStarts.load();
+            left > 0 && g_failStarts.compare_exchange_strong(left, left - 1))
+            return false;
+        m_queue.push_back(std::move(work));
+        if (std::size_t(m_idle) >= m_queue.size() || m_threads >= kHashWorkers) {
+            m_wake.notify_one();
+            return true;
+        }
+        try {
+            std::thread([this] { run(); }).detach();
+            ++m_threads;
+        } catch (const std::system_error &) {
+            if (m_threads > 0)
+                return true; // a running worker takes it in turn
+            m_queue.pop_back();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            const bool given =
+                m_wake.wait_for(lock, kWorkerIdle, [this] { return !m_queue.empty(); });
+            --m_idle;
+            if (!given) {
+                --m_threads;
+                return;
+            }
+            std::function<void()> work = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            work();
+            work = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_queue;
+    int m_threads = 0;
+    int m_idle = 0;
+};
+
+HashWorkers &hashWorkers() {
+    // Never destroyed: a worker may still wait on it while the program exits.
+    static auto *workers = new HashWorkers;
+    return *workers;
+}
+
+// Brings a finished hash back to the thread of the application object. The
+// event is made before the work is handed over, so that a worker short of
+// memory still has it to post.
+class HashDone : public QEvent {
+public:
+    static QEvent::Type kind() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    explicit HashDone(std::function<void()> resume)
+        : QEvent(kind())
+        , m_resume(std::move(resume)) {}
+    void resume() const { m_resume(); }
+
+private:
+    std::function<void()> m_resume;
+};
+
+class HashReceiver : public QObject {
+public:
+    bool event(QEvent *e) override {
+        if (e->type() != HashDone::kind())
+            return QObject::event(e);
+        static_cast<HashDone *>(e)->resume();
+        return true;
+    }
+};
+
+QObject *hashReceiver() {
+    static HashReceiver *receiver = [] {
+        auto *r = new HashReceiver;
+        r->moveToThread(QCoreApplication::instance()->thread());
+        return r;
+    }();
+    return receiver;
+}
+
+// Runs work on a hashing thread; the awaiting coroutine resumes on the thread
+// of the application object, with the work's outcome, or with the reason
+// when no thread could take it. The state is shared so that a coroutine
+// destroyed while waiting leaves the worker nothing dangling to write into.
+template <typename T> class HashWork {
+public:
+    using Outcome = core::Result<T>;
+    explicit HashWork(std::function<Outcome()> work)
         : m_state(std::make_shared<State>()) {
         m_state->work = std::move(work);
     }
     // Copies share the state; any of them going away with its coroutine
     // frame means nobody waits any more.
-    ~PoolWork() {
+    ~HashWork() {
         if (m_state)
             m_state->waiter = {};
     }
-    PoolWork(const PoolWork &) = default;
-    PoolWork &operator=(const PoolWork &) = default;
+    HashWork(const HashWork &) = default;
+    HashWork &operator=(const HashWork &) = default;
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) {
+    bool await_suspend(std::coroutine_handle<> handle) {
         m_state->waiter = handle;
-        hashPool().start([state = m_state] {
+        auto done = std::make_unique<HashDone>([state = m_state] {
+            if (state->waiter)
+                std::exchange(state->waiter, {}).resume();
+        });
+        QObject *receiver = hashReceiver();
+        const bool taken = hashWorkers().start([state = m_state, done = done.get(), receiver] {
             const int now = ++g_running;
             int peak = g_peak.load();
             while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
             }
-            state->result = state->work();
+            try {
+                state->result.emplace(state->work());
+            } catch (const std::bad_alloc &) {
+                state->result.emplace(core::memoryShort());
+            }
             --g_running;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [state] {
-                    if (state->waiter)
-                        std::exchange(state->waiter, {}).resume();
-                },
-                Qt::QueuedConnection);
+            QCoreApplication::postEvent(receiver, done);
         });
+        if (!taken) {
+            m_state->waiter = {};
+            m_state->result.emplace(core::threadNotStarted());
+            return false; // goes on at once with the reason
+        }
+        done.release(); // posted by the worker, then deleted by the event loop
+        return true;
     }
-    T await_resume() { return std::move(*m_state->result); }
+    Outcome await_resume() { return std::move(*m_state->result); }
 
 private:
     struct State {
-        std::function<T()> work;
-        std::optional<T> result;
+        std::function<Outcome()> work;
+        std::optional<Outcome> result;
         std::coroutine_handle<> waiter;
     };
     std::shared_ptr<State> m_state;
@@ -162,17 +276,21 @@ int peakConcurrentHashes() {
 void resetPeakConcurrentHashes() {
     g_peak = 0;
 }
+void failThreadStarts(int count) {
+    g_failStarts = count;
+}
 } // namespace detail
 
 // The awaited work is named first: g++ 12 destroys a capturing lambda
 // temporary inside co_await twice.
 QCoro::Task<core::Result<QString>> hashPasswordAsync(QString password, PasswordHashCost cost) {
-    PoolWork<core::Result<QString>> work([password, cost] { return hashPassword(password, cost); });
+    HashWork<QString> work([password, cost] { return hashPassword(password, cost); });
     co_return co_await work;
 }
 
-QCoro::Task<bool> verifyPasswordAsync(QString hash, QString password) {
-    PoolWork<bool> work([hash, password] { return verifyPassword(hash, password); });
+QCoro::Task<core::Result<bool>> verifyPasswordAsync(QString hash, QString password) {
+    HashWork<bool> work(
+        [hash, password] { return core::Result<bool>(verifyPassword(hash, password)); });
     co_return co_await work;
 }
 

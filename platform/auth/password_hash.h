@@ -29,9 +29,11 @@ core::Result<QString> hashPassword(const QString &password, PasswordHashCost cos
 bool verifyPassword(const QString &hash, const QString &password);
 
 // The same two, computed on a small shared pool of worker threads so the UI
-// thread is not held up and a burst of requests waits in line.
+// thread is not held up and a burst of requests waits in line. They fail
+// ("resource-exhausted") when no thread can take the work, or memory runs
+// short on the way: never taken for a wrong password.
 QCoro::Task<core::Result<QString>> hashPasswordAsync(QString password, PasswordHashCost cost);
-QCoro::Task<bool> verifyPasswordAsync(QString hash, QString password);
+QCoro::Task<core::Result<bool>> verifyPasswordAsync(QString hash, QString password);
 
 // True when the text is a complete Argon2id hash this module can verify, with
 // work factors within reach.
@@ -41,6 +43,9 @@ namespace detail {
 // The most hashes that ran at the same time since the last reset.
 int peakConcurrentHashes();
 void resetPeakConcurrentHashes();
+// Tests: the next `count` hashes find no thread to run on, as when none can
+// start (too many threads for the user, or no room for a stack).
+void failThreadStarts(int count);
 } // namespace detail
 
 } // namespace orv::auth

@@ -25,6 +25,14 @@ bool reuseLargeBlocks() {
 #endif
 }
 
+bool oneHeapForAllThreads() {
+#if defined(__GLIBC__)
+    return mallopt(M_ARENA_MAX, 1) == 1;
+#else
+    return false;
+#endif
+}
+
 bool returnFreedMemory() {
 #if defined(__GLIBC__)
     return malloc_trim(0) == 1;

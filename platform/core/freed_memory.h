@@ -26,4 +26,12 @@ bool reuseLargeBlocks();
 // the C library has no such call or had nothing to give back.
 bool returnFreedMemory();
 
+// Every thread takes its memory from the one heap. A thread's own heap is
+// reserved 64 MiB at a time: under an address-space limit somewhat below what
+// a command needs, glibc could not reserve it and gave that thread a fresh
+// mapping for each block, an import of some 50,000 documents then taking
+// minutes instead of seconds. Call it first thing in main(); false where the
+// C library has no such setting.
+bool oneHeapForAllThreads();
+
 } // namespace orv::core

@@ -43,7 +43,8 @@ public:
                             !path.startsWith(QLatin1String("file:"));
         if (auto reader = std::make_unique<DirectReader>(); onDisk && reader->open(path))
             m_impl->directReader = std::move(reader);
-        m_impl->startWorker();
+        if (auto started = m_impl->startWorker(); !started)
+            return started;
         // The check reads the whole file: it runs on the worker before any
         // call, off the UI thread, and every call after it sees its verdict.
         m_impl->submit([](Impl &d) { d.checkFile(); }, [] {}, {}, false);
@@ -148,9 +149,8 @@ public:
                                          std::chrono::steady_clock::now() - started);
                         worker->markStaged();
                     }));
-                } catch (const std::exception &e) {
-                    slot->value.emplace(makeError(
-                        code::Internal, QStringLiteral("Errore interno: %1").arg(e.what())));
+                } catch (...) {
+                    slot->value.emplace(failureOf(std::current_exception()));
                 }
             },
             [&d, shown] {

@@ -14,6 +14,7 @@
 #include "tools/orvanto-admin/declared_indexes.h"
 #include "tools/orvanto-admin/error_reason.h"
 #include "tools/orvanto-admin/export_file.h"
+#include "tools/orvanto-admin/file_state.h"
 #include "tools/orvanto-admin/read_only_database.h"
 #include "tools/orvanto-admin/replaced_file.h"
 #include "tools/orvanto-admin/short_memory.h"
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 
 namespace orv::admin {
 
@@ -842,15 +844,32 @@ QCoro::Task<int> runArguments(QStringList arguments, QTextStream &in, QTextStrea
 QCoro::Task<int> runCommand(QStringList arguments, QTextStream &in, QTextStream &out,
                             QTextStream &err) {
     // Memory running short is thrown wherever it happens (a container that
-    // cannot grow): the command ends with it, its files and its objects
-    // released on the way out, and says so once that memory is back.
+    // cannot grow), as is a thread that cannot start: the command ends with
+    // it, its files and its objects released on the way out, and says so
+    // once that memory is back.
+    bool threadShort = false;
+    const QString database = arguments.value(1);
+    const FileState before =
+        database.isEmpty() || isCloudTarget(database) ? FileState{} : fileStateOf(database);
     try {
-        co_return co_await runArguments(std::move(arguments), in, out, err);
+        const int code = co_await runArguments(std::move(arguments), in, out, err);
+        removeLeftoverLog(database, before);
+        co_return code;
     } catch (const std::bad_alloc &) {
+    } catch (const std::system_error &e) {
+        if (e.code() != std::errc::resource_unavailable_try_again)
+            throw;
+        threadShort = true;
     }
-    err << "Errore: memoria insufficiente: il comando si è fermato prima di finire "
-           "(resource-exhausted)\n"
-        << Qt::flush;
+    removeLeftoverLog(database, before);
+    if (threadShort)
+        err << "Errore: impossibile avviare un thread (risorse insufficienti): il comando si è "
+               "fermato prima di finire (resource-exhausted)\n"
+            << Qt::flush;
+    else
+        err << "Errore: memoria insufficiente: il comando si è fermato prima di finire "
+               "(resource-exhausted)\n"
+            << Qt::flush;
     co_return 1;
 }
 

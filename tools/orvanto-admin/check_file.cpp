@@ -1,6 +1,7 @@
 #include "tools/orvanto-admin/check_file.h"
 
 #include "platform/db/codec.h"
+#include "platform/db/sqlite_memory.h"
 #include "tools/orvanto-admin/cloud_target.h"
 #include "tools/orvanto-admin/database_paths.h"
 #include "tools/orvanto-admin/file_state.h"
@@ -127,6 +128,8 @@ Verdict integrityOf(const QString &path, const QByteArray &name, int flags,
                                                                               sqlite3_finalize);
         while (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW) {
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(check, 0));
+            if (text && db::checkLineShortOfMemory(text))
+                throw std::bad_alloc(); // a page not read for memory: no verdict
             const QString line = QString::fromUtf8(text ? text : "");
             if (line != QLatin1String("ok"))
                 verdict.problems << line;

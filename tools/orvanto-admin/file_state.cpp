@@ -86,4 +86,39 @@ core::Error changedWhileRead(const QString &path) {
                            .arg(path)};
 }
 
+void removeLeftoverLog(const QString &path, const FileState &before) {
+#ifdef F_OFD_SETLK
+    const QString wal = path + QStringLiteral("-wal");
+    const QString shm = path + QStringLiteral("-shm");
+    const bool newWal = !before.wal.exists && besideOf(wal).exists;
+    const bool newShm = !before.shm.exists && besideOf(shm).exists;
+    if (!before.found || (!newWal && !newShm))
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    // The write lock on the range SQLite's readers share, as its last
+    // connection takes it to remove the log: none can hold the file open.
+    // A lock of this open file, not of the process, so that it also meets
+    // the locks of connections still open in this process, and closing it
+    // leaves theirs alone.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000 + 2; // SQLite's shared range, after its pending byte
+    lock.l_len = 510;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+        const FileState now = fileStateOf(path);
+        if (newWal && now.wal.exists && now.wal.size == 0)
+            ::unlink(QFile::encodeName(wal).constData());
+        if (newShm && !besideOf(wal).exists)
+            ::unlink(QFile::encodeName(shm).constData());
+    }
+    ::close(fd);
+#else
+    (void)path;
+    (void)before;
+#endif
+}
+
 } // namespace orv::admin

@@ -47,4 +47,10 @@ core::Status refuseUnlockedRead(const QString &path, const FileState &state);
 // The file moved between the first and the last read.
 core::Error changedWhileRead(const QString &path);
 
+// Removes the empty log and its index beside `path` that were not there at
+// `before`, when no connection has the file open: SQLite leaves them when the
+// last connection could not map the index to clean up on closing (memory
+// short). Nothing is removed that holds a write or that anyone uses.
+void removeLeftoverLog(const QString &path, const FileState &before);
+
 } // namespace orv::admin

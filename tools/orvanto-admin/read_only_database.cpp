@@ -1,6 +1,7 @@
 #include "tools/orvanto-admin/read_only_database.h"
 
 #include "platform/db/codec.h"
+#include "platform/db/sqlite_memory.h"
 #include "tools/orvanto-admin/database_paths.h"
 #include "tools/orvanto-admin/read_pages.h"
 #include "tools/orvanto-admin/short_memory.h"
@@ -198,7 +199,7 @@ core::Error databaseFailure(const QString &path, sqlite3 *db, int rc) {
         ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_READONLY) &&
          (system == EACCES || system == EPERM)))
         return permissionDenied(path);
-    if (primary == SQLITE_NOMEM || rc == SQLITE_IOERR_NOMEM)
+    if (db::sqliteMemoryShort(db, rc))
         return outOfMemory(path);
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
         return core::Error{QStringLiteral("data-loss"),

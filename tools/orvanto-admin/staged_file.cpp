@@ -1,6 +1,7 @@
 #include "tools/orvanto-admin/staged_file.h"
 
 #include "platform/core/private_files.h"
+#include "platform/db/sqlite_memory.h"
 #include "tools/orvanto-admin/database_paths.h"
 #include "tools/orvanto-admin/short_memory.h"
 
@@ -37,7 +38,7 @@ core::Error sqliteFailure(sqlite3 *db, int rc, const QString &file) {
                        QStringLiteral("database occupato: %1 è in scrittura da un altro "
                                       "programma, riprovare")
                            .arg(file));
-    if (primary == SQLITE_NOMEM || rc == SQLITE_IOERR_NOMEM)
+    if (db::sqliteMemoryShort(db, rc))
         return outOfMemory(file);
     return failure(QStringLiteral("unavailable"),
                    QStringLiteral("%1: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
@@ -49,6 +50,10 @@ core::Result<sqlite3 *> openFile(const QString &file) {
     const int rc =
         sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
+        if (db::sqliteMemoryShort(db, rc)) {
+            sqlite3_close_v2(db);
+            return outOfMemory(file);
+        }
         const QString why = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
         return failure(QStringLiteral("unavailable"),

@@ -2,6 +2,7 @@
 // collection and field names it holds.
 
 #include "platform/db/embedded/impl.h"
+#include "platform/db/sqlite_memory.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -54,8 +55,13 @@ void EmbeddedDatabase::Impl::checkFile() {
         fileSound = true;
         return;
     }
-    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
-        return; // held by another process: no verdict
+    // Only SQLite finding the file damaged is a verdict; another process
+    // holding it, or memory or the disk failing the check, says nothing of
+    // the file (the calls after meet the same failure and say it).
+    if (rc != SQLITE_ROW && (rc & 0xFF) != SQLITE_CORRUPT && (rc & 0xFF) != SQLITE_NOTADB)
+        return;
+    if (rc == SQLITE_ROW && checkLineShortOfMemory(why.toUtf8().constData()))
+        return;
     damage = damaged(filePath, why);
     qWarning("%s", qPrintable(damage->message));
 }

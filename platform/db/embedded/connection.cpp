@@ -1,5 +1,10 @@
 #include "platform/db/embedded/connection.h"
 
+#include "platform/core/short_resources.h"
+#include "platform/db/sqlite_memory.h"
+
+#include <new>
+
 namespace orv::db::embedded {
 
 core::Error makeError(const char *code, const QString &message) {
@@ -30,6 +35,8 @@ bool lastErrorWasBusy() {
 core::Error sqliteError(sqlite3 *db, int rc, const QString &what) {
     const int primary = rc & 0xFF;
     t_lastErrorWasBusy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    if (sqliteMemoryShort(db, rc))
+        return core::memoryShort();
     const char *codeName = code::Internal;
     switch (primary) {
     case SQLITE_BUSY:
@@ -51,6 +58,26 @@ core::Error sqliteError(sqlite3 *db, int rc, const QString &what) {
         : db               ? QString::fromUtf8(sqlite3_errmsg(db))
                            : QString::fromUtf8(sqlite3_errstr(rc));
     return makeError(codeName, QStringLiteral("%1: %2").arg(what, detail));
+}
+
+core::Error failureOf(std::exception_ptr failure) noexcept {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc &) {
+        return core::memoryShort();
+    } catch (const std::exception &e) {
+        try {
+            return makeError(code::Internal, QStringLiteral("Errore interno: %1").arg(e.what()));
+        } catch (...) {
+            return core::memoryShort();
+        }
+    } catch (...) {
+    }
+    try {
+        return makeError(code::Internal, QStringLiteral("Errore interno"));
+    } catch (...) {
+        return core::memoryShort();
+    }
 }
 
 } // namespace orv::db::embedded

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <exception>
 #include <unordered_map>
 
 namespace orv::db::embedded {
@@ -22,8 +23,13 @@ inline constexpr int kBusyTimeoutMs = 500;
 core::Error makeError(const char *code, const QString &message);
 core::Error invalid(const QString &message);
 // A failed SQLite call as an error by name: a busy, locked, full or unreadable
-// file is "unavailable" (the caller may retry; nothing committed is lost).
+// file is "unavailable" (the caller may retry; nothing committed is lost);
+// memory short (the log's shared index not mapped for it included) is said as
+// such, "resource-exhausted".
 core::Error sqliteError(sqlite3 *db, int rc, const QString &what);
+// What a job's exception says to its caller: memory short as such, made
+// without allocating, anything else as an internal error.
+core::Error failureOf(std::exception_ptr failure) noexcept;
 // Whether the last error sqliteError() made on this thread was another
 // connection holding the file (busy or locked), which passes by itself.
 bool lastErrorWasBusy();

@@ -6,7 +6,11 @@
 #include "platform/db/codec.h"
 #include "platform/db/embedded/impl.h"
 
+#include "platform/core/short_resources.h"
+
 #include <QCoreApplication>
+
+#include <system_error>
 
 namespace orv::db {
 
@@ -57,21 +61,33 @@ void resumeCaller(std::coroutine_handle<> caller) {
 
 } // namespace embedded
 
-void EmbeddedDatabase::Impl::startWorker() {
+core::Status EmbeddedDatabase::Impl::startWorker() {
     waitBudget = answerWait();
     waitForEveryAnswer = waitBudget >= std::chrono::seconds(1);
     QObject *receiver = context.get();
-    worker = std::make_unique<Worker>([this, receiver, alive = std::weak_ptr<int>(token)] {
+    const auto tell = [this, receiver, alive = std::weak_ptr<int>(token)] {
         if (pumpPosted.exchange(true))
             return;
-        QMetaObject::invokeMethod(
-            receiver,
-            [this, alive] {
-                if (!alive.expired())
-                    pump();
-            },
-            Qt::QueuedConnection);
-    });
+        try {
+            QMetaObject::invokeMethod(
+                receiver,
+                [this, alive] {
+                    if (!alive.expired())
+                        pump();
+                },
+                Qt::QueuedConnection);
+        } catch (...) {
+            // Not posted (memory short): the worker tries again.
+            pumpPosted = false;
+            throw;
+        }
+    };
+    try {
+        worker = std::make_unique<Worker>(tell);
+    } catch (const std::system_error &) {
+        return core::threadNotStarted();
+    }
+    return {};
 }
 
 void EmbeddedDatabase::Impl::stopWorker() {

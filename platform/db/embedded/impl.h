@@ -5,6 +5,7 @@
 // own members in its own file (catalog, indexes, commit, planner, listeners).
 
 #include "platform/core/clock.h"
+#include "platform/core/short_resources.h"
 #include "platform/db/embedded.h"
 #include "platform/db/embedded/connection.h"
 #include "platform/db/embedded/direct_reads.h"
@@ -123,7 +124,12 @@ template <typename T> struct CallAwaiter {
 
     bool await_ready() const { return slot->ready; }
     void await_suspend(std::coroutine_handle<> handle) { slot->waiting = handle; }
-    T await_resume() { return std::move(*slot->value); }
+    // A job that could not even say why it failed failed for memory.
+    T await_resume() {
+        if (!slot->value)
+            return T(core::memoryShort());
+        return std::move(*slot->value);
+    }
 };
 
 // What the change log says since the last look (read on the worker thread).
@@ -281,7 +287,8 @@ struct EmbeddedDatabase::Impl {
     core::Result<qint64> count(const eval::Normalized &q);
 
     // ---- the worker thread (dispatch) ----------------------------------------
-    void startWorker();
+    // Fails when the thread cannot start.
+    core::Status startWorker();
     void stopWorker();
     // Runs work on the worker thread, then finish on the UI thread after the
     // finish of every job given before it. When the work is done within the
@@ -303,9 +310,8 @@ struct EmbeddedDatabase::Impl {
             [slot, work = std::move(work)](Impl &d) {
                 try {
                     slot->value.emplace(work(d));
-                } catch (const std::exception &e) {
-                    slot->value.emplace(embedded::makeError(
-                        code::Internal, QStringLiteral("Errore interno: %1").arg(e.what())));
+                } catch (...) {
+                    slot->value.emplace(embedded::failureOf(std::current_exception()));
                 }
             },
             [slot] { slot->finish(); }, [slot] { slot->finish(); });

@@ -6,7 +6,9 @@
 #include "platform/db/embedded/impl.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <new>
 
 namespace orv::db {
 
@@ -17,6 +19,9 @@ namespace {
 template <typename F> void guarded(const char *what, F &&f) {
     try {
         f();
+    } catch (const std::bad_alloc &) {
+        // Said without allocating: a warning's text would need memory too.
+        std::fprintf(stderr, "Database: memoria insufficiente in %s\n", what);
     } catch (const std::exception &e) {
         qWarning("Database: eccezione in %s: %s", what, e.what());
     } catch (...) {

@@ -1,7 +1,11 @@
 #include "platform/db/embedded/worker.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #ifdef __linux__
 #include <pthread.h>
@@ -10,9 +14,38 @@
 
 namespace orv::db::embedded {
 
+namespace {
+
+std::atomic<int> g_failStarts{0};
+std::atomic<int> g_failJobAt{0};
+
+// Takes one from the count when it is above zero; whether it did.
+bool takeOne(std::atomic<int> &count) {
+    int left = count.load();
+    while (left > 0 && !count.compare_exchange_weak(left, left - 1)) {
+    }
+    return left > 0;
+}
+
+template <typename F> std::thread launch(F &&run) {
+    if (takeOne(g_failStarts))
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::forward<F>(run));
+}
+
+} // namespace
+
+void Worker::failThreadStarts(int count) {
+    g_failStarts = count;
+}
+
+void Worker::failJobForMemory(int nth) {
+    g_failJobAt = nth;
+}
+
 Worker::Worker(std::function<void()> onJobDone)
     : m_onJobDone(std::move(onJobDone))
-    , m_thread([this] { loop(); }) {}
+    , m_thread(launch([this] { loop(); })) {}
 
 Worker::~Worker() {
     {
@@ -49,8 +82,25 @@ void Worker::markStaged() {
         m_staged = m_done + 1; // jobs run one at a time, in order
     }
     m_finished.notify_all();
-    if (m_onJobDone)
-        m_onJobDone();
+    tell();
+}
+
+void Worker::tell() {
+    if (!m_onJobDone)
+        return;
+    // Telling allocates (an event posted to the caller's thread). Short of
+    // memory it is tried again shortly: neither the end of the program nor a
+    // caller left waiting.
+    for (int pause = 1;; pause = std::min(pause * 2, 50)) {
+        try {
+            m_onJobDone();
+            return;
+        } catch (...) {
+        }
+        if (m_stopping)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    }
 }
 
 bool Worker::isStaged(quint64 job) const {
@@ -84,20 +134,23 @@ void Worker::loop() {
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }
+        // A job answers its caller itself, failures included; what still
+        // escapes it (memory short while it said why) is noted without
+        // allocating anything more, and the caller gets the job as failed.
         try {
+            if (g_failJobAt.load(std::memory_order_relaxed) > 0 && g_failJobAt.fetch_sub(1) == 1)
+                throw std::bad_alloc();
             job();
-        } catch (const std::exception &e) {
-            qWarning("Database: eccezione nel thread del database: %s", e.what());
         } catch (...) {
-            qWarning("Database: eccezione nel thread del database");
+            std::fputs("Database: il lavoro del thread del database si è interrotto\n", stderr);
         }
+        job = nullptr;
         {
             const std::lock_guard lock(m_mutex);
             ++m_done;
         }
         m_finished.notify_all();
-        if (m_onJobDone)
-            m_onJobDone();
+        tell();
     }
 }
 

@@ -22,7 +22,8 @@ namespace orv::db::embedded {
 class Worker {
 public:
     // onJobDone runs on the worker thread after each job, and when a job
-    // says it has reached its stage.
+    // says it has reached its stage; when it throws (memory short) it is run
+    // again shortly. Throws std::system_error when the thread cannot start.
     explicit Worker(std::function<void()> onJobDone);
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;
@@ -45,8 +46,16 @@ public:
     Reached waitUntilStagedOrDone(quint64 job,
                                   std::chrono::steady_clock::time_point deadline) const;
 
+    // Tests: the next `count` workers find that their thread cannot start.
+    static void failThreadStarts(int count);
+    // Tests: the `nth` job run from now (on any worker) fails for memory
+    // before it starts, with nothing said to its caller, as a job does whose
+    // memory is gone while it says why. 0: off.
+    static void failJobForMemory(int nth);
+
 private:
     void loop();
+    void tell();
 
     // The counters change under the mutex; a look at them needs no lock.
     mutable std::mutex m_mutex;

@@ -688,6 +688,36 @@ TEST_F(EmbeddedAuthTest, AnUnknownAddressTakesAsLongAsAWrongPassword) {
         << "one check " << oneCheck / 1000 << " us, unknown address " << unknown / 1000 << " us";
 }
 
+// A password check whose thread cannot start is said as such, for a known
+// address and an unknown one, and is no wrong guess: six of them lock
+// nothing.
+TEST_F(EmbeddedAuthTest, ACheckWithoutAThreadIsNoWrongPassword) {
+    auto auth = open();
+    create(*auth);
+    run(auth->signOut());
+    for (const QString &password : {kPassword, QStringLiteral("sbagliata")}) {
+        for (const QString &email :
+             {QStringLiteral("anna@example.com"), QStringLiteral("nessuno@example.com")}) {
+            SCOPED_TRACE((email + QLatin1Char(' ') + password).toStdString());
+            orv::auth::detail::failThreadStarts(3);
+            const auto signedIn = run(auth->signInWithEmailAndPassword(email, password));
+            orv::auth::detail::failThreadStarts(0);
+            ASSERT_FALSE(signedIn.ok());
+            EXPECT_EQ(signedIn.error().code, QStringLiteral("resource-exhausted"));
+            EXPECT_EQ(signedIn.error().message,
+                      QStringLiteral("impossibile avviare un thread (risorse insufficienti)"));
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        orv::auth::detail::failThreadStarts(1);
+        EXPECT_EQ(
+            signInCode(*auth, QStringLiteral("anna@example.com"), QStringLiteral("sbagliata")),
+            "resource-exhausted");
+        orv::auth::detail::failThreadStarts(0);
+    }
+    EXPECT_EQ(signInCode(*auth, QStringLiteral("anna@example.com"), kPassword), "");
+}
+
 TEST_F(EmbeddedAuthTest, SimultaneousWrongGuessesAreCountedOneAfterTheOther) {
     auto auth = open();
     create(*auth);
