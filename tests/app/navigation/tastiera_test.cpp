@@ -871,17 +871,7 @@ public:
         QPointer<ParteRicostruita> parte = new ParteRicostruita(false, dentro);
         col->addWidget(parte);
         // Disabled while its work runs, as a page's saving button is.
-        auto quale = std::make_shared<QPointer<QWidget>>();
-        QWidget *lavora = bottone(
-            QStringLiteral("lavora"),
-            [quale]() -> QCoro::Task<void> {
-                QWidget *b = *quale;
-                b->setEnabled(false);
-                QTimer::singleShot(300, b, [b] { b->setEnabled(true); });
-                co_return;
-            },
-            dentro);
-        *quale = lavora;
+        QWidget *lavora = bottoneCheLavora(dentro);
         col->addWidget(lavora);
         int premute = 0;
         col->addWidget(bottone(QStringLiteral("dopo"), conta(premute), dentro));
@@ -975,6 +965,32 @@ public:
         QObject m_contesto;
     };
 
+    // "lavora": disabled for 300 ms while its work runs, as a saving button is.
+    static QWidget *bottoneCheLavora(QWidget *parent) {
+        auto quale = std::make_shared<QPointer<QWidget>>();
+        QWidget *lavora = bottone(
+            QStringLiteral("lavora"),
+            [quale]() -> QCoro::Task<void> {
+                QWidget *b = *quale;
+                b->setEnabled(false);
+                QTimer::singleShot(300, b, [b] { b->setEnabled(true); });
+                co_return;
+            },
+            parent);
+        *quale = lavora;
+        return lavora;
+    }
+
+    // The credentials page signed in as the program starts, in a window low
+    // enough for the side column to scroll, the column at its end.
+    QScrollBar *credenzialiColonnaInFondo() {
+        avviaComeIlProgramma();
+        m_app->window()->resize(1280, 520);
+        settle();
+        apriCredenziali();
+        return colonnaInFondo(1280, 520);
+    }
+
     // A page opened from a side column entry low in the scrolled column, by
     // Enter on the entry or a click: the keys go straight to the new page,
     // no entry takes them on the way, and the column stays where it was with
@@ -1025,11 +1041,7 @@ public:
     // sheet (on the sheet itself meanwhile) and come back to the control or
     // the one built in its place; the column takes none and stays still.
     void foglioControlloCheVa(bool ricostruito) {
-        avviaComeIlProgramma();
-        m_app->window()->resize(1280, 520);
-        settle();
-        apriCredenziali();
-        QScrollBar *barra = colonnaInFondo(1280, 520);
+        QScrollBar *barra = credenzialiColonnaInFondo();
         ASSERT_TRUE(barra) << "the column does not scroll";
         const int fine = barra->value();
         auto *contenuto = new QWidget;
@@ -1037,17 +1049,7 @@ public:
         auto *campo = new QLineEdit(contenuto);
         campo->setObjectName(QStringLiteral("campo"));
         col->addWidget(campo);
-        auto quale = std::make_shared<QPointer<QWidget>>();
-        QWidget *lavora = bottone(
-            QStringLiteral("lavora"),
-            [quale]() -> QCoro::Task<void> {
-                QWidget *b = *quale;
-                b->setEnabled(false);
-                QTimer::singleShot(300, b, [b] { b->setEnabled(true); });
-                co_return;
-            },
-            contenuto);
-        *quale = lavora;
+        QWidget *lavora = bottoneCheLavora(contenuto);
         col->addWidget(lavora);
         col->addWidget(new ParteRicostruita(false, contenuto));
         QPointer<ui::ModalOverlay> strato = foglio(contenuto);
@@ -1088,13 +1090,9 @@ public:
     // built in its place, or to the control itself once it is enabled (the
     // page holding them meanwhile): never to the column, which stays still.
     void vaAFinestraInattiva(bool disabilitato) {
-        avviaComeIlProgramma();
-        m_app->window()->resize(1280, 520);
-        settle();
-        apriCredenziali();
-        RoutePage *rotta = m_app->router()->currentPage();
-        QScrollBar *barra = colonnaInFondo(1280, 520);
+        QScrollBar *barra = credenzialiColonnaInFondo();
         ASSERT_TRUE(barra) << "the column does not scroll";
+        RoutePage *rotta = m_app->router()->currentPage();
         const int fine = barra->value();
         auto *parte = new ParteRicostruita(false, paginaCorrente());
         int premute = 0;
