@@ -190,36 +190,49 @@ void stampaTabella(const QList<std::pair<QJsonObject, QJsonObject>> &risultati) 
                     qPrintable(si(stallo >= 0 && stallo <= 50)));
     }
     // Tab and Shift+Tab round a page: each key to the end of the frame that
-    // shows the new focus, by the kind of stop reached (full data only).
+    // shows the new focus, by the kind of stop reached (full data only). A
+    // key that scrolls the view repaints all of it: the kinds are compared
+    // among keys that left the view still and among keys that scrolled it.
     bool giriTab = false;
     for (const auto &[piena, decimo] : risultati) {
         if (!piena.contains("tabGiri"))
             continue;
         if (!giriTab) {
-            std::printf("\n| page | rounds (keys a round) | key to frame onto a switch: median "
-                        "(worst) | onto a text field | onto another stop of the page | switch / "
-                        "text field | target (1.1x) met |\n");
-            std::printf("|---|---|---|---|---|---|---|\n");
+            std::printf("\n| page | rounds (keys a round) | view | key to frame onto a switch: "
+                        "median (worst), keys | onto a text field | onto another stop of the "
+                        "page | switch / text field | target (1.1x) met |\n");
+            std::printf("|---|---|---|---|---|---|---|---|\n");
             giriTab = true;
         }
-        const auto cifra = [&](const char *chiave) {
-            const QJsonObject c = piena.value(QLatin1String(chiave)).toObject();
-            return QStringLiteral("%1 (%2), %3 keys")
-                .arg(ms(c.value("mediana")), ms(c.value("peggiore")))
-                .arg(c.value("tasti").toInt());
-        };
-        const double interruttore =
-            piena.value("tabInterruttore").toObject().value("mediana").toDouble(-1);
-        const double testo = piena.value("tabTesto").toObject().value("mediana").toDouble(-1);
-        const double rapporto = interruttore > 0 && testo > 0 ? interruttore / testo : -1;
         const QString errore = piena.value("errore").toString();
-        std::printf("| %s | %d (%d) | %s | %s | %s | %.2fx | %s |\n",
-                    qPrintable(paginaDi(piena.value("pagina").toString())->titolo),
-                    piena.value("tabGiri").toInt(), piena.value("tabFermateGiro").toInt(),
-                    qPrintable(cifra("tabInterruttore")), qPrintable(cifra("tabTesto")),
-                    qPrintable(cifra("tabAltre")), rapporto,
-                    qPrintable(!errore.isEmpty() ? QStringLiteral("**no**: ") + errore
-                                                 : si(rapporto > 0 && rapporto <= 1.1)));
+        for (const char *vista : {"", "vistaFerma", "vistaScorsa"}) {
+            const auto dati = [&](const char *chiave) {
+                const QJsonObject c = piena.value(QLatin1String(chiave)).toObject();
+                return *vista ? c.value(QLatin1String(vista)).toObject() : c;
+            };
+            const auto cifra = [&](const char *chiave) {
+                const QJsonObject c = dati(chiave);
+                return QStringLiteral("%1 (%2), %3")
+                    .arg(ms(c.value("mediana")), ms(c.value("peggiore")))
+                    .arg(c.value("tasti").toInt());
+            };
+            const double interruttore = dati("tabInterruttore").value("mediana").toDouble(-1);
+            const double testo = dati("tabTesto").value("mediana").toDouble(-1);
+            const double rapporto = interruttore > 0 && testo > 0 ? interruttore / testo : -1;
+            const char *nomeVista = !*vista                             ? "all keys"
+                                    : QByteArray(vista) == "vistaFerma" ? "still"
+                                                                        : "scrolled";
+            // The target is judged like for like; all keys together are shown.
+            const QString esito = !errore.isEmpty() ? QStringLiteral("**no**: ") + errore
+                                  : !*vista         ? QStringLiteral("-")
+                                                    : si(rapporto > 0 && rapporto <= 1.1);
+            std::printf("| %s | %d (%d) | %s | %s | %s | %s | %.2fx | %s |\n",
+                        qPrintable(paginaDi(piena.value("pagina").toString())->titolo),
+                        piena.value("tabGiri").toInt(), piena.value("tabFermateGiro").toInt(),
+                        nomeVista, qPrintable(cifra("tabInterruttore")),
+                        qPrintable(cifra("tabTesto")), qPrintable(cifra("tabAltre")), rapporto,
+                        qPrintable(esito));
+        }
     }
     std::fflush(stdout);
 }

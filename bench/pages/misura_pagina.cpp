@@ -22,8 +22,10 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -321,6 +323,27 @@ QJsonObject cifre(const QList<double> &tempi) {
             {"tasti", int(tempi.size())}};
 }
 
+// A key's times, apart by whether it scrolled a view: a scroll repaints the
+// whole view, and how often a kind of stop scrolls depends only on where the
+// page lays it out.
+struct TempiTasto {
+    QList<double> fermi, scorsi;
+    void aggiungi(double tempo, bool scorso) { (scorso ? scorsi : fermi) << tempo; }
+    QJsonObject cifre() const {
+        QJsonObject out = orv::bench::cifre(fermi + scorsi);
+        out.insert("vistaFerma", orv::bench::cifre(fermi));
+        out.insert("vistaScorsa", orv::bench::cifre(scorsi));
+        return out;
+    }
+};
+
+QMap<QScrollBar *, int> valoriBarre(QWidget *finestra) {
+    QMap<QScrollBar *, int> out;
+    for (QScrollBar *barra : finestra->findChildren<QScrollBar *>())
+        out.insert(barra, barra->value());
+    return out;
+}
+
 QJsonObject BancoPagina::giroTab(const PaginaBanco &p, int giri) {
     QJsonObject out;
     QWidget *finestra = m_app->window();
@@ -346,7 +369,7 @@ QJsonObject BancoPagina::giroTab(const PaginaBanco &p, int giri) {
         return out;
     }
     FineFotogramma fotogramma(finestra);
-    QList<double> interruttori, testi, altri;
+    TempiTasto interruttori, testi, altri;
     int senzaFotogramma = 0;
     int giro = 0;
     int fermateGiro = 0;
@@ -357,6 +380,7 @@ QJsonObject BancoPagina::giroTab(const PaginaBanco &p, int giri) {
             QWidget *da = QApplication::focusWidget();
             if (!da)
                 break;
+            const QMap<QScrollBar *, int> barre = valoriBarre(finestra);
             fotogramma.arma();
             QTest::keyClick(da, indietro ? Qt::Key_Backtab : Qt::Key_Tab,
                             indietro ? Qt::ShiftModifier : Qt::NoModifier);
@@ -365,14 +389,15 @@ QJsonObject BancoPagina::giroTab(const PaginaBanco &p, int giri) {
                                                 QEventLoop::WaitForMoreEvents);
             QWidget *a = QApplication::focusWidget();
             const double tempo = double(fotogramma.fineNs()) / 1e6;
+            const bool scorso = valoriBarre(finestra) != barre;
             if (fotogramma.fineNs() < 0)
                 ++senzaFotogramma;
             else if (qobject_cast<InterruttoreOnOff *>(a))
-                interruttori << tempo;
+                interruttori.aggiungi(tempo, scorso);
             else if (qobject_cast<QLineEdit *>(a))
-                testi << tempo;
+                testi.aggiungi(tempo, scorso);
             else if (a && pagina->isAncestorOf(a))
-                altri << tempo;
+                altri.aggiungi(tempo, scorso);
             // What the key left for later (a scroll's end, a blink) is not the next key's.
             gira(40);
             ++passi;
@@ -386,9 +411,9 @@ QJsonObject BancoPagina::giroTab(const PaginaBanco &p, int giri) {
     out.insert("tabGiri", giro);
     out.insert("tabFermateGiro", fermateGiro);
     out.insert("tabSenzaFotogramma", senzaFotogramma);
-    out.insert("tabInterruttore", cifre(interruttori));
-    out.insert("tabTesto", cifre(testi));
-    out.insert("tabAltre", cifre(altri));
+    out.insert("tabInterruttore", interruttori.cifre());
+    out.insert("tabTesto", testi.cifre());
+    out.insert("tabAltre", altri.cifre());
     return out;
 }
 
@@ -449,7 +474,7 @@ QJsonObject BancoPagina::misura(const PaginaBanco &p, const ScalaDati &scala,
 
     if (!p.giroTab.isEmpty()) {
         gira(1000);
-        const QJsonObject tab = giroTab(p, 8);
+        const QJsonObject tab = giroTab(p, 16);
         for (auto it = tab.begin(); it != tab.end(); ++it)
             out.insert(it.key(), it.value());
         return out;

@@ -229,6 +229,10 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *event) override {
         switch (event->type()) {
+        case QEvent::Show:
+            if (o == m_controllo && !m_anello)
+                prepara();
+            break;
         case QEvent::FocusIn:
             if (o == m_controllo)
                 mostra();
@@ -279,9 +283,21 @@ private:
         m_anello->update();
     }
 
+    // Showing a child has every layout up to the window worked out again: the
+    // ring is shown, with no size, while its control is shown with its page,
+    // where that work is done anyway, not at the control's first focus.
+    void prepara() {
+        QWidget *o = ospite();
+        if (!o)
+            return;
+        m_anello = new AnelloAttorno(m_raggi, m_colore, o);
+        m_anello->setGeometry(QRect(attorno(o).topLeft(), QSize(0, 0)));
+        m_anello->show();
+    }
+
     // The ring stays shown in its container, with no size while the control
-    // has no focus: showing or hiding a child has every layout up to the
-    // window worked out again, at each focus change.
+    // has no focus: showing or hiding it would cost that work at each focus
+    // change.
     void mostra() {
         QWidget *o = ospite();
         if (!o)

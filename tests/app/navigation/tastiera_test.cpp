@@ -1225,6 +1225,20 @@ public:
         ASSERT_TRUE(compare(QStringLiteral("aggiungiChiusura")));
         QWidget *pagina = paginaCorrente();
         settle();
+        // A switch's first focus shows its ring without the form's layouts
+        // worked out again.
+        QWidget *nfc = trova(QStringLiteral("switchNfcAttivo"));
+        ASSERT_TRUE(nfc);
+        int richiesteLayout = 0;
+        {
+            FiltroEventi filtro([&](QObject *, QEvent *e) {
+                richiesteLayout += e->type() == QEvent::LayoutRequest;
+            });
+            nfc->setFocus(Qt::TabFocusReason);
+            settle();
+        }
+        EXPECT_TRUE(anelloFuocoDi(nfc));
+        EXPECT_EQ(richiesteLayout, 0);
         QList<QWidget *> visti;
         giroNeiDueVersi(trova(QStringLiteral("switchModifica")),
                         QStringLiteral("tastiera_giro_parametri_in_modifica"), &visti);
