@@ -68,7 +68,7 @@ void hold(QScrollBar *bar, int value) {
     for (QObject *old : bar->findChildren<QObject *>(QString::fromLatin1(HeldValue::kName),
                                                      Qt::FindDirectChildrenOnly))
         static_cast<HeldValue *>(old)->done();
-    if (value != bar->value() || value > bar->maximum())
+    if (value != bar->value())
         new HeldValue(bar, value);
 }
 
