@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 using namespace orv::bench;
 
@@ -205,7 +206,9 @@ void stampaTabella(const QList<std::pair<QJsonObject, QJsonObject>> &risultati) 
             giriTab = true;
         }
         const QString errore = piena.value("errore").toString();
-        for (const char *vista : {"", "vistaFerma", "vistaScorsa"}) {
+        using Vista = std::pair<const char *, const char *>;
+        for (const auto &[vista, nomeVista] : {Vista{"", "all keys"}, Vista{"vistaFerma", "still"},
+                                               Vista{"vistaScorsa", "scrolled"}}) {
             const auto dati = [&](const char *chiave) {
                 const QJsonObject c = piena.value(QLatin1String(chiave)).toObject();
                 return *vista ? c.value(QLatin1String(vista)).toObject() : c;
@@ -219,9 +222,6 @@ void stampaTabella(const QList<std::pair<QJsonObject, QJsonObject>> &risultati) 
             const double interruttore = dati("tabInterruttore").value("mediana").toDouble(-1);
             const double testo = dati("tabTesto").value("mediana").toDouble(-1);
             const double rapporto = interruttore > 0 && testo > 0 ? interruttore / testo : -1;
-            const char *nomeVista = !*vista                             ? "all keys"
-                                    : QByteArray(vista) == "vistaFerma" ? "still"
-                                                                        : "scrolled";
             // The target is judged like for like; all keys together are shown.
             const QString esito = !errore.isEmpty() ? QStringLiteral("**no**: ") + errore
                                   : !*vista         ? QStringLiteral("-")
